@@ -1,0 +1,46 @@
+#pragma once
+// Files: the writable directory, resource lookup through search paths,
+// whole-file reads, existence checks, removal and atomic writes.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class FileUtils {
+public:
+    static FileUtils& getInstance();
+
+    // Directory for saves; always ends with '/'. Created on first use.
+    // Desktop default: $XDG_DATA_HOME/quillbrook/ (when set, non-empty and
+    // absolute), else ~/.local/share/quillbrook/. setWritablePath overrides.
+    std::string getWritablePath();
+    void setWritablePath(const std::string& dir);
+
+    // Resource root (the build's resource folder by default) and the search
+    // paths below it, tried in order before the root itself (e.g. {"hd"}).
+    void setResourceRoot(const std::string& dir);
+    const std::string& resourceRoot() const;
+    void setSearchPaths(const std::vector<std::string>& paths);
+    const std::vector<std::string>& searchPaths() const;
+
+    // Absolute path of a resource (or the path itself when it is already an
+    // existing path); empty when not found.
+    std::string fullPathForFilename(const std::string& name) const;
+    // Whole contents of a resource or path; empty when missing or unreadable.
+    std::string getStringFromFile(const std::string& nameOrPath) const;
+    std::vector<std::uint8_t> getDataFromFile(const std::string& nameOrPath) const;
+
+    bool isFileExist(const std::string& path) const;
+    bool removeFile(const std::string& path);
+    // Durable replace: temp file in the same directory, fsync, rename, fsync dir.
+    bool writeFileAtomically(const std::string& path, const std::string& data);
+
+private:
+    FileUtils();
+    std::string writable_;
+    std::string root_;
+    std::vector<std::string> search_;
+};
+
+} // namespace engine

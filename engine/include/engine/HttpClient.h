@@ -1,0 +1,51 @@
+#pragma once
+// HTTP client: POST requests run in libcurl's multi interface, polled once per
+// frame on the main thread; reply callbacks run on the main thread, between
+// frames, in completion order. No threads of its own.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace engine {
+
+struct HttpResponse {
+    bool succeeded = false;  // transport-level success (a reply was received)
+    long status = 0;         // HTTP status code, 0 when none
+    std::string body;        // body bytes
+    std::string tag;         // the request's tag (for logs only)
+    std::string error;       // transport error text when !succeeded
+};
+
+class HttpClient {
+public:
+    using Callback = std::function<void(const HttpResponse&)>;
+    using RequestId = std::uint64_t;
+
+    static HttpClient& getInstance();
+
+    // Sends body as application/x-www-form-urlencoded. When owner is given and
+    // has expired by the time the reply arrives, the callback is not called.
+    RequestId post(const std::string& url, const std::string& body, const std::string& tag,
+                   Callback callback, std::weak_ptr<const void> owner = {});
+    // The callback of a cancelled request is never called.
+    void cancel(RequestId id);
+    void cancelAll();
+
+    // Drives transfers and delivers finished replies. Called once per frame.
+    void poll();
+    // Number of requests not yet delivered.
+    std::size_t pending() const;
+
+    // Finite timeouts for every request (defaults 10 s connect, 30 s total).
+    void setTimeouts(double connectSeconds, double totalSeconds);
+
+    ~HttpClient();
+
+private:
+    HttpClient();
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace engine

@@ -1,0 +1,38 @@
+#pragma once
+// The persistent key-value store: bool, 32-bit int and string values by key.
+// An absent key reads false, 0 or "". flush() makes every write durable
+// (atomic replace of the file); a damaged file falls back to the last good copy.
+#include <cstdint>
+#include <string>
+
+namespace engine {
+
+class UserDefault {
+public:
+    static UserDefault& getInstance();
+
+    bool getBoolForKey(const std::string& key);
+    std::int32_t getIntegerForKey(const std::string& key);
+    std::string getStringForKey(const std::string& key);
+
+    void setBoolForKey(const std::string& key, bool value);
+    void setIntegerForKey(const std::string& key, std::int32_t value);
+    void setStringForKey(const std::string& key, const std::string& value);
+
+    // Durable when it returns true.
+    bool flush();
+
+    // The file lives in the writable directory (FileUtils). Re-reads it when
+    // that directory changed since the last access. Tests call reload() after
+    // changing directories or to simulate a restart.
+    void reload();
+    std::string filePath() const;
+
+private:
+    UserDefault() = default;
+    struct Impl;
+    Impl* impl();
+    Impl* impl_ = nullptr;
+};
+
+} // namespace engine
