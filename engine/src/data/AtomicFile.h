@@ -1,0 +1,15 @@
+#pragma once
+// Durable whole-file replace, shared by FileUtils and the plist writer.
+#include <string>
+
+namespace engine::detail {
+
+// Writes data to a temporary file next to path, fsyncs it, renames it over
+// path and fsyncs the directory. On failure path is untouched, the temporary
+// file is removed and error (when given) says why.
+bool writeFileAtomically(const std::string& path, const std::string& data, std::string* error = nullptr);
+
+// Reads a whole file; false when it cannot be opened or read.
+bool readWholeFile(const std::string& path, std::string& out);
+
+} // namespace engine::detail
