@@ -1,0 +1,141 @@
+#include "engine/FileUtils.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "data/AtomicFile.h"
+#include "engine/Log.h"
+
+#ifndef QB_DEFAULT_RESOURCE_DIR
+#define QB_DEFAULT_RESOURCE_DIR "resources"
+#endif
+
+namespace engine {
+namespace {
+
+std::string withSlash(std::string dir) {
+    if (!dir.empty() && dir.back() != '/') dir += '/';
+    return dir;
+}
+
+bool exists(const std::string& path) {
+    struct stat st {};
+    return !path.empty() && ::stat(path.c_str(), &st) == 0;
+}
+
+std::string homeDir() {
+    const char* home = std::getenv("HOME");
+    if (home && *home == '/') return home;
+    struct passwd pw {};
+    struct passwd* found = nullptr;
+    char buf[4096];
+    if (::getpwuid_r(::getuid(), &pw, buf, sizeof buf, &found) == 0 && found && found->pw_dir)
+        return found->pw_dir;
+    return {};
+}
+
+// $XDG_DATA_HOME counts only when set, non-empty and absolute; otherwise the
+// XDG default below the home directory applies.
+std::string defaultWritablePath() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && xdg[0] == '/') return withSlash(xdg) + "quillbrook/";
+    std::string home = homeDir();
+    if (home.empty()) {
+        QB_LOGW("files: no home directory; saving below the working directory");
+        return "./quillbrook/";
+    }
+    return withSlash(home) + ".local/share/quillbrook/";
+}
+
+} // namespace
+
+FileUtils& FileUtils::getInstance() {
+    static FileUtils instance;
+    return instance;
+}
+
+FileUtils::FileUtils() : search_{"hd"} {
+    const char* env = std::getenv("QUILLBROOK_RESOURCES");
+    root_ = withSlash(env && *env ? env : QB_DEFAULT_RESOURCE_DIR);
+}
+
+std::string FileUtils::getWritablePath() {
+    if (writable_.empty()) writable_ = defaultWritablePath();
+    // Created on first use, and again if it went away (a test cleaning up).
+    if (!exists(writable_)) {
+        std::error_code ec;
+        std::filesystem::create_directories(writable_, ec);
+        if (ec) QB_LOGE("files: cannot create %s (%s)", writable_.c_str(), ec.message().c_str());
+    }
+    return writable_;
+}
+
+void FileUtils::setWritablePath(const std::string& dir) { writable_ = withSlash(dir); }
+
+void FileUtils::setResourceRoot(const std::string& dir) { root_ = withSlash(dir); }
+
+const std::string& FileUtils::resourceRoot() const { return root_; }
+
+void FileUtils::setSearchPaths(const std::vector<std::string>& paths) { search_ = paths; }
+
+const std::vector<std::string>& FileUtils::searchPaths() const { return search_; }
+
+std::string FileUtils::fullPathForFilename(const std::string& name) const {
+    if (name.empty()) return {};
+    if (name.front() == '/') return exists(name) ? name : std::string();
+    for (const auto& sp : search_) {
+        std::string candidate = root_ + withSlash(sp) + name;
+        if (exists(candidate)) return candidate;
+    }
+    std::string candidate = root_ + name;
+    if (exists(candidate)) return candidate;
+    if (exists(name)) {
+        char cwd[4096];
+        if (::getcwd(cwd, sizeof cwd)) return withSlash(cwd) + name;
+        return name;
+    }
+    return {};
+}
+
+std::string FileUtils::getStringFromFile(const std::string& nameOrPath) const {
+    std::string path = fullPathForFilename(nameOrPath);
+    std::string out;
+    if (path.empty() || !detail::readWholeFile(path, out)) return {};
+    return out;
+}
+
+std::vector<std::uint8_t> FileUtils::getDataFromFile(const std::string& nameOrPath) const {
+    std::string s = getStringFromFile(nameOrPath);
+    return std::vector<std::uint8_t>(s.begin(), s.end());
+}
+
+bool FileUtils::isFileExist(const std::string& path) const {
+    if (path.empty()) return false;
+    if (path.front() == '/') return exists(path);
+    return !fullPathForFilename(path).empty();
+}
+
+bool FileUtils::removeFile(const std::string& path) {
+    if (path.empty()) return false;
+    if (::unlink(path.c_str()) != 0) {
+        if (errno != ENOENT) QB_LOGW("files: cannot remove %s (%s)", path.c_str(), std::strerror(errno));
+        return false;
+    }
+    return true;
+}
+
+bool FileUtils::writeFileAtomically(const std::string& path, const std::string& data) {
+    std::string error;
+    if (!detail::writeFileAtomically(path, data, &error)) {
+        QB_LOGE("files: cannot write %s (%s)", path.c_str(), error.c_str());
+        return false;
+    }
+    return true;
+}
+
+} // namespace engine

@@ -1,0 +1,163 @@
+// The key-value store. Every flush writes the whole store twice, each time
+// atomically: first the last-good copy, then the main file. Whatever moment
+// the process dies at, one of the two is complete, and the main file is only
+// replaced once the copy already holds the same state. Loading prefers the
+// main file and falls back to the copy when the main file is missing,
+// empty, cut short or damaged.
+#include "engine/UserDefault.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <dirent.h>
+#include <unistd.h>
+
+#include "data/AtomicFile.h"
+#include "engine/FileUtils.h"
+#include "engine/Log.h"
+#include "services/KeyValueFile.h"
+
+namespace engine {
+
+namespace {
+constexpr const char* kFileName = "UserDefault.kv";
+constexpr const char* kCopySuffix = ".bak";
+constexpr const char* kDamagedSuffix = ".damaged";
+
+// Temporary files of an atomic write that a killed process left behind.
+void removeStaleTemporaries(const std::string& dir) {
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return;
+    const std::string prefix = std::string(kFileName);
+    while (dirent* e = ::readdir(d)) {
+        std::string name = e->d_name;
+        if (name.rfind(prefix, 0) != 0) continue;
+        auto at = name.find(".tmp.");
+        if (at == std::string::npos) continue;
+        long pid = std::strtol(name.c_str() + at + 5, nullptr, 10);
+        if (pid <= 0 || pid == ::getpid()) continue;
+        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;  // writer may be alive
+        ::unlink((dir + name).c_str());
+    }
+    ::closedir(d);
+}
+} // namespace
+
+struct UserDefault::Impl {
+    std::string dir;
+    detail::KvMap entries;
+
+    std::string mainPath() const { return dir + kFileName; }
+    std::string copyPath() const { return mainPath() + kCopySuffix; }
+
+    // 0: loaded, 1: missing, -1: present but unusable (error says why)
+    int loadFile(const std::string& path, detail::KvMap& out, std::string& error) {
+        std::string text;
+        if (::access(path.c_str(), F_OK) != 0) return 1;
+        if (!detail::readWholeFile(path, text)) {
+            error = "cannot read";
+            return -1;
+        }
+        return detail::parseKeyValues(text, out, error) ? 0 : -1;
+    }
+
+    void load(const std::string& newDir) {
+        dir = newDir;
+        entries.clear();
+        removeStaleTemporaries(dir);
+        std::string mainError, copyError;
+        detail::KvMap copy;
+        const int main = loadFile(mainPath(), entries, mainError);
+        if (main == 0) return;
+        const int backup = loadFile(copyPath(), copy, copyError);
+        if (main < 0) {
+            // Keep the damaged file for inspection; the next flush replaces the main file.
+            const std::string aside = mainPath() + kDamagedSuffix;
+            ::rename(mainPath().c_str(), aside.c_str());
+            QB_LOGW("store: %s is damaged (%s); moved to %s", mainPath().c_str(), mainError.c_str(),
+                    aside.c_str());
+        }
+        if (backup == 0) {
+            entries = std::move(copy);
+            QB_LOGW("store: loaded the last good copy %s (%zu keys)", copyPath().c_str(), entries.size());
+            return;
+        }
+        if (backup < 0)
+            QB_LOGE("store: the last good copy %s is damaged too (%s); starting empty", copyPath().c_str(),
+                    copyError.c_str());
+        else if (main < 0)
+            QB_LOGE("store: no last good copy; starting empty");
+        // Both missing: a fresh install, nothing to report.
+    }
+};
+
+UserDefault& UserDefault::getInstance() {
+    static UserDefault instance;
+    return instance;
+}
+
+UserDefault::Impl* UserDefault::impl() {
+    if (!impl_) impl_ = new Impl();
+    std::string dir = FileUtils::getInstance().getWritablePath();
+    if (dir != impl_->dir) impl_->load(dir);
+    return impl_;
+}
+
+void UserDefault::reload() {
+    if (!impl_) impl_ = new Impl();
+    impl_->load(FileUtils::getInstance().getWritablePath());
+}
+
+std::string UserDefault::filePath() const {
+    return FileUtils::getInstance().getWritablePath() + kFileName;
+}
+
+bool UserDefault::getBoolForKey(const std::string& key) {
+    const auto& e = impl()->entries;
+    auto it = e.find(key);
+    if (it == e.end()) return false;
+    if (auto b = std::get_if<bool>(&it->second)) return *b;
+    if (auto i = std::get_if<std::int32_t>(&it->second)) return *i != 0;
+    return false;
+}
+
+std::int32_t UserDefault::getIntegerForKey(const std::string& key) {
+    const auto& e = impl()->entries;
+    auto it = e.find(key);
+    if (it == e.end()) return 0;
+    if (auto i = std::get_if<std::int32_t>(&it->second)) return *i;
+    if (auto b = std::get_if<bool>(&it->second)) return *b ? 1 : 0;
+    return 0;
+}
+
+std::string UserDefault::getStringForKey(const std::string& key) {
+    const auto& e = impl()->entries;
+    auto it = e.find(key);
+    if (it == e.end()) return {};
+    if (auto s = std::get_if<std::string>(&it->second)) return *s;
+    return {};
+}
+
+void UserDefault::setBoolForKey(const std::string& key, bool value) { impl()->entries[key] = value; }
+
+void UserDefault::setIntegerForKey(const std::string& key, std::int32_t value) {
+    impl()->entries[key] = value;
+}
+
+void UserDefault::setStringForKey(const std::string& key, const std::string& value) {
+    impl()->entries[key] = value;
+}
+
+bool UserDefault::flush() {
+    Impl* p = impl();
+    const std::string text = detail::serializeKeyValues(p->entries);
+    std::string error;
+    if (!detail::writeFileAtomically(p->copyPath(), text, &error) ||
+        !detail::writeFileAtomically(p->mainPath(), text, &error)) {
+        QB_LOGE("store: flush failed (%s)", error.c_str());
+        return false;
+    }
+    return true;
+}
+
+} // namespace engine
