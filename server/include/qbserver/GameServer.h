@@ -1,0 +1,81 @@
+#pragma once
+// The game server: owner registration, server time and weather, departure
+// reports, owner names, the three rankings, the promoted-app list and the
+// four web pages, over HTTP with its own SQLite database.
+//
+// The same code runs standalone (quillbrook-server) and inside the game
+// process (startEmbeddedServer), where it listens on 127.0.0.1 on a port the
+// system picks. It never throws across this interface.
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qbserver {
+
+// The access key the game ships with unless its build says otherwise.
+inline constexpr const char* kDefaultAccessKey = "58730462xvq";
+
+struct AppEntry {
+    std::string packagename;
+    std::string appId;
+};
+
+struct ServerSettings {
+    std::string dbPath;                 // SQLite file, created when missing
+    std::string host = "127.0.0.1";
+    int port = 0;                       // 0: any free port
+    std::string accessKey = kDefaultAccessKey;
+    std::vector<AppEntry> appList;      // promoted apps; empty by default
+    bool maintenance = false;           // every game request answers "-9999"
+    int fixedWeather = 0;               // 1..4 fixes the weather; 0 draws it per date
+    int threads = 16;                   // HTTP worker threads (one per open connection)
+    int keepAliveSeconds = 2;           // idle kept-alive connections close after this
+    // Current time (UTC seconds); the system clock when empty.
+    std::function<std::time_t()> clock;
+    // One line per request (method, path, status, duration); never bodies or
+    // identifiers. Empty: no request log.
+    std::function<void(const std::string&)> requestLog;
+};
+
+class GameServer {
+public:
+    explicit GameServer(ServerSettings settings);
+    ~GameServer();
+    GameServer(const GameServer&) = delete;
+    GameServer& operator=(const GameServer&) = delete;
+
+    // Opens the database, binds and starts serving on threads of its own.
+    // False (with a reason in *error) when the database or the port fails.
+    bool start(std::string* error = nullptr);
+    // Stops accepting, finishes requests in flight and closes the database.
+    void stop();
+    bool running() const;
+    int port() const;
+
+    void setMaintenance(bool on);
+    void setFixedWeather(int weather);
+    void setAppList(std::vector<AppEntry> apps);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// The weather of a UTC date ("YYYY-MM-DD"): a fixed draw from the date, 1..4.
+int weatherForDate(const std::string& date);
+
+// Parses a JSON array of {"packagename": ..., "appId": ...} objects (the
+// standalone server's --applist file). False when the text is not such a list.
+bool parseAppList(const std::string& json, std::vector<AppEntry>& out, std::string* error = nullptr);
+
+// One server per process, on 127.0.0.1 and a free port, for the game itself.
+// Returns the port, or 0 when it could not start. A second call returns the
+// running server's port.
+int startEmbeddedServer(const std::string& dbPath, const std::string& accessKey = kDefaultAccessKey,
+                        std::function<std::time_t()> clock = {},
+                        std::function<void(const std::string&)> requestLog = {});
+void stopEmbeddedServer();
+
+} // namespace qbserver

@@ -1,0 +1,40 @@
+#pragma once
+// Decoding and checking of everything a request carries. Every function here is
+// total: bad input gives false / nullopt, never an exception.
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace qbserver {
+
+using FormFields = std::map<std::string, std::string>;
+
+// Standard application/x-www-form-urlencoded decoding: pairs joined by '&'
+// (empty pairs, such as the one before a leading '&', are skipped), '+' is a
+// space, %HH a byte. A malformed escape or a key given twice fails the whole
+// body: an ambiguous request is refused rather than guessed at.
+bool decodeForm(std::string_view body, FormFields& out);
+
+// Decimal digits only (no sign, no blanks), value within [min, max].
+std::optional<std::int64_t> parseNumber(std::string_view text, std::int64_t min, std::int64_t max);
+
+// Well-formed UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF);
+// returns the number of code points.
+std::optional<std::size_t> utf8Length(std::string_view text);
+
+// An owner name: 1 to 20 characters of valid UTF-8, no control characters and
+// none of % ; : ' " ? & ! , (the comma would also break the ranking replies).
+bool isValidOwnerName(std::string_view name);
+
+// "YYYY-MM-DD hh:mm:ss" naming a real calendar date and time of day.
+bool isValidDateTime(std::string_view text);
+
+// A device identifier: 1 to 128 printable ASCII characters, no blanks.
+bool isValidDeviceId(std::string_view text);
+
+// A short word of letters and digits (the status field of the time check).
+bool isValidWord(std::string_view text, std::size_t maxLength);
+
+} // namespace qbserver
