@@ -1,0 +1,175 @@
+#pragma once
+// Util: the game's persistence facade and shared helpers.
+//
+//  * Database "Quillbrook.db" in the writable directory: schema, catalogue
+//    import and getters, play records. Rows come back as lists of strings
+//    addressed by column position (integers as decimal text, reals as "%f",
+//    NULL text as "", NULL integers as "0"); placements as lists of ints.
+//  * Date-time texts "%04d-%02d-%02d %02d:%02d:%02d" (device local time unless
+//    the name says Gmt), all read from engine::GameClock, so tests set the time.
+//  * Random draws, UTF-8 counting, splitting and replacing.
+//
+// Nothing here throws. A database that cannot be opened, or a statement that
+// cannot be prepared, makes the operation return its empty result (0, an
+// empty list, or the pre-sized row of empty strings) and drops the write.
+//
+// One SQLite connection serves the whole process: it is opened on first use
+// and reopened when the writable directory changes or the file is replaced.
+// Every write is committed (rollback journal, synchronous FULL) before the
+// call returns. SQL datetime('now') follows the game clock as well.
+// Main thread only.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "data/CatalogueCsv.h"
+
+class Util {
+public:
+    using Row = std::vector<std::string>;
+    using Rows = std::vector<Row>;
+    using IntRow = std::vector<int>;
+    using IntRows = std::vector<IntRow>;
+
+    // ---- Schema --------------------------------------------------------
+    // Runs one statement that returns no rows (CREATE, DROP).
+    static void createTable(const std::string& sql);
+    // Drops the cat and item catalogues and creates every missing table;
+    // play records and the other catalogues are kept.
+    static void init_app();
+
+    // ---- Catalogue import ---------------------------------------------
+    // One row each, from the field list of one data line (catalogue::rows).
+    // Short lines read missing fields as empty / 0. Cat kinds whose field 0
+    // is 0 and catnip rows whose field 5 is 0 are skipped.
+    static void regAboutData(const std::vector<std::string>& fields);
+    static void regMatatabiData(const std::vector<std::string>& fields);
+    static void regFoodAbout(const std::vector<std::string>& fields);
+    static void regItemAbout(const std::vector<std::string>& fields);
+    static void regFacilityAbout(const std::vector<std::string>& fields);
+    static void regByteAbout(const std::vector<std::string>& fields);
+
+    // Imports the text of one whole catalogue file in a single transaction:
+    // either every row goes in or the table stays as it was. Cat kinds and
+    // items are appended (init_app empties them first); catnip, food,
+    // facility and job rows are imported only into an empty table, so a
+    // repeated registration never duplicates them and their numbers stay put.
+    // Returns the rows inserted, 0 when nothing was due, -1 when the database
+    // failed (nothing written).
+    static int importCatalogueText(catalogue::Catalogue which, const std::string& text);
+    // Same, reading the file (catalogue::fileName) from the resources; a
+    // missing file imports nothing.
+    static int importCatalogueFile(catalogue::Catalogue which);
+
+    // ---- Catalogue getters --------------------------------------------
+    // 15: name, rare, lifeSpan, satisfaction, silver_money, gold_money,
+    // eatable, eatable_time, charm_probability, stroke_like, only_items,
+    // play_like, matatabi, zukan_comment, weather. All "" when unknown.
+    static Row getAbout(int cNo);
+    static Rows getAboutAllData();
+    // Rows of 3: cNo, rare, weather.
+    static Rows getAboutSelectData(int catnipNo, bool wide);
+    // 7: no, date, name, about, satisfaction, priceA, priceB.
+    static Row getFoodAbout(int no);
+    static Rows getAllFoodAbout();
+    // 10: no, date, name, about, satisfaction, priceA, priceB, item_type,
+    // toughness, action_type.
+    static Row getItemAbout(int no);
+    // 11: the 10 above, then isExpand.
+    static Rows getAllItemAbout();
+    // 10: no, date, name, about, priceA, priceB, isBuy, isUse, "", "".
+    static Rows getAllFacilityAbout();
+    // 10: no, date, name, about, priceA, priceB, expectedValue, isUse,
+    // workStart, workEnd.
+    static Rows getAllByteAbout();
+    // 9: no, date, name, about, priceA, priceB, limitCount, charge, isUse.
+    static Rows getAllMatatabiData();
+
+    // ---- Play records: writes -----------------------------------------
+    static void regData(const std::string& arrival, int type, int age, int isAlive, int satisfaction);
+    static void eatFood(int no, const std::string& food, int add);
+    static void regMofu2(int no, int add);
+    static void regItemPlay(int no, int add);
+    static void regByteReward(int no, int add);
+    static void catBye2(int no, int percent);
+    static void regFoodPosiData(int type, int x, int y);
+    static void updateFoodPosiData(int no, int x, int y);
+    static void deleFoodPosiData(int no);
+    static void regItemPosiData(int type, int x, int y);
+    static void updateItemPosiData(int no, int x, int y, int isUse);
+    static void updateMatatabiData(int no, int charge, bool isUse);
+    static void updateFacilityData(int no, bool isBuy, bool isUse);
+    static void changeFacilityPrice();
+    // hours != 0 starts a job ending hours from now; 0 ends it now.
+    static void updateByteData(int no, int hours);
+    static void regImgList(const std::string& imgname, double scale);
+    static void delImgList(int listno);
+    // The most bowls that may exist at once.
+    static int ReSetFoodLimit() { return 6; }
+
+    // ---- Play records: reads ------------------------------------------
+    // 13: no, date, arrival, shipment, lastEat, type, age, food, isAlive,
+    // satisfaction, strokeDate, playDate, result_percent.
+    // alive: the cats in the yard in arrival order; otherwise the departed,
+    // latest departure first.
+    static Rows getAllCatData(bool alive);
+    // Successful departures (result_percent >= 100) of one kind, 0 = all.
+    static int getCatShipmentSum(int type);
+    static std::vector<int> getCatAllShipmentType(bool distinct);
+    // Average result percentage of the departed, fraction dropped; 0 if none.
+    static int getTotalSatisfaction();
+    // [no, type, pos_x, pos_y]
+    static IntRows getAllFoodPosiData();
+    // [no, type, pos_x, pos_y, isUse]
+    static IntRows getAllItemPosiData();
+    // [no, type, pos_x, pos_y, 1] of the newest item not yet placed (0, 0);
+    // empty when there is none.
+    static IntRow getNewItemPosiData();
+    static int getNewImgNo();
+    static int getImgNum();
+    // [listno, imgname, scale "%f"], at most 6, page 1 = the newest.
+    static Rows getImgList(int page);
+    // [listno, imgname, scale "%f"]; three "" when unknown.
+    static Row getImgInfo(int listno);
+
+    // ---- Date and time --------------------------------------------------
+    static std::string nowDateStr();
+    static std::string nowGmtDateStr();
+    // Local text of now + seconds, truncated to whole seconds.
+    static std::string futureDateStr(double seconds);
+    // "lastLogin" := nowDateStr(), flushed.
+    static void regLastLoign();
+    // now − text (local). A text that is not a date-time reads as the
+    // epoch, i.e. long past.
+    static double pastTimeCheck(const std::string& text);
+    // UTC now − text (UTC); both read as UTC, so daylight saving never enters.
+    static double pastGmtTimeCheck(const std::string& text);
+    // second − first, both local.
+    static double pastTimeCheck2Days(const std::string& first, const std::string& second);
+
+    // ---- Random, text ---------------------------------------------------
+    // Integer in 0 … x − 1 from a freshly seeded MT19937; 0 when x < 1.
+    static int retRandumNum(double x);
+    // Characters of a zero-terminated UTF-8 text (a leading BOM not counted).
+    static int strlen_utf8(const char* text);
+    static int strlen_utf8(const std::string& text) { return strlen_utf8(text.c_str()); }
+    // Fields between separators; "a,,b" → a, "", b; "a,b," → a, b; "" → none.
+    static std::vector<std::string> split(const std::string& text, char separator);
+    // Replaces every occurrence of from by to, in place, never rescanning
+    // inserted text. An empty from leaves the text unchanged.
+    static void strReplace(std::string& text, const std::string& from, const std::string& to);
+
+    // ---- Ratios shared by departure, status and job rules ---------------
+    // numerator / divisor, 0 for a zero or negative divisor.
+    static double ratio(double numerator, double divisor);
+    // Whether every number of the kind's favourite list (eatable) appears in
+    // the cat's eaten list (food); an empty favourite list is satisfied.
+    // Numbers are compared as whole numbers ("1" does not match "11").
+    static bool isFavouritesEaten(const std::string& eatable, const std::string& food);
+    // Departure percentage: x = satisfaction / target (single precision);
+    // x >= 1 with favourites missing counts as 0.95; p = trunc(x × 100).
+    // 0 for a target of 0 or less.
+    static int resultPercent(int satisfaction, int target, bool favouritesEaten);
+    // Satisfaction gauge fill in 0 … 1 (0.95 for full without favourites).
+    static float satisfactionGauge(int satisfaction, int target, bool favouritesEaten);
+};

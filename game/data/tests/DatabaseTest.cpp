@@ -1,0 +1,396 @@
+// Schema, catalogue import and getters, and play records on a real database
+// file in a temporary writable directory.
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <fstream>
+
+#include "DataTestSupport.h"
+#include "data/Util.h"
+
+using catalogue::Catalogue;
+using Row = Util::Row;
+
+namespace {
+
+// Six cat kinds: 1 and 2 like catnip 1, 3 likes catnip 2 but eats only food
+// 1, 4 has rare 4, 5 dislikes play, 6 a duplicate of 1 (dropped), plus a line
+// whose number is not a number (skipped). CR LF line ends, final CR LF.
+const char* kKinds =
+    "cNo,img,name,rare,life,sat,silver,gold,etime,charm,stroke,eatable,items,play,matatabi,weather,comment\r\n"
+    "1,a,Tama,1,12,100,50,1,6,7,0,,3 4,0,1 2,1,hello\r\n"
+    "2,b,Mike,2,24,200,80,2,0,0,-1,,,1,1,,\r\n"
+    "3,c,Kuro,3,8,300,90,3,0,0,0,1,,0,2,2 3,\r\n"
+    "4,d,Gold,4,6,400,0,9,0,0,0,,,0,3,,rare\r\n"
+    "5,e,Shy,1,6,50,10,0,0,0,0,,,-1,1,,\r\n"
+    "1,f,Again,1,1,1,1,1,1,1,1,,,1,1,,\r\n"
+    "x,g,Nobody\r\n";
+
+const char* kItems = "h\r1,,Ball,5,100,0,1,,2,0,0,a ball\r2,,Box,8,0,10,2,,5,1,1,a box\r3,,Short,4\r";
+const char* kFood = "h\r1,,Dry,10,50,0,crunchy\r2,,Can,20,0,5,tasty\r";
+const char* kCatnip = "h\r1,,Small,100,0,3,weak\r2,,None,10,0,0,skipped\r3,,Big,0,30,5,strong\r";
+const char* kFacility = "h\r1,,Bench,300,0,sit\r2,,Tower,0,80,climb\r";
+const char* kJobs = "h\r1,,Cafe,2,40,serve\r2,,Shop,8,30,sell\r";
+
+void importAll() {
+    Util::init_app();
+    EXPECT_EQ(Util::importCatalogueText(Catalogue::CatKinds, kKinds), 5);
+    EXPECT_EQ(Util::importCatalogueText(Catalogue::Item, kItems), 3);
+    EXPECT_EQ(Util::importCatalogueText(Catalogue::Food, kFood), 2);
+    EXPECT_EQ(Util::importCatalogueText(Catalogue::Matatabi, kCatnip), 2);
+    EXPECT_EQ(Util::importCatalogueText(Catalogue::Facility, kFacility), 2);
+    EXPECT_EQ(Util::importCatalogueText(Catalogue::Byte, kJobs), 2);
+}
+
+std::vector<std::string> column(const Util::Rows& rows, std::size_t i) {
+    std::vector<std::string> out;
+    for (const auto& r : rows) out.push_back(r.at(i));
+    return out;
+}
+
+int countRows(const std::string& path, const char* table) {
+    sqlite3* db = nullptr;
+    int n = -1;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        std::string sql = std::string("SELECT count(*) FROM ") + table;
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+            n = sqlite3_column_int(st, 0);
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return n;
+}
+
+} // namespace
+
+using Schema = TempDirTest;
+
+TEST_F(Schema, InitAppTwiceKeepsPlayRecordsAndEmptiesCatAndItemCatalogues) {
+    Util::init_app(); // fresh file: the two DROPs fail silently
+    importAll();
+    Util::regData(Util::nowDateStr(), 1, 0, 1, 0);
+    Util::regFoodPosiData(1, 0, 0);
+    Util::regItemPosiData(2, 10, 20);
+    Util::updateMatatabiData(1, 3, true);
+    Util::updateFacilityData(1, true, true);
+    Util::updateByteData(1, 2);
+    Util::regImgList("1.png", 0.5);
+
+    Util::init_app();
+    Util::init_app();
+    EXPECT_TRUE(Util::getAboutAllData().empty());
+    EXPECT_TRUE(Util::getAllItemAbout().empty());
+    EXPECT_EQ(Util::getAllCatData(true).size(), 1u);
+    EXPECT_EQ(Util::getAllFoodPosiData().size(), 1u);
+    EXPECT_EQ(Util::getAllItemPosiData().size(), 1u);
+    EXPECT_EQ(Util::getAllMatatabiData().size(), 2u);
+    EXPECT_EQ(Util::getAllFacilityAbout().at(0).at(6), "1");
+    EXPECT_EQ(Util::getAllByteAbout().at(0).at(7), "1");
+    EXPECT_EQ(Util::getImgNum(), 1);
+}
+
+TEST_F(Schema, ColumnsAsDeclared) {
+    Util::init_app();
+    sqlite3* db = dbdetail::connection();
+    ASSERT_NE(db, nullptr);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT sql FROM sqlite_master WHERE name='img_list'", -1, &st, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    std::string sql = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    sqlite3_finalize(st);
+    EXPECT_EQ(sql.find("AUTOINCREMENT"), std::string::npos);
+    int tables = 0;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_master WHERE type='table' AND name!='sqlite_sequence'",
+                                 -1, &st, nullptr),
+              SQLITE_OK);
+    if (sqlite3_step(st) == SQLITE_ROW) tables = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+    EXPECT_EQ(tables, 10);
+}
+
+using Catalogue_ = TempDirTest;
+
+TEST_F(Catalogue_, ImportMapsFieldsAndSkipsRows) {
+    importAll();
+    auto kinds = Util::getAboutAllData();
+    ASSERT_EQ(kinds.size(), 5u); // duplicate cNo and non-number dropped
+    EXPECT_EQ(column(kinds, 0), (std::vector<std::string>{"Tama", "Mike", "Kuro", "Gold", "Shy"}));
+
+    Row tama = Util::getAbout(1);
+    EXPECT_EQ(tama, (Row{"Tama", "1", "12", "100", "50", "1", "", "6", "7", "0", "3 4", "0", "1 2", "hello", "1"}));
+    EXPECT_EQ(Util::getAbout(3).at(6), "1"); // eatable
+    EXPECT_EQ(Util::getAbout(99), Row(15));
+
+    EXPECT_EQ(Util::getFoodAbout(2), (Row{"2", "", "Can", "tasty", "20", "0", "5"}));
+    EXPECT_EQ(Util::getFoodAbout(9), Row(7));
+    EXPECT_EQ(Util::getItemAbout(1), (Row{"1", "", "Ball", "a ball", "5", "100", "0", "1", "2", "0"}));
+    EXPECT_EQ(Util::getItemAbout(9), Row(10));
+    auto items = Util::getAllItemAbout();
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[1], (Row{"2", "", "Box", "a box", "8", "0", "10", "2", "5", "1", "1"}));
+    EXPECT_EQ(items[2], (Row{"3", "", "Short", "", "4", "0", "0", "0", "0", "0", "0"})); // short line read
+
+    auto catnip = Util::getAllMatatabiData();
+    ASSERT_EQ(catnip.size(), 2u);
+    EXPECT_EQ(catnip[1], (Row{"2", "", "Big", "strong", "0", "30", "5", "0", "0"})); // skipped line takes no number
+    auto fac = Util::getAllFacilityAbout();
+    EXPECT_EQ(fac[0], (Row{"1", "", "Bench", "sit", "300", "0", "0", "0", "", ""}));
+    auto jobs = Util::getAllByteAbout();
+    EXPECT_EQ(jobs[1], (Row{"2", "", "Shop", "sell", "30", "0", "8", "0", "", ""}));
+}
+
+TEST_F(Catalogue_, LineEndsAndEmptyFiles) {
+    Util::init_app();
+    std::string cr = kKinds;
+    Util::strReplace(cr, "\r\n", "\r");
+    EXPECT_EQ(Util::importCatalogueText(Catalogue::CatKinds, cr), 5);
+    auto viaCr = Util::getAboutAllData();
+    Util::init_app();
+    EXPECT_EQ(Util::importCatalogueText(Catalogue::CatKinds, kKinds), 5);
+    EXPECT_EQ(Util::getAboutAllData(), viaCr);
+
+    Util::init_app();
+    std::string lf = cr;
+    Util::strReplace(lf, "\r", "\n");
+    EXPECT_EQ(Util::importCatalogueText(Catalogue::CatKinds, lf), 0); // all header
+    EXPECT_EQ(Util::importCatalogueText(Catalogue::CatKinds, ""), 0);
+    EXPECT_EQ(Util::importCatalogueFile(Catalogue::CatKinds), 0); // no such resource
+    EXPECT_TRUE(Util::getAboutAllData().empty());
+}
+
+TEST_F(Catalogue_, ItemNumbersStableAcrossReimport) {
+    importAll();
+    auto before = Util::getAllItemAbout();
+    Util::init_app();
+    EXPECT_EQ(Util::importCatalogueText(Catalogue::Item, kItems), 3);
+    EXPECT_EQ(Util::getAllItemAbout(), before);
+    EXPECT_EQ(Util::importCatalogueText(Catalogue::CatKinds, kKinds), 5);
+}
+
+TEST_F(Catalogue_, RegistrationFilesImportOnlyIntoEmptyTables) {
+    importAll();
+    Util::updateMatatabiData(1, 2, true);
+    // A repeated registration: init_app and all six imports again.
+    Util::init_app();
+    EXPECT_EQ(Util::importCatalogueText(Catalogue::CatKinds, kKinds), 5);
+    EXPECT_EQ(Util::importCatalogueText(Catalogue::Item, kItems), 3);
+    EXPECT_EQ(Util::importCatalogueText(Catalogue::Food, kFood), 0);
+    EXPECT_EQ(Util::importCatalogueText(Catalogue::Matatabi, kCatnip), 0);
+    EXPECT_EQ(Util::importCatalogueText(Catalogue::Facility, kFacility), 0);
+    EXPECT_EQ(Util::importCatalogueText(Catalogue::Byte, kJobs), 0);
+    EXPECT_EQ(Util::getAllFoodAbout().size(), 2u);
+    EXPECT_EQ(Util::getAllFacilityAbout().size(), 2u);
+    EXPECT_EQ(Util::getAllByteAbout().size(), 2u);
+    auto catnip = Util::getAllMatatabiData();
+    ASSERT_EQ(catnip.size(), 2u);
+    EXPECT_EQ(catnip[0].at(7), "2"); // the charge survives
+}
+
+TEST_F(Catalogue_, RowOperationsInsertOneRowEach) {
+    Util::init_app();
+    Util::regFoodAbout({"1", "", "Milk", "7", "0", "3", "white"});
+    Util::regFoodAbout({});
+    Util::regAboutData({"0", "", "Zero"});
+    Util::regMatatabiData({"1", "", "n", "1", "1", "0"});
+    auto food = Util::getAllFoodAbout();
+    ASSERT_EQ(food.size(), 2u);
+    EXPECT_EQ(food[0], (Row{"1", "", "Milk", "white", "7", "0", "3"}));
+    EXPECT_EQ(food[1], (Row{"2", "", "", "", "0", "0", "0"}));
+    EXPECT_TRUE(Util::getAboutAllData().empty());
+    EXPECT_TRUE(Util::getAllMatatabiData().empty());
+}
+
+TEST_F(Catalogue_, SelectByCatnip) {
+    importAll();
+    auto cnos = [](const Util::Rows& rows) { return column(rows, 0); };
+    using V = std::vector<std::string>;
+    // Catnip 1, narrow: only kinds that eat anything and like play.
+    EXPECT_EQ(cnos(Util::getAboutSelectData(1, false)), (V{"1", "2"}));
+    EXPECT_EQ(cnos(Util::getAboutSelectData(1, true)), (V{"1", "2", "5"}));
+    EXPECT_EQ(cnos(Util::getAboutSelectData(2, false)), (V{"1"})); // 3 eats only food 1
+    EXPECT_EQ(cnos(Util::getAboutSelectData(2, true)), (V{"1", "3"}));
+    EXPECT_EQ(cnos(Util::getAboutSelectData(4, false)), (V{"4"})); // rare >= 4
+    auto row = Util::getAboutSelectData(2, true).at(1);
+    EXPECT_EQ(row, (Row{"3", "3", "2 3"}));
+}
+
+using Records = TempDirTest;
+
+TEST_F(Records, VisitLifecycle) {
+    Util::init_app();
+    std::string arrival = Util::nowDateStr();
+    EXPECT_EQ(arrival, "2016-03-05 15:10:00");
+    Util::regData(arrival, 3, 0, 1, 0);
+    Util::regData(arrival, 5, 0, 1, 0);
+    engine::GameClock::instance().advance(60);
+    Util::eatFood(1, "3", 10);
+    Util::eatFood(1, "3 5", 5);
+    Util::regMofu2(1, 2);
+    Util::regItemPlay(1, 3);
+    Util::regByteReward(1, 100);
+
+    auto alive = Util::getAllCatData(true);
+    ASSERT_EQ(alive.size(), 2u);
+    // SQL datetime('now') follows the game clock.
+    EXPECT_EQ(alive[0], (Row{"1", "", arrival, "", "2016-03-05 15:11:00", "3", "0", "3 5", "1", "120",
+                             "2016-03-05 15:11:00", "2016-03-05 15:11:00", "0"}));
+
+    engine::GameClock::instance().advance(60);
+    Util::catBye2(2, 99);
+    engine::GameClock::instance().advance(60);
+    Util::catBye2(1, 120);
+    EXPECT_TRUE(Util::getAllCatData(true).empty());
+    auto gone = Util::getAllCatData(false);
+    ASSERT_EQ(gone.size(), 2u);
+    EXPECT_EQ(gone[0][0], "1"); // latest departure first
+    EXPECT_EQ(gone[0][3], "2016-03-05 15:13:00");
+    EXPECT_EQ(gone[0][8], "0");
+    EXPECT_EQ(gone[0][12], "120");
+    EXPECT_EQ(gone[1][12], "99");
+}
+
+TEST_F(Records, CollectionQueries) {
+    Util::init_app();
+    EXPECT_EQ(Util::getTotalSatisfaction(), 0);
+    const int kinds[] = {3, 3, 5, 7, 2};
+    const int percent[] = {100, 150, 99, 101, 0};
+    for (int i = 0; i < 5; ++i) {
+        Util::regData(Util::nowDateStr(), kinds[i], 0, 1, 0);
+        Util::catBye2(i + 1, percent[i]);
+    }
+    Util::regData(Util::nowDateStr(), 9, 0, 1, 0); // still in the yard
+    EXPECT_EQ(Util::getCatShipmentSum(0), 3);
+    EXPECT_EQ(Util::getCatShipmentSum(3), 2);
+    EXPECT_EQ(Util::getCatShipmentSum(5), 0); // 99 % is no success
+    EXPECT_EQ(Util::getCatAllShipmentType(true), (std::vector<int>{3, 7}));
+    EXPECT_EQ(Util::getCatAllShipmentType(false), (std::vector<int>{3, 3, 7}));
+    EXPECT_EQ(Util::getTotalSatisfaction(), 90); // (100+150+99+101+0)/5 = 90.0
+    Util::regData(Util::nowDateStr(), 1, 0, 1, 0);
+    Util::catBye2(7, 1);
+    EXPECT_EQ(Util::getTotalSatisfaction(), 75); // 451/6 = 75.17, fraction dropped
+}
+
+TEST_F(Records, FoodAndItemPlacements) {
+    Util::init_app();
+    EXPECT_TRUE(Util::getNewItemPosiData().empty());
+    Util::regFoodPosiData(2, 0, 0);
+    Util::regFoodPosiData(1, 0, 0);
+    Util::updateFoodPosiData(1, 100, 200);
+    Util::deleFoodPosiData(2);
+    EXPECT_EQ(Util::getAllFoodPosiData(), (Util::IntRows{{1, 2, 100, 200}}));
+
+    Util::regItemPosiData(4, 0, 0);
+    Util::regItemPosiData(6, 0, 0);
+    Util::regItemPosiData(8, 50, 60);
+    EXPECT_EQ(Util::getNewItemPosiData(), (Util::IntRow{2, 6, 0, 0, 1})); // the higher no
+    Util::updateItemPosiData(2, 2000, 2000, 0);                           // storage
+    EXPECT_EQ(Util::getNewItemPosiData(), (Util::IntRow{1, 4, 0, 0, 1}));
+    EXPECT_EQ(Util::getAllItemPosiData(), (Util::IntRows{{1, 4, 0, 0, 1}, {2, 6, 2000, 2000, 0}, {3, 8, 50, 60, 1}}));
+    EXPECT_EQ(Util::ReSetFoodLimit(), 6);
+}
+
+TEST_F(Records, CatnipFacilityAndJobUpdates) {
+    importAll();
+    Util::updateMatatabiData(2, 4, true);
+    EXPECT_EQ(Util::getAllMatatabiData()[1].at(7), "4");
+    EXPECT_EQ(Util::getAllMatatabiData()[1].at(8), "1");
+    Util::updateFacilityData(2, true, false);
+    Util::changeFacilityPrice();
+    auto fac = Util::getAllFacilityAbout();
+    EXPECT_EQ(fac[1], (Row{"2", "", "Tower", "climb", "0", "50", "1", "0", "", ""}));
+
+    Util::updateByteData(1, 3);
+    auto job = Util::getAllByteAbout()[0];
+    EXPECT_EQ(job[7], "1");
+    EXPECT_EQ(job[8], "2016-03-05 15:10:00");
+    EXPECT_EQ(job[9], "2016-03-05 18:10:00");
+    engine::GameClock::instance().advance(3600);
+    Util::updateByteData(1, 0);
+    job = Util::getAllByteAbout()[0];
+    EXPECT_EQ(job[7], "0");
+    EXPECT_EQ(job[8], "2016-03-05 16:10:00");
+    EXPECT_EQ(job[9], job[8]);
+}
+
+TEST_F(Records, PhotoList) {
+    Util::init_app();
+    EXPECT_EQ(Util::getNewImgNo(), 1);
+    EXPECT_EQ(Util::getImgInfo(1), Row(3));
+    for (int i = 1; i <= 7; ++i) Util::regImgList(std::to_string(i) + ".png", i == 1 ? 0.25 : 1.0);
+    EXPECT_EQ(Util::getImgNum(), 7);
+    auto page1 = Util::getImgList(1);
+    ASSERT_EQ(page1.size(), 6u);
+    EXPECT_EQ(page1[0], (Row{"7", "7.png", "1.000000"}));
+    EXPECT_EQ(Util::getImgList(2), (Util::Rows{{"1", "1.png", "0.250000"}}));
+    EXPECT_TRUE(Util::getImgList(3).empty());
+    EXPECT_EQ(Util::getImgInfo(1), (Row{"1", "1.png", "0.250000"}));
+
+    Util::delImgList(7); // the newest: its number is free again
+    EXPECT_EQ(Util::getNewImgNo(), 7);
+    Util::delImgList(3); // an older one: a gap
+    Util::regImgList("x.png", 2.0);
+    EXPECT_EQ(Util::getImgInfo(7), (Row{"7", "x.png", "2.000000"}));
+    EXPECT_EQ(Util::getImgInfo(3), Row(3));
+    EXPECT_EQ(Util::getImgNum(), 6);
+}
+
+using Connection = TempDirTest;
+
+TEST_F(Connection, UnwritableDirectoryGivesEmptyResults) {
+    // A directory below a regular file can never be created or opened.
+    std::ofstream(dir_ + "/plain") << "x";
+    engine::FileUtils::getInstance().setWritablePath(dir_ + "/plain/sub/");
+    Util::init_app();
+    Util::regData(Util::nowDateStr(), 1, 0, 1, 0);
+    Util::regImgList("a.png", 1.0);
+    EXPECT_EQ(Util::importCatalogueText(Catalogue::Food, kFood), -1);
+    EXPECT_TRUE(Util::getAllCatData(true).empty());
+    EXPECT_EQ(Util::getAbout(1), Row(15));
+    EXPECT_EQ(Util::getFoodAbout(1), Row(7));
+    EXPECT_EQ(Util::getItemAbout(1), Row(10));
+    EXPECT_EQ(Util::getImgInfo(1), Row(3));
+    EXPECT_EQ(Util::getNewImgNo(), 0);
+    EXPECT_EQ(Util::getImgNum(), 0);
+    EXPECT_EQ(Util::getCatShipmentSum(0), 0);
+    EXPECT_TRUE(Util::getNewItemPosiData().empty());
+    EXPECT_TRUE(Util::getAllFoodPosiData().empty());
+}
+
+TEST_F(Connection, MissingTablesGiveEmptyResults) {
+    // No init_app: every prepare fails.
+    Util::regData(Util::nowDateStr(), 1, 0, 1, 0);
+    EXPECT_TRUE(Util::getAllCatData(true).empty());
+    EXPECT_EQ(Util::getAbout(1), Row(15));
+    EXPECT_EQ(Util::getTotalSatisfaction(), 0);
+    EXPECT_EQ(Util::importCatalogueText(Catalogue::Food, kFood), -1);
+}
+
+TEST_F(Connection, FollowsTheWritableDirectoryAndAReplacedFile) {
+    Util::init_app();
+    Util::regData(Util::nowDateStr(), 1, 0, 1, 0);
+    std::string other = dir_ + "/other";
+    ASSERT_EQ(::mkdir(other.c_str(), 0700), 0);
+    engine::FileUtils::getInstance().setWritablePath(other + "/");
+    Util::init_app();
+    EXPECT_TRUE(Util::getAllCatData(true).empty());
+    Util::regData(Util::nowDateStr(), 2, 0, 1, 0);
+    Util::regData(Util::nowDateStr(), 2, 0, 1, 0);
+    engine::FileUtils::getInstance().setWritablePath(dir_ + "/");
+    EXPECT_EQ(Util::getAllCatData(true).size(), 1u);
+
+    // Removing the file (a reset of the save) starts a new one.
+    ASSERT_EQ(std::remove(dbPath().c_str()), 0);
+    Util::init_app();
+    EXPECT_TRUE(Util::getAllCatData(true).empty());
+    Util::regData(Util::nowDateStr(), 4, 0, 1, 0);
+    EXPECT_EQ(countRows(dbPath(), "cat_data"), 1);
+}
+
+TEST_F(Connection, WritesAreVisibleToAnotherConnectionAtOnce) {
+    importAll();
+    Util::regFoodPosiData(1, 0, 0);
+    EXPECT_EQ(countRows(dbPath(), "food_data"), 1);
+    EXPECT_EQ(countRows(dbPath(), "cat_about"), 5);
+}
