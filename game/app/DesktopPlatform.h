@@ -1,0 +1,54 @@
+#pragma once
+// The desktop host: the same calls as the phone's activity, done on a PC.
+#include <functional>
+#include <string>
+
+#include "PlatformBridge.h"
+
+class DesktopPlatform : public PlatformBridge {
+public:
+    // UI hooks the app shell installs (in-game share dialog, video stand-in,
+    // ordinary message boxes). Unset hooks: a share counts as cancelled, the
+    // video stand-in completes at once, message boxes are logged.
+    struct Hooks {
+        std::function<void(const std::string& text, const std::string& sns, const std::string& image)> showShareSheet;
+        std::function<void()> playVideoStandIn;
+        std::function<void(const std::string& title, const std::string& message)> showMessage;
+        // Opens a web page; default runs xdg-open (no shell involved).
+        std::function<bool(const std::string& url)> openUrl;
+    };
+
+    DesktopPlatform();
+    explicit DesktopPlatform(Hooks hooks);
+
+    std::string getUUID() override;
+    bool saveScreenShot(const std::string& path) override;
+    void callSNSApp(const std::string& text, const std::string& snsName, const std::string& imagePath) override;
+    bool isLoadVideo() override;
+    bool isVideoRewardComplete() override;
+    bool checkApplist(const std::string& packageName) override;
+    void sendUserId(int ownerNo) override;
+    void sendAppId(const std::string& appId) override;
+    void sendEventId(const std::string& event) override;
+    void sendLoginCnt(int count) override;
+    void messageBox(const std::string& title, const std::string& message) override;
+
+    // The video stand-in reports here when it has been watched to the end.
+    void videoFinished() { videoComplete_ = true; }
+    bool pushEnabled() const { return push_; }
+
+    // Where saved pictures go: `xdg-user-dir PICTURES` (else ~/Pictures) + "Quillbrook/".
+    // QUILLBROOK_PICTURES_DIR overrides (tests).
+    static std::string picturesDir();
+    // Installed apps as the setting QUILLBROOK_INSTALLED_APPS lists them
+    // (comma-separated package names); empty by default.
+    static bool isListedInstalled(const std::string& packageName);
+    static bool openUrlWithXdgOpen(const std::string& url);
+
+private:
+    void logEvent(const std::string& name, const std::string& value);
+
+    Hooks hooks_;
+    bool videoComplete_ = false;
+    bool push_ = true;
+};

@@ -1,0 +1,126 @@
+#include "NativeCallbacks.h"
+
+#include <climits>
+#include <deque>
+#include <mutex>
+
+#include "engine/FileUtils.h"
+#include "engine/Log.h"
+#include "engine/Plist.h"
+#include "engine/UserDefault.h"
+
+namespace NativeCallbacks {
+namespace {
+std::mutex g_mutex;
+Poster g_poster;
+std::deque<Task> g_pending;
+
+void post(Task task) {
+    Poster poster;
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        poster = g_poster;
+        if (!poster) {
+            g_pending.push_back(std::move(task));
+            return;
+        }
+    }
+    poster(std::move(task));
+}
+} // namespace
+
+void setPoster(Poster poster) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_poster = std::move(poster);
+}
+
+int drain() {
+    std::deque<Task> tasks;
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        tasks.swap(g_pending);
+    }
+    for (auto& t : tasks) t();
+    return static_cast<int>(tasks.size());
+}
+
+void moveSNS() { post(detail::applyMoveSNS); }
+void outSNS() { post(detail::applyOutSNS); }
+
+void setPoint(const std::string& kind, const std::string& points) {
+    post([kind, points] { detail::applySetPoint(kind, points); });
+}
+
+void makeRewardInfoFile(const std::string& appId, const std::string& reward,
+                        const std::string& value, const std::string& limit) {
+    post([=] { detail::applyMakeRewardInfoFile(appId, reward, value, limit); });
+}
+
+namespace detail {
+
+bool parsePoints(const std::string& text, long long& out) {
+    // Strict: optional sign, then 1 to 12 digits, nothing else. Anything else
+    // (empty, blanks, trailing letters) grants nothing.
+    std::size_t i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    if (i == text.size() || text.size() - i > 12) return false;
+    long long v = 0;
+    for (; i < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9') return false;
+        v = v * 10 + (text[i] - '0');
+    }
+    out = negative ? -v : v;
+    return true;
+}
+
+void applyMoveSNS() {
+    auto& ud = engine::UserDefault::getInstance();
+    if (ud.getBoolForKey("salesCatMode")) {
+        ud.setBoolForKey("isCatShareUpdate", true);
+        ud.setBoolForKey("isShareSuccess", true);
+    }
+    ud.setBoolForKey("isSnsSuccess", true);
+    ud.flush();
+}
+
+void applyOutSNS() {
+    auto& ud = engine::UserDefault::getInstance();
+    if (ud.getBoolForKey("salesCatMode")) {
+        ud.setBoolForKey("isCatShareUpdate", true);
+        ud.setBoolForKey("isShareSuccess", false);
+    }
+    ud.flush();
+}
+
+void applySetPoint(const std::string& kind, const std::string& points) {
+    const char* key = kind == "s" ? "silverCoin" : kind == "g" ? "goldCoin" : nullptr;
+    long long add = 0;
+    if (!key || !parsePoints(points, add)) {
+        QB_LOGW("setPoint ignored (kind or points not valid)");
+        return;
+    }
+    auto& ud = engine::UserDefault::getInstance();
+    long long balance = static_cast<long long>(ud.getIntegerForKey(key)) + add;
+    if (balance < 0) balance = 0;
+    if (balance > INT_MAX) balance = INT_MAX;
+    ud.setIntegerForKey(key, static_cast<std::int32_t>(balance));
+    // Every coin change reaches the yard's display through this flag.
+    ud.setBoolForKey("isCoinUpdate", true);
+    ud.flush();
+}
+
+void applyMakeRewardInfoFile(const std::string& appId, const std::string& reward,
+                             const std::string& value, const std::string& limit) {
+    auto& files = engine::FileUtils::getInstance();
+    const std::string path = files.getWritablePath() + "rewardInfo.svd";
+    if (files.isFileExist(path)) files.removeFile(path);
+    engine::ValueMap dict{{"appId", appId}, {"reward", reward}, {"value", value}, {"limit", limit}};
+    if (!engine::writePlistFile(path, engine::Value(dict))) QB_LOGE("could not write rewardInfo.svd");
+}
+
+} // namespace detail
+} // namespace NativeCallbacks

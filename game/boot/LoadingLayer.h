@@ -1,0 +1,25 @@
+#pragma once
+// The waiting popup shown while a request or a slow step runs: a panel,
+// "读取中…" and three dots that fill in one per second. It cannot be
+// dismissed by touch; reply handlers find it by tag 900 and close it.
+#include "engine/Node.h"
+
+class LoadingLayer : public engine::LayerColor {
+public:
+    static constexpr int kTag = 900;
+
+    static LoadingLayer* create();
+    const char* className() const override { return "LoadingLayer"; }
+
+    void viewPopup();
+    void closePopup();
+    // Closes the loading popup under tag 900 of parent, if there is one.
+    static void closeIn(engine::Node* parent);
+
+    int step() const { return step_; }
+
+protected:
+    bool init();
+    void tick();
+    int step_ = 0;
+};

@@ -1,0 +1,33 @@
+#include "ModalLayer.h"
+
+#include "engine/Director.h"
+#include "engine/Event.h"
+
+ModalLayer* ModalLayer::create() {
+    auto* layer = new ModalLayer();
+    if (!layer->init()) {
+        delete layer;
+        return nullptr;
+    }
+    layer->autorelease();
+    return layer;
+}
+
+bool ModalLayer::init() {
+    auto* director = engine::Director::getInstance();
+    engine::Size size = director->getVisibleSize();
+    engine::Vec2 origin = director->getVisibleOrigin();
+    setColor(engine::Color3B(0, 0, 0));
+    setOpacity(0);
+    setContentSize(size);
+    setIgnoreAnchorPointForPosition(false);
+    setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+    setPosition(origin.x + size.width / 2, origin.y + size.height / 2);
+    setLocalZOrder(999);
+
+    auto* listener = engine::EventListenerTouchOneByOne::create();
+    listener->setSwallowTouches(true);
+    listener->onTouchBegan = [](engine::Touch*, engine::Event*) { return true; };
+    director->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+    return true;
+}

@@ -1,0 +1,94 @@
+#include "MyErrorLayer.h"
+
+#include "SceneFlow.h"
+#include "Util.h"
+#include "Ui.h"
+#include "engine/Director.h"
+#include "engine/Event.h"
+#include "engine/Label.h"
+#include "engine/Menu.h"
+
+std::array<std::string, 2> MyErrorLayer::ReErrorArr(int code) {
+    switch (code) {
+    case 1: return {"无法购入", "最多可设置" + std::to_string(Util::ReSetFoodLimit()) + "个食物\n消耗后请再购入"};
+    case 2: return {"无法购入", "银小判不足"};
+    case 3: return {"无法购入", "金小判不足"};
+    case 4: return {"无法购入", "A级木天蓼需要「２０种回头客」\n「平均满足度８０%以上」的\n利用"};
+    case 5: return {"无法购入", "B级木天蓼需要\n招待１０次成功就可解放"};
+    case 6: return {"无法使用", "扩张设施必需道具\n扩张结束后可使用"};
+    case 7: return {"无法使用", "银小判不足\n请设定所持小判内数额"};
+    case 8: return {"无法使用", "金小判不足\n请设定所持小判内数额"};
+    case 9: return {"无法选择", "教程中。\n请听从主人的指导。"};
+    case 80: return {"请输入主人名", "请设定在10文字以内"};
+    case 81: return {"主人名过长", "请设定在10文字以内"};
+    case 82: return {"主人名无法使用", "包含不能使用的文字"};
+    case 100: return {"通信失败", "请在信号好的地方\n重新尝试"};
+    case 101: return {"设定时间错误", "请修改手机的\n时间设定"};
+    case 102: return {"维护中", "非常抱歉，\n请等待结束。"};
+    default: return {"发生错误", "如果没有解决\n请进行咨询。"};
+    }
+}
+
+MyErrorLayer* MyErrorLayer::create() {
+    auto* layer = new MyErrorLayer();
+    if (!layer->init()) {
+        delete layer;
+        return nullptr;
+    }
+    layer->autorelease();
+    return layer;
+}
+
+bool MyErrorLayer::init() {
+    setColor(engine::Color3B(0, 0, 0));
+    setOpacity(0);
+    setContentSize(ui::visibleSize());
+    auto* listener = engine::EventListenerTouchOneByOne::create();
+    listener->setSwallowTouches(true);
+    listener->onTouchBegan = [](engine::Touch*, engine::Event*) { return true; };
+    engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+    return true;
+}
+
+void MyErrorLayer::viewPopup(int code, int flag) {
+    auto texts = ReErrorArr(code);
+    engine::Size s = ui::visibleSize();
+    const float w = s.width, h = s.height;
+    if (auto* frame = ui::sprite("popup002.png")) {
+        frame->setPosition(w / 2, h / 2 + 20);
+        frame->setScale(1.5f);
+        addChild(frame, 50, 700);
+    }
+    auto* title = engine::Label::createWithSystemFont(texts[0], "Helvetica", 16, engine::Size(0, 0),
+                                                      engine::TextHAlignment::Center);
+    title->setColor(engine::Color3B(255, 0, 0));
+    title->setPosition(w / 2, h / 2 + 60);
+    addChild(title, 51, 750);
+    auto* message = engine::Label::createWithSystemFont(texts[1], "Helvetica", 14, engine::Size(0, 0),
+                                                        engine::TextHAlignment::Center);
+    message->setColor(engine::Color3B(0, 0, 0));
+    message->setPosition(w / 2, h / 2 + 25);
+    addChild(message, 51, 750);
+    if (auto* ok = ui::button("buttonA_03.png", [this](engine::Ref* sender) { closePopup(sender); }, flag)) {
+        auto* menu = engine::Menu::create(ok);
+        menu->setPosition(w / 2, h / 2 - 30);
+        addChild(menu, 51, 650);
+    }
+}
+
+void MyErrorLayer::closePopup(engine::Ref* sender) {
+    auto* node = dynamic_cast<engine::Node*>(sender);
+    const bool restart = node && node->getTag() != 0;
+    ui::playSe("button.mp3");
+    removeFromParent();
+    if (restart) SceneFlow::goToBoot();
+}
+
+MyErrorLayer* MyErrorLayer::show(engine::Node* parent, int code, int flag, int z, int tag) {
+    if (!parent) return nullptr;
+    auto* layer = create();
+    if (!layer) return nullptr;
+    parent->addChild(layer, z, tag);
+    layer->viewPopup(code, flag);
+    return layer;
+}

@@ -1,0 +1,30 @@
+#include "Ui.h"
+
+#include "engine/AudioEngine.h"
+#include "engine/Director.h"
+#include "engine/UserDefault.h"
+
+namespace ui {
+
+engine::Sprite* sprite(const std::string& frame) { return engine::Sprite::createWithSpriteFrameName(frame); }
+
+engine::MenuItemSprite* button(const std::string& frame, engine::MenuItem::Callback callback, int tag) {
+    auto* normal = sprite(frame);
+    auto* pressed = sprite(frame);
+    if (!normal || !pressed) return nullptr;
+    pressed->setOpacity(150);
+    auto* item = engine::MenuItemSprite::create(normal, pressed, std::move(callback));
+    if (item && tag != -1) item->setTag(tag);
+    return item;
+}
+
+void playSe(const std::string& file) {
+    if (engine::UserDefault::getInstance().getBoolForKey("isSound")) playSeAlways(file);
+}
+
+void playSeAlways(const std::string& file) { engine::AudioEngine::get().playEffect(file); }
+
+engine::Size visibleSize() { return engine::Director::getInstance()->getVisibleSize(); }
+engine::Vec2 visibleOrigin() { return engine::Director::getInstance()->getVisibleOrigin(); }
+
+} // namespace ui

@@ -1,0 +1,27 @@
+#pragma once
+// Small building blocks every screen uses: picture buttons, sounds that obey
+// the sound setting, and the visible area.
+#include <functional>
+#include <string>
+
+#include "engine/Menu.h"
+#include "engine/Sprite.h"
+
+namespace ui {
+
+// A button from one sprite frame: the pressed copy is the same picture at
+// opacity 150. Returns nullptr when the frame does not exist.
+engine::MenuItemSprite* button(const std::string& frame, engine::MenuItem::Callback callback, int tag = -1);
+// A sprite from a frame of the loaded atlases; nullptr when missing.
+engine::Sprite* sprite(const std::string& frame);
+
+// Plays a sound effect when the "isSound" setting is on.
+void playSe(const std::string& file);
+// Plays it whatever the setting (before the setting exists, at registration).
+void playSeAlways(const std::string& file);
+
+// The visible area (design points) and its origin.
+engine::Size visibleSize();
+engine::Vec2 visibleOrigin();
+
+} // namespace ui

@@ -1,0 +1,337 @@
+#include "GameLayer.h"
+
+#include <cstdlib>
+#include <ctime>
+
+#include "AppPlatform.h"
+#include "Cats.h"
+#include "Ui.h"
+#include "engine/Action.h"
+#include "engine/Animation.h"
+#include "engine/AudioEngine.h"
+#include "engine/Director.h"
+#include "engine/Event.h"
+#include "engine/GameClock.h"
+#include "engine/Sprite.h"
+#include "engine/UserDefault.h"
+
+namespace {
+engine::UserDefault& store() { return engine::UserDefault::getInstance(); }
+}
+
+engine::Scene* GameLayer::createScene() {
+    auto* scene = engine::Scene::create();
+    if (auto* layer = GameLayer::create()) scene->addChild(layer);
+    return scene;
+}
+
+GameLayer* GameLayer::create() {
+    auto* layer = new GameLayer();
+    if (!layer->init()) {
+        delete layer;
+        return nullptr;
+    }
+    layer->autorelease();
+    return layer;
+}
+
+engine::Sprite* GameLayer::yardNode() const { return getChildByTag<engine::Sprite>(kYardNode); }
+
+Cats* GameLayer::catByTag(int tag) const {
+    auto* yard = yardNode();
+    return yard ? yard->getChildByTag<Cats>(tag) : nullptr;
+}
+
+bool GameLayer::init() {
+    // 1. Cat wandering uses the 48-bit generator; everything else Util's draws.
+    srand48(static_cast<long>(engine::GameClock::instance().now()));
+    (void)lrand48();
+
+    // 2. Geometry.
+    const engine::Size vs = ui::visibleSize();
+    const float w = vs.width, h = vs.height;
+    tallScreen = vs.height == 568;
+    dy = tallScreen ? 0 : 44;
+
+    // 3. Analytics.
+    GrowthBeatManager::sendEventId("toppage");
+
+    // 4. Weather of the day.
+    weatherNo = store().getIntegerForKey("weather_no");
+    if (weatherNo == 0) weatherNo = 1;
+
+    // 5. Music.
+    if (store().getBoolForKey("isSound")) engine::AudioEngine::get().playBackgroundMusic("BGM.mp3", true);
+
+    // 6. Constants and the number of cats the yard admits.
+    firstEventItemIndex = 37;
+    eventItemOffset = 464;
+    foodSlotCount = 6;
+    maxCats = 3 + (store().getBoolForKey("isBrank") ? 1 : 0) + (store().getBoolForKey("isArank") ? 1 : 0);
+
+    // 7. Cats and catnip from the records.
+    initStatusSet();
+
+    // 8. The yard node.
+    auto* yard = engine::Sprite::create("bg01.png");
+    if (!yard) yard = engine::Sprite::create();
+    yard->setPosition(w / 2 + 160, h / 2 - dy);
+    addChild(yard, -100, kYardNode);
+
+    // 9. Facilities; the extension admits one more cat.
+    setFacility();
+    if (extensionOwned) maxCats += 1;
+
+    // 10. HUD, menu bar, part-time job.
+    setHeadObj();
+    setMenuBtn();
+    setByte();
+
+    // 11. Bonuses.
+    bool newYear = checkNewYearBonus();
+    if (newYear) showNewYearBonus();
+    bool loginBonus = checkLoginBonus();
+    if (loginBonus && !newYear) loginBonusBody();
+
+    // 12–13. Weather pictures (and the first rainy day's page).
+    addWeather();
+    if (weatherNo == 3 && !loginBonus && !store().getBoolForKey("isFirstRain") &&
+        store().getIntegerForKey("step_no") > 24) {
+        setTutorial(39);
+        store().setBoolForKey("isFirstRain", true);
+        store().flush();
+    }
+
+    // 14. Bowls, items, the cats already staying, the storage drawer.
+    initFoodSet();
+    initItemSet();
+    initCatSet();
+    setStorage();
+
+    // 15. Touch and back-key listeners.
+    auto* dispatcher = engine::Director::getInstance()->getEventDispatcher();
+    auto* touch = engine::EventListenerTouchOneByOne::create();
+    touch->onTouchBegan = [this](engine::Touch* t, engine::Event* e) {
+        onTouchBegan(t, e);
+        return true;  // the yard claims every touch
+    };
+    touch->onTouchMoved = [this](engine::Touch* t, engine::Event* e) { onTouchMoved(t, e); };
+    touch->onTouchEnded = [this](engine::Touch* t, engine::Event* e) { onTouchEnded(t, e); };
+    touch->onTouchCancelled = [this](engine::Touch* t, engine::Event* e) { onTouchCancelled(t, e); };
+    dispatcher->addEventListenerWithSceneGraphPriority(touch, this);
+    auto* keys = engine::EventListenerKeyboard::create();
+    keys->onKeyReleased = [this](engine::KeyCode code, engine::Event*) {
+        if (code == engine::KeyCode::Back) onBackKey();
+    };
+    dispatcher->addEventListenerWithSceneGraphPriority(keys, this);
+
+    // 16. Timers.
+    schedule([this](float dt) { catUpdate(dt); }, 0.5f, "catUpdate");
+    catComeUpdate(0);
+    schedule([this](float dt) { catComeUpdate(dt); }, 35.0f, "catComeUpdate");
+    schedule([this](float dt) { objectUpdate(dt); }, 0.1f, "objectUpdate");
+    scheduleUpdate();
+    return true;
+}
+
+void GameLayer::initStatusSet() {
+    catList = Util::getAllCatData(true);
+    catnipList = Util::getAllMatatabiData();
+}
+
+void GameLayer::addWeather() {
+    auto* yard = yardNode();
+    const engine::Size vs = ui::visibleSize();
+    const float w = vs.width, h = vs.height;
+    auto addRain = [&](const char* anim, const char* f1, const char* f2, engine::Vec2 at) {
+        auto* cache = engine::Director::getInstance()->getAnimationCache();
+        auto* animation = cache->getAnimation(anim);
+        if (!animation) {
+            animation = engine::Animation::create();
+            animation->addSpriteFrameWithName(f1);
+            animation->addSpriteFrameWithName(f2);
+            animation->setDelayPerUnit(0.2f);
+            cache->addAnimation(animation, anim);
+        }
+        auto* rain = ui::sprite(f1);
+        if (!rain) return;
+        rain->setPosition(at);
+        rain->setOpacity(50);
+        rain->runAction(engine::RepeatForever::create(engine::Animate::create(animation)));
+        yard->addChild(rain, 2);
+    };
+    char name[32];
+    std::snprintf(name, sizeof name, "weather1_%d.png", weatherNo);
+    const engine::Vec2 farAt(w / 2 - 15.25f, h / 2 + 188 + dy);
+    if (auto* far = ui::sprite(name)) {
+        far->setPosition(farAt);
+        yard->addChild(far, 1, kFarWeather);
+    }
+    if (weatherNo == 3) addRain("rain1", "rain1_01.png", "rain1_02.png", farAt);
+    std::snprintf(name, sizeof name, "weather2_%d.png", weatherNo);
+    const engine::Vec2 nearAt(w / 2 - 137, h / 2 + 188.25f + dy);
+    if (auto* nearPic = ui::sprite(name)) {
+        nearPic->setPosition(nearAt);
+        yard->addChild(nearPic, 2, kNearWeather);
+    }
+    if (weatherNo == 3) addRain("rain2", "rain02_01.png", "rain02_02.png", nearAt);
+}
+
+// ---- per-frame update
+
+void GameLayer::update(float) {
+    perCatLoop();
+    runFlagBus();
+    if (moviePlaying && AppPlatform::isMovieEnd()) {
+        if (store().getBoolForKey("isSound")) engine::AudioEngine::get().playBackgroundMusic("BGM.mp3", true);
+        moviePlaying = false;
+    }
+}
+
+void GameLayer::perCatLoop() {
+    for (std::size_t i = 0; i < catList.size(); ++i) {
+        const int t = static_cast<int>(i) + 1;
+        Cats* cat = catByTag(t);
+        if (!cat) continue;
+        if (!cat->isVisible()) cat->setVisible(true);
+        if (!cat->lifted && !cat->leaving) {
+            catNotBump(t);
+            catSearchItems(t);
+            catSearchFoods(t);
+            // Each test on the position as already corrected.
+            engine::Vec2 p = cat->getPosition();
+            if (p.y < lowestY) p.y = lowestY;
+            if (p.y > highestY) p.y = highestY;
+            if (p.x < leftmostX) p.x = leftmostX;
+            if (p.x > rightmostX) p.x = rightmostX;
+            if (p != cat->getPosition()) cat->setPosition(p);
+        }
+        if (cat->stroked) {
+            if (cat->strokeMotion) {
+                catStroking(t);
+                if (!cat->pulsing) strokePulse(cat);
+            }
+            // Counted per frame: 3.0 lasts 300 frames whatever the frame rate.
+            if (cat->strokeTimer > 0 && !tutorialPending) cat->strokeTimer -= 0.01f;
+            if (cat->strokeTimer <= 0) {
+                catStatusChange(t, 8);
+                if (store().getBoolForKey("isFirstMofu2") && !store().getBoolForKey("isFirstMofu2Success")) {
+                    setTutorial(14);
+                    store().setBoolForKey("isFirstMofu2", false);
+                    store().flush();
+                    tutorialPending = true;
+                }
+            }
+        }
+        catScaleAdjust(t);
+        if (auto* yard = yardNode()) {
+            if (auto* bubble = yard->getChildByTag(kBubbleBase + t)) {
+                const float s = cat->baseScale;
+                const float d = cat->isFlippedX() ? 10 * s : -10 * s;
+                bubble->setPosition(cat->getPositionX() + d,
+                                    cat->getPositionY() + cat->getContentSize().height * s / 2 + 10 * s);
+            }
+        }
+    }
+}
+
+void GameLayer::strokePulse(Cats* cat) {
+    const float base = cat->baseScale;
+    cat->runAction(engine::Sequence::create(engine::ScaleTo::create(0.2f, base * 1.15f),
+                                            engine::ScaleTo::create(0.2f, base)));
+    cat->pulsing = true;
+    engine::RefPtr<Cats> keep(cat);
+    runAction(engine::Sequence::create(engine::DelayTime::create(0.4f),
+                                       engine::CallFunc::create([keep] { keep->pulsing = false; })));
+}
+
+void GameLayer::runFlagBus() {
+    lastFlags_.clear();
+    auto& ud = store();
+    auto raised = [&](const char* key) {
+        if (!ud.getBoolForKey(key)) return false;
+        lastFlags_.push_back(key);
+        return true;
+    };
+    auto clear = [&](const char* key) {
+        ud.setBoolForKey(key, false);
+        ud.flush();
+    };
+
+    if (raised("isNewFood")) {
+        setNewFood();  // clears the flag
+        pointChange(0, 0, false);
+    }
+    if (raised("isNewItem")) {
+        setNewItem();  // clears the flag
+        pointChange(0, 0, false);
+        if (!ud.getBoolForKey("isFirstItem")) {
+            ud.setBoolForKey("isFirstItem", true);
+            ud.flush();
+            setTutorial(10);
+            removeChildByTag(kItemShop);
+        }
+    }
+    if (raised("isFacilityUpdate")) {
+        setFacility();  // clears the flag
+        pointChange(0, 0, false);
+    }
+    if (raised("isCoinUpdate")) {
+        pointChange(0, 0, false);
+        clear("isCoinUpdate");
+    }
+    if (raised("isByteUpdate")) {
+        setByte();
+        clear("isByteUpdate");
+    }
+    if (raised("isByteEnd")) {
+        delByte();
+        pointChange(0, 0, false);
+        clear("isByteEnd");
+    }
+    if (raised("isCatShareUpdate")) {
+        if (ud.getBoolForKey("isShareSuccess")) {
+            shareSucceeded = true;
+            scheduleOnce([this](float) { salesCatCryingBye2(); }, 0.1f, "salesCatCryingBye2");
+        }
+        ud.setBoolForKey("salesCatMode", false);
+        ud.setBoolForKey("isShareSuccess", false);
+        ud.setBoolForKey("isCatShareUpdate", false);
+        ud.flush();
+    }
+    if (raised("isNewYearUpdate")) {
+        pointChange(0, 0, false);
+        if (checkLoginBonus()) loginBonusBody();
+        clear("isNewYearUpdate");
+    }
+    if (raised("isNewTutorial")) {
+        const int n = ud.getIntegerForKey("step_no");
+        if (n == 4 || n == 5 || n == 7 || n == 9 || n == 13 || n == 20 || n == 24) setArrow(n);
+        else if (n == 21 || n == 25) setTutorial(n);
+        else if (n != 12) setTutorial(n + 1);
+        clear("isNewTutorial");
+        tutorialPending = false;
+    }
+}
+
+// ---- cat tick, arrival timer, object update
+
+void GameLayer::catUpdate(float) {
+    for (std::size_t i = 0; i < catList.size(); ++i)
+        if (catByTag(static_cast<int>(i) + 1)) catZorderAdjust(static_cast<int>(i) + 1);
+    if (auto* yard = yardNode()) {
+        for (int k = 0; k < itemCount; ++k) {
+            auto* item = yard->getChildByTag(kItemBase + k);
+            if (item && item->isVisible()) scaleZorderAdjust(kItemBase + k);
+        }
+    }
+    catChangeStart();
+    for (std::size_t i = 0; i < catList.size(); ++i) {
+        Cats* cat = catByTag(static_cast<int>(i) + 1);
+        if (!cat) continue;
+        if (!(cat->asleep || cat->resting || cat->running || cat->lifted || cat->stroked || cat->playing ||
+              cat->eating || cat->perched || cat->pausing || cat->leaving || cat->withFavourite))
+            cat->catMove();
+    }
+    catChangeStop();
+}

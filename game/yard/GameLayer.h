@@ -1,0 +1,166 @@
+#pragma once
+// The yard: the game's main screen. One layer holding the yard node (the
+// background sprite, tag 10000) whose children are the cats, bowls, items,
+// scenery and visitors; popups and screens are children of the layer under
+// fixed tags. Four timers drive it: the per-frame update (per-cat loop, the
+// flag bus, the end of a rewarded video), the cat tick every 0.5 s, the
+// arrival timer every 35 s (and once at creation) and the object update
+// every 0.1 s.
+//
+// The class is large by design (one class per screen); its operations are
+// spread over files by topic: GameLayer.cpp (frame), GameLayerScenery.cpp
+// (facilities), and the files of the later yard rules.
+#include <string>
+#include <vector>
+
+#include "Util.h"
+#include "engine/Node.h"
+
+namespace engine {
+class Sprite;
+class Touch;
+class Event;
+}
+class Cats;
+
+class GameLayer : public engine::Layer {
+public:
+    // ---- node tags (layer children unless noted)
+    enum Tag : int {
+        kYardNode = 10000,
+        kNewCat = 20,            // yard node: a newly arrived cat before its slot is known
+        kDoorCat = 110,          // yard node: silhouette / jump / seated picture
+        kCard = 111,             // arrival or result card
+        kStatusPopup = 995,
+        kFarWeather = 10002,     // yard node
+        kNearWeather = 10003,    // yard node
+        kDoorWing = 10004,       // yard node
+        kSlidingDoor = 10005,    // yard node
+        kWindow = 10006,         // yard node
+        kTelevision = 10007,     // yard node
+        kItemBase = 10020,       // yard node: item k
+        kFoodBase = 10300,       // yard node: bowl of slot k
+        kBubbleBase = 10500,     // yard node: first bubble of cat t
+        kSecondBubbleBase = 10600,
+        kModal = 994,
+        kLoading = 900,
+        kError = 40000,
+        kBonus = 989,
+        kTutorialPage = 15000,
+        kTutorialArrow = 15100,
+        kFoodShop = 997,
+        kItemShop = 998,
+        kCatalogue = 999,
+        kOptions = 993,
+        kFacilityShop = 992,
+        kJobs = 991,
+    };
+    static constexpr int kPendingBowlTapAction = 4902;  // action tag
+
+    static engine::Scene* createScene();
+    static GameLayer* create();
+    const char* className() const override { return "GameLayer"; }
+
+    // ---- shared state of the yard's rules
+    bool tallScreen = false;
+    float dy = 0;                    // 0 on a 568-point-high screen, 44 otherwise
+    bool popupBusy = false;
+    bool touchLock = false;
+    float lowestY = 0, highestY = 0, leftmostX = 0, rightmostX = 0;  // floor bounds
+    float touchStartX = 0, touchStartY = 0;
+    bool doorHeld = false;
+    bool touchReleased = true;
+    bool objectTouched = false;
+    float scrollOffset = 0;
+    bool extensionOwned = false;
+    int arrivingKind = 0;
+    int weatherNo = 1;
+    int foodSlotCount = 6;
+    unsigned maxCats = 3;
+    int itemCount = 0;
+    int tvNo = 1;
+    int storagePage = 0;
+    bool catAtDoor = false;
+    bool catLeavingAtDoor = false;
+    bool tvCatAtDoor = false;
+    bool tvCatLeavingAtDoor = false;
+    bool salesCatAtDoor = false;
+    bool salesCatLeavingAtDoor = false;
+    bool shareSucceeded = false;
+    bool storageOpen = false;
+    bool itemDragged = false;
+    bool moviePlaying = false;
+    bool tutorialPending = false;
+    double lastStrokeX = 0, lastStrokeY = 0;
+    int firstEventItemIndex = 37;
+    int eventItemOffset = 464;
+
+    // ---- lists, rebuilt from the database each time the yard is created
+    Util::Rows catList;        // getAllCatData(true); row i is slot i (tag i + 1); no "0" = freed slot
+    Util::Rows catnipList;     // getAllMatatabiData()
+    Util::IntRows itemList;    // (no, type, pos_x, pos_y, isUse); entry k is tag 10020 + k
+    Util::IntRows foodSlotList;  // (no, type, pos_x, pos_y); slot k is tag 10300 + k
+
+    engine::Sprite* yardNode() const;
+    Cats* catByTag(int tag) const;
+
+    // ---- frame
+    void initStatusSet();
+    void update(float dt) override;
+    void catUpdate(float dt);
+    void catComeUpdate(float dt);
+    void objectUpdate(float dt);
+    // Flags of the flag bus handled in the last frame, in order (for tests
+    // and the play-script dump).
+    const std::vector<std::string>& lastFlagsHandled() const { return lastFlags_; }
+
+    // ---- facilities and scenery
+    void setFacility();
+
+    // ---- hand-over points of the yard's rules (see GameLayerPending.cpp for
+    // the ones not built yet)
+    void setHeadObj();
+    void setMenuBtn();
+    void setByte();
+    void delByte();
+    bool checkNewYearBonus();
+    bool checkLoginBonus();
+    void loginBonusBody();
+    void showNewYearBonus();
+    void setTutorial(int page);
+    void setArrow(int step);
+    void delArrow(int step);
+    void initFoodSet();
+    void initItemSet();
+    void setNewFood();
+    void setNewItem();
+    void setStorage();
+    void initCatSet();
+    void catNotBump(int tag);
+    void catScaleAdjust(int tag);
+    void catZorderAdjust(int tag);
+    void catStatusChange(int tag, int code);
+    void catChangeStart();
+    void catChangeStop();
+    void catSearchItems(int tag);
+    void catSearchFoods(int tag);
+    void catStroking(int tag);
+    void salesCatCryingBye2();
+    void pointChange(int silver, int gold, bool store);
+    void scaleZorderAdjust(int tag);
+    void onTouchBegan(engine::Touch* touch, engine::Event* event);
+    void onTouchMoved(engine::Touch* touch, engine::Event* event);
+    void onTouchEnded(engine::Touch* touch, engine::Event* event);
+    void onTouchCancelled(engine::Touch* touch, engine::Event* event);
+    void onBackKey();
+
+protected:
+    GameLayer() = default;
+    bool init();
+    void addWeather();
+    void perCatLoop();
+    void runFlagBus();
+    void strokePulse(Cats* cat);
+
+    std::vector<std::string> lastFlags_;
+};
