@@ -48,6 +48,17 @@ const char* const kEndpoints[] = {"owners.php",  "ntimer_2016.php", "bye.php",  
                                   "ranking.php", "ranking_2.php",   "ranking_3.php", "getlist.php"};
 const char* const kPages[] = {"rule.php", "policy.php", "support.php", "credit.php"};
 
+// The library's listening socket has a backlog of 5: a burst of players
+// connecting at once would see connections dropped before they are accepted.
+// Linux lets listen() be called again on a listening socket to raise it.
+class HttpServer : public httplib::Server {
+public:
+    void raiseBacklog() {
+        socket_t s = svr_sock_;
+        if (s != INVALID_SOCKET) ::listen(s, SOMAXCONN);
+    }
+};
+
 } // namespace
 
 int weatherForDate(const std::string& date) {
@@ -89,7 +100,7 @@ bool parseAppList(const std::string& text, std::vector<AppEntry>& out, std::stri
 
 struct GameServer::Impl {
     ServerSettings settings;
-    httplib::Server http;
+    HttpServer http;
     Store store;
     std::thread listener;
     std::atomic<bool> running{false};
@@ -315,6 +326,7 @@ bool GameServer::start(std::string* error) {
         }
         m.boundPort = m.settings.port;
     }
+    m.http.raiseBacklog();
     m.running = true;
     m.listener = std::thread([&m] { m.http.listen_after_bind(); });
     return true;

@@ -1,0 +1,187 @@
+// Load test: concurrent simulated players register and report departures to
+// a real server over loopback HTTP for a bounded time. Reports departures per
+// second and the p50/p99 latency of a report, then checks the database: every
+// accepted departure is there exactly once and nothing else is.
+//
+//   QB_LOAD_SECONDS  duration of the run (default 10, at most 20)
+//   QB_LOAD_PLAYERS  concurrent players (default 32, at most 128)
+//   QB_LOAD_DB_DIR   directory for the database (default: the temp dir)
+//   QB_LOAD_LOG      set: print the server's request log (departures left out)
+// Run it on two cores with: taskset -c 0,1 ./qb_server_load
+#include <benchmark/benchmark.h>
+#include <httplib.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "qbserver/GameServer.h"
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+int envInt(const char* name, int fallback, int lo, int hi) {
+    const char* v = std::getenv(name);
+    if (!v || !*v) return fallback;
+    int n = std::atoi(v);
+    return std::clamp(n, lo, hi);
+}
+
+struct PlayerResult {
+    long long owner = 0;
+    std::vector<long long> acceptedCats;  // distinct cat numbers the server accepted
+    std::vector<double> latenciesUs;
+    long long retries = 0;
+    long long failures = 0;
+};
+
+void playerLoop(int port, Clock::time_point end, PlayerResult& r) {
+    httplib::Client c("127.0.0.1", port);
+    c.set_keep_alive(true);
+    c.set_tcp_nodelay(true);
+    c.set_read_timeout(10, 0);
+    const char* form = "application/x-www-form-urlencoded";
+    auto reg = c.Post("/owners.php", "&ownerName=player%20" + std::to_string(::gettid()) + "&uuid=load-test", form);
+    if (!reg || reg->status != 200 || reg->body == "-9999") {
+        std::fprintf(stderr, "registration failed: %s\n",
+                     reg ? ("status " + std::to_string(reg->status)).c_str() : httplib::to_string(reg.error()).c_str());
+        ++r.failures;
+        return;
+    }
+    r.owner = std::atoll(reg->body.c_str());
+    long long cat = 0;
+    while (Clock::now() < end) {
+        // Every 20th report repeats the previous visit, as a game does that
+        // lost a reply and reports again after its restart.
+        bool retry = cat > 0 && cat % 20 == 0 && r.retries * 20 < cat;
+        long long no = retry ? cat : cat + 1;
+        std::string body = "&cat_no=" + std::to_string(no) +
+                           "&arrival=2026-12-22%2006:10:00&type=" + std::to_string(1 + no % 60) +
+                           "&priceA=40&priceB=3&percent=" + std::to_string(50 + no % 80) +
+                           "&ownerNo=" + std::to_string(r.owner);
+        auto t0 = Clock::now();
+        auto res = c.Post("/bye.php", body, form);
+        auto us = std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
+        if (!res || res->status != 200 || res->body == "-9999" || res->body.empty()) {
+            std::fprintf(stderr, "report failed: %s\n",
+                         res ? ("status " + std::to_string(res->status) + " " + res->body).c_str()
+                             : httplib::to_string(res.error()).c_str());
+            ++r.failures;
+            continue;
+        }
+        r.latenciesUs.push_back(us);
+        if (retry) {
+            ++r.retries;
+        } else {
+            cat = no;
+            r.acceptedCats.push_back(no);
+        }
+    }
+}
+
+// Returns an error text, empty when the database holds exactly the accepted departures.
+std::string checkDatabase(const std::string& path, const std::vector<PlayerResult>& players) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return "cannot open db";
+    std::set<std::pair<long long, long long>> stored;
+    long long rows = 0;
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db, "SELECT owner_no, cat_no FROM departures", -1, &s, nullptr);
+    while (s && sqlite3_step(s) == SQLITE_ROW) {
+        stored.emplace(sqlite3_column_int64(s, 0), sqlite3_column_int64(s, 1));
+        ++rows;
+    }
+    sqlite3_finalize(s);
+    long long guestSum = -1;
+    sqlite3_prepare_v2(db, "SELECT sum(guests) FROM owners", -1, &s, nullptr);
+    if (s && sqlite3_step(s) == SQLITE_ROW) guestSum = sqlite3_column_int64(s, 0);
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+
+    std::set<std::pair<long long, long long>> accepted;
+    for (const auto& p : players)
+        for (long long cat : p.acceptedCats)
+            if (!accepted.emplace(p.owner, cat).second) return "a departure was accepted twice by the test";
+    if (rows != static_cast<long long>(stored.size())) return "duplicate departure rows";
+    if (stored != accepted)
+        return "stored departures (" + std::to_string(stored.size()) + ") differ from accepted ones (" +
+               std::to_string(accepted.size()) + ")";
+    if (guestSum != static_cast<long long>(accepted.size())) return "owner guest counts differ from the departures";
+    return {};
+}
+
+void BM_DepartureLoad(benchmark::State& state) {
+    const int seconds = envInt("QB_LOAD_SECONDS", 10, 1, 20);
+    const int players = envInt("QB_LOAD_PLAYERS", 32, 1, 128);
+    fs::path dir = std::getenv("QB_LOAD_DB_DIR") ? fs::path(std::getenv("QB_LOAD_DB_DIR")) : fs::temp_directory_path();
+    fs::path db = dir / ("qb_server_load_" + std::to_string(::getpid()) + ".db");
+
+    for (auto _ : state) {
+        fs::remove(db);
+        fs::remove(db.string() + "-wal");
+        fs::remove(db.string() + "-shm");
+        qbserver::ServerSettings settings;
+        settings.dbPath = db.string();
+        settings.threads = players + 4;  // one worker per kept-alive connection
+        if (std::getenv("QB_LOAD_LOG"))  // the server's request log, without the departures
+            settings.requestLog = [](const std::string& line) {
+                if (line.find("bye.php") == std::string::npos) std::fprintf(stderr, "%s\n", line.c_str());
+            };
+        qbserver::GameServer server(settings);
+        std::string error;
+        if (!server.start(&error)) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        std::vector<PlayerResult> results(static_cast<std::size_t>(players));
+        auto begin = Clock::now();
+        auto end = begin + std::chrono::seconds(seconds);
+        std::vector<std::thread> threads;
+        for (int i = 0; i < players; ++i)
+            threads.emplace_back(playerLoop, server.port(), end, std::ref(results[static_cast<std::size_t>(i)]));
+        for (auto& t : threads) t.join();
+        double elapsed = std::chrono::duration<double>(Clock::now() - begin).count();
+        server.stop();
+
+        std::vector<double> lat;
+        long long reports = 0, distinct = 0, failures = 0;
+        for (const auto& r : results) {
+            lat.insert(lat.end(), r.latenciesUs.begin(), r.latenciesUs.end());
+            reports += static_cast<long long>(r.latenciesUs.size());
+            distinct += static_cast<long long>(r.acceptedCats.size());
+            failures += r.failures;
+        }
+        std::sort(lat.begin(), lat.end());
+        auto pct = [&](double p) {
+            return lat.empty() ? 0.0 : lat[std::min(lat.size() - 1, static_cast<std::size_t>(p * lat.size()))];
+        };
+        state.counters["players"] = players;
+        state.counters["departures_per_s"] = static_cast<double>(reports) / elapsed;
+        state.counters["distinct_departures"] = static_cast<double>(distinct);
+        state.counters["p50_ms"] = pct(0.50) / 1000.0;
+        state.counters["p99_ms"] = pct(0.99) / 1000.0;
+        state.counters["failures"] = static_cast<double>(failures);
+        std::string problem = checkDatabase(db.string(), results);
+        if (failures > 0 && problem.empty()) problem = std::to_string(failures) + " requests failed";
+        if (!problem.empty()) state.SkipWithError(problem.c_str());
+    }
+    fs::remove(db);
+    fs::remove(db.string() + "-wal");
+    fs::remove(db.string() + "-shm");
+}
+
+} // namespace
+
+BENCHMARK(BM_DepartureLoad)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+BENCHMARK_MAIN();
