@@ -39,6 +39,10 @@ public:
 
     // Finite timeouts for every request (defaults 10 s connect, 30 s total).
     void setTimeouts(double connectSeconds, double totalSeconds);
+    // Extra certificate authorities (PEM file) trusted for https, in place of
+    // the system store; empty restores the system store. For self-hosted
+    // servers and tests with their own certificate.
+    void setCaFile(const std::string& pemPath);
 
     ~HttpClient();
 
