@@ -152,7 +152,7 @@ private:
     void swapScenes();
     void processInput();
     struct Input {
-        enum class Kind { Touch, Key, Text } kind;
+        enum class Kind { Touch, Key, Text } kind = Kind::Touch;
         EventDispatcher::TouchPhase phase = EventDispatcher::TouchPhase::Began;
         int id = 0;
         Vec2 location;

@@ -29,6 +29,7 @@ public:
 
 private:
     friend class SpriteFrameCache;
+    friend class Sprite;
     SpriteFrame() = default;
     RefPtr<Texture> texture_;
     Rect rect_;
