@@ -85,10 +85,16 @@ bool openAt(const std::string& path) {
         if (db != nullptr) sqlite3_close(db);
         return false;
     }
-    // Rollback journal with a full sync at every commit: a write is durable
-    // when its statement returns, and the save stays one single file.
-    sqlite3_exec(db, "PRAGMA journal_mode=DELETE;", nullptr, nullptr, nullptr);
+    // Write-ahead log, synced at every commit (synchronous FULL): a write is
+    // on disk when its statement returns, at the cost of one sync instead of
+    // the three a rollback journal needs. Checkpoints: SQLite's automatic
+    // one at 1000 pages (about 4 MB), run inside a commit on this thread.
+    // This connection is the only one, so no reader can hold a checkpoint
+    // back and the log stays bounded; after a checkpoint the log file is cut
+    // back to 1 MB, and closing the connection checkpoints and removes it.
+    sqlite3_exec(db, "PRAGMA journal_mode=WAL;", nullptr, nullptr, nullptr);
     sqlite3_exec(db, "PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "PRAGMA journal_size_limit=1048576;", nullptr, nullptr, nullptr);
     sqlite3_busy_timeout(db, 2000);
     struct stat st{};
     if (::stat(path.c_str(), &st) != 0) {

@@ -4,8 +4,9 @@
 // Opened on first use at <writable directory>/Quillbrook.db and reopened when
 // the writable directory changes or the file at that path is no longer the
 // one that was opened (removed or replaced), so the cached connection never
-// writes into a file nobody will read again. Durability: rollback journal,
-// synchronous FULL: a write is on disk when its statement returns.
+// writes into a file nobody will read again. Durability: write-ahead log
+// synced at every commit (synchronous FULL): a write is on disk when its
+// statement returns. The checkpoint policy is explained in Database.cpp.
 //
 // The connection uses a VFS that delegates everything to the system's default
 // one except the current time, which comes from engine::GameClock, so SQL

@@ -15,8 +15,8 @@
 //
 // One SQLite connection serves the whole process: it is opened on first use
 // and reopened when the writable directory changes or the file is replaced.
-// Every write is committed (rollback journal, synchronous FULL) before the
-// call returns. SQL datetime('now') follows the game clock as well.
+// Every write is committed and synced (write-ahead log, synchronous FULL)
+// before the call returns. SQL datetime('now') follows the game clock as well.
 // Main thread only.
 #include <cstdint>
 #include <string>
