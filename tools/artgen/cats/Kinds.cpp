@@ -125,8 +125,8 @@ std::vector<Kind> build() {
             .stripes(Stripes::Tabby, kBrownDk).fur(Fur::Long).ears(Ears::Tufted).tail(Tail::Plume).tall());
     // Rare kinds: striking coats and marks.
     add(B(41, "hairless pink-beige with big ears, aqua eyes", kPink, eAqua).fur(Fur::Hairless).ears(Ears::Big));
-    add(B(42, "silver shaded long hair, green eyes, sky-blue bow", kSilver.lighter(0.3), eGreen)
-            .smoke().marks(kSilverDk.lighter(0.35)).fur(Fur::Long).tail(Tail::Plume)
+    add(B(42, "silver shaded long hair, green eyes, sky-blue bow", hx(0xb4b8c6), eGreen)
+            .smoke().marks(hx(0xf4f5f8)).fur(Fur::Long).tail(Tail::Plume)
             .wear(Wear::Bow, hx(0x7cc0f0)));
     add(B(43, "lynx point: cream with striped grey-brown points, blue eyes", kPale, eBlue)
             .points(kBrownDk.lighter(0.2)).stripes(Stripes::Tabby, kBrownDk));
@@ -136,8 +136,8 @@ std::vector<Kind> build() {
             .smoke().marks(kSilver).fur(Fur::Long).tail(Tail::Plume));
     add(B(46, "white with a black moustache mark and black back patches, yellow eyes", kWhite, eYellow)
             .calico(kBlack, kBlack).mark(Mark::Moustache, kBlack));
-    add(B(47, "golden shaded long hair, green eyes, flower behind the ear", kGold.lighter(0.35), eGreen)
-            .smoke().marks(kGingerDk).fur(Fur::Long).tail(Tail::Plume).wear(Wear::Flower, hx(0xf59ab4)));
+    add(B(47, "golden shaded long hair, green eyes, flower behind the ear", kGold, eGreen)
+            .smoke().marks(kCream.lighter(0.3)).fur(Fur::Long).tail(Tail::Plume).wear(Wear::Flower, hx(0xf59ab4)));
     add(B(48, "solid white with odd eyes (blue and gold)", kWhite, eBlue).odd(eBlue, eGold));
     add(B(49, "bright orange with bold tiger stripes, amber eyes", kRed, eAmber).stripes(Stripes::Tiger, hx(0x5a3420)));
     add(B(50, "blue point: ivory with blue-grey points, blue eyes", kWhite, eBlue).points(kBlueDk));
@@ -159,12 +159,12 @@ std::vector<Kind> build() {
     add(B(59, "black with a golden star on the forehead and a gold collar, gold eyes", kBlack, eGold)
             .mark(Mark::Star, hx(0xf6cf4a)).wear(Wear::Collar, hx(0xf2c23a)));
     add(B(60, "moon cat: pale silver-blue, crescent moon on the forehead, odd eyes (blue and gold)",
-          hx(0xd4dcec), eBlue)
+          hx(0xb9c5de), eBlue)
             .odd(eBlue, eGold).mark(Mark::Moon, hx(0xf8d860)).fur(Fur::Long).tail(Tail::Plume)
-            .smoke().marks(hx(0x8e9ab8)));
+            .smoke().marks(hx(0xf2f5fb)));
     // Event kinds.
-    add(B(501, "snow-day cat: white-and-grey long hair, blue eyes, red scarf and pink earmuffs", kWhite, eBlue)
-            .white(White::Van).marks(kGrey).fur(Fur::Long).tail(Tail::Plume).wear(Wear::WinterSet, hx(0xe5483e)));
+    add(B(501, "snow-day cat: white-and-grey long hair, blue eyes, red scarf and pink earmuffs", kGrey.lighter(0.15), eBlue)
+            .white(White::Van).fur(Fur::Long).tail(Tail::Plume).wear(Wear::WinterSet, hx(0xe5483e)));
     add(B(502, "new-year cat: calico with a festive red-and-gold knot collar and bell, gold eyes", kWhite, eGold)
             .calico(kGinger, kBlack).wear(Wear::NewYear, hx(0xd8342c)));
     add(B(503, "valentine cat: cream and white with a pink heart charm and a heart on the side, blue eyes",

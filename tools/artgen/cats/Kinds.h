@@ -23,7 +23,7 @@ enum class Fur { Short, Long, Hairless };
 // A forehead or body mark that makes a rare kind easy to spot.
 enum class Mark { None, Star, Moon, Heart, Moustache, Clover };
 // Worn things. Event kinds and a few rare kinds wear something.
-enum class Wear { None, Collar, Bell, Bow, Scarf, WinterSet, NewYear, HeartCharm, Flower, Ribbon };
+enum class Wear { None, Collar, Bell, Bow, WinterSet, NewYear, HeartCharm, Flower, Ribbon, Antenna, Sales };
 
 struct Kind {
     int id = 0;
@@ -36,7 +36,7 @@ struct Kind {
     Patches patches = Patches::None;
     White white = White::None;
     bool points = false;  // colour points: mask, ears, legs and tail in `marks`
-    bool smoke = false;   // darker tipping along the back
+    bool smoke = false;   // shaded coat: underside, ruff and cheeks in `marks`
     Color eyeL, eyeR;     // iris colours (left / right as seen)
     Ears ears = Ears::Normal;
     Tail tail = Tail::Long;

@@ -1,0 +1,172 @@
+// qb_cats_gen: draws every cat frame ("cat%03d_%02d.png", 14 per kind) and
+// the visitors, packs them into cats.plist ... cats6.plist and writes one
+// contact sheet per atlas.
+//
+//   qb_cats_gen --out DIR [--contact DIR] [--only ATLAS]
+//   qb_cats_gen --kinds-md          (prints the kind table as markdown)
+//   qb_cats_gen --frames DIR KIND   (each frame of one kind as a PNG)
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "CatDraw.h"
+#include "Kinds.h"
+#include "Visitors.h"
+#include "artgen/Atlas.h"
+#include "artgen/ContactSheet.h"
+
+namespace {
+
+struct Job {
+    std::string atlas;        // "cats", "cats2", ...
+    std::vector<int> kinds;
+    bool visitors = false;
+    std::string error;
+};
+
+std::string frameName(int kind, int frame) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "cat%03d_%02d.png", kind, frame);
+    return buf;
+}
+
+void runJob(Job& job, const std::string& outDir, const std::string& contactDir) {
+    artgen::Atlas atlas(job.atlas);
+    for (int id : job.kinds) {
+        const qbcats::Kind* k = qbcats::findKind(id);
+        if (!k) {
+            job.error = "no kind " + std::to_string(id);
+            return;
+        }
+        for (int f = 1; f <= 14; ++f) atlas.add(frameName(id, f), qbcats::drawCatFrame(*k, f));
+    }
+    if (job.visitors)
+        for (auto& [name, img] : qbcats::drawVisitors()) atlas.add(name, std::move(img));
+    if (!atlas.write(outDir, &job.error)) return;
+    if (contactDir.empty()) return;
+    std::vector<artgen::ContactItem> items;
+    for (const auto& e : atlas.entries()) items.push_back({e.name, &e.image});
+    // Frame 01 tinted black, as the door silhouette shows it.
+    std::vector<artgen::Image> shadows;
+    shadows.reserve(job.kinds.size());
+    std::vector<std::string> shadowNames;
+    for (const auto& e : atlas.entries()) {
+        if (e.name.size() > 7 && e.name.compare(e.name.size() - 7, 7, "_01.png") == 0 &&
+            e.name.rfind("cat", 0) == 0) {
+            shadows.push_back(artgen::tinted(e.image, artgen::Color{0, 0, 0, 1}));
+            shadowNames.push_back("silhouette " + e.name.substr(3, 3));
+        }
+    }
+    for (size_t i = 0; i < shadows.size(); ++i) items.push_back({shadowNames[i], &shadows[i]});
+    artgen::writeContactSheet(contactDir + "/" + job.atlas + ".png", job.atlas + ".plist", items, &job.error,
+                              150, 14);
+}
+
+int usage() {
+    std::fprintf(stderr,
+                 "usage: qb_cats_gen --out DIR [--contact DIR] [--only ATLAS]\n"
+                 "       qb_cats_gen --kinds-md\n"
+                 "       qb_cats_gen --frames DIR KIND\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string out, contact, only;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "--kinds-md") {
+            std::fputs(qbcats::kindsMarkdown().c_str(), stdout);
+            return 0;
+        } else if (a == "--frames" && i + 2 < argc) {
+            std::string dir = argv[i + 1];
+            int id = std::atoi(argv[i + 2]);
+            const qbcats::Kind* k = qbcats::findKind(id);
+            if (!k) {
+                std::fprintf(stderr, "qb_cats_gen: no kind %d\n", id);
+                return 1;
+            }
+            for (int f = 1; f <= 14; ++f) {
+                std::string err;
+                if (!qbcats::drawCatFrame(*k, f).writePng(dir + "/" + frameName(id, f), &err)) {
+                    std::fprintf(stderr, "qb_cats_gen: %s\n", err.c_str());
+                    return 1;
+                }
+            }
+            return 0;
+        } else if (a == "--sheet" && i + 2 < argc) {
+            // A close look: the 14 frames of each listed kind in a row.
+            std::string path = argv[i + 1];
+            std::vector<int> ids;
+            int f0 = 1, f1 = 14;
+            for (int j = i + 2; j < argc; ++j) {
+                if (argv[j][0] == 'f') {
+                    std::sscanf(argv[j], "f%d-%d", &f0, &f1);
+                    continue;
+                }
+                ids.push_back(std::atoi(argv[j]));
+            }
+            int per = f1 - f0 + 1;
+            int cols = std::max(1, 14 / per);
+            int rows = static_cast<int>((ids.size() + cols - 1) / cols);
+            artgen::Canvas c(cols * per * 66.0, rows * 66.0);
+            cairo_t* cr = c.cr();
+            cairo_set_source_rgb(cr, 0.93, 0.97, 0.9);
+            cairo_paint(cr);
+            for (size_t r = 0; r < ids.size(); ++r) {
+                const qbcats::Kind* k = qbcats::findKind(ids[r]);
+                if (!k) return 1;
+                double ox = (r % cols) * per * 66.0, oy = (r / cols) * 66.0;
+                for (int f = f0; f <= f1; ++f) {
+                    cairo_save(cr);
+                    cairo_translate(cr, ox + (f - f0) * 66 + 1, oy + 1);
+                    cairo_set_source_rgb(cr, 0.85, 0.9, 0.82);
+                    cairo_rectangle(cr, 0, 0, 64, 64);
+                    cairo_fill(cr);
+                    qbcats::paintCat(cr, *k, qbcats::framePose(*k, f));
+                    cairo_restore(cr);
+                }
+            }
+            return c.take().writePng(path) ? 0 : 1;
+        } else if (a == "--out" && i + 1 < argc) {
+            out = argv[++i];
+        } else if (a == "--contact" && i + 1 < argc) {
+            contact = argv[++i];
+        } else if (a == "--only" && i + 1 < argc) {
+            only = argv[++i];
+        } else {
+            return usage();
+        }
+    }
+    if (out.empty()) return usage();
+
+    auto start = std::chrono::steady_clock::now();
+    std::vector<Job> jobs;
+    for (int a = 0; a < 6; ++a) {
+        Job j;
+        j.atlas = a == 0 ? "cats" : "cats" + std::to_string(a + 1);
+        for (int id = a * 10 + 1; id <= a * 10 + 10; ++id) j.kinds.push_back(id);
+        if (a == 5) {
+            for (int id : {501, 502, 503}) j.kinds.push_back(id);
+            j.visitors = true;
+        }
+        if (only.empty() || only == j.atlas) jobs.push_back(std::move(j));
+    }
+    std::vector<std::thread> threads;
+    for (Job& j : jobs) threads.emplace_back([&j, &out, &contact] { runJob(j, out, contact); });
+    for (std::thread& t : threads) t.join();
+    int rc = 0;
+    for (const Job& j : jobs)
+        if (!j.error.empty()) {
+            std::fprintf(stderr, "qb_cats_gen: %s: %s\n", j.atlas.c_str(), j.error.c_str());
+            rc = 1;
+        }
+    double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("qb_cats_gen: %zu atlases in %.2f s\n", jobs.size(), secs);
+    return rc;
+}
