@@ -38,6 +38,10 @@ public:
     // play records and the other catalogues are kept.
     static void init_app();
 
+    // Closes the connection; the next operation opens it again. For a clean
+    // shutdown, before fork(), and for tests that simulate a restart.
+    static void closeDatabase();
+
     // ---- Catalogue import ---------------------------------------------
     // One row each, from the field list of one data line (catalogue::rows).
     // Short lines read missing fields as empty / 0. Cat kinds whose field 0
@@ -150,6 +154,8 @@ public:
     // ---- Random, text ---------------------------------------------------
     // Integer in 0 … x − 1 from a freshly seeded MT19937; 0 when x < 1.
     static int retRandumNum(double x);
+    // The same from two given 32-bit draws a then b (u = (a + b·2^32) / 2^64).
+    static int randomFromDraws(std::uint32_t a, std::uint32_t b, double x);
     // Characters of a zero-terminated UTF-8 text (a leading BOM not counted).
     static int strlen_utf8(const char* text);
     static int strlen_utf8(const std::string& text) { return strlen_utf8(text.c_str()); }

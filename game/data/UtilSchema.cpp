@@ -93,6 +93,8 @@ const char* const kAboutColumns =
 
 void Util::createTable(const std::string& sql) { dbdetail::exec(sql.c_str()); }
 
+void Util::closeDatabase() { dbdetail::closeConnection(); }
+
 void Util::init_app() {
     createTable("DROP TABLE cat_about;");
     createTable("DROP TABLE item_about;");

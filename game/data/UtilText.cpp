@@ -49,19 +49,25 @@ int Util::strlen_utf8(const char* text) {
     return count;
 }
 
-int Util::retRandumNum(double x) {
+int Util::randomFromDraws(std::uint32_t a, std::uint32_t b, double x) {
     if (!(x >= 1.0)) return 0; // also NaN
-    std::random_device device;
-    std::mt19937 generator(static_cast<std::uint32_t>(device()));
-    double a = generator();
-    double b = generator();
-    // (a + b·2^32) / 2^64 rounds to exactly 1.0 for the largest draws.
-    double u = (a + b * 4294967296.0) / (4294967296.0 * 4294967296.0);
-    double limit = std::ceil(x) - 1.0; // the largest integer below x
+    // (a + b·2^32) / 2^64 rounds to exactly 1.0 for the largest draws, which
+    // would give x itself: clamp to the largest integer below x.
+    double u = (static_cast<double>(a) + static_cast<double>(b) * 4294967296.0) / (4294967296.0 * 4294967296.0);
+    double limit = std::ceil(x) - 1.0;
     double r = std::trunc(u * x);
     if (r > limit) r = limit;
     if (r > 2147483647.0) r = 2147483647.0;
     return static_cast<int>(r);
+}
+
+int Util::retRandumNum(double x) {
+    if (!(x >= 1.0)) return 0;
+    std::random_device device;
+    std::mt19937 generator(static_cast<std::uint32_t>(device()));
+    std::uint32_t a = generator();
+    std::uint32_t b = generator();
+    return randomFromDraws(a, b, x);
 }
 
 double Util::ratio(double numerator, double divisor) {

@@ -74,9 +74,18 @@ TEST(RetRandumNum, StaysInRange) {
     EXPECT_EQ(Util::retRandumNum(1), 0);
     EXPECT_EQ(Util::retRandumNum(0), 0);
     EXPECT_EQ(Util::retRandumNum(-5), 0);
-    // The largest draw used to round to x itself; with 2^53 any u close to 1
-    // shows it. The result must stay below x for every draw.
-    for (int i = 0; i < 200; ++i) EXPECT_LT(Util::retRandumNum(9007199254740992.0), 2147483648.0);
+}
+
+TEST(RetRandumNum, ExtremeDrawsStayBelowX) {
+    const std::uint32_t top = 0xFFFFFFFFu;
+    // u rounds to exactly 1.0 here: the result would be x itself.
+    EXPECT_EQ(Util::randomFromDraws(top, top, 10), 9);
+    EXPECT_EQ(Util::randomFromDraws(top, top, 1), 0);
+    EXPECT_EQ(Util::randomFromDraws(top, top, 2.5), 2);
+    EXPECT_EQ(Util::randomFromDraws(0, 0, 10), 0);
+    EXPECT_EQ(Util::randomFromDraws(0, 0x80000000u, 10), 5); // u = 0.5
+    EXPECT_EQ(Util::randomFromDraws(0, 0xE6666666u, 10), 8); // u just below 0.9
+    EXPECT_EQ(Util::randomFromDraws(top, top, 1e12), 2147483647);
 }
 
 TEST(CatalogueCsv, LinesAndRows) {
