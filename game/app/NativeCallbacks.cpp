@@ -7,7 +7,7 @@
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "engine/Plist.h"
-#include "engine/UserDefault.h"
+#include "Keys.h"
 
 namespace NativeCallbacks {
 namespace {
@@ -78,39 +78,36 @@ bool parsePoints(const std::string& text, long long& out) {
 }
 
 void applyMoveSNS() {
-    auto& ud = engine::UserDefault::getInstance();
-    if (ud.getBoolForKey("salesCatMode")) {
-        ud.setBoolForKey("isCatShareUpdate", true);
-        ud.setBoolForKey("isShareSuccess", true);
+    if (keys::get(keys::salesCatMode)) {
+        keys::set(keys::isCatShareUpdate, true);
+        keys::set(keys::isShareSuccess, true);
     }
-    ud.setBoolForKey("isSnsSuccess", true);
-    ud.flush();
+    keys::set(keys::isSnsSuccess, true);
+    keys::flush();
 }
 
 void applyOutSNS() {
-    auto& ud = engine::UserDefault::getInstance();
-    if (ud.getBoolForKey("salesCatMode")) {
-        ud.setBoolForKey("isCatShareUpdate", true);
-        ud.setBoolForKey("isShareSuccess", false);
+    if (keys::get(keys::salesCatMode)) {
+        keys::set(keys::isCatShareUpdate, true);
+        keys::set(keys::isShareSuccess, false);
     }
-    ud.flush();
+    keys::flush();
 }
 
 void applySetPoint(const std::string& kind, const std::string& points) {
-    const char* key = kind == "s" ? "silverCoin" : kind == "g" ? "goldCoin" : nullptr;
+    const keys::IntKey* key = kind == "s" ? &keys::silverCoin : kind == "g" ? &keys::goldCoin : nullptr;
     long long add = 0;
     if (!key || !parsePoints(points, add)) {
         QB_LOGW("setPoint ignored (kind or points not valid)");
         return;
     }
-    auto& ud = engine::UserDefault::getInstance();
-    long long balance = static_cast<long long>(ud.getIntegerForKey(key)) + add;
+    long long balance = static_cast<long long>(keys::get(*key)) + add;
     if (balance < 0) balance = 0;
     if (balance > INT_MAX) balance = INT_MAX;
-    ud.setIntegerForKey(key, static_cast<std::int32_t>(balance));
+    keys::set(*key, static_cast<std::int32_t>(balance));
     // Every coin change reaches the yard's display through this flag.
-    ud.setBoolForKey("isCoinUpdate", true);
-    ud.flush();
+    keys::set(keys::isCoinUpdate, true);
+    keys::flush();
 }
 
 void applyMakeRewardInfoFile(const std::string& appId, const std::string& reward,

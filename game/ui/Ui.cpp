@@ -2,7 +2,7 @@
 
 #include "engine/AudioEngine.h"
 #include "engine/Director.h"
-#include "engine/UserDefault.h"
+#include "Keys.h"
 
 namespace ui {
 
@@ -19,7 +19,7 @@ engine::MenuItemSprite* button(const std::string& frame, engine::MenuItem::Callb
 }
 
 void playSe(const std::string& file) {
-    if (engine::UserDefault::getInstance().getBoolForKey("isSound")) playSeAlways(file);
+    if (keys::get(keys::isSound)) playSeAlways(file);
 }
 
 void playSeAlways(const std::string& file) { engine::AudioEngine::get().playEffect(file); }

@@ -13,11 +13,7 @@
 #include "engine/Event.h"
 #include "engine/GameClock.h"
 #include "engine/Sprite.h"
-#include "engine/UserDefault.h"
-
-namespace {
-engine::UserDefault& store() { return engine::UserDefault::getInstance(); }
-}
+#include "Keys.h"
 
 engine::Scene* GameLayer::createScene() {
     auto* scene = engine::Scene::create();
@@ -57,17 +53,17 @@ bool GameLayer::init() {
     GrowthBeatManager::sendEventId("toppage");
 
     // 4. Weather of the day.
-    weatherNo = store().getIntegerForKey("weather_no");
+    weatherNo = keys::get(keys::weather_no);
     if (weatherNo == 0) weatherNo = 1;
 
     // 5. Music.
-    if (store().getBoolForKey("isSound")) engine::AudioEngine::get().playBackgroundMusic("BGM.mp3", true);
+    if (keys::get(keys::isSound)) engine::AudioEngine::get().playBackgroundMusic("BGM.mp3", true);
 
     // 6. Constants and the number of cats the yard admits.
     firstEventItemIndex = 37;
     eventItemOffset = 464;
     foodSlotCount = 6;
-    maxCats = 3 + (store().getBoolForKey("isBrank") ? 1 : 0) + (store().getBoolForKey("isArank") ? 1 : 0);
+    maxCats = 3 + (keys::get(keys::isBrank) ? 1 : 0) + (keys::get(keys::isArank) ? 1 : 0);
 
     // 7. Cats and catnip from the records.
     initStatusSet();
@@ -95,11 +91,11 @@ bool GameLayer::init() {
 
     // 12–13. Weather pictures (and the first rainy day's page).
     addWeather();
-    if (weatherNo == 3 && !loginBonus && !store().getBoolForKey("isFirstRain") &&
-        store().getIntegerForKey("step_no") > 24) {
+    if (weatherNo == 3 && !loginBonus && !keys::get(keys::isFirstRain) &&
+        keys::get(keys::step_no) > 24) {
         setTutorial(39);
-        store().setBoolForKey("isFirstRain", true);
-        store().flush();
+        keys::set(keys::isFirstRain, true);
+        keys::flush();
     }
 
     // 14. Bowls, items, the cats already staying, the storage drawer.
@@ -183,7 +179,7 @@ void GameLayer::update(float) {
     perCatLoop();
     runFlagBus();
     if (moviePlaying && AppPlatform::isMovieEnd()) {
-        if (store().getBoolForKey("isSound")) engine::AudioEngine::get().playBackgroundMusic("BGM.mp3", true);
+        if (keys::get(keys::isSound)) engine::AudioEngine::get().playBackgroundMusic("BGM.mp3", true);
         moviePlaying = false;
     }
 }
@@ -215,10 +211,10 @@ void GameLayer::perCatLoop() {
             if (cat->strokeTimer > 0 && !tutorialPending) cat->strokeTimer -= 0.01f;
             if (cat->strokeTimer <= 0) {
                 catStatusChange(t, 8);
-                if (store().getBoolForKey("isFirstMofu2") && !store().getBoolForKey("isFirstMofu2Success")) {
+                if (keys::get(keys::isFirstMofu2) && !keys::get(keys::isFirstMofu2Success)) {
                     setTutorial(14);
-                    store().setBoolForKey("isFirstMofu2", false);
-                    store().flush();
+                    keys::set(keys::isFirstMofu2, false);
+                    keys::flush();
                     tutorialPending = true;
                 }
             }
@@ -247,69 +243,68 @@ void GameLayer::strokePulse(Cats* cat) {
 
 void GameLayer::runFlagBus() {
     lastFlags_.clear();
-    auto& ud = store();
-    auto raised = [&](const char* key) {
-        if (!ud.getBoolForKey(key)) return false;
-        lastFlags_.push_back(key);
+    auto raised = [&](keys::BoolKey key) {
+        if (!keys::get(key)) return false;
+        lastFlags_.emplace_back(key.name);
         return true;
     };
-    auto clear = [&](const char* key) {
-        ud.setBoolForKey(key, false);
-        ud.flush();
+    auto clear = [&](keys::BoolKey key) {
+        keys::set(key, false);
+        keys::flush();
     };
 
-    if (raised("isNewFood")) {
+    if (raised(keys::isNewFood)) {
         setNewFood();  // clears the flag
         pointChange(0, 0, false);
     }
-    if (raised("isNewItem")) {
+    if (raised(keys::isNewItem)) {
         setNewItem();  // clears the flag
         pointChange(0, 0, false);
-        if (!ud.getBoolForKey("isFirstItem")) {
-            ud.setBoolForKey("isFirstItem", true);
-            ud.flush();
+        if (!keys::get(keys::isFirstItem)) {
+            keys::set(keys::isFirstItem, true);
+            keys::flush();
             setTutorial(10);
             removeChildByTag(kItemShop);
         }
     }
-    if (raised("isFacilityUpdate")) {
+    if (raised(keys::isFacilityUpdate)) {
         setFacility();  // clears the flag
         pointChange(0, 0, false);
     }
-    if (raised("isCoinUpdate")) {
+    if (raised(keys::isCoinUpdate)) {
         pointChange(0, 0, false);
-        clear("isCoinUpdate");
+        clear(keys::isCoinUpdate);
     }
-    if (raised("isByteUpdate")) {
+    if (raised(keys::isByteUpdate)) {
         setByte();
-        clear("isByteUpdate");
+        clear(keys::isByteUpdate);
     }
-    if (raised("isByteEnd")) {
+    if (raised(keys::isByteEnd)) {
         delByte();
         pointChange(0, 0, false);
-        clear("isByteEnd");
+        clear(keys::isByteEnd);
     }
-    if (raised("isCatShareUpdate")) {
-        if (ud.getBoolForKey("isShareSuccess")) {
+    if (raised(keys::isCatShareUpdate)) {
+        if (keys::get(keys::isShareSuccess)) {
             shareSucceeded = true;
             scheduleOnce([this](float) { salesCatCryingBye2(); }, 0.1f, "salesCatCryingBye2");
         }
-        ud.setBoolForKey("salesCatMode", false);
-        ud.setBoolForKey("isShareSuccess", false);
-        ud.setBoolForKey("isCatShareUpdate", false);
-        ud.flush();
+        keys::set(keys::salesCatMode, false);
+        keys::set(keys::isShareSuccess, false);
+        keys::set(keys::isCatShareUpdate, false);
+        keys::flush();
     }
-    if (raised("isNewYearUpdate")) {
+    if (raised(keys::isNewYearUpdate)) {
         pointChange(0, 0, false);
         if (checkLoginBonus()) loginBonusBody();
-        clear("isNewYearUpdate");
+        clear(keys::isNewYearUpdate);
     }
-    if (raised("isNewTutorial")) {
-        const int n = ud.getIntegerForKey("step_no");
+    if (raised(keys::isNewTutorial)) {
+        const int n = keys::get(keys::step_no);
         if (n == 4 || n == 5 || n == 7 || n == 9 || n == 13 || n == 20 || n == 24) setArrow(n);
         else if (n == 21 || n == 25) setTutorial(n);
         else if (n != 12) setTutorial(n + 1);
-        clear("isNewTutorial");
+        clear(keys::isNewTutorial);
         tutorialPending = false;
     }
 }

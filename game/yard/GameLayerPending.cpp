@@ -4,17 +4,16 @@
 #include "Cats.h"
 #include "GameLayer.h"
 #include "engine/Director.h"
-#include "engine/UserDefault.h"
+#include "Keys.h"
 
 // HUD, menu bar and coins.
 void GameLayer::setHeadObj() {}
 void GameLayer::setMenuBtn() {}
 void GameLayer::pointChange(int silver, int gold, bool storeIt) {
     if (!storeIt) return;
-    auto& ud = engine::UserDefault::getInstance();
-    ud.setIntegerForKey("silverCoin", silver);
-    ud.setIntegerForKey("goldCoin", gold);
-    ud.flush();
+    keys::set(keys::silverCoin, silver);
+    keys::set(keys::goldCoin, gold);
+    keys::flush();
 }
 void GameLayer::onBackKey() {}
 
@@ -33,9 +32,8 @@ void GameLayer::setTutorial(int) {}
 void GameLayer::setArrow(int) {}
 void GameLayer::delArrow(int step) {
     removeChildByTag(kTutorialArrow);
-    auto& ud = engine::UserDefault::getInstance();
-    ud.setIntegerForKey("step_no", step + 1);
-    ud.flush();
+    keys::set(keys::step_no, step + 1);
+    keys::flush();
 }
 
 // Bowls and items.
@@ -45,14 +43,12 @@ void GameLayer::initItemSet() {
     itemCount = static_cast<int>(itemList.size());
 }
 void GameLayer::setNewFood() {
-    auto& ud = engine::UserDefault::getInstance();
-    ud.setBoolForKey("isNewFood", false);
-    ud.flush();
+    keys::set(keys::isNewFood, false);
+    keys::flush();
 }
 void GameLayer::setNewItem() {
-    auto& ud = engine::UserDefault::getInstance();
-    ud.setBoolForKey("isNewItem", false);
-    ud.flush();
+    keys::set(keys::isNewItem, false);
+    keys::flush();
 }
 void GameLayer::objectUpdate(float) {}
 void GameLayer::scaleZorderAdjust(int) {}

@@ -5,7 +5,7 @@
 #include "GameLayer.h"
 #include "Ui.h"
 #include "engine/Sprite.h"
-#include "engine/UserDefault.h"
+#include "Keys.h"
 
 void GameLayer::setFacility() {
     // Last matching row wins: with televisions 2 and 3 both in use, 3 shows.
@@ -55,7 +55,6 @@ void GameLayer::setFacility() {
     rightmostX = extensionOwned ? 600 : 300;
     foodSlotCount = extensionOwned ? 12 : 6;
 
-    auto& ud = engine::UserDefault::getInstance();
-    ud.setBoolForKey("isFacilityUpdate", false);
-    ud.flush();
+    keys::set(keys::isFacilityUpdate, false);
+    keys::flush();
 }

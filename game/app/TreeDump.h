@@ -1,0 +1,15 @@
+#pragma once
+// The running scene as JSON: for every node its class, tag, z, geometry,
+// look, picture or text, world bounding box and children in draw order.
+#include <string>
+
+namespace engine {
+class Node;
+}
+
+namespace TreeDump {
+
+std::string toJson(const engine::Node* root);
+bool writeJson(const engine::Node* root, const std::string& path);
+
+} // namespace TreeDump
