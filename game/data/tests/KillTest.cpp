@@ -2,6 +2,7 @@
 // returns: a child process writes, reports each returned call through a pipe
 // and is killed with SIGKILL; the parent reopens the file and finds it all.
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -95,4 +96,41 @@ TEST_F(Kill, KilledMidStreamKeepsEveryAcknowledgedWrite) {
     // The child may have finished a few more before the kill landed.
     ASSERT_GE(rows.size(), static_cast<std::size_t>(acks));
     for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i][5], std::to_string(i + 1));
+}
+
+TEST_F(Kill, ImportKilledHalfwayLeavesTheTableAsItWas) {
+    Util::init_app();
+    std::string text = "header\r\n";
+    for (int i = 1; i <= 2000; ++i) text += std::to_string(i) + ",,Food " + std::to_string(i) + ",5,10,0,about\r\n";
+    int got = runAndKill(1, [&text](const std::function<void()>& ack) {
+        sqlite3* db = dbdetail::connection();
+        if (db == nullptr) _exit(4);
+        struct Hook {
+            sqlite3* db;
+            std::function<void()> ack;
+        };
+        static Hook hook{db, ack};
+        // Freeze inside the import's transaction once 500 rows are in, and
+        // let the parent kill the process there.
+        sqlite3_progress_handler(
+            db, 100,
+            [](void*) -> int {
+                if (!sqlite3_get_autocommit(hook.db) && sqlite3_total_changes(hook.db) >= 500) {
+                    hook.ack();
+                    for (;;) pause();
+                }
+                return 0;
+            },
+            nullptr);
+        Util::importCatalogueText(catalogue::Catalogue::Food, text);
+        _exit(5); // never reached: the import completed without pausing
+    });
+    ASSERT_EQ(got, 1);
+    EXPECT_TRUE(Util::getAllFoodAbout().empty());
+    // The next start imports the whole file, numbered from 1.
+    EXPECT_EQ(Util::importCatalogueText(catalogue::Catalogue::Food, text), 2000);
+    auto food = Util::getAllFoodAbout();
+    ASSERT_EQ(food.size(), 2000u);
+    EXPECT_EQ(food.front().at(0), "1");
+    EXPECT_EQ(food.back().at(2), "Food 2000");
 }
