@@ -102,7 +102,7 @@ std::string serializeKeyValues(const KvMap& entries) {
     return out;
 }
 
-bool parseKeyValues(const std::string& text, KvMap& out, std::string& error) {
+bool parseKeyValues(const std::string& text, KvMap& out, std::string& error, bool checkSum) {
     out.clear();
     auto fail = [&](std::string why) {
         error = std::move(why);
@@ -128,7 +128,7 @@ bool parseKeyValues(const std::string& text, KvMap& out, std::string& error) {
     std::uint64_t sum = 0;
     auto rs = std::from_chars(rest.data() + tab + 1, rest.data() + rest.size(), sum, 16);
     if (rs.ec != std::errc() || rs.ptr != rest.data() + rest.size()) return fail("malformed trailer checksum");
-    if (sum != fnv1a(all.data(), lastStart)) return fail("checksum mismatch (file damaged)");
+    if (checkSum && sum != fnv1a(all.data(), lastStart)) return fail("checksum mismatch (file damaged)");
 
     std::size_t pos = 7;
     std::size_t line = 1;

@@ -23,6 +23,8 @@ using KvMap = std::map<std::string, KvValue>;
 
 std::string serializeKeyValues(const KvMap& entries);
 // False (with a reason) for anything but a complete, intact file.
-bool parseKeyValues(const std::string& text, KvMap& out, std::string& error);
+// checkSum = false skips the checksum comparison only (lets the fuzzer reach
+// the entry parser); the store always checks.
+bool parseKeyValues(const std::string& text, KvMap& out, std::string& error, bool checkSum = true);
 
 } // namespace engine::detail
