@@ -192,8 +192,17 @@ void BM_ImportSideBySide(benchmark::State& state) {
     state.SetLabel(files().origin + ", " + std::to_string(files().lines) + " lines");
 }
 
+// One durable play-record write (a stroke) on the shared connection.
+void BM_RecordWrite(benchmark::State& state) {
+    Dir dir;
+    dir.reset();
+    Util::regData(Util::nowDateStr(), 1, 0, 1, 0);
+    for (auto _ : state) Util::regMofu2(1, 1);
+}
+
 } // namespace
 
+BENCHMARK(BM_RecordWrite)->Unit(benchmark::kMicrosecond)->Iterations(200);
 BENCHMARK(BM_ImportOneTransaction)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_ImportOpenClosePerRow)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ImportSideBySide)->Unit(benchmark::kMillisecond)->Iterations(5);

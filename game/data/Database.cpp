@@ -61,6 +61,9 @@ struct Connection {
 };
 
 Connection g_conn;
+// Bumped whenever the connection closes, so a statement held across a
+// reopen never touches a finalised handle.
+unsigned g_generation = 0;
 
 bool sameFile(const std::string& path) {
     struct stat st{};
@@ -73,6 +76,7 @@ void closeNow() {
     g_conn.statements.clear();
     if (g_conn.db != nullptr) sqlite3_close(g_conn.db);
     g_conn = Connection{};
+    ++g_generation;
 }
 
 bool openAt(const std::string& path) {
@@ -138,6 +142,7 @@ bool exec(const char* sql) {
 Statement::Statement(const char* sql) {
     db_ = connection();
     if (db_ == nullptr) return;
+    generation_ = g_generation;
     auto it = g_conn.statements.find(sql);
     if (it != g_conn.statements.end()) {
         stmt_ = it->second;
@@ -155,7 +160,7 @@ Statement::Statement(const char* sql) {
 }
 
 Statement::~Statement() {
-    if (stmt_ == nullptr) return;
+    if (stmt_ == nullptr || generation_ != g_generation) return;
     sqlite3_reset(stmt_);
     sqlite3_clear_bindings(stmt_);
 }

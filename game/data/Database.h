@@ -56,6 +56,7 @@ public:
 private:
     sqlite3* db_ = nullptr;
     sqlite3_stmt* stmt_ = nullptr;
+    unsigned generation_ = 0;
 };
 
 // Runs SQL that returns no rows without caching it (CREATE, DROP, BEGIN...).
