@@ -1,0 +1,84 @@
+#pragma once
+// The engine's backend interface (engine::Renderer) on an SDL canvas, and the
+// TrueType font metrics (engine::FontMetrics) that go with it.
+//
+// Install both before loading any texture:
+//   auto canvas = window->sharedCanvas();            // or Canvas::headless(640, 1136)
+//   auto metrics = std::make_shared<TtfFontMetrics>(canvas->fonts shared …);
+//   director->setRenderer(std::make_unique<SdlRenderer>(canvas));
+//   director->setFontMetrics(metrics);
+// (installSdlBackend in SdlApp.h does exactly this.)
+#include "engine/FontMetrics.h"
+#include "engine/Renderer.h"
+#include "engine/sdl/Canvas.h"
+#include "engine/sdl/PngWriter.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+
+namespace engine::sdl {
+
+// Real font metrics: the same faces, sizes and line breaking the canvas draws
+// with, so that a headless run lays out labels exactly as the window does.
+// Lines break at '\n' and, with a wrap width, between Latin words or between
+// any two CJK characters, keeping closing punctuation off the start of a line.
+class TtfFontMetrics : public engine::FontMetrics {
+public:
+    explicit TtfFontMetrics(float contentScale = 2.0f);
+    explicit TtfFontMetrics(std::shared_ptr<FontLibrary> fonts);
+    TextLayout layout(const std::string& text, const std::string& fontName, float fontSize,
+                      float wrapWidth) const override;
+    const std::shared_ptr<FontLibrary>& fonts() const { return fonts_; }
+
+private:
+    std::shared_ptr<FontLibrary> fonts_;
+};
+
+class SdlRenderer : public engine::Renderer {
+public:
+    explicit SdlRenderer(std::shared_ptr<Canvas> canvas);
+    ~SdlRenderer() override;
+
+    bool loadTexture(const std::string& fullPath, TextureInfo& out) override;
+    void unloadTexture(std::uint64_t handle) override;
+    void beginFrame(Color4B clear) override;
+    void endFrame() override;
+    void drawQuad(const engine::QuadDraw& q) override;
+    void drawRect(const engine::RectDraw& r) override;
+    void drawText(const engine::TextDraw& t) override;
+    void drawNineSlice(const engine::NineSliceDraw& n) override;
+    bool beginCapture(int widthPx, int heightPx, Color4B clear) override;
+    // Encodes and writes the PNG before it returns.
+    bool endCapture(const std::string& pngPath) override;
+    void setTextInputActive(bool active) override;
+
+    // Ends a capture without blocking the frame: the picture is copied now,
+    // encoded on the worker thread, and done(ok) runs on the main thread
+    // (through the poster, else at pngWriter().poll()). False when the capture could not
+    // even be read (then done is not called).
+    bool endCaptureAsync(const std::string& pngPath, std::function<void(bool ok)> done);
+    // Ends a capture and hands over its pixels (RGBA, caller frees).
+    SDL_Surface* endCaptureToSurface();
+
+    Canvas& canvas() { return *canvas_; }
+    const std::shared_ptr<Canvas>& sharedCanvas() const { return canvas_; }
+    AsyncPngWriter& pngWriter();
+    // How completions reach the main thread (installSdlBackend passes
+    // Director::runOnMainThread). Set before the first asynchronous capture.
+    void setMainThreadPoster(AsyncPngWriter::Poster poster) { poster_ = std::move(poster); }
+    // Called on setTextInputActive (the window starts or stops text input).
+    void setTextInputHandler(std::function<void(bool)> handler) { textInput_ = std::move(handler); }
+    std::size_t loadedTextures() const { return textures_.size(); }
+
+private:
+    std::shared_ptr<Canvas> canvas_;
+    std::map<std::uint64_t, TexturePtr> textures_;
+    std::uint64_t nextHandle_ = 1;
+    std::unique_ptr<RenderTarget> capture_;
+    std::unique_ptr<AsyncPngWriter> writer_;
+    std::function<void(bool)> textInput_;
+    AsyncPngWriter::Poster poster_;
+};
+
+} // namespace engine::sdl

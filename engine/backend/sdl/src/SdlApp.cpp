@@ -1,0 +1,131 @@
+#include "engine/sdl/SdlApp.h"
+
+#include "engine/AudioEngine.h"
+#include "engine/Director.h"
+#include "engine/Log.h"
+
+#include <algorithm>
+
+namespace engine::sdl {
+
+SdlRenderer* installSdlBackend(const std::shared_ptr<Canvas>& canvas) {
+    Director* d = Director::getInstance();
+    canvas->setContentScale(d->getContentScaleFactor());
+    const Size design = d->getDesignResolutionSize();
+    canvas->setDesignSize(design.width, design.height);
+    auto fonts = canvas->sharedFonts();
+    auto renderer = std::make_unique<SdlRenderer>(canvas);
+    SdlRenderer* raw = renderer.get();
+    raw->setMainThreadPoster([](std::function<void()> fn) { Director::getInstance()->runOnMainThread(std::move(fn)); });
+    d->setRenderer(std::move(renderer));
+    d->setFontMetrics(std::make_shared<TtfFontMetrics>(fonts));
+    const Viewport vp = canvas->viewport();
+    d->setFrameSize(static_cast<float>(vp.outputW), static_cast<float>(vp.outputH));
+    return raw;
+}
+
+namespace {
+
+void shutDown() {
+    Director* d = Director::getInstance();
+    d->setRenderer(std::make_unique<NullRenderer>());
+    d->setFontMetrics(std::make_shared<ApproxFontMetrics>());
+    AudioEngine::install(std::make_unique<NullAudioEngine>());
+}
+
+} // namespace
+
+int runMainLoop(SdlWindow& window, const AppHooks& hooks) {
+    Director* d = Director::getInstance();
+    SdlRenderer* renderer = installSdlBackend(window.sharedCanvas());
+    renderer->setTextInputHandler([&window](bool on) {
+        if (on) window.startTextInput({0, 0, 320, 40});
+        else window.stopTextInput();
+    });
+    auto background = [&] {
+        if (hooks.didEnterBackground) {
+            hooks.didEnterBackground();
+        } else {
+            d->stopAnimation();
+            AudioEngine::get().pauseBackgroundMusic();
+        }
+    };
+    auto foreground = [&] {
+        if (hooks.willEnterForeground) {
+            hooks.willEnterForeground();
+        } else {
+            d->startAnimation();
+            AudioEngine::get().resumeBackgroundMusic();
+        }
+    };
+
+    Uint64 last = SDL_GetPerformanceCounter();
+    const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+    bool wasRunning = true;
+    while (!d->isEndRequested()) {
+        for (const InputEvent& ev : window.pollEvents()) {
+            const Vec2 p(ev.x, ev.y);
+            switch (ev.type) {
+            case InputEvent::Type::TouchBegan: d->injectTouchBegan(ev.touchId, p); break;
+            case InputEvent::Type::TouchMoved: d->injectTouchMoved(ev.touchId, p); break;
+            case InputEvent::Type::TouchEnded: d->injectTouchEnded(ev.touchId, p); break;
+            case InputEvent::Type::TouchCancelled: d->injectTouchCancelled(ev.touchId, p); break;
+            case InputEvent::Type::Key: d->injectKey(ev.keyCode, ev.pressed); break;
+            case InputEvent::Type::TextInput: d->injectText(ev.text); break;
+            case InputEvent::Type::TextEditing: break; // shown by the system's IME window
+            case InputEvent::Type::Background: background(); break;
+            case InputEvent::Type::Foreground: foreground(); break;
+            case InputEvent::Type::Resized: {
+                const Viewport vp = window.canvas().viewport();
+                d->setFrameSize(static_cast<float>(vp.outputW), static_cast<float>(vp.outputH));
+                break;
+            }
+            case InputEvent::Type::Quit: d->end(); break;
+            }
+        }
+        if (d->isEndRequested()) break;
+        if (!d->isAnimationRunning()) {
+            wasRunning = false;
+            SDL_WaitEventTimeout(nullptr, 100);
+            continue;
+        }
+        const Uint64 now = SDL_GetPerformanceCounter();
+        double dt = static_cast<double>(now - last) / freq;
+        if (!wasRunning) dt = d->getAnimationInterval(); // no jump over the time spent away
+        wasRunning = true;
+        last = now;
+        d->step(static_cast<float>(std::min(dt, 0.25)));
+        const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / freq;
+        const double rest = d->getAnimationInterval() - spent;
+        if (rest > 0.001) SDL_Delay(static_cast<Uint32>(rest * 1000));
+    }
+    shutDown();
+    return 0;
+}
+
+HeadlessApp::HeadlessApp(int widthPx, int heightPx) {
+    canvas_ = std::shared_ptr<Canvas>(Canvas::headless(widthPx, heightPx));
+    if (canvas_) renderer_ = installSdlBackend(canvas_);
+}
+
+HeadlessApp::~HeadlessApp() {
+    if (renderer_ != nullptr) {
+        Director* d = Director::getInstance();
+        d->setRenderer(std::make_unique<NullRenderer>());
+        d->setFontMetrics(std::make_shared<ApproxFontMetrics>());
+    }
+}
+
+bool HeadlessApp::step(float dt) { return renderer_ != nullptr && Director::getInstance()->step(dt); }
+
+SDL_Surface* HeadlessApp::readFrame() { return canvas_ ? canvas_->readPixels() : nullptr; }
+
+bool HeadlessApp::saveFrame(const std::string& pngPath) {
+    SDL_Surface* s = readFrame();
+    if (s == nullptr) return false;
+    const bool ok = savePng(s, pngPath);
+    SDL_FreeSurface(s);
+    return ok;
+}
+
+} // namespace engine::sdl

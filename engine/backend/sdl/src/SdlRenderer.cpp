@@ -1,0 +1,174 @@
+#include "engine/sdl/SdlRenderer.h"
+
+#include "engine/Log.h"
+#include "engine/Texture.h"
+
+#include <cmath>
+
+namespace engine::sdl {
+namespace {
+
+Affine toAffine(const AffineTransform& t) { return {t.a, t.b, t.c, t.d, t.tx, t.ty}; }
+RectF toRect(const Rect& r) { return {r.origin.x, r.origin.y, r.size.width, r.size.height}; }
+Rgba toRgba(Color4B c) { return {c.r, c.g, c.b, c.a}; }
+
+} // namespace
+
+TtfFontMetrics::TtfFontMetrics(float contentScale) : fonts_(std::make_shared<FontLibrary>(contentScale)) {}
+
+TtfFontMetrics::TtfFontMetrics(std::shared_ptr<FontLibrary> fonts) : fonts_(std::move(fonts)) {
+    if (!fonts_) fonts_ = std::make_shared<FontLibrary>(2.0f);
+}
+
+TextLayout TtfFontMetrics::layout(const std::string& text, const std::string& fontName, float fontSize,
+                                  float wrapWidth) const {
+    const float ppp = fonts_->pixelsPerPoint();
+    const FontLibrary::Layout l = fonts_->layout(fontName, fontSize, text, wrapWidth);
+    TextLayout out;
+    out.lineHeight = static_cast<float>(l.lineSkipPx) / ppp;
+    out.ascent = static_cast<float>(fonts_->ascentPx(fontName, fontSize)) / ppp;
+    for (std::size_t i = 0; i < l.lines.size(); ++i)
+        out.lines.push_back({l.lines[i], static_cast<float>(l.lineWidths[i]) / ppp});
+    out.size = Size(static_cast<float>(l.widthPx) / ppp, static_cast<float>(l.heightPx) / ppp);
+    return out;
+}
+
+SdlRenderer::SdlRenderer(std::shared_ptr<Canvas> canvas) : canvas_(std::move(canvas)) {}
+
+SdlRenderer::~SdlRenderer() {
+    writer_.reset(); // finishes queued pictures
+    capture_.reset();
+    textures_.clear();
+}
+
+bool SdlRenderer::loadTexture(const std::string& fullPath, TextureInfo& out) {
+    TexturePtr t = canvas_->loadTexture(fullPath, false);
+    if (!t) return false;
+    out.widthPx = t->width();
+    out.heightPx = t->height();
+    out.handle = nextHandle_++;
+    textures_.emplace(out.handle, std::move(t));
+    return true;
+}
+
+void SdlRenderer::unloadTexture(std::uint64_t handle) { textures_.erase(handle); }
+
+void SdlRenderer::beginFrame(Color4B clear) {
+    if (capture_) endCaptureToSurface(); // an unfinished capture must not swallow the frame
+    canvas_->beginFrame(toRgba(clear));
+}
+
+void SdlRenderer::endFrame() { canvas_->endFrame(); }
+
+void SdlRenderer::drawQuad(const engine::QuadDraw& q) {
+    if (q.texture == nullptr) return;
+    auto it = textures_.find(q.texture->handle());
+    if (it == textures_.end()) return;
+    SpriteDraw s;
+    s.texture = it->second.get();
+    s.source = toRect(q.source);
+    s.rotated = q.rotated;
+    s.quad = toRect(q.dest);
+    s.flipX = q.flipX;
+    s.flipY = q.flipY;
+    s.transform = toAffine(q.transform);
+    s.color = toRgba(q.color);
+    canvas_->draw(s);
+}
+
+void SdlRenderer::drawRect(const engine::RectDraw& r) {
+    canvas_->draw(SolidDraw{toRect(r.dest), toAffine(r.transform), toRgba(r.color)});
+}
+
+void SdlRenderer::drawText(const engine::TextDraw& t) {
+    if (t.layout == nullptr) return;
+    const float top = t.box.getMaxY() - t.vOffset;
+    for (std::size_t i = 0; i < t.layout->lines.size(); ++i) {
+        const TextLine& line = t.layout->lines[i];
+        if (line.text.empty()) continue;
+        TextLineDraw d;
+        d.font = t.fontName;
+        d.size = t.fontSize;
+        d.text = line.text;
+        d.top = top - static_cast<float>(i) * t.layout->lineHeight;
+        switch (t.hAlign) {
+        case TextHAlignment::Left: d.x = t.box.getMinX(); break;
+        case TextHAlignment::Center: d.x = t.box.getMidX() - line.width / 2; break;
+        case TextHAlignment::Right: d.x = t.box.getMaxX() - line.width; break;
+        }
+        d.transform = toAffine(t.transform);
+        d.color = toRgba(t.color);
+        canvas_->draw(d);
+    }
+}
+
+void SdlRenderer::drawNineSlice(const engine::NineSliceDraw& n) {
+    if (n.texture == nullptr) return;
+    auto it = textures_.find(n.texture->handle());
+    if (it == textures_.end()) return;
+    SliceDraw d;
+    d.texture = it->second.get();
+    d.source = toRect(n.source);
+    d.rotated = n.rotated;
+    d.insetLeft = n.insetLeft;
+    d.insetRight = n.insetRight;
+    d.insetTop = n.insetTop;
+    d.insetBottom = n.insetBottom;
+    d.quad = toRect(n.dest);
+    d.transform = toAffine(n.transform);
+    d.color = toRgba(n.color);
+    canvas_->draw(d);
+}
+
+bool SdlRenderer::beginCapture(int widthPx, int heightPx, Color4B clear) {
+    if (capture_) {
+        QB_LOGW("captures do not nest; the open one is dropped");
+        canvas_->endTarget();
+        capture_.reset();
+    }
+    if (widthPx <= 0 || heightPx <= 0) return false;
+    const float cs = canvas_->contentScale();
+    capture_ = canvas_->createTarget({0, 0, static_cast<float>(widthPx) / cs, static_cast<float>(heightPx) / cs});
+    if (!capture_) return false;
+    canvas_->beginTarget(*capture_, toRgba(clear));
+    return true;
+}
+
+SDL_Surface* SdlRenderer::endCaptureToSurface() {
+    if (!capture_) return nullptr;
+    SDL_Surface* s = canvas_->readTarget(*capture_);
+    canvas_->endTarget();
+    capture_.reset();
+    return s;
+}
+
+bool SdlRenderer::endCapture(const std::string& pngPath) {
+    SDL_Surface* s = endCaptureToSurface();
+    if (s == nullptr) return false;
+    const bool ok = savePng(s, pngPath);
+    SDL_FreeSurface(s);
+    return ok;
+}
+
+AsyncPngWriter& SdlRenderer::pngWriter() {
+    if (!writer_) {
+        writer_ = std::make_unique<AsyncPngWriter>();
+        if (poster_) writer_->setPoster(poster_);
+    }
+    return *writer_;
+}
+
+bool SdlRenderer::endCaptureAsync(const std::string& pngPath, std::function<void(bool ok)> done) {
+    SDL_Surface* s = endCaptureToSurface();
+    if (s == nullptr) return false;
+    pngWriter().write(s, pngPath, [done = std::move(done)](bool ok, const std::string&) {
+        if (done) done(ok);
+    });
+    return true;
+}
+
+void SdlRenderer::setTextInputActive(bool active) {
+    if (textInput_) textInput_(active);
+}
+
+} // namespace engine::sdl

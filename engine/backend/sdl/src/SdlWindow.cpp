@@ -1,0 +1,212 @@
+#include "engine/sdl/SdlWindow.h"
+
+#include "engine/Log.h"
+#include "engine/sdl/SdlSystem.h"
+
+#include <cmath>
+
+namespace engine::sdl {
+
+void InputTranslator::setGeometry(int windowW, int windowH, const Viewport& vp, float designH) {
+    windowW_ = windowW > 0 ? windowW : 1;
+    windowH_ = windowH > 0 ? windowH : 1;
+    vp_ = vp;
+    designH_ = designH;
+}
+
+void InputTranslator::toDesign(float wx, float wy, float& x, float& y) const {
+    // Window coordinates → output pixels → design points.
+    const float px = wx * static_cast<float>(vp_.outputW) / static_cast<float>(windowW_);
+    const float py = wy * static_cast<float>(vp_.outputH) / static_cast<float>(windowH_);
+    vp_.toDesign(px, py, x, y, designH_);
+}
+
+std::vector<InputEvent> InputTranslator::translate(const SDL_Event& e) {
+    std::vector<InputEvent> out;
+    InputEvent ev;
+    auto touch = [&](InputEvent::Type t, int id, float wx, float wy) {
+        ev.type = t;
+        ev.touchId = id;
+        toDesign(wx, wy, ev.x, ev.y);
+        out.push_back(ev);
+    };
+    switch (e.type) {
+    case SDL_MOUSEBUTTONDOWN:
+        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || mouseDown_) break;
+        mouseDown_ = true;
+        touch(InputEvent::Type::TouchBegan, 0, static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+        break;
+    case SDL_MOUSEMOTION:
+        if (e.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_) break;
+        touch(InputEvent::Type::TouchMoved, 0, static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
+        break;
+    case SDL_MOUSEBUTTONUP:
+        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mouseDown_) break;
+        mouseDown_ = false;
+        touch(InputEvent::Type::TouchEnded, 0, static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+        break;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: {
+        if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) break; // made up from the mouse
+        const float wx = e.tfinger.x * static_cast<float>(windowW_);
+        const float wy = e.tfinger.y * static_cast<float>(windowH_);
+        auto it = fingers_.find(e.tfinger.fingerId);
+        if (e.type == SDL_FINGERDOWN) {
+            if (it != fingers_.end()) break;
+            const int id = nextFinger_++;
+            fingers_[e.tfinger.fingerId] = id;
+            touch(InputEvent::Type::TouchBegan, id, wx, wy);
+        } else if (it != fingers_.end()) {
+            const int id = it->second;
+            if (e.type == SDL_FINGERUP) fingers_.erase(it);
+            touch(e.type == SDL_FINGERUP ? InputEvent::Type::TouchEnded : InputEvent::Type::TouchMoved, id, wx, wy);
+        }
+        break;
+    }
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        if (e.key.repeat != 0) break;
+        ev.type = InputEvent::Type::Key;
+        ev.pressed = e.type == SDL_KEYDOWN;
+        switch (e.key.keysym.sym) {
+        case SDLK_ESCAPE:
+        case SDLK_AC_BACK: ev.keyCode = KeyCode::Back; break;
+        case SDLK_BACKSPACE: ev.keyCode = KeyCode::Backspace; break;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: ev.keyCode = KeyCode::Enter; break;
+        default: ev.keyCode = KeyCode::None;
+        }
+        if (ev.keyCode != KeyCode::None) out.push_back(ev);
+        break;
+    case SDL_TEXTINPUT:
+        ev.type = InputEvent::Type::TextInput;
+        ev.text = e.text.text;
+        out.push_back(ev);
+        break;
+    case SDL_TEXTEDITING:
+        ev.type = InputEvent::Type::TextEditing;
+        ev.text = e.edit.text;
+        ev.cursor = e.edit.start;
+        ev.selection = e.edit.length;
+        out.push_back(ev);
+        break;
+    case SDL_APP_WILLENTERBACKGROUND:
+    case SDL_APP_DIDENTERFOREGROUND:
+    case SDL_WINDOWEVENT: {
+        bool toBackground = e.type == SDL_APP_WILLENTERBACKGROUND;
+        bool toForeground = e.type == SDL_APP_DIDENTERFOREGROUND;
+        if (e.type == SDL_WINDOWEVENT) {
+            const auto w = e.window.event;
+            toBackground = w == SDL_WINDOWEVENT_MINIMIZED || w == SDL_WINDOWEVENT_HIDDEN;
+            toForeground = w == SDL_WINDOWEVENT_RESTORED || w == SDL_WINDOWEVENT_SHOWN ||
+                           w == SDL_WINDOWEVENT_MAXIMIZED || w == SDL_WINDOWEVENT_EXPOSED;
+            if (w == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                ev.type = InputEvent::Type::Resized;
+                out.push_back(ev);
+            }
+            if (w == SDL_WINDOWEVENT_CLOSE) {
+                ev.type = InputEvent::Type::Quit;
+                out.push_back(ev);
+            }
+        }
+        if (toBackground && !background_) {
+            background_ = true;
+            // A touch in progress will never see its end: cancel it.
+            if (mouseDown_) {
+                mouseDown_ = false;
+                ev.type = InputEvent::Type::TouchCancelled;
+                ev.touchId = 0;
+                out.push_back(ev);
+            }
+            for (const auto& [finger, id] : fingers_) {
+                ev.type = InputEvent::Type::TouchCancelled;
+                ev.touchId = id;
+                out.push_back(ev);
+            }
+            fingers_.clear();
+            ev.type = InputEvent::Type::Background;
+            out.push_back(ev);
+        } else if (toForeground && background_) {
+            background_ = false;
+            ev.type = InputEvent::Type::Foreground;
+            out.push_back(ev);
+        }
+        break;
+    }
+    case SDL_QUIT:
+        ev.type = InputEvent::Type::Quit;
+        out.push_back(ev);
+        break;
+    default: break;
+    }
+    return out;
+}
+
+std::unique_ptr<SdlWindow> SdlWindow::open(const Options& options) {
+    // One touch, one event: no mouse from touches, no touches from the mouse.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "1");
+    SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+    SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    std::unique_ptr<SdlWindow> w(new SdlWindow());
+    w->options_ = options;
+    w->system_ = std::make_unique<SdlSystem>(SdlSystem::Video | SdlSystem::Text | SdlSystem::Images);
+    if (!w->system_->ok()) return nullptr;
+    w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                  options.width, options.height,
+                                  SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN);
+    if (w->window_ == nullptr) {
+        QB_LOGE("cannot open a window: %s", SDL_GetError());
+        return nullptr;
+    }
+    SDL_SetWindowMinimumSize(w->window_, 160, 284);
+    w->renderer_ = Canvas::forWindow(w->window_, options.vsync);
+    if (!w->renderer_) {
+        w->window_ = nullptr; // destroyed by forWindow
+        return nullptr;
+    }
+    w->renderer_->setContentScale(options.contentScale);
+    w->renderer_->setDesignSize(options.designW, options.designH);
+    SDL_StopTextInput(); // only while an edit box is active
+    w->updateGeometry();
+    return w;
+}
+
+SdlWindow::~SdlWindow() { renderer_.reset(); }
+
+void SdlWindow::updateGeometry() {
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    input_.setGeometry(ww, wh, renderer_->viewport(), renderer_->designHeight());
+}
+
+std::vector<InputEvent> SdlWindow::pollEvents() {
+    std::vector<InputEvent> all;
+    SDL_Event e;
+    while (SDL_PollEvent(&e) != 0) {
+        if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) updateGeometry();
+        for (InputEvent& ev : input_.translate(e)) all.push_back(std::move(ev));
+    }
+    return all;
+}
+
+void SdlWindow::startTextInput(const RectF& r) {
+    const Viewport vp = renderer_->viewport();
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    const float kx = vp.outputW > 0 ? static_cast<float>(ww) / static_cast<float>(vp.outputW) : 1;
+    const float ky = vp.outputH > 0 ? static_cast<float>(wh) / static_cast<float>(vp.outputH) : 1;
+    const float designH = renderer_->designHeight();
+    SDL_Rect rect{static_cast<int>((vp.offsetX + r.x * vp.scale) * kx),
+                  static_cast<int>((vp.offsetY + (designH - r.y - r.h) * vp.scale) * ky),
+                  static_cast<int>(r.w * vp.scale * kx), static_cast<int>(r.h * vp.scale * ky)};
+    SDL_SetTextInputRect(&rect);
+    SDL_StartTextInput();
+}
+
+void SdlWindow::stopTextInput() { SDL_StopTextInput(); }
+
+} // namespace engine::sdl

@@ -1,0 +1,360 @@
+#include "engine/sdl/TtfFonts.h"
+
+#include "engine/Log.h"
+#include "engine/sdl/SdlSystem.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace engine::sdl {
+namespace {
+
+struct CodePoint {
+    char32_t cp;
+    std::size_t begin; // byte offset in the text
+    std::size_t end;
+};
+
+std::vector<CodePoint> decode(const std::string& s) {
+    std::vector<CodePoint> out;
+    std::size_t i = 0;
+    while (i < s.size()) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        int len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+        char32_t cp = 0xFFFD;
+        if (len == 0 || i + len > s.size()) {
+            len = 1;
+        } else {
+            cp = len == 1 ? b : static_cast<char32_t>(b & (0x7F >> len));
+            for (int k = 1; k < len; ++k) {
+                const auto c = static_cast<unsigned char>(s[i + k]);
+                if ((c >> 6) != 2) {
+                    cp = 0xFFFD;
+                    len = k;
+                    break;
+                }
+                cp = (cp << 6) | (c & 0x3F);
+            }
+        }
+        out.push_back({cp, i, i + static_cast<std::size_t>(len)});
+        i += static_cast<std::size_t>(len);
+    }
+    return out;
+}
+
+bool isSpace(char32_t c) { return c == ' ' || c == '\t' || c == 0x3000; }
+
+// Characters that never start a line (they stay with the text before them).
+bool noBreakBefore(char32_t c) {
+    static const std::u32string set =
+        U",.!?:;)]}%\u3001\u3002\uFF0C\uFF0E\uFF01\uFF1F\uFF1A\uFF1B\uFF09\u300D\u300F\u3011"
+        U"\u3009\u300B\u3015\u2026\u2025\u30FC\u2019\u201D\u301C\uFF5E\u30FB\u00B7\uFF05";
+    return set.find(c) != std::u32string::npos;
+}
+
+// Characters that never end a line (they stay with the text after them).
+bool noBreakAfter(char32_t c) {
+    static const std::u32string set = U"([{\uFF08\u300C\u300E\u3010\u3008\u300A\u3014\u2018\u201C";
+    return set.find(c) != std::u32string::npos;
+}
+
+// Latin-like letters form words; from U+2000 on (punctuation, CJK, fullwidth
+// forms) every character may be broken around.
+bool joinsWord(char32_t c) { return c < 0x2000 && !isSpace(c); }
+
+int textWidth(TTF_Font* font, const std::string& s) {
+    if (s.empty()) return 0;
+    int w = 0, h = 0;
+    if (TTF_SizeUTF8(font, s.c_str(), &w, &h) != 0) return 0;
+    return w;
+}
+
+std::string rtrimSpaces(std::string s) {
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.pop_back();
+    // U+3000 at the end (3 bytes E3 80 80)
+    while (s.size() >= 3 && s.compare(s.size() - 3, 3, "\xE3\x80\x80") == 0) s.resize(s.size() - 3);
+    return s;
+}
+
+// Units that must not be split: a word, or one CJK character, with the
+// punctuation glued to it; spaces are units of their own.
+std::vector<std::string> breakUnits(const std::string& para) {
+    const auto cps = decode(para);
+    std::vector<std::string> units;
+    std::vector<bool> spaceUnit;
+    std::size_t i = 0;
+    while (i < cps.size()) {
+        std::size_t j = i + 1;
+        if (isSpace(cps[i].cp)) {
+            while (j < cps.size() && isSpace(cps[j].cp)) ++j;
+        } else {
+            if (joinsWord(cps[i].cp))
+                while (j < cps.size() && joinsWord(cps[j].cp)) ++j;
+            // Opening punctuation holds on to what follows.
+            while (j < cps.size() && noBreakAfter(cps[j - 1].cp) && !isSpace(cps[j].cp)) ++j;
+            // Closing punctuation sticks to what precedes.
+            while (j < cps.size() && noBreakBefore(cps[j].cp)) ++j;
+        }
+        units.push_back(para.substr(cps[i].begin, cps[j - 1].end - cps[i].begin));
+        i = j;
+    }
+    return units;
+}
+
+} // namespace
+
+std::vector<char32_t> decodeUtf8(const std::string& text) {
+    std::vector<char32_t> out;
+    for (const auto& c : decode(text)) out.push_back(c.cp);
+    return out;
+}
+
+FontLibrary::FontLibrary(float pixelsPerPoint)
+    : system_(std::make_unique<SdlSystem>(SdlSystem::Text)), ppp_(pixelsPerPoint > 0 ? pixelsPerPoint : 1.0f) {}
+
+FontLibrary::~FontLibrary() {
+    for (auto& [key, f] : open_)
+        if (f != nullptr) TTF_CloseFont(f);
+}
+
+void FontLibrary::setResolver(std::function<std::string(const std::string&)> resolve) {
+    resolve_ = std::move(resolve);
+}
+
+void FontLibrary::setFace(const std::string& fontName, FontFace face) {
+    faces_[fontName] = std::move(face);
+    for (auto it = open_.begin(); it != open_.end();) {
+        if (it->first.first == fontName) {
+            if (it->second != nullptr) TTF_CloseFont(it->second);
+            it = open_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    layouts_.clear();
+}
+
+namespace {
+
+// The face of a collection whose family is `family`; -1 when none is.
+long faceIndexOf(const std::string& path, const std::string& family) {
+    TTF_Font* probe = TTF_OpenFontIndex(path.c_str(), 10, 0);
+    if (probe == nullptr) return -1;
+    const long count = TTF_FontFaces(probe);
+    TTF_CloseFont(probe);
+    for (long i = 0; i < count; ++i) {
+        TTF_Font* f = TTF_OpenFontIndex(path.c_str(), 10, i);
+        if (f == nullptr) continue;
+        const char* name = TTF_FontFaceFamilyName(f);
+        const bool match = name != nullptr && family == name;
+        TTF_CloseFont(f);
+        if (match) return i;
+    }
+    return -1;
+}
+
+FontFace faceFromEnv(const char* var) {
+    const char* v = std::getenv(var);
+    if (v == nullptr || *v == '\0') return {};
+    std::string s = v;
+    FontFace face;
+    const auto hash = s.rfind('#');
+    if (hash != std::string::npos) {
+        face.index = std::strtol(s.c_str() + hash + 1, nullptr, 10);
+        s.resize(hash);
+    }
+    face.path = s;
+    return face;
+}
+
+bool fileExists(const std::string& path) {
+    SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
+    if (rw == nullptr) return false;
+    SDL_RWclose(rw);
+    return true;
+}
+
+FontFace systemFace(bool bold) {
+    FontFace env = faceFromEnv(bold ? "QB_FONT_BOLD" : "QB_FONT_REGULAR");
+    if (!env.path.empty()) return env;
+    const char* file = bold ? "NotoSansCJK-Bold.ttc" : "NotoSansCJK-Regular.ttc";
+    const char* dirs[] = {"/usr/share/fonts/opentype/noto/", "/usr/share/fonts/noto-cjk/",
+                          "/usr/share/fonts/google-noto-cjk/", "/usr/share/fonts/truetype/noto/"};
+    for (const char* d : dirs) {
+        const std::string path = std::string(d) + file;
+        if (!fileExists(path)) continue;
+        const long idx = faceIndexOf(path, "Noto Sans CJK SC");
+        return {path, idx < 0 ? 0 : idx};
+    }
+    if (bold) return systemFace(false); // a regular face is better than none
+    return {};
+}
+
+bool isFontFile(const std::string& name) {
+    auto ends = [&](const char* suf) {
+        const std::string s = suf;
+        return name.size() > s.size() && name.compare(name.size() - s.size(), s.size(), s) == 0;
+    };
+    return ends(".ttf") || ends(".otf") || ends(".ttc") || ends(".TTF") || ends(".OTF");
+}
+
+} // namespace
+
+FontFace FontLibrary::findFace(const std::string& fontName) {
+    if (fontName == "Helvetica-Bold") return systemFace(true);
+    if (isFontFile(fontName)) {
+        const std::string path = resolve_ ? resolve_(fontName) : fontName;
+        if (!path.empty() && fileExists(path)) return {path, 0};
+        QB_LOGW("font file %s not found; using the regular face", fontName.c_str());
+    }
+    return systemFace(false);
+}
+
+FontFace FontLibrary::faceFor(const std::string& fontName) {
+    const std::string key = fontName == "Helvetica-Bold" || isFontFile(fontName) ? fontName : "Helvetica";
+    auto it = faces_.find(key);
+    if (it == faces_.end()) it = faces_.emplace(key, findFace(key)).first;
+    return it->second;
+}
+
+bool FontLibrary::ok() { return font("Helvetica", 12) != nullptr; }
+
+TTF_Font* FontLibrary::font(const std::string& fontName, float pointSize) {
+    const int px = std::max(1, static_cast<int>(std::lround(pointSize * ppp_)));
+    const auto key = std::make_pair(fontName, px);
+    auto it = open_.find(key);
+    if (it != open_.end()) return it->second;
+    const FontFace face = faceFor(fontName);
+    TTF_Font* f = nullptr;
+    if (!face.path.empty()) {
+        f = TTF_OpenFontIndex(face.path.c_str(), px, face.index);
+        if (f == nullptr) QB_LOGE("cannot open font %s: %s", face.path.c_str(), TTF_GetError());
+    } else {
+        QB_LOGE("no font file for %s", fontName.c_str());
+    }
+    open_.emplace(key, f); // a failure is remembered too: no retry every frame
+    return f;
+}
+
+FontLibrary::Layout FontLibrary::layout(const std::string& fontName, float pointSize,
+                                        const std::string& text, float wrapWidth) {
+    const int wrapPx = wrapWidth > 0 ? static_cast<int>(std::lround(wrapWidth * ppp_)) : 0;
+    std::string key = fontName;
+    key += '\x1f';
+    key += std::to_string(std::lround(pointSize * 64));
+    key += '\x1f';
+    key += std::to_string(wrapPx);
+    key += '\x1f';
+    key += text;
+    if (auto it = layouts_.find(key); it != layouts_.end()) return it->second;
+
+    Layout out;
+    TTF_Font* f = font(fontName, pointSize);
+    if (f == nullptr) return out;
+    out.lineSkipPx = TTF_FontLineSkip(f);
+    if (text.empty()) return out;
+
+    auto pushLine = [&](const std::string& line) {
+        std::string l = rtrimSpaces(line);
+        const int w = textWidth(f, l);
+        out.lines.push_back(std::move(l));
+        out.lineWidths.push_back(w);
+        out.widthPx = std::max(out.widthPx, w);
+    };
+
+    std::size_t start = 0;
+    while (true) {
+        std::size_t nl = text.find('\n', start);
+        std::string para = text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
+        if (!para.empty() && para.back() == '\r') para.pop_back();
+        if (wrapPx <= 0 || textWidth(f, para) <= wrapPx) {
+            pushLine(para);
+        } else {
+            std::string line;
+            for (const std::string& unit : breakUnits(para)) {
+                const bool space = isSpace(decode(unit).front().cp);
+                if (space) {
+                    if (!line.empty()) line += unit;
+                    continue;
+                }
+                std::string candidate = line + unit;
+                if (line.empty() || textWidth(f, rtrimSpaces(candidate)) <= wrapPx) {
+                    line = std::move(candidate);
+                } else {
+                    pushLine(line);
+                    line = unit;
+                }
+                // A unit wider than the whole line is cut between characters.
+                while (textWidth(f, line) > wrapPx) {
+                    const auto cps = decode(line);
+                    std::size_t cut = 1;
+                    while (cut < cps.size() && textWidth(f, line.substr(0, cps[cut].end)) <= wrapPx) ++cut;
+                    if (cut >= cps.size()) break;
+                    pushLine(line.substr(0, cps[cut - 1].end));
+                    line = line.substr(cps[cut - 1].end);
+                }
+            }
+            pushLine(line);
+        }
+        if (nl == std::string::npos) break;
+        start = nl + 1;
+    }
+    out.heightPx = static_cast<int>(out.lines.size()) * out.lineSkipPx;
+    if (layouts_.size() > 4096) layouts_.clear();
+    layouts_.emplace(std::move(key), out);
+    return out;
+}
+
+TextExtent FontLibrary::measure(const std::string& fontName, float pointSize, const std::string& text,
+                                float wrapWidth) {
+    const Layout l = layout(fontName, pointSize, text, wrapWidth);
+    return {static_cast<float>(l.widthPx) / ppp_, static_cast<float>(l.heightPx) / ppp_};
+}
+
+SDL_Surface* FontLibrary::renderLine(const std::string& fontName, float pointSize, const std::string& text) {
+    TTF_Font* f = font(fontName, pointSize);
+    if (f == nullptr || text.empty()) return nullptr;
+    SDL_Surface* s = TTF_RenderUTF8_Blended(f, text.c_str(), SDL_Color{255, 255, 255, 255});
+    if (s == nullptr) QB_LOGW("cannot render text: %s", TTF_GetError());
+    return s;
+}
+
+int FontLibrary::ascentPx(const std::string& fontName, float pointSize) {
+    TTF_Font* f = font(fontName, pointSize);
+    return f != nullptr ? TTF_FontAscent(f) : 0;
+}
+
+SDL_Surface* FontLibrary::renderText(const std::string& fontName, float pointSize, const std::string& text,
+                                     float boxWidth, float boxHeight, TextAlign align, TextVAlign valign) {
+    const Layout l = layout(fontName, pointSize, text, boxWidth);
+    TTF_Font* f = font(fontName, pointSize);
+    if (f == nullptr || l.lines.empty()) return nullptr;
+    const int w = boxWidth > 0 ? static_cast<int>(std::lround(boxWidth * ppp_)) : l.widthPx;
+    const int h = boxHeight > 0 ? static_cast<int>(std::lround(boxHeight * ppp_)) : l.heightPx;
+    if (w <= 0 || h <= 0) return nullptr;
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (out == nullptr) return nullptr;
+    // White with zero alpha: blending white glyphs onto it keeps the colour
+    // white and only builds up coverage in alpha.
+    SDL_FillRect(out, nullptr, SDL_MapRGBA(out->format, 255, 255, 255, 0));
+    int y = 0;
+    if (valign == TextVAlign::Center) y = (h - l.heightPx) / 2;
+    else if (valign == TextVAlign::Bottom) y = h - l.heightPx;
+    const SDL_Color white{255, 255, 255, 255};
+    for (std::size_t i = 0; i < l.lines.size(); ++i, y += l.lineSkipPx) {
+        if (l.lines[i].empty()) continue;
+        SDL_Surface* line = TTF_RenderUTF8_Blended(f, l.lines[i].c_str(), white);
+        if (line == nullptr) continue;
+        int x = 0;
+        if (align == TextAlign::Center) x = (w - l.lineWidths[i]) / 2;
+        else if (align == TextAlign::Right) x = w - l.lineWidths[i];
+        SDL_Rect dst{x, y, line->w, line->h};
+        SDL_SetSurfaceBlendMode(line, SDL_BLENDMODE_BLEND);
+        SDL_BlitSurface(line, nullptr, out, &dst);
+        SDL_FreeSurface(line);
+    }
+    return out;
+}
+
+} // namespace engine::sdl
