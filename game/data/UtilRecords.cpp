@@ -184,7 +184,8 @@ int Util::getImgNum() { return singleInt("SELECT count(*) as num FROM img_list")
 
 Util::Rows Util::getImgList(int page) {
     Statement st("SELECT listno,imgname,scale FROM img_list ORDER by listno DESC Limit ?, 6");
-    st.bind(1, I(page * 6 - 6));
+    long long offset = static_cast<long long>(page) * 6 - 6;
+    st.bind(1, I(offset > 2147483647LL ? 2147483647 : offset < 0 ? 0 : offset));
     return textRows(st, 3);
 }
 

@@ -156,7 +156,11 @@ TEST_F(Catalogue_, LineEndsAndEmptyFiles) {
     Util::strReplace(lf, "\r", "\n");
     EXPECT_EQ(Util::importCatalogueText(Catalogue::CatKinds, lf), 0); // all header
     EXPECT_EQ(Util::importCatalogueText(Catalogue::CatKinds, ""), 0);
+    // A resource root without the file (the build's real resources would have it).
+    const std::string root = engine::FileUtils::getInstance().resourceRoot();
+    engine::FileUtils::getInstance().setResourceRoot(engine::FileUtils::getInstance().getWritablePath());
     EXPECT_EQ(Util::importCatalogueFile(Catalogue::CatKinds), 0); // no such resource
+    engine::FileUtils::getInstance().setResourceRoot(root);
     EXPECT_TRUE(Util::getAboutAllData().empty());
 }
 
@@ -325,6 +329,8 @@ TEST_F(Records, PhotoList) {
     EXPECT_EQ(page1[0], (Row{"7", "7.png", "1.000000"}));
     EXPECT_EQ(Util::getImgList(2), (Util::Rows{{"1", "1.png", "0.250000"}}));
     EXPECT_TRUE(Util::getImgList(3).empty());
+    EXPECT_TRUE(Util::getImgList(2147483647).empty()); // no overflow of the offset
+    EXPECT_EQ(Util::getImgList(0).size(), 6u);         // offset below 0 reads as 0
     EXPECT_EQ(Util::getImgInfo(1), (Row{"1", "1.png", "0.250000"}));
 
     Util::delImgList(7); // the newest: its number is free again
