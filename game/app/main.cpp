@@ -1,0 +1,218 @@
+// quillbrook: the game. In a window by default; with --headless and
+// --script it runs a play script without a display at a fixed 60 frames per
+// second of frame time, the game clock advancing with frame time.
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "App.h"
+#include "DesktopPlatform.h"
+#include "GameLayer.h"
+#include "NativeCallbacks.h"
+#include "PlatformBridge.h"
+#include "PlayScript.h"
+#include "SceneFlow.h"
+#include "ScriptRunner.h"
+#include "engine/AudioEngine.h"
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/GameClock.h"
+#include "engine/HttpClient.h"
+#include "engine/sdl/PngWriter.h"
+#include "engine/sdl/SdlApp.h"
+#include "engine/sdl/SdlAudioEngine.h"
+#include "engine/sdl/SdlWindow.h"
+
+namespace {
+
+struct Options {
+    std::string dataDir, script, server = "embedded", clock;
+    double timeScale = 1;
+    bool headless = false;
+};
+
+void usage(FILE* to) {
+    std::fprintf(to,
+                 "usage: quillbrook [--data-dir DIR] [--headless] [--script FILE]\n"
+                 "                  [--server embedded|URL] [--clock \"YYYY-MM-DD HH:MM:SS\"] [--time-scale N]\n");
+}
+
+bool parseArgs(int argc, char** argv, Options& o) {
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= argc) return false;
+            out = argv[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--headless") o.headless = true;
+        else if (a == "--data-dir") { if (!value(o.dataDir)) return false; }
+        else if (a == "--script") { if (!value(o.script)) return false; }
+        else if (a == "--server") { if (!value(o.server)) return false; }
+        else if (a == "--clock") { if (!value(o.clock)) return false; }
+        else if (a == "--time-scale") {
+            if (!value(v)) return false;
+            char* end = nullptr;
+            o.timeScale = std::strtod(v.c_str(), &end);
+            if (!end || *end || o.timeScale <= 0) return false;
+        } else if (a == "--help" || a == "-h") { usage(stdout); std::exit(0); }
+        else return false;
+    }
+    return true;
+}
+
+class HeadlessDriver : public FrameDriver {
+public:
+    HeadlessDriver() : app_(640, 1136) {}
+    bool ok() { return true; }
+    bool frame(float dt) override {
+        app_.step(dt);
+        return !engine::Director::getInstance()->isEndRequested();
+    }
+    bool capture(const std::string& path) override { return app_.saveFrame(path); }
+
+private:
+    engine::sdl::HeadlessApp app_;
+};
+
+// Runs a script in the window: frames at real speed, so a person can watch.
+class WindowDriver : public FrameDriver {
+public:
+    explicit WindowDriver(engine::sdl::SdlWindow& w) : window_(w) {}
+    bool frame(float dt) override {
+        auto* d = engine::Director::getInstance();
+        for (const auto& ev : window_.pollEvents())
+            if (ev.type == engine::sdl::InputEvent::Type::Quit) d->end();
+        const std::uint32_t start = SDL_GetTicks();
+        d->step(dt);
+        const std::uint32_t spent = SDL_GetTicks() - start;
+        if (spent < 16) SDL_Delay(16 - spent);
+        return !d->isEndRequested();
+    }
+    bool capture(const std::string& path) override {
+        SDL_Surface* s = window_.canvas().readPixels();
+        if (!s) return false;
+        bool ok = engine::sdl::savePng(s, path);
+        SDL_FreeSurface(s);
+        return ok;
+    }
+
+private:
+    engine::sdl::SdlWindow& window_;
+};
+
+void installGame(const Options& o) {
+    auto& files = engine::FileUtils::getInstance();
+    if (!o.dataDir.empty()) files.setWritablePath(o.dataDir);
+    App::configureView();
+    auto* director = engine::Director::getInstance();
+    director->setNetworkPoll([] { engine::HttpClient::getInstance().poll(); });
+    NativeCallbacks::setPoster([](NativeCallbacks::Task t) {
+        engine::Director::getInstance()->runOnMainThread(std::move(t));
+    });
+    PlatformBridge::install(std::make_shared<DesktopPlatform>());
+
+    // Until the boot screen is built, launch goes straight to the yard.
+    SceneFlow::setYardScene([] { return GameLayer::createScene(); });
+    SceneFlow::setBootScene([] {
+        App::loadAtlases();
+        return GameLayer::createScene();
+    });
+}
+
+bool setClock(const Options& o) {
+    auto& clock = engine::GameClock::instance();
+    if (!o.clock.empty()) {
+        auto t = playscript::parseLocalDateTime(o.clock);
+        if (!t) return false;
+        clock.set(static_cast<double>(*t));
+    } else if (o.headless) {
+        clock.set(clock.nowPrecise());  // from now on it advances with frame time
+    }
+    clock.setTimeScale(o.timeScale);
+    return true;
+}
+
+std::string readFile(const std::string& path, bool& ok) {
+    std::ifstream in(path, std::ios::binary);
+    ok = static_cast<bool>(in);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    if (!parseArgs(argc, argv, o)) {
+        usage(stderr);
+        return 2;
+    }
+    std::vector<playscript::Command> commands;
+    if (!o.script.empty()) {
+        bool ok = false;
+        const std::string text = readFile(o.script, ok);
+        if (!ok) {
+            std::fprintf(stderr, "quillbrook: cannot read the script %s\n", o.script.c_str());
+            return 2;
+        }
+        auto parsed = playscript::parse(text);
+        if (!parsed.ok) {
+            std::fprintf(stderr, "quillbrook: %s: %s\n", o.script.c_str(), parsed.error.c_str());
+            return 2;
+        }
+        commands = std::move(parsed.commands);
+    } else if (o.headless) {
+        std::fprintf(stderr, "quillbrook: --headless needs --script FILE\n");
+        return 2;
+    }
+    if (!setClock(o)) {
+        std::fprintf(stderr, "quillbrook: --clock needs \"YYYY-MM-DD HH:MM:SS\"\n");
+        return 2;
+    }
+    installGame(o);
+
+    if (o.headless) {
+        engine::sdl::SdlAudioEngine::Options audio;
+        audio.openDevice = false;
+        audio.resolve = [](const std::string& f) { return engine::FileUtils::getInstance().fullPathForFilename(f); };
+        engine::AudioEngine::install(std::make_unique<engine::sdl::SdlAudioEngine>(audio));
+        HeadlessDriver driver;
+        App::didFinishLaunching();
+        ScriptRunner runner(driver);
+        if (!runner.run(commands)) {
+            std::fprintf(stderr, "quillbrook: %s: %s\n", o.script.c_str(), runner.error().c_str());
+            return 1;
+        }
+        return 0;
+    }
+
+    auto window = engine::sdl::SdlWindow::open();
+    if (!window) {
+        std::fprintf(stderr, "quillbrook: no display to open a window on (use --headless --script FILE)\n");
+        return 1;
+    }
+    engine::sdl::SdlAudioEngine::Options audio;
+    audio.resolve = [](const std::string& f) { return engine::FileUtils::getInstance().fullPathForFilename(f); };
+    engine::AudioEngine::install(std::make_unique<engine::sdl::SdlAudioEngine>(audio));
+    engine::sdl::AppHooks hooks;
+    hooks.didEnterBackground = App::didEnterBackground;
+    hooks.willEnterForeground = App::willEnterForeground;
+    if (!commands.empty()) {
+        engine::sdl::installSdlBackend(window->sharedCanvas());
+        App::didFinishLaunching();
+        WindowDriver driver(*window);
+        ScriptRunner runner(driver);
+        bool ok = runner.run(commands);
+        if (!ok) std::fprintf(stderr, "quillbrook: %s: %s\n", o.script.c_str(), runner.error().c_str());
+        return ok ? 0 : 1;
+    }
+    // The backend is installed by the main loop; launch on its first frame.
+    engine::Director::getInstance()->runOnMainThread([] { App::didFinishLaunching(); });
+    return engine::sdl::runMainLoop(*window, hooks);
+}
