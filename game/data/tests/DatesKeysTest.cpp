@@ -91,6 +91,11 @@ TEST_F(Dates, DaylightSavingChange) {
     EXPECT_EQ(Util::nowDateStr(), "2016-03-27 03:30:00");
     EXPECT_EQ(Util::pastTimeCheck("2016-03-27 01:30:00"), 3600);
     EXPECT_EQ(Util::pastTimeCheck2Days("2016-03-27 01:30:00", "2016-03-27 03:30:00"), 3600);
+    // SQL's local time agrees with the helpers' in summer time as well.
+    Util::init_app();
+    Util::regData(Util::nowDateStr(), 1, 0, 1, 0);
+    Util::eatFood(1, "1", 1);
+    EXPECT_EQ(Util::getAllCatData(true).at(0).at(4), "2016-03-27 03:30:00");
 }
 
 using Keys = TempDirTest;
