@@ -66,11 +66,14 @@ FileUtils::FileUtils() : search_{"hd"} {
 
 std::string FileUtils::getWritablePath() {
     if (writable_.empty()) writable_ = defaultWritablePath();
-    // Created on first use, and again if it went away (a test cleaning up).
-    if (!exists(writable_)) {
+    // Created on first use of each directory; later calls cost no system call
+    // (the store asks for this path on every read).
+    static std::string created;
+    if (created != writable_) {
         std::error_code ec;
         std::filesystem::create_directories(writable_, ec);
         if (ec) QB_LOGE("files: cannot create %s (%s)", writable_.c_str(), ec.message().c_str());
+        else created = writable_;
     }
     return writable_;
 }

@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstring>
 #include <dirent.h>
+#include <filesystem>
 #include <unistd.h>
 
 #include "data/AtomicFile.h"
@@ -151,6 +152,8 @@ void UserDefault::setStringForKey(const std::string& key, const std::string& val
 bool UserDefault::flush() {
     Impl* p = impl();
     const std::string text = detail::serializeKeyValues(p->entries);
+    std::error_code ec;
+    std::filesystem::create_directories(p->dir, ec);  // in case it was removed since
     std::string error;
     if (!detail::writeFileAtomically(p->copyPath(), text, &error) ||
         !detail::writeFileAtomically(p->mainPath(), text, &error)) {
