@@ -292,10 +292,10 @@ void bodyCoat(cairo_t* cr, const Kind& k, const Frame& f, bool sitting) {
         blob(cr, f, rng.uni(0.35, 0.7), rng.uni(-0.7, -0.3), f.L * 0.36, f.H * 0.6, k.patchB, -0.3, rng.next());
         blob(cr, f, rng.uni(0.0, 0.3), rng.uni(-0.2, 0.2), f.L * 0.16, f.H * 0.2, k.patchA, 0, rng.next());
     } else if (k.patches == Patches::Tortie) {
-        for (int i = 0; i < 14; ++i) {
-            double u = rng.uni(-1, 1), v = rng.uni(-1, 0.8);
+        for (int i = 0; i < 8; ++i) {
+            double u = -0.85 + i * 0.25 + rng.uni(-0.08, 0.08), v = rng.uni(-0.9, 0.5);
             const Color& c = (i % 3 == 2) ? k.patchB : k.patchA;
-            blob(cr, f, u, v, f.L * rng.uni(0.1, 0.22), f.H * rng.uni(0.12, 0.3), c, rng.uni(0, 3), rng.next(), 0.3);
+            blob(cr, f, u, v, f.L * rng.uni(0.18, 0.28), f.H * rng.uni(0.25, 0.4), c, rng.uni(0, 3), rng.next(), 0.2);
         }
     }
     // Stripes and spots.
@@ -347,13 +347,6 @@ void bodyCoat(cairo_t* cr, const Kind& k, const Frame& f, bool sitting) {
         cairo_set_source(cr, g);
         cairo_paint(cr);
         cairo_pattern_destroy(g);
-        setColor(cr, k.marks.withAlpha(0.35));
-        for (int i = 0; i < 40; ++i) {
-            double u = rng.uni(-1, 1), v = rng.uni(-1, 0.3);
-            cairo_new_path(cr);
-            artgen::ellipse(cr, u * f.L, v * f.H, 0.5, 0.5);
-            cairo_fill(cr);
-        }
     }
     if (k.spots != Spots::None) {
         Rng sr(k.seed ^ 0x5151u);
@@ -384,8 +377,8 @@ void bodyCoat(cairo_t* cr, const Kind& k, const Frame& f, bool sitting) {
     const Color w = kSnow;
     switch (k.white) {
     case White::Bicolor:
-        blob(cr, f, -0.25, 0.95, f.L * 1.1, f.H * 0.75, w, 0, 3, 0.06);
-        blob(cr, f, -1.0, 0.2, f.L * 0.45, f.H * 0.9, w, 0, 4, 0.05);
+        blob(cr, f, -0.2, 1.05, f.L * 0.95, f.H * 0.55, w, 0, 3, 0.06);
+        blob(cr, f, -1.0, 0.35, f.L * 0.4, f.H * 0.75, w, 0, 4, 0.05);
         break;
     case White::Tuxedo:
     case White::Blaze:
@@ -1442,12 +1435,13 @@ void paintCat(cairo_t* cr, const Kind& k, const Pose& p) {
     // Far legs first, then near legs (tops hidden by the body).
     for (int i = 0; i < p.legCount; ++i)
         if (!p.legs[i].nearSide) paintLeg(cr, k, p.legs[i], i);
+    auto later = [&](const Leg& l) { return l.front && (p.raisedOverHead || p.frontOverBody); };
     for (int i = 0; i < p.legCount; ++i)
-        if (p.legs[i].nearSide && !(p.raisedOverHead && p.legs[i].front)) paintLeg(cr, k, p.legs[i], i);
+        if (p.legs[i].nearSide && !later(p.legs[i])) paintLeg(cr, k, p.legs[i], i);
     if (p.scruff) {
         // The pinched skin at the back of the neck.
-        Pt a = p.head + Pt{4, -p.headR * 0.2};
-        Shape s{oriented({a + Pt{-3.2, 2}, a + Pt{-0.8, -7.5}, a + Pt{0.8, -7.5}, a + Pt{3.6, 2}})};
+        Pt a = p.head + Pt{p.headR * 0.55, -p.headR * 0.55};
+        Shape s{oriented({a + Pt{-3.5, 3}, a + Pt{-0.2, -10}, a + Pt{1.6, -10.5}, a + Pt{4.2, 3}})};
         part(cr, s, outlineFor(k), [&] {
             setColor(cr, bodyBase(k));
             cairo_paint(cr);
@@ -1455,6 +1449,9 @@ void paintCat(cairo_t* cr, const Kind& k, const Pose& p) {
     }
     paintBody(cr, k, p);
     if (p.tailFront) paintTail(cr, k, p);
+    if (p.frontOverBody)
+        for (int i = 0; i < p.legCount; ++i)
+            if (p.legs[i].nearSide && p.legs[i].front) paintLeg(cr, k, p.legs[i], i);
     if (k.fur == Fur::Long) {
         // Neck ruff.
         Pt rc = p.head + Pt{-std::sin(p.tilt) * p.headR * 0.75, std::cos(p.tilt) * p.headR * 0.75};

@@ -41,6 +41,7 @@ struct Pose {
     double tailW = 3.4;
     bool tailFront = false;       // tail drawn over the body (curled sleep)
     bool raisedOverHead = false;  // near front leg drawn after the head
+    bool frontOverBody = false;   // front legs hang in front of the chest
     bool scruff = false;          // held by the scruff: a pinched tuft above the neck
     bool blush = false;
 };

@@ -39,6 +39,24 @@ void lift(Pose& p, double dy, double dx = 0) {
     }
 }
 
+// Turns the whole pose about a point (a hanging cat swings).
+void swing(Pose& p, Pt pivot, double a) {
+    double c = std::cos(a), sn = std::sin(a);
+    auto rot = [&](Pt& q) {
+        Pt d{q.x - pivot.x, q.y - pivot.y};
+        q = {pivot.x + d.x * c - d.y * sn, pivot.y + d.x * sn + d.y * c};
+    };
+    rot(p.chest);
+    rot(p.haunch);
+    rot(p.head);
+    for (Pt& t : p.tail) rot(t);
+    for (int i = 0; i < p.legCount; ++i) {
+        rot(p.legs[i].top);
+        rot(p.legs[i].paw);
+    }
+    p.tilt += a;
+}
+
 Pose walk(int phase) {
     Pose p;
     double bob = phase ? -0.8 : 0;
@@ -171,12 +189,12 @@ Pose framePose(const Kind& k, int frame) {
         p.haunch = {43, 47};
         p.haunchRx = 11;
         p.haunchRy = 10.5;
-        p.head = {24, 23};
+        p.head = {27, 22};
         p.tilt = 0.12;
         p.turn = -0.5;
         p.expr = Expr::Hunt;
         p.mouthOpen = true;
-        p.legs[0] = leg({26, 38}, {12, 23}, true, true, true);
+        p.legs[0] = leg({22, 39}, {7, 22}, true, true, true);
         p.legs[1] = leg({31, 42}, {22, 41}, true, false, true);
         p.legs[2] = leg({46, 51}, {51, G - 1.5}, false, true);
         p.legs[3] = leg({42, 51}, {39, G - 1.5}, false, false);
@@ -211,7 +229,7 @@ Pose framePose(const Kind& k, int frame) {
         p.haunch = {35, 48};
         p.haunchRx = 11;
         p.haunchRy = 10.5;
-        p.head = {31, 19};
+        p.head = {32.5, 19};
         p.headR = 12;
         p.tilt = 0.1;
         p.turn = -0.6;
@@ -243,25 +261,27 @@ Pose framePose(const Kind& k, int frame) {
         break;
     }
     case 14:
-    default: {  // lifted by the scruff: hanging, legs dangling
-        p.chest = {32, 36};
-        p.chestRx = 9;
-        p.chestRy = 9;
-        p.haunch = {33, 48};
-        p.haunchRx = 10;
-        p.haunchRy = 9.5;
-        p.head = {31, 19};
-        p.headR = 12;
-        p.tilt = -0.05;
+    default: {  // lifted by the scruff: hanging limp, legs dangling, swaying
+        p.chest = {31, 33};
+        p.chestRx = 8.5;
+        p.chestRy = 8.5;
+        p.haunch = {32, 46.5};
+        p.haunchRx = 9.5;
+        p.haunchRy = 9;
+        p.head = {30, 17};
+        p.headR = 11.8;
+        p.tilt = 0.0;
         p.turn = -0.1;
         p.expr = Expr::Meek;
-        p.mouthOpen = false;
         p.scruff = true;
-        p.legs[0] = leg({28, 38}, {26, 51}, true, true, true);
-        p.legs[1] = leg({36, 38}, {38, 50}, true, false, true);
-        p.legs[2] = leg({29, 51}, {28, G}, false, true, true);
-        p.legs[3] = leg({37, 51}, {38.5, G - 0.5}, false, false, true);
-        tail(p, {38, 52}, {44, 60}, {50, 61}, {53, 53});
+        p.legs[0] = leg({27, 33}, {22, 45.5}, true, true, true);
+        p.legs[1] = leg({35, 33}, {39, 45}, true, true, true);
+        p.legs[2] = leg({27.5, 51}, {22.5, 61}, false, true, true);
+        p.legs[3] = leg({36.5, 51}, {41, 60.5}, false, true, true);
+        for (Leg& l : p.legs) l.width = 6.2;
+        p.frontOverBody = true;
+        tail(p, {33, 54}, {33, 60}, {30, 63}, {27, 63});
+        swing(p, {36, 4}, 0.1);
         break;
     }
     }

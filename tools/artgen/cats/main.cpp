@@ -133,6 +133,22 @@ int main(int argc, char** argv) {
                 }
             }
             return c.take().writePng(path) ? 0 : 1;
+        } else if (a == "--visitor-sheet" && i + 1 < argc) {
+            // The visitors side by side on a yard-green ground.
+            auto vis = qbcats::drawVisitors();
+            artgen::Canvas c(7 * 104.0, 3 * 100.0);
+            cairo_t* cr = c.cr();
+            cairo_set_source_rgb(cr, 0.85, 0.9, 0.82);
+            cairo_paint(cr);
+            for (size_t j = 0; j < vis.size(); ++j) {
+                cairo_save(cr);
+                cairo_translate(cr, (j % 7) * 104.0 + 2, (j / 7) * 100.0 + 2);
+                cairo_scale(cr, 0.5, 0.5);
+                cairo_set_source_surface(cr, vis[j].second.surface(), 0, 0);
+                cairo_paint(cr);
+                cairo_restore(cr);
+            }
+            return c.take().writePng(argv[i + 1]) ? 0 : 1;
         } else if (a == "--out" && i + 1 < argc) {
             out = argv[++i];
         } else if (a == "--contact" && i + 1 < argc) {
