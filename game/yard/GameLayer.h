@@ -9,7 +9,7 @@
 //
 // The class is large by design (one class per screen); its operations are
 // spread over files by topic: GameLayer.cpp (frame), GameLayerScenery.cpp
-// (facilities), and the files of the later yard rules.
+// (facilities), and one group of files per topic of the yard's rules.
 #include <string>
 #include <vector>
 
@@ -108,8 +108,6 @@ public:
     void initStatusSet();
     void update(float dt) override;
     void catUpdate(float dt);
-    void catComeUpdate(float dt);
-    void objectUpdate(float dt);
     // Flags of the flag bus handled in the last frame, in order (for tests
     // and the play-script dump).
     const std::vector<std::string>& lastFlagsHandled() const { return lastFlags_; }
@@ -117,24 +115,12 @@ public:
     // ---- facilities and scenery
     void setFacility();
 
-    // ---- hand-over points of the yard's rules (see GameLayerPending.cpp for
-    // the ones not built yet)
-    void setHeadObj();
-    void setMenuBtn();
-    void setByte();
-    void delByte();
-    bool checkNewYearBonus();
-    bool checkLoginBonus();
-    void loginBonusBody();
-    void showNewYearBonus();
-    void setTutorial(int page);
-    void setArrow(int step);
-    void delArrow(int step);
-    void initFoodSet();
-    void initItemSet();
-    void setNewFood();
-    void setNewItem();
-    void setStorage();
+    // ---- the yard's rules. Each topic owns one GameLayer<Topic>.cpp; a
+    // topic not built yet keeps do-little versions in GameLayerPending<Topic>.cpp.
+    // Topics add further members of their own in GameLayer<Topic>.inc, which
+    // is included in the class body below.
+
+    // Cats: states, perspective, arrival, touches, catnip (GameLayerCats*.cpp)
     void initCatSet();
     void catNotBump(int tag);
     void catScaleAdjust(int tag);
@@ -142,17 +128,52 @@ public:
     void catStatusChange(int tag, int code);
     void catChangeStart();
     void catChangeStop();
-    void catSearchItems(int tag);
-    void catSearchFoods(int tag);
-    void catStroking(int tag);
-    void salesCatCryingBye2();
-    void pointChange(int silver, int gold, bool store);
+    void catComeUpdate(float dt);
+    void catComeIn();
     void scaleZorderAdjust(int tag);
+    void setMatatabiObj();
+    void delMatatabiObj();
     void onTouchBegan(engine::Touch* touch, engine::Event* event);
     void onTouchMoved(engine::Touch* touch, engine::Event* event);
     void onTouchEnded(engine::Touch* touch, engine::Event* event);
     void onTouchCancelled(engine::Touch* touch, engine::Event* event);
+
+    // Yard life: bowls, items, eating, stroking, bubbles, status popup, play,
+    // moving toys, storage drawer (GameLayerLife*.cpp)
+    void initFoodSet();
+    void initItemSet();
+    void setNewFood();
+    void setNewItem();
+    void objectUpdate(float dt);
+    void setStorage();
+    void catSearchItems(int tag);
+    void catSearchFoods(int tag);
+    void catStroking(int tag);
+    void setStatusPop(int catNo);
+    void setFukidashi(int tag, int bubble);
+    void delFukidashi(int tag);
+
+    // HUD, menu bar, coins, tutorial, departure, bonuses, jobs and visitors
+    // (GameLayerMenu*.cpp)
+    void setHeadObj();
+    void setMenuBtn();
+    void pointChange(int silver, int gold, bool store);
     void onBackKey();
+    void setTutorial(int page);
+    void setArrow(int step);
+    void delArrow(int step);
+    void catGoodBye();
+    void setByte();
+    void delByte();
+    bool checkNewYearBonus();
+    bool checkLoginBonus();
+    void loginBonusBody();
+    void showNewYearBonus();
+    void salesCatCryingBye2();
+
+#include "GameLayerCats.inc"
+#include "GameLayerLife.inc"
+#include "GameLayerMenu.inc"
 
 protected:
     GameLayer() = default;
