@@ -13,12 +13,15 @@ public:
 
     // Directory for saves; always ends with '/'. Created on first use.
     // Desktop default: $XDG_DATA_HOME/quillbrook/ (when set, non-empty and
-    // absolute), else ~/.local/share/quillbrook/. setWritablePath overrides.
+    // absolute), else ~/.local/share/quillbrook/. setWritablePath overrides;
+    // setWritablePath("") goes back to the default.
     std::string getWritablePath();
     void setWritablePath(const std::string& dir);
 
     // Resource root (the build's resource folder by default) and the search
-    // paths below it, tried in order before the root itself (e.g. {"hd"}).
+    // paths below it, tried in order before the root itself (e.g. {"hd"});
+    // an absolute search path is taken as it is. The root defaults to the
+    // build's resource folder, or $QUILLBROOK_RESOURCES when set.
     void setResourceRoot(const std::string& dir);
     const std::string& resourceRoot() const;
     void setSearchPaths(const std::vector<std::string>& paths);

@@ -92,7 +92,7 @@ std::string FileUtils::fullPathForFilename(const std::string& name) const {
     if (name.empty()) return {};
     if (name.front() == '/') return exists(name) ? name : std::string();
     for (const auto& sp : search_) {
-        std::string candidate = root_ + withSlash(sp) + name;
+        std::string candidate = (!sp.empty() && sp.front() == '/' ? withSlash(sp) : root_ + withSlash(sp)) + name;
         if (exists(candidate)) return candidate;
     }
     std::string candidate = root_ + name;

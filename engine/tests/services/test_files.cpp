@@ -88,6 +88,11 @@ TEST_F(FileUtilsTest, ResourcesAreFoundThroughSearchPathsInOrder) {
 
     fu().setSearchPaths({});
     EXPECT_EQ(fu().getStringFromFile("both.png"), "root copy");
+    TempDir extra;
+    extra.write("both.png", "extra copy");
+    fu().setSearchPaths({extra.path.string(), "hd"});  // an absolute search path is used as it is
+    EXPECT_EQ(fu().getStringFromFile("both.png"), "extra copy");
+    fu().setSearchPaths({});
 
     // Absolute paths are taken as they are.
     const std::string abs = root.str() + "rootonly.csv";
