@@ -31,7 +31,9 @@ struct ServerSettings {
     bool maintenance = false;           // every game request answers "-9999"
     int fixedWeather = 0;               // 1..4 fixes the weather; 0 draws it per date
     int threads = 16;                   // HTTP worker threads (one per open connection)
-    int keepAliveSeconds = 2;           // idle kept-alive connections close after this
+    // Idle kept-alive connections close after this; stop() waits for them, as
+    // each holds a worker thread.
+    int keepAliveSeconds = 1;
     // Current time (UTC seconds); the system clock when empty.
     std::function<std::time_t()> clock;
     // One line per request (method, path, status, duration); never bodies or
