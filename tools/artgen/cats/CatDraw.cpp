@@ -280,7 +280,7 @@ void bodyCoat(cairo_t* cr, const Kind& k, const Frame& f, bool sitting) {
         f.enter(cr);
         cairo_pattern_t* g = cairo_pattern_create_linear(-f.L, 0, f.L, 0);
         cairo_pattern_add_color_stop_rgba(g, 0.3, k.marks.r, k.marks.g, k.marks.b, 0);
-        cairo_pattern_add_color_stop_rgba(g, 1, k.marks.r, k.marks.g, k.marks.b, 0.35);
+        cairo_pattern_add_color_stop_rgba(g, 1, k.marks.r, k.marks.g, k.marks.b, 0.22);
         cairo_set_source(cr, g);
         cairo_paint(cr);
         cairo_pattern_destroy(g);
@@ -644,7 +644,7 @@ EarShape earFor(const Kind& k, int side, double turn) {
         e = {{-0.98, -0.42}, {-0.8, -1.45}, {-0.24, -0.84}};
         break;
     case Ears::Curled:
-        e = {{-0.98, -0.42}, {-1.04, -1.28}, {-0.26, -0.84}};
+        e = {{-0.98, -0.42}, {-1.12, -1.2}, {-0.26, -0.84}};
         break;
     default:
         e = {{-0.98, -0.42}, {-0.8, -1.32}, {-0.26, -0.84}};
@@ -704,6 +704,20 @@ void paintEars(cairo_t* cr, const Kind& k, double turn, double unitLw, bool afte
                 fillPoly(cr, earPoly(in, 0.1), innerEar(k));
             }
         }, unitLw, 0, false);
+        if (k.ears == Ears::Curled) {
+            // The tip curls back: a small rolled edge.
+            cairo_save(cr);
+            Pt mid = lerp(e.base0, e.base1, 0.5);
+            Pt a = lerp(e.tip, mid, 0.3);
+            cairo_new_path(cr);
+            cairo_move_to(cr, a.x, a.y);
+            cairo_curve_to(cr, e.tip.x - side * 0.05, e.tip.y + 0.28, e.tip.x + side * 0.12, e.tip.y + 0.02,
+                           e.tip.x, e.tip.y);
+            setColor(cr, line);
+            cairo_set_line_width(cr, unitLw * 1.1);
+            cairo_stroke(cr);
+            cairo_restore(cr);
+        }
         if (k.ears == Ears::Tufted) {
             cairo_save(cr);
             setColor(cr, line);

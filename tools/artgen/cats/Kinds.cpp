@@ -106,8 +106,7 @@ std::vector<Kind> build() {
             .spots(Spots::Rosettes, kBrownDk).tall());
     add(B(30, "colour point with white mittens, long hair, blue eyes", kPale, eBlue)
             .points(kSeal.lighter(0.15)).white(White::Mitted).fur(Fur::Long).tail(Tail::Plume));
-    add(B(31, "solid black, copper eyes, white star on the forehead", kBlack, eCopper)
-            .mark(Mark::Star, kWhite));
+    add(B(31, "black with white mittens, copper eyes", kBlack, eCopper).white(White::Mitted));
     add(B(32, "solid lilac (pale pinkish grey), amber eyes", kLilac, eAmber));
     add(B(33, "blue-cream: grey and cream mottled, copper eyes", kBlue, eCopper).tortie(kCream, kCreamDk));
     add(B(34, "dilute calico: white with grey and cream patches, green eyes", kWhite, eGreen)
@@ -149,7 +148,7 @@ std::vector<Kind> build() {
             .spots(Spots::Rosettes, kBlack));
     add(B(54, "cream with curled-back ears and a pale tabby, green eyes", kCream, eGreen)
             .stripes(Stripes::Tabby, kCreamDk).ears(Ears::Curled));
-    add(B(55, "black with a white blaze and white socks, green eyes", kBlack, eGreen).white(White::Blaze));
+    add(B(55, "chocolate and white tuxedo with a white blaze, green eyes", kChoc, eGreen).white(White::Blaze));
     add(B(56, "silver marbled (swirled classic tabby), green eyes", kSilver, eGreen)
             .stripes(Stripes::Marbled, kSilverDk));
     add(B(57, "chocolate tortie with a clover mark, gold eyes", kChoc, eGold)

@@ -302,6 +302,12 @@ Pose framePose(const Kind& k, int frame) {
             lift(p, tallY - shortY, tallX);
         }
     }
+    if ((frame == 5 || frame == 6 || frame == 13) && !sitting) {
+        // The head still reaches the bowl (or the floor) on long legs.
+        p.head.y += (tallY - shortY) * 0.75;
+        p.head.x -= tallX;
+        p.tilt -= k.tall ? 0.12 : 0;
+    }
     if (k.tall)
         for (int i = 0; i < p.legCount; ++i) p.legs[i].width *= 0.92;
     if (k.shortLegs)

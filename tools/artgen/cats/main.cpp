@@ -104,7 +104,12 @@ int main(int argc, char** argv) {
             std::string path = argv[i + 1];
             std::vector<int> ids;
             int f0 = 1, f1 = 14;
+            double zoom = 1;
             for (int j = i + 2; j < argc; ++j) {
+                if (argv[j][0] == 'z') {
+                    zoom = std::atof(argv[j] + 1);
+                    continue;
+                }
                 if (argv[j][0] == 'f') {
                     std::sscanf(argv[j], "f%d-%d", &f0, &f1);
                     continue;
@@ -112,10 +117,11 @@ int main(int argc, char** argv) {
                 ids.push_back(std::atoi(argv[j]));
             }
             int per = f1 - f0 + 1;
-            int cols = std::max(1, 14 / per);
+            int cols = std::max(1, std::min(static_cast<int>(ids.size()), 14 / per));
             int rows = static_cast<int>((ids.size() + cols - 1) / cols);
-            artgen::Canvas c(cols * per * 66.0, rows * 66.0);
+            artgen::Canvas c(cols * per * 66.0 * zoom, rows * 66.0 * zoom);
             cairo_t* cr = c.cr();
+            cairo_scale(cr, zoom, zoom);
             cairo_set_source_rgb(cr, 0.93, 0.97, 0.9);
             cairo_paint(cr);
             for (size_t r = 0; r < ids.size(); ++r) {
