@@ -1,0 +1,52 @@
+// One frame of 10,000 sprites, each running a repeat-forever sequence, under
+// the null backend: scheduler, actions, drawing (transforms and one quad per
+// sprite). "ns_per_node" is the time per sprite per frame.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/Action.h"
+#include "engine/Director.h"
+#include "engine/Renderer.h"
+#include "engine/Sprite.h"
+
+using namespace engine;
+
+namespace {
+std::string tempPng() {
+    auto p = std::filesystem::temp_directory_path() / "qb_bench_sprite.png";
+    std::vector<std::uint8_t> px(32 * 32 * 4, 255);
+    writePngRgba(p.string(), 32, 32, px.data());
+    return p.string();
+}
+
+void BM_SpritesRepeatForeverSequence(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    Director* d = Director::getInstance();
+    d->reset();
+    std::string png = tempPng();
+    Scene* scene = Scene::create();
+    d->runWithScene(scene);
+    Node* yard = Node::create();
+    scene->addChild(yard);
+    for (int i = 0; i < n; ++i) {
+        Sprite* s = Sprite::create(png);
+        s->setPosition(static_cast<float>(i % 320), static_cast<float>(i % 568));
+        yard->addChild(s, i % 7);
+        s->runAction(RepeatForever::create(Sequence::create(MoveBy::create(0.5f, Vec2(10, 0)),
+                                                            MoveBy::create(0.5f, Vec2(-10, 0)), nullptr)));
+    }
+    d->step(1.0f / 60);  // warm up
+    for (auto _ : state) d->step(1.0f / 60);
+    state.counters["ns_per_node"] =
+        benchmark::Counter(static_cast<double>(n) * 1e-9, benchmark::Counter::kIsIterationInvariantRate |
+                                                              benchmark::Counter::kInvert);
+    d->reset();
+    std::filesystem::remove(png);
+}
+BENCHMARK(BM_SpritesRepeatForeverSequence)->Arg(10000)->Unit(benchmark::kMicrosecond);
+} // namespace
+
+BENCHMARK_MAIN();
