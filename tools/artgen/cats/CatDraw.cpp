@@ -1102,20 +1102,20 @@ void headFeatures(cairo_t* cr, const Kind& k, double turn, Expr e, bool mouthOpe
 }
 
 void paintWearBehindHead(cairo_t* cr, const Kind& k, double lw) {
-    if (k.wear == Wear::Flower) {
-        // A flower tucked behind the right ear.
-        Color c = k.wearColor;
+    if (k.wear == Wear::Flower || k.wear == Wear::NewYear) {
+        // A flower tucked behind the right ear (a red plum blossom at new year).
+        Color c = k.wear == Wear::NewYear ? Color::hex(0xf05a5a) : k.wearColor;
         for (int i = 0; i < 5; ++i) {
             double a = i * 2 * kPi / 5;
             cairo_new_path(cr);
-            artgen::ellipse(cr, 0.78 + std::cos(a) * 0.16, -0.78 + std::sin(a) * 0.16, 0.14, 0.14);
+            artgen::ellipse(cr, 0.98 + std::cos(a) * 0.16, -0.6 + std::sin(a) * 0.16, 0.14, 0.14);
             setColor(cr, c);
             cairo_fill_preserve(cr);
             setColor(cr, c.darker(0.3));
             cairo_set_line_width(cr, lw * 0.6);
             cairo_stroke(cr);
         }
-        fillEllipse(cr, 0.78, -0.78, 0.08, 0.08, Color::hex(0xffd94a));
+        fillEllipse(cr, 0.98, -0.6, 0.08, 0.08, Color::hex(0xffd94a));
     }
     if (k.wear == Wear::Antenna) {
         Color rod = Color::hex(0x8d867d);
@@ -1222,16 +1222,27 @@ void paintWearFront(cairo_t* cr, const Kind& k, double turn, double lw) {
         break;
     }
     case Wear::NewYear: {
-        // Red cord with gold edges and a gold knot with two loops, and a bell.
-        collarBand(cr, k.wearColor, lw, 0.14);
+        // Red cord with a gold edge, a big festive knot and a bell under it.
+        Color gold = Color::hex(0xf6cf4a);
+        collarBand(cr, k.wearColor, lw, 0.15);
         cairo_new_path(cr);
-        cairo_move_to(cr, -0.7, 0.72);
-        cairo_curve_to(cr, -0.4, 1.03, 0.4, 1.03, 0.7, 0.72);
-        setColor(cr, Color::hex(0xf6cf4a));
+        cairo_move_to(cr, -0.7, 0.73);
+        cairo_curve_to(cr, -0.4, 1.04, 0.4, 1.04, 0.7, 0.73);
+        setColor(cr, gold);
         cairo_set_line_width(cr, lw * 0.9);
         cairo_stroke(cr);
-        bow(cr, sh + 0.32, 0.94, 0.24, Color::hex(0xf6cf4a), lw, -0.2);
-        bell(cr, sh - 0.08, 1.12, 0.15, lw);
+        // Gold tassel ends, the bell, then the knot over them.
+        setColor(cr, gold.darker(0.1));
+        cairo_set_line_width(cr, lw * 1.3);
+        for (int side : {-1, 1}) {
+            cairo_new_path(cr);
+            cairo_move_to(cr, sh + side * 0.1, 1.06);
+            cairo_line_to(cr, sh + side * 0.42, 1.3);
+            cairo_stroke(cr);
+        }
+        bell(cr, sh, 1.3, 0.15, lw);
+        bow(cr, sh, 1.02, 0.34, k.wearColor, lw, 0);
+        fillEllipse(cr, sh, 1.02, 0.1, 0.1, gold);
         break;
     }
     case Wear::WinterSet: {
