@@ -14,6 +14,7 @@
 //      thread) before this stage began, in posting order;
 //   7. draw: the running scene, through the installed Renderer;
 //   8. the autorelease pool is drained.
+// While the director is paused (pause()), stages 1, 3 and 4 are skipped.
 // While the frame loop is stopped (stopAnimation, the app is in the
 // background) step does nothing and returns false.
 //
@@ -72,6 +73,13 @@ public:
     void stopAnimation() { animating_ = false; }
     void startAnimation() { animating_ = true; }
     bool isAnimationRunning() const { return animating_; }
+    // Paused: frames still run input, network, queue and drawing, but the
+    // scheduler and the actions stand still (the game clock too).
+    void pause() { paused_ = true; }
+    void resume() { paused_ = false; }
+    bool isPaused() const { return paused_; }
+    // dt of the frame being run (or of the last one).
+    float getDeltaTime() const { return dt_; }
     void setAnimationInterval(double seconds) { interval_ = seconds; }
     double getAnimationInterval() const { return interval_; }
     std::uint64_t getTotalFrames() const { return frames_; }
@@ -175,6 +183,8 @@ private:
 
     RefPtr<Scene> running_, next_;
     bool animating_ = true;
+    bool paused_ = false;
+    float dt_ = 0;
     bool endRequested_ = false;
     double interval_ = 1.0 / 60;
     std::uint64_t frames_ = 0;

@@ -86,7 +86,7 @@ protected:
     bool enabled_ = true;
     bool editing_ = false;
     std::string background_;
-    Label* label_ = nullptr;
+    RefPtr<Label> label_;
     RefPtr<EventListenerTouchOneByOne> listener_;
 };
 

@@ -42,9 +42,9 @@ public:
     static MenuItemSprite* create(Node* normal, Node* selected, Callback callback);
     static MenuItemSprite* create(Node* normal, Node* selected, Node* disabled, Callback callback);
     const char* className() const override { return "MenuItemSprite"; }
-    Node* getNormalImage() const { return normal_; }
-    Node* getSelectedImage() const { return selected_img_; }
-    Node* getDisabledImage() const { return disabled_; }
+    Node* getNormalImage() const { return normal_.get(); }
+    Node* getSelectedImage() const { return selected_img_.get(); }
+    Node* getDisabledImage() const { return disabled_.get(); }
     void setNormalImage(Node* n);
     void setSelectedImage(Node* n);
     void setDisabledImage(Node* n);
@@ -56,9 +56,7 @@ public:
 protected:
     MenuItemSprite() = default;
     void updateImages();
-    Node* normal_ = nullptr;
-    Node* selected_img_ = nullptr;
-    Node* disabled_ = nullptr;
+    RefPtr<Node> normal_, selected_img_, disabled_;
 };
 
 class Menu : public Node {

@@ -14,6 +14,7 @@
 //   it holds a temporary reference, so removing the node from inside its own
 //   callback is safe.
 // - Single-threaded: only the main thread touches reference counts.
+#include <concepts>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -88,6 +89,22 @@ private:
 inline Ref* Ref::autorelease() {
     AutoreleasePool::instance().add(this);
     return this;
+}
+
+// The usual create(): new T(args...), then init() when T has one (false
+// frees it and gives nullptr), then autoreleased.
+//   static GameLayer* create() { return engine::makeRef<GameLayer>(); }
+template <class T, class... A>
+T* makeRef(A&&... args) {
+    T* p = new T(std::forward<A>(args)...);
+    if constexpr (requires { { p->init() } -> std::convertible_to<bool>; }) {
+        if (!p->init()) {
+            delete p;
+            return nullptr;
+        }
+    }
+    p->autorelease();
+    return p;
 }
 
 } // namespace engine

@@ -36,6 +36,9 @@ public:
     void unscheduleUpdate(Node* target);
     void update(float dt);
     void unscheduleAll();
+    // The same as target->pause() / resume(): also pauses its actions and listeners.
+    static void pauseTarget(Node* target);
+    static void resumeTarget(Node* target);
     std::size_t timerCount() const;
 
 private:

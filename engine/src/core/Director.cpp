@@ -77,15 +77,18 @@ void Director::swapScenes() {
 
 bool Director::step(float dt) {
     if (!animating_) return false;
+    dt_ = dt;
     // 0. scene change
     swapScenes();
     // 1. game clock
-    GameClock::instance().onFrame(dt);
+    if (!paused_) GameClock::instance().onFrame(dt);
     // 2. input
     processInput();
     // 3. scheduler, 4. actions
-    scheduler_->update(dt);
-    actions_->update(dt);
+    if (!paused_) {
+        scheduler_->update(dt);
+        actions_->update(dt);
+    }
     // 5. network replies
     if (networkPoll_) networkPoll_();
     // 6. main-thread queue
@@ -289,6 +292,8 @@ void Director::reset() {
     ++rendererGen_;
     metrics_ = std::make_shared<ApproxFontMetrics>();
     animating_ = true;
+    paused_ = false;
+    dt_ = 0;
     endRequested_ = false;
     interval_ = 1.0 / 60;
     frames_ = 0;

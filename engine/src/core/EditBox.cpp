@@ -21,10 +21,10 @@ EditBox* EditBox::create(const Size& size, const std::string& background) {
     e->autorelease();
     e->setContentSize(size);
     e->background_ = background;
-    e->label_ = Label::createWithSystemFont("", e->font_, e->fontSize_);
+    e->label_ = RefPtr<Label>(Label::createWithSystemFont("", e->font_, e->fontSize_));
     e->label_->setAnchorPoint(Vec2(0, 0.5f));
     e->label_->setPosition(4, size.height / 2);
-    e->addChild(e->label_, 1);
+    e->addChild(e->label_.get(), 1);
     e->refreshLabel();
     return e;
 }

@@ -46,9 +46,9 @@ MenuItemSprite* MenuItemSprite::create(Node* normal, Node* selected, Node* disab
 }
 
 namespace {
-void place(Node* owner, Node*& slot, Node* n) {
-    if (slot == n) return;
-    if (slot) owner->removeChild(slot, true);
+void place(Node* owner, RefPtr<Node>& slot, Node* n) {
+    if (slot.get() == n) return;
+    if (slot) owner->removeChild(slot.get(), true);
     slot = n;
     if (n) {
         n->setAnchorPoint(Vec2(0, 0));
@@ -85,17 +85,17 @@ void MenuItemSprite::setEnabled(bool e) {
 }
 
 void MenuItemSprite::updateImages() {
-    Node* show = normal_;
-    if (!enabled_ && disabled_) show = disabled_;
-    else if (enabled_ && selected_ && selected_img_) show = selected_img_;
-    for (Node* n : {normal_, selected_img_, disabled_})
+    Node* show = normal_.get();
+    if (!enabled_ && disabled_) show = disabled_.get();
+    else if (enabled_ && selected_ && selected_img_) show = selected_img_.get();
+    for (Node* n : {normal_.get(), selected_img_.get(), disabled_.get()})
         if (n) n->setVisible(n == show);
 }
 
 void MenuItemSprite::describe(NodeInfo& info) const {
     MenuItem::describe(info);
-    Node* shown = normal_;
-    for (Node* n : {normal_, selected_img_, disabled_})
+    Node* shown = normal_.get();
+    for (Node* n : {normal_.get(), selected_img_.get(), disabled_.get()})
         if (n && n->isVisible()) shown = n;
     if (shown) {
         NodeInfo inner;

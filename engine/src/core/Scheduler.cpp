@@ -190,6 +190,14 @@ void Scheduler::unscheduleAll() {
     }
 }
 
+void Scheduler::pauseTarget(Node* target) {
+    if (target) target->pause();
+}
+
+void Scheduler::resumeTarget(Node* target) {
+    if (target) target->resume();
+}
+
 std::size_t Scheduler::timerCount() const {
     std::size_t n = 0;
     for (const auto& t : timers_)

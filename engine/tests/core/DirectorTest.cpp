@@ -137,3 +137,40 @@ TEST_F(Frames, ScreenGeometryDefaultsToTheDesignArea) {
     EXPECT_NEAR(v.scale, 2, 1e-5);
     EXPECT_NEAR(v.x, (2000 - 640) / 2.0, 1e-3);
 }
+
+TEST_F(Frames, PausedDirectorKeepsInputAndDrawingButFreezesTime) {
+    int timer = 0, touches = 0, queued = 0;
+    Node* n = Node::create();
+    scene->addChild(n);
+    n->schedule([&](float) { ++timer; }, 0, "t");
+    n->runAction(MoveBy::create(1, Vec2(60, 0)));
+    auto* l = EventListenerTouchOneByOne::create();
+    l->onTouchBegan = [&](Touch*, Event*) { ++touches; return false; };
+    director()->getEventDispatcher()->addEventListenerWithFixedPriority(l, 1);
+    director()->pause();
+    director()->injectTouchBegan(1, Vec2(1, 1));
+    director()->runOnMainThread([&] { ++queued; });
+    step(0.5f);
+    EXPECT_EQ(timer, 0);
+    EXPECT_EQ(n->getPositionX(), 0);
+    EXPECT_EQ(touches, 1);
+    EXPECT_EQ(queued, 1);
+    director()->resume();
+    step(0.5f);
+    EXPECT_EQ(timer, 1);
+    EXPECT_NEAR(n->getPositionX(), 30, 1e-3);
+}
+
+TEST_F(Frames, MakeRefRunsInitAndRefusesAFailedOne) {
+    struct Good : Node {
+        bool init() { setTag(5); return true; }
+    };
+    struct Bad : Node {
+        bool init() { return false; }
+    };
+    Good* g = makeRef<Good>();
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->getTag(), 5);
+    EXPECT_EQ(makeRef<Bad>(), nullptr);
+    step();  // g is released with the frame
+}

@@ -210,3 +210,50 @@ TEST_F(Sprites, UnusedTexturesCanBeRemovedFromTheCache) {
     EXPECT_EQ(director()->getTextureCache()->count(), 1u);
     EXPECT_NE(director()->getTextureCache()->getTextureForKey("a.png"), nullptr);
 }
+
+TEST_F(Sprites, DrawOrderHidesInvisibleSubtreesAndCascadesMenuOpacity) {
+    auto rec = std::make_unique<RecordingRenderer>();
+    RecordingRenderer* r = rec.get();
+    director()->setRenderer(std::move(rec));
+    png("p.png", 20, 20);
+    auto sprite = [&](float x) {
+        Sprite* s = Sprite::create("p.png");
+        s->setPosition(x, 0);
+        return s;
+    };
+    Sprite* parent = sprite(0);
+    scene->addChild(parent);
+    parent->addChild(sprite(3), 1);
+    parent->addChild(sprite(1), -1);
+    parent->addChild(sprite(4), 1);
+    parent->addChild(sprite(2), 0);
+    Sprite* hidden = sprite(99);
+    hidden->addChild(sprite(98));
+    hidden->setVisible(false);
+    parent->addChild(hidden, 5);
+    step();
+    // Origins in world x (content origin = position − 5 points, plus the
+    // parent's own origin offset of −5).
+    std::vector<float> xs;
+    for (const QuadDraw& q : r->quads) xs.push_back(q.transform.apply(Vec2(0, 0)).x);
+    EXPECT_EQ(xs, (std::vector<float>{-9, -5, -8, -7, -6}));
+
+    // Opacity multiplies down from nodes that cascade it (menus and items).
+    r->quads.clear();
+    parent->removeFromParent();
+    Node* box = Node::create();
+    box->setCascadeOpacityEnabled(true);
+    box->setOpacity(128);
+    scene->addChild(box);
+    Sprite* child = sprite(0);
+    child->setOpacity(150);
+    box->addChild(child);
+    Node* plain = Node::create();
+    plain->setOpacity(10);  // does not cascade
+    scene->addChild(plain);
+    plain->addChild(sprite(0));
+    step();
+    ASSERT_EQ(r->quads.size(), 2u);
+    EXPECT_EQ(r->quads[0].color.a, (150 * 128 + 127) / 255);
+    EXPECT_EQ(r->quads[1].color.a, 255);
+}
