@@ -12,6 +12,7 @@
 #include "DesktopPlatform.h"
 #include "GameLayer.h"
 #include "NativeCallbacks.h"
+#include "Online.h"
 #include "PlatformBridge.h"
 #include "PlayScript.h"
 #include "SceneFlow.h"
@@ -29,7 +30,7 @@
 namespace {
 
 struct Options {
-    std::string dataDir, script, server = "embedded", clock;
+    std::string dataDir, script, server, clock;
     double timeScale = 1;
     bool headless = false;
 };
@@ -116,6 +117,15 @@ void installGame(const Options& o) {
     });
     PlatformBridge::install(std::make_shared<DesktopPlatform>());
 
+    // The game server: the embedded one by default (its database in the data
+    // directory), or the one --server or QUILLBROOK_SERVER names.
+    online::Settings settings = online::buildSettings();
+    if (!o.server.empty()) {
+        settings.gameServer = o.server;
+        if (o.server != "embedded" && o.server.back() != '/') settings.gameServer += '/';
+    }
+    if (!online::configure(settings)) std::fprintf(stderr, "quillbrook: the embedded game server did not start\n");
+
     // Until the boot screen is built, launch goes straight to the yard.
     SceneFlow::setYardScene([] { return GameLayer::createScene(); });
     SceneFlow::setBootScene([] {
@@ -185,11 +195,10 @@ int main(int argc, char** argv) {
         HeadlessDriver driver;
         App::didFinishLaunching();
         ScriptRunner runner(driver);
-        if (!runner.run(commands)) {
-            std::fprintf(stderr, "quillbrook: %s: %s\n", o.script.c_str(), runner.error().c_str());
-            return 1;
-        }
-        return 0;
+        const bool ok = runner.run(commands);
+        if (!ok) std::fprintf(stderr, "quillbrook: %s: %s\n", o.script.c_str(), runner.error().c_str());
+        online::shutdown();
+        return ok ? 0 : 1;
     }
 
     auto window = engine::sdl::SdlWindow::open();
@@ -210,9 +219,12 @@ int main(int argc, char** argv) {
         ScriptRunner runner(driver);
         bool ok = runner.run(commands);
         if (!ok) std::fprintf(stderr, "quillbrook: %s: %s\n", o.script.c_str(), runner.error().c_str());
+        online::shutdown();
         return ok ? 0 : 1;
     }
     // The backend is installed by the main loop; launch on its first frame.
     engine::Director::getInstance()->runOnMainThread([] { App::didFinishLaunching(); });
-    return engine::sdl::runMainLoop(*window, hooks);
+    const int rc = engine::sdl::runMainLoop(*window, hooks);
+    online::shutdown();
+    return rc;
 }
