@@ -13,6 +13,7 @@ namespace engine {
 class EditBox;
 class EventListenerTouchOneByOne;
 class Label;
+class SpriteFrame;
 
 class EditBoxDelegate {
 public:
@@ -86,6 +87,7 @@ protected:
     bool enabled_ = true;
     bool editing_ = false;
     std::string background_;
+    RefPtr<SpriteFrame> backgroundFrame_;
     RefPtr<Label> label_;
     RefPtr<EventListenerTouchOneByOne> listener_;
 };

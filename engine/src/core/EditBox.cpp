@@ -21,6 +21,15 @@ EditBox* EditBox::create(const Size& size, const std::string& background) {
     e->autorelease();
     e->setContentSize(size);
     e->background_ = background;
+    if (!background.empty()) {
+        // A sprite frame of that name, else an image file; missing: no background.
+        SpriteFrame* f = SpriteFrameCache::getInstance()->getSpriteFrameByName(background);
+        if (!f) {
+            if (Texture* t = Director::getInstance()->getTextureCache()->addImage(background))
+                f = SpriteFrame::create(t, Rect(0, 0, float(t->pixelsWide()), float(t->pixelsHigh())));
+        }
+        e->backgroundFrame_ = f;
+    }
     e->label_ = RefPtr<Label>(Label::createWithSystemFont("", e->font_, e->fontSize_));
     e->label_->setAnchorPoint(Vec2(0, 0.5f));
     e->label_->setPosition(4, size.height / 2);
@@ -159,15 +168,8 @@ void EditBox::cleanup() {
 }
 
 void EditBox::draw(Renderer& r, const AffineTransform& nodeToWorld, std::uint8_t opacity) {
-    if (background_.empty() || opacity == 0) return;
-    SpriteFrame* f = SpriteFrameCache::getInstance()->getSpriteFrameByName(background_);
-    RefPtr<SpriteFrame> own;
-    if (!f) {
-        Texture* t = Director::getInstance()->getTextureCache()->addImage(background_);
-        if (!t) return;
-        own = SpriteFrame::create(t, Rect(0, 0, float(t->pixelsWide()), float(t->pixelsHigh())));
-        f = own.get();
-    }
+    SpriteFrame* f = backgroundFrame_.get();
+    if (!f || opacity == 0) return;
     NineSliceDraw n;
     n.texture = f->getTexture();
     n.source = f->getRectInPixels();

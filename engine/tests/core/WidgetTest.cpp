@@ -225,6 +225,18 @@ TEST_F(EditBoxes, RemovedWhileEditingStopsTextInput) {
     step();
 }
 
+TEST_F(EditBoxes, BackgroundIsDrawnAsANineSliceOfTheBoxSize) {
+    useTempDirForResources();
+    png("popup_edit.png", 30, 30);
+    auto r = std::make_unique<NullRenderer>();
+    NullRenderer* counts = r.get();
+    director()->setRenderer(std::move(r));
+    scene->addChild(EditBox::create(Size(200, 30), "popup_edit.png"));
+    scene->addChild(EditBox::create(Size(200, 30), "missing.png"));  // no background, no failure
+    step();
+    EXPECT_EQ(counts->counts().nineSlices, 1u);
+}
+
 using Capture = CoreTest;
 
 TEST_F(Capture, RenderTextureWritesAPngOfThePointSizeTimesContentScale) {
