@@ -482,7 +482,7 @@ void legCoat(cairo_t* cr, const Kind& k, const Leg& g, int index) {
 }
 
 std::function<double(double)> tailWidth(const Kind& k, double w) {
-    if (k.tail == Tail::Plume) return [w](double t) { return w * (1.15 + 0.9 * std::sin(kPi * std::min(1.0, t * 1.1))); };
+    if (k.tail == Tail::Plume) return [w](double t) { return w * (1.1 + 0.75 * std::sin(kPi * std::min(1.0, t * 1.1))); };
     if (k.fur == Fur::Hairless) return [w](double t) { return w * (1.0 - 0.55 * t); };
     return [w](double t) { return w * (1.05 - 0.2 * t); };
 }
@@ -635,13 +635,13 @@ EarShape earFor(const Kind& k, int side, double turn) {
     EarShape e;
     switch (k.ears) {
     case Ears::Big:
-        e = {{-1.02, -0.3}, {-0.92, -1.55}, {-0.18, -0.8}};
+        e = {{-1.02, -0.3}, {-0.92, -1.46}, {-0.18, -0.8}};
         break;
     case Ears::Folded:
         e = {{-0.88, -0.6}, {-0.62, -0.98}, {-0.28, -0.86}};
         break;
     case Ears::Tufted:
-        e = {{-0.98, -0.42}, {-0.8, -1.45}, {-0.24, -0.84}};
+        e = {{-0.98, -0.42}, {-0.8, -1.38}, {-0.24, -0.84}};
         break;
     case Ears::Curled:
         e = {{-0.98, -0.42}, {-1.12, -1.2}, {-0.26, -0.84}};
@@ -725,7 +725,7 @@ void paintEars(cairo_t* cr, const Kind& k, double turn, double unitLw, bool afte
             for (int j = -1; j <= 1; ++j) {
                 cairo_new_path(cr);
                 cairo_move_to(cr, e.tip.x, e.tip.y + 0.08);
-                cairo_line_to(cr, e.tip.x + j * 0.07 + side * 0.03, e.tip.y - 0.26 + std::fabs(j) * 0.06);
+                cairo_line_to(cr, e.tip.x + j * 0.07 + side * 0.03, e.tip.y - 0.2 + std::fabs(j) * 0.05);
                 cairo_stroke(cr);
             }
             cairo_restore(cr);
@@ -1466,7 +1466,7 @@ void paintCat(cairo_t* cr, const Kind& k, const Pose& p) {
     if (p.scruff) {
         // The pinched skin at the back of the neck.
         Pt a = p.head + Pt{p.headR * 0.55, -p.headR * 0.55};
-        Shape s{oriented({a + Pt{-3.5, 3}, a + Pt{-0.2, -10}, a + Pt{1.6, -10.5}, a + Pt{4.2, 3}})};
+        Shape s{oriented({a + Pt{-3.5, 3}, a + Pt{-0.2, -8.5}, a + Pt{1.6, -9}, a + Pt{4.2, 3}})};
         part(cr, s, outlineFor(k), [&] {
             setColor(cr, bodyBase(k));
             cairo_paint(cr);
@@ -1500,7 +1500,12 @@ void paintCat(cairo_t* cr, const Kind& k, const Pose& p) {
 artgen::Image drawCatFrame(const Kind& k, int frame) {
     artgen::Canvas c(kFrameW, kFrameH);
     Pose p = framePose(k, frame);
-    paintCat(c.cr(), k, p);
+    // A small margin so outlines and whiskers never touch the frame edge.
+    cairo_t* cr = c.cr();
+    cairo_translate(cr, kFrameW / 2, kFrameH / 2 - 0.9);
+    cairo_scale(cr, 0.955, 0.955);
+    cairo_translate(cr, -kFrameW / 2, -kFrameH / 2);
+    paintCat(cr, k, p);
     return c.take();
 }
 

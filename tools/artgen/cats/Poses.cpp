@@ -1,5 +1,6 @@
 // The fourteen frame poses. Coordinates are points in the 64 x 64 frame,
 // y down, the cat facing left; the ground line is y = 62.
+#include <algorithm>
 #include <cmath>
 
 #include "CatDraw.h"
@@ -32,7 +33,8 @@ void lift(Pose& p, double dy, double dx = 0) {
     mv(p.chest);
     mv(p.haunch);
     mv(p.head);
-    for (Pt& t : p.tail) mv(t);
+    if (dy > 0) p.head.y += dy * 0.2;  // ears stay inside the frame
+    for (Pt& t : p.tail) t.y -= dy;
     for (int i = 0; i < p.legCount; ++i) {
         mv(p.legs[i].top);
         if (p.legs[i].raised) mv(p.legs[i].paw);
@@ -80,7 +82,7 @@ Pose walk(int phase) {
         p.legs[1] = leg({30, 45}, {22.5, G - 1.5}, true, false);
         p.legs[2] = leg({45, 45}, {41, G - 1.5}, false, true);
         p.legs[3] = leg({46, 45}, {51, G - 1.5}, false, false);
-        tail(p, {52, 38}, {61, 36}, {62, 22}, {58, 14});
+        tail(p, {52, 38}, {60, 36}, {60.5, 22}, {57, 14});
     }
     return p;
 }
@@ -138,8 +140,9 @@ Pose framePose(const Kind& k, int frame) {
         p.legs[0].width = 6;
         p.legCount = 1;
         p.tailFront = true;
-        tail(p, {53, 54}, {60, 63}, {36, 64}, {22, 60.5});
+        tail(p, {53, 53}, {60, 60}, {36, 60.5}, {22, 58});
         p.tailW = 3.6;
+        lift(p, 2);
         sitting = true;
         break;
     }
@@ -152,7 +155,7 @@ Pose framePose(const Kind& k, int frame) {
         p.haunch = {44, 40};
         p.haunchRx = 11;
         p.haunchRy = 10.5;
-        p.head = {up ? 16.5 : 15.5, up ? 43 : 45.5};
+        p.head = {up ? 19.0 : 18.5, up ? 43.0 : 45.5};
         p.tilt = up ? -0.22 : -0.34;
         p.turn = -0.35;
         p.expr = Expr::Eat;
@@ -162,7 +165,7 @@ Pose framePose(const Kind& k, int frame) {
         p.legs[2] = leg({46, 44}, {49, G - 1.5}, false, true);
         p.legs[3] = leg({43, 44}, {42, G - 1.5}, false, false);
         if (up) tail(p, {52, 36}, {60, 32}, {60, 18}, {54, 12});
-        else tail(p, {52, 36}, {61, 33}, {63, 19}, {59, 12});
+        else tail(p, {52, 36}, {60, 33}, {61, 19}, {57, 12});
         break;
     }
     case 7:  // appeal: happy, head tilted
@@ -189,7 +192,7 @@ Pose framePose(const Kind& k, int frame) {
         p.haunch = {43, 47};
         p.haunchRx = 11;
         p.haunchRy = 10.5;
-        p.head = {27, 22};
+        p.head = {27, 23};
         p.tilt = 0.12;
         p.turn = -0.5;
         p.expr = Expr::Hunt;
@@ -199,7 +202,7 @@ Pose framePose(const Kind& k, int frame) {
         p.legs[2] = leg({46, 51}, {51, G - 1.5}, false, true);
         p.legs[3] = leg({42, 51}, {39, G - 1.5}, false, false);
         p.raisedOverHead = true;
-        tail(p, {53, 48}, {62, 50}, {63, 36}, {58, 29});
+        tail(p, {52, 48}, {60, 50}, {61, 36}, {56, 29});
         break;
     }
     case 10: {  // attack: the swipe comes down
@@ -217,7 +220,7 @@ Pose framePose(const Kind& k, int frame) {
         p.legs[1] = leg({30, 47}, {27, G - 1.5}, true, false);
         p.legs[2] = leg({46, 49}, {51, G - 1.5}, false, true);
         p.legs[3] = leg({42, 49}, {39, G - 1.5}, false, false);
-        tail(p, {53, 44}, {63, 42}, {63, 28}, {56, 23});
+        tail(p, {52, 44}, {60.5, 42}, {61, 28}, {55, 23});
         break;
     }
     case 11:
@@ -229,7 +232,7 @@ Pose framePose(const Kind& k, int frame) {
         p.haunch = {35, 48};
         p.haunchRx = 11;
         p.haunchRy = 10.5;
-        p.head = {32.5, 19};
+        p.head = {32.5, 20.5};
         p.headR = 12;
         p.tilt = 0.1;
         p.turn = -0.6;
@@ -249,15 +252,15 @@ Pose framePose(const Kind& k, int frame) {
         p.haunch = {42, 40};
         p.haunchRx = 11;
         p.haunchRy = 10.5;
-        p.head = {16, 44};
+        p.head = {18.5, 44};
         p.tilt = -0.12;
         p.turn = -0.35;
         p.expr = Expr::Yawn;
-        p.legs[0] = leg({23, 54}, {6, G - 1.5}, true, true);
-        p.legs[1] = leg({27, 54}, {11, G - 1.5}, true, false);
+        p.legs[0] = leg({23, 54}, {8.5, G - 1.5}, true, true);
+        p.legs[1] = leg({27, 54}, {13, G - 1.5}, true, false);
         p.legs[2] = leg({44, 44}, {47, G - 1.5}, false, true);
         p.legs[3] = leg({41, 44}, {40, G - 1.5}, false, false);
-        tail(p, {51, 33}, {58, 24}, {52, 12}, {58, 5});
+        tail(p, {51, 33}, {58, 24}, {53, 14}, {58, 9});
         break;
     }
     case 14:
@@ -268,19 +271,19 @@ Pose framePose(const Kind& k, int frame) {
         p.haunch = {32, 46.5};
         p.haunchRx = 9.5;
         p.haunchRy = 9;
-        p.head = {30, 17};
-        p.headR = 11.8;
+        p.head = {30, 21};
+        p.headR = 11.6;
         p.tilt = 0.0;
         p.turn = -0.1;
         p.expr = Expr::Meek;
         p.scruff = true;
         p.legs[0] = leg({27, 33}, {22, 45.5}, true, true, true);
         p.legs[1] = leg({35, 33}, {39, 45}, true, true, true);
-        p.legs[2] = leg({27.5, 51}, {22.5, 61}, false, true, true);
-        p.legs[3] = leg({36.5, 51}, {41, 60.5}, false, true, true);
+        p.legs[2] = leg({27.5, 51}, {22.5, 59.5}, false, true, true);
+        p.legs[3] = leg({36.5, 51}, {41, 59}, false, true, true);
         for (Leg& l : p.legs) l.width = 6.2;
         p.frontOverBody = true;
-        tail(p, {33, 54}, {33, 60}, {30, 63}, {27, 63});
+        tail(p, {33, 54}, {33, 59}, {30, 61.5}, {27, 61.5});
         swing(p, {36, 4}, 0.1);
         break;
     }
@@ -296,8 +299,10 @@ Pose framePose(const Kind& k, int frame) {
             if (k.tall) lift(p, 2);
             if (k.shortLegs) lift(p, -1.5);
         } else if (frame >= 11 && frame <= 12) {
-            if (k.tall) lift(p, 3);
+            if (k.tall) lift(p, 0.5);
             if (k.shortLegs) lift(p, -3);
+        } else if (frame >= 9) {
+            lift(p, std::min(tallY, frame == 9 ? 1.0 : 3.0) - shortY, tallX);
         } else {
             lift(p, tallY - shortY, tallX);
         }
@@ -305,14 +310,13 @@ Pose framePose(const Kind& k, int frame) {
     if ((frame == 5 || frame == 6 || frame == 13) && !sitting) {
         // The head still reaches the bowl (or the floor) on long legs.
         p.head.y += (tallY - shortY) * 0.75;
-        p.head.x -= tallX;
         p.tilt -= k.tall ? 0.12 : 0;
     }
     if (k.tall)
         for (int i = 0; i < p.legCount; ++i) p.legs[i].width *= 0.92;
     if (k.shortLegs)
         for (int i = 0; i < p.legCount; ++i) p.legs[i].width *= 1.08;
-    if (k.tail == Tail::Plume) p.tailW *= 1.2;
+    if (k.tail == Tail::Plume) p.tailW *= 1.08;
     return p;
 }
 

@@ -139,6 +139,32 @@ int main(int argc, char** argv) {
                 }
             }
             return c.take().writePng(path) ? 0 : 1;
+        } else if (a == "--check-edges") {
+            // Lists frames whose drawing touches the frame border (clipped art).
+            int bad = 0;
+            for (const qbcats::Kind& k : qbcats::allKinds())
+                for (int f = 1; f <= 14; ++f) {
+                    artgen::Image img = qbcats::drawCatFrame(k, f);
+                    cairo_surface_t* s = img.surface();
+                    int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+                    int stride = cairo_image_surface_get_stride(s);
+                    const unsigned char* d = cairo_image_surface_get_data(s);
+                    auto alpha = [&](int x, int y) { return d[y * stride + x * 4 + 3]; };
+                    std::string sides;
+                    for (int y = 0; y < h; ++y) {
+                        if (alpha(0, y) > 160 && sides.find('L') == std::string::npos) sides += 'L';
+                        if (alpha(w - 1, y) > 160 && sides.find('R') == std::string::npos) sides += 'R';
+                    }
+                    for (int x = 0; x < w; ++x) {
+                        if (alpha(x, 0) > 160 && sides.find('T') == std::string::npos) sides += 'T';
+                        if (alpha(x, h - 1) > 160 && sides.find('B') == std::string::npos) sides += 'B';
+                    }
+                    if (!sides.empty()) {
+                        std::printf("%s %s\n", frameName(k.id, f).c_str(), sides.c_str());
+                        ++bad;
+                    }
+                }
+            return bad ? 1 : 0;
         } else if (a == "--visitor-sheet" && i + 1 < argc) {
             // The visitors side by side on a yard-green ground.
             auto vis = qbcats::drawVisitors();
