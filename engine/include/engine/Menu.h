@@ -90,6 +90,7 @@ public:
 
     void onEnter() override;
     void onExit() override;
+    void describe(NodeInfo& info) const override;
 
 protected:
     Menu();

@@ -214,6 +214,11 @@ void Menu::onEnter() {
     Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener_.get(), this);
 }
 
+void Menu::describe(NodeInfo& info) const {
+    Node::describe(info);
+    info.enabled = enabled_;
+}
+
 void Menu::onExit() {
     if (listener_) Director::getInstance()->getEventDispatcher()->removeEventListener(listener_.get());
     listener_.reset();
