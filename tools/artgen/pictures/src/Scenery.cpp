@@ -427,13 +427,13 @@ void window(Atlas& a, int set) {
     for (int s = 0; s < 2; ++s) {
         double x = s == 0 ? 2 : 44, dir = s == 0 ? 1 : -1;
         cairo_move_to(cr, x, 3);
-        cairo_line_to(cr, x + dir * 14, 3);
-        cairo_curve_to(cr, x + dir * 6, 30, x + dir * 3, 45, x + dir * 7, 56);
-        cairo_curve_to(cr, x + dir * 5, 70, x + dir * 6, 84, x + dir * 10, 94);
+        cairo_line_to(cr, x + dir * 10, 3);
+        cairo_curve_to(cr, x + dir * 5, 30, x + dir * 2, 45, x + dir * 5, 56);
+        cairo_curve_to(cr, x + dir * 4, 70, x + dir * 4, 84, x + dir * 7, 94);
         cairo_line_to(cr, x, 94);
         cairo_close_path(cr);
         fillOutlined(cr, t.curtain.lighter(0.25), t.curtain, 0, 94, t.curtain.darker(0.35), 1.4);
-        roundedRect(cr, x + (dir > 0 ? 0 : -9), 53, 9, 5, 2);
+        roundedRect(cr, x + (dir > 0 ? 0 : -7), 53, 7, 5, 2);
         fillOutlined(cr, Color::hex(0xfff0a0), Color::hex(0xe7a92c), 53, 58, pal::outline, 0.8);
     }
     // Sill.

@@ -4,7 +4,9 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <cstdlib>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -12,6 +14,7 @@
 
 #include "Sheets.h"
 #include "artgen/ContactSheet.h"
+#include "artgen/Canvas.h"
 
 namespace {
 
@@ -29,6 +32,76 @@ bool writeAtlas(const std::string& name, void (*build)(artgen::Atlas&), void (*b
     std::vector<artgen::ContactItem> items;
     for (const auto& e : atlas.entries()) items.push_back({e.name, &e.image});
     return artgen::writeContactSheet(contact + "/" + name + ".png", name + ".plist", items, err);
+}
+
+// The yard as the game lays it out (positions in yard points, y up), to check
+// that scenery, HUD and menu fit together.
+bool yardPreview(const std::string& contact, std::string* err) {
+    artgen::Atlas scenery("preview2"), ui("preview");
+    pics::buildScenery(scenery);
+    pics::buildUi(ui);
+    pics::buildCards(ui);
+    auto find = [&](const std::string& n) -> const artgen::Image* {
+        for (auto* a : {&scenery, &ui})
+            for (const auto& e : a->entries())
+                if (e.name == n) return &e.image;
+        return nullptr;
+    };
+    artgen::Canvas c(640, 568);
+    cairo_t* cr = c.cr();
+    auto place = [&](const std::string& n, double x, double y) {
+        const artgen::Image* img = find(n);
+        if (!img) return;
+        double w = img->pixelWidth() / 2.0, h = img->pixelHeight() / 2.0;
+        cairo_save(cr);
+        cairo_translate(cr, x - w / 2, 568 - y - h / 2);
+        cairo_scale(cr, 0.5, 0.5);
+        cairo_set_source_surface(cr, img->surface(), 0, 0);
+        cairo_paint(cr);
+        cairo_restore(cr);
+    };
+    place("bg01.png", 320, 284);
+    place("weather1_1.png", 144.75, 472);
+    place("weather2_1.png", 23, 472.25);
+    place("window01.png", 23, 472.25);
+    place("door2_01.png", 118.75, 472);
+    place("door2_01.png", 169.75, 472);
+    place("tv1.png", 65, 449);
+    place("monooki.png", -58, 268);
+    place("matatabi01.png", 52, 568 - 27);
+    place("manzokudo.png", 130, 568 - 22);
+    place("ptpanel.png", 248, 568 - 31);
+    place("ptbutton.png", 290, 529.5);
+    place("koban01.png", 200, 540);
+    place("koban02.png", 200, 520);
+    place("menubg.png", 160, 83);
+    for (int k = 1; k <= 5; ++k) place("menubutton00" + std::to_string(k) + ".png", 32 + (k - 1) * 64, 96);
+    artgen::Image img = c.take();
+    return img.writePng(contact + "/yard_preview.png", err);
+}
+
+// Re-reads the written sheets is not needed: rebuild the atlases and pick.
+void detailSheet(const std::string&, const std::string& contact, const std::string& list) {
+    std::vector<std::unique_ptr<artgen::Atlas>> atlases;
+    void (*builders[])(artgen::Atlas&) = {pics::buildUi, pics::buildCards, pics::buildScenery, pics::buildObjects,
+                                          pics::buildCamera, pics::buildHelp};
+    for (auto b : builders) {
+        atlases.push_back(std::make_unique<artgen::Atlas>("d"));
+        b(*atlases.back());
+    }
+    std::vector<artgen::ContactItem> items;
+    size_t pos = 0;
+    while (pos <= list.size()) {
+        size_t comma = list.find(',', pos);
+        std::string n = list.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos);
+        for (auto& a : atlases)
+            for (const auto& e : a->entries())
+                if (e.name == n) items.push_back({e.name, &e.image});
+        if (comma == std::string::npos) break;
+        pos = comma + 1;
+    }
+    std::string err;
+    artgen::writeContactSheet(contact + "/detail.png", "detail", items, &err, 480, 3);
 }
 
 } // namespace
@@ -59,6 +132,8 @@ int main(int argc, char** argv) {
                                          {{"bg01.png", &bg}, {"tittle01.png", &title}, {"SNS.png", &sns}}, e, 400, 3);
     }});
 
+    jobs.push_back({"preview", [](const std::string&, const std::string& c, std::string* e) { return yardPreview(c, e); }});
+
     std::atomic<size_t> next{0};
     std::mutex mu;
     std::vector<std::string> errors;
@@ -75,6 +150,8 @@ int main(int argc, char** argv) {
             }
         });
     for (auto& t : pool) t.join();
+    // Optional: a close-up sheet of named frames (QB_ART_DETAIL=a.png,b.png).
+    if (const char* detail = std::getenv("QB_ART_DETAIL")) detailSheet(out, contact, detail);
     for (const auto& e : errors) std::fprintf(stderr, "qb_artgen: %s\n", e.c_str());
     double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("qb_artgen: %zu sheets in %.2f s on %u threads\n", jobs.size(), secs, n);
