@@ -559,6 +559,18 @@ void paintLeg(cairo_t* cr, const Kind& k, const Leg& g, int index) {
         s.push_back(ellipsePoly(g.paw + d * 0.4, wb * 0.6, wb * 0.6));
     }
     part(cr, s, line, [&] { legCoat(cr, k, g, index); }, kLine, g.nearSide ? 0 : 0.13);
+    if (g.raised && g.pads) {
+        Pt c = g.paw + d * 0.4;
+        double r = wb * 0.6;
+        Color pad = Color::hex(0xf49aaa);
+        if (darkCoat(k.coat) && !k.points && k.white == White::None) pad = Color::hex(0xb77a86);
+        fillEllipse(cr, c.x, c.y + r * 0.18, r * 0.42, r * 0.34, pad);
+        for (int j = -1; j <= 1; ++j) {
+            double a = std::atan2(d.y, d.x) + j * 0.75;
+            fillEllipse(cr, c.x + std::cos(a) * r * 0.62, c.y + r * 0.18 + std::sin(a) * r * 0.55 - r * 0.05,
+                        r * 0.17, r * 0.17, pad);
+        }
+    }
     // Toe lines.
     if (!g.raised) {
         cairo_save(cr);
@@ -599,6 +611,18 @@ void paintBody(cairo_t* cr, const Kind& k, const Pose& p) {
     double hc = p.chestRy * 0.86, hh = p.haunchRy * 0.86;
     s.push_back(oriented({p.chest - n * hc, p.haunch - n * hh, p.haunch + n * hh, p.chest + n * hc}));
     part(cr, s, outlineFor(k), [&] { bodyCoat(cr, k, f, false); });
+    if (p.thigh) {
+        cairo_save(cr);
+        cairo_translate(cr, p.haunch.x + 1.5, p.haunch.y + 0.5);
+        cairo_scale(cr, p.haunchRx * 0.72, p.haunchRy * 0.82);
+        cairo_new_path(cr);
+        cairo_arc(cr, 0, 0, 1, kPi * 1.02, kPi * 1.62);
+        cairo_restore(cr);
+        setColor(cr, outlineFor(k).withAlpha(0.8));
+        cairo_set_line_width(cr, kLine * 0.9);
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+        cairo_stroke(cr);
+    }
 }
 
 // ---- the head ----------------------------------------------------------
@@ -1424,7 +1448,16 @@ void paintHead(cairo_t* cr, const Kind& k, Pt c, double r, double tilt, double t
     paintWearBehindHead(cr, k, lw);
     paintEars(cr, k, turn, lw, false);
     Shape hs{headPoly(k)};
-    part(cr, hs, outlineFor(k), [&] { headCoat(cr, k, turn); }, lw);
+    part(cr, hs, outlineFor(k), [&] {
+        headCoat(cr, k, turn);
+        // A soft light on the crown.
+        cairo_pattern_t* g = cairo_pattern_create_radial(-0.3 + turn * 0.2, -0.55, 0.05, -0.3 + turn * 0.2, -0.55, 0.6);
+        cairo_pattern_add_color_stop_rgba(g, 0, 1, 1, 1, 0.28);
+        cairo_pattern_add_color_stop_rgba(g, 1, 1, 1, 1, 0);
+        cairo_set_source(cr, g);
+        cairo_paint(cr);
+        cairo_pattern_destroy(g);
+    }, lw);
     paintEars(cr, k, turn, lw, true);
     headFeatures(cr, k, turn, e, mouthOpen, blush, lw);
     paintWearFront(cr, k, turn, lw);

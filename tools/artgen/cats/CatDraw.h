@@ -22,6 +22,7 @@ struct Leg {
     bool nearSide = true;
     bool raised = false;  // paw off the ground: drawn as a round pad
     double width = 6.6;
+    bool pads = false;    // the palm faces the viewer: pink toe beans show
 };
 
 struct Pose {
@@ -44,6 +45,7 @@ struct Pose {
     bool frontOverBody = false;   // front legs hang in front of the chest
     bool scruff = false;          // held by the scruff: a pinched tuft above the neck
     bool blush = false;
+    bool thigh = false;           // sitting or curled: the hind thigh's contour shows
 };
 
 // Frame size of every cat frame, in points.

@@ -105,6 +105,7 @@ Pose sit(double tilt, double turn) {
     p.legs[2].width = 7.5;
     p.legCount = 3;
     tail(p, {46, 58}, {57, 60}, {61, 46}, {56, 37});
+    p.thigh = true;
     return p;
 }
 
@@ -140,6 +141,7 @@ Pose framePose(const Kind& k, int frame) {
         p.legs[0].width = 6;
         p.legCount = 1;
         p.tailFront = true;
+        p.thigh = true;
         tail(p, {53, 53}, {60, 60}, {36, 60.5}, {22, 58});
         p.tailW = 3.6;
         lift(p, 2);
@@ -181,6 +183,7 @@ Pose framePose(const Kind& k, int frame) {
         p.blush = true;
         p.mouthOpen = true;
         p.legs[0] = leg({25, 46}, {16, 36}, true, true, true);
+        p.legs[0].pads = true;
         p.raisedOverHead = true;
         tail(p, {46, 58}, {57, 61}, {62, 50}, {61, 40});
         sitting = true;
@@ -198,6 +201,7 @@ Pose framePose(const Kind& k, int frame) {
         p.expr = Expr::Hunt;
         p.mouthOpen = true;
         p.legs[0] = leg({22, 39}, {7, 22}, true, true, true);
+        p.legs[0].pads = true;
         p.legs[1] = leg({31, 42}, {22, 41}, true, false, true);
         p.legs[2] = leg({46, 51}, {51, G - 1.5}, false, true);
         p.legs[3] = leg({42, 51}, {39, G - 1.5}, false, false);
