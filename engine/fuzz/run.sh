@@ -30,6 +30,7 @@ for target in ${QB_FUZZ_TARGETS:-plist kvfile json}; do
     case $target in kvfile) seeds=kv ;; *) seeds=$target ;; esac
     work="$out/work-$target"
     art="$out/artifacts-$target"
+    rm -rf "$art"
     mkdir -p "$work" "$art"
     echo "== running fuzz_$target for ${secs}s"
     if "$out/fuzz_$target" -max_total_time="$secs" -max_len=16384 -rss_limit_mb=2048 -timeout=10 \
