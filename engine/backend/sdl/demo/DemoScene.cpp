@@ -242,20 +242,20 @@ Scene* createDemoScene(const std::string& dir) {
     return scene;
 }
 
-Scene* createLoadScene(const std::string& dir, int sprites, int labels) {
+Scene* createLoadScene(const std::string& dir, int sprites, int labels, bool upright) {
     addAtlasFrames(dir);
     Scene* scene = Scene::create();
     Sprite* yard = Sprite::create(dir + "/yard.png");
     yard->setPosition(160, 284);
     scene->addChild(yard);
     for (int i = 0; i < sprites; ++i) {
-        Sprite* s = (i % 3 == 0)   ? Sprite::create(dir + "/cat.png")
+        Sprite* s = (i % 3 == 0 || upright) ? Sprite::create(dir + "/cat.png")
                     : (i % 3 == 1) ? Sprite::createWithSpriteFrameName("demo_cat_grey.png")
                                    : Sprite::createWithSpriteFrameName("demo_cat_black.png");
         if (s == nullptr) continue;
         s->setPosition(static_cast<float>((i * 37) % 300 + 10), static_cast<float>((i * 53) % 540 + 14));
-        if (i % 4 == 1) s->setFlippedX(true);
-        if (i % 5 == 2) s->setRotation(static_cast<float>(i % 90));
+        if (i % 4 == 1 && !upright) s->setFlippedX(true);
+        if (i % 5 == 2 && !upright) s->setRotation(static_cast<float>(i % 90));
         if (i % 7 == 3) s->setOpacity(160);
         scene->addChild(s, i % 10);
     }

@@ -16,6 +16,7 @@ bool writeDemoPictures(const std::string& dir);
 engine::Scene* createDemoScene(const std::string& dir);
 // A busy screen for the benchmark: a full-screen background, `sprites` cat
 // sprites in different orientations and `labels` Chinese labels.
-engine::Scene* createLoadScene(const std::string& dir, int sprites, int labels);
+// upright: no flips, turns or atlas frames stored rotated.
+engine::Scene* createLoadScene(const std::string& dir, int sprites, int labels, bool upright = false);
 
 } // namespace qbdemo

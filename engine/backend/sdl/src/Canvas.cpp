@@ -17,6 +17,10 @@ Affine Affine::rotationDegrees(float clockwise) {
 }
 
 CanvasTexture::~CanvasTexture() {
+    prepared_.clear();
+    content_.clear();
+    turned_.clear();
+    if (pixels_ != nullptr) SDL_FreeSurface(pixels_);
     if (tex_ != nullptr && !alive_.expired()) SDL_DestroyTexture(tex_);
 }
 
@@ -138,8 +142,11 @@ void Canvas::beginFrame(Rgba clear) {
     stats_ = {};
     applyView();
     SDL_RenderSetClipRect(ren_, nullptr);
-    SDL_SetRenderDrawColor(ren_, 0, 0, 0, 255);
-    SDL_RenderClear(ren_);
+    const Viewport vp = viewport();
+    if (baseClip_.x > 0 || baseClip_.y > 0 || baseClip_.w < vp.outputW || baseClip_.h < vp.outputH) {
+        SDL_SetRenderDrawColor(ren_, 0, 0, 0, 255); // the bars
+        SDL_RenderClear(ren_);
+    }
     SDL_SetRenderDrawBlendMode(ren_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(ren_, clear.r, clear.g, clear.b, clear.a);
     SDL_RenderFillRect(ren_, &baseClip_);
@@ -159,27 +166,61 @@ void Canvas::endFrame() {
     stats_.cachedTexts = texts_.size();
 }
 
+void Canvas::setBlend(const CanvasTexture& tex, SDL_BlendMode mode) {
+    if (tex.mode_ == mode) return;
+    const_cast<CanvasTexture&>(tex).mode_ = mode;
+    SDL_SetTextureBlendMode(tex.tex_, mode);
+}
+
 void Canvas::drawTextured(const CanvasTexture* tex, const RectF& src, bool rotated, const RectF& quad, bool flipX,
                             bool flipY, const Affine& transform, Rgba color) {
     if (tex == nullptr || tex->tex_ == nullptr || quad.w == 0 || quad.h == 0 || color.a == 0) return;
-    ++stats_.drawCalls;
     const Affine m = view_ * transform;
     constexpr float eps = 1e-5f;
-    if (!rotated && !flipX && !flipY && std::fabs(m.b) < eps && std::fabs(m.c) < eps && m.a > 0 && m.d < 0 &&
-        quad.w > 0 && quad.h > 0) {
+    const bool axisAligned = std::fabs(m.b) < eps && std::fabs(m.c) < eps;
+    if (software_ && quad.w > 0 && quad.h > 0) {
+        // Software: mirrored or stored-rotated pictures are drawn from an
+        // upright copy, as blits; turned quads as rotated blits. Triangles
+        // are many times slower there.
+        bool fx = flipX, fy = flipY;
+        if (axisAligned) {
+            fx = fx != (m.a < 0);
+            fy = fy != (m.d > 0);
+        }
+        if (rotated || fx || fy) {
+            if (const CanvasTexture* up = prepared(*tex, src, rotated, fx, fy)) {
+                Affine unmirrored = transform;
+                if (axisAligned && (m.a < 0) != false) {
+                    unmirrored = transform * Affine{-1, 0, 0, 1, 2 * quad.x + quad.w, 0};
+                }
+                if (axisAligned && m.d > 0) {
+                    unmirrored = unmirrored * Affine{1, 0, 0, -1, 0, 2 * quad.y + quad.h};
+                }
+                drawTextured(up, {0, 0, static_cast<float>(up->w_), static_cast<float>(up->h_)}, false, quad, false,
+                             false, unmirrored, color);
+                return;
+            }
+        }
+        if (!axisAligned && !rotated && !flipX && !flipY && drawTurned(*tex, src, quad, m, color)) return;
+    }
+    ++stats_.drawCalls;
+    if (!rotated && !flipX && !flipY && axisAligned && m.a > 0 && m.d < 0 && quad.w > 0 && quad.h > 0) {
         float x = 0, y = 0;
         m.apply(quad.x, quad.y + quad.h, x, y);
-        const SDL_FRect dst{x, y, m.a * quad.w, -m.d * quad.h};
-        const SDL_Rect s{static_cast<int>(std::lround(src.x)), static_cast<int>(std::lround(src.y)),
-                         static_cast<int>(std::lround(src.w)), static_cast<int>(std::lround(src.h))};
+        SDL_FRect dst{x, y, m.a * quad.w, -m.d * quad.h};
+        SDL_Rect s{static_cast<int>(std::lround(src.x)), static_cast<int>(std::lround(src.y)),
+                   static_cast<int>(std::lround(src.w)), static_cast<int>(std::lround(src.h))};
+        if (software_ && !trimToContent(*tex, s, dst)) return; // nothing visible
         SDL_SetTextureColorMod(tex->tex_, color.r, color.g, color.b);
         SDL_SetTextureAlphaMod(tex->tex_, color.a);
+        setBlend(*tex, tex->opaque_ && color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         SDL_RenderCopyF(ren_, tex->tex_, &s, &dst);
         return;
     }
     ++stats_.geometryCalls;
     SDL_SetTextureColorMod(tex->tex_, 255, 255, 255);
     SDL_SetTextureAlphaMod(tex->tex_, 255);
+    setBlend(*tex, SDL_BLENDMODE_BLEND);
     const float tw = static_cast<float>(tex->w_), th = static_cast<float>(tex->h_);
     // (s, t): position in the upright picture, s to the right, t downwards.
     auto uv = [&](float s, float t) {
@@ -222,6 +263,140 @@ void Canvas::submitQuad(SDL_Texture* tex, const SDL_Vertex (&v)[4], bool quarter
     c.tex_coord = {(v[0].tex_coord.x + v[3].tex_coord.x) / 2, (v[0].tex_coord.y + v[3].tex_coord.y) / 2};
     static const int fan[12] = {4, 0, 1, 4, 1, 3, 4, 3, 2, 4, 2, 0};
     SDL_RenderGeometry(ren_, tex, f, 5, fan, 12);
+}
+
+bool Canvas::trimToContent(const CanvasTexture& tex, SDL_Rect& src, SDL_FRect& dst) {
+    // Software blits cost per pixel: leave out the fully transparent margin
+    // of the region (found once per region).
+    if (tex.pixels_ == nullptr || tex.opaque_ || src.w <= 0 || src.h <= 0) return true;
+    if (src.x < 0 || src.y < 0 || src.x + src.w > tex.w_ || src.y + src.h > tex.h_) return true;
+    const std::array<int, 4> key{src.x, src.y, src.w, src.h};
+    auto& cache = const_cast<CanvasTexture&>(tex).content_;
+    auto it = cache.find(key);
+    if (it == cache.end()) {
+        int x0 = src.w, y0 = src.h, x1 = -1, y1 = -1;
+        const SDL_Surface* in = tex.pixels_;
+        for (int y = 0; y < src.h; ++y) {
+            const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(in->pixels) + (src.y + y) * in->pitch) + src.x;
+            for (int x = 0; x < src.w; ++x)
+                if ((row[x] >> 24) != 0) {
+                    x0 = std::min(x0, x);
+                    x1 = std::max(x1, x);
+                    y0 = std::min(y0, y);
+                    y1 = std::max(y1, y);
+                }
+        }
+        SDL_Rect c = x1 < 0 ? SDL_Rect{0, 0, 0, 0} : SDL_Rect{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+        if (cache.size() > 1024) cache.clear();
+        it = cache.emplace(key, c).first;
+    }
+    const SDL_Rect c = it->second;
+    if (c.w == 0) return false;
+    if (c.w == src.w && c.h == src.h) return true;
+    const float kx = dst.w / static_cast<float>(src.w), ky = dst.h / static_cast<float>(src.h);
+    if (kx != 1.0f || ky != 1.0f) return true; // scaled: keep the exact sampling of the whole region
+    dst = {dst.x + static_cast<float>(c.x) * kx, dst.y + static_cast<float>(c.y) * ky, static_cast<float>(c.w) * kx,
+           static_cast<float>(c.h) * ky};
+    src = {src.x + c.x, src.y + c.y, c.w, c.h};
+    return true;
+}
+
+bool Canvas::drawTurned(const CanvasTexture& tex, const RectF& src, const RectF& quad, const Affine& m, Rgba color) {
+    // The quad turned and scaled on screen: rasterised once on the CPU into
+    // an upright picture of its bounding box (bilinear), cached by angle
+    // and scale, and blitted. Turns that stay put cost a blit per frame.
+    if (tex.pixels_ == nullptr) return false;
+    const int x0 = static_cast<int>(std::lround(src.x)), y0 = static_cast<int>(std::lround(src.y));
+    const int sw = static_cast<int>(std::lround(src.w)), sh = static_cast<int>(std::lround(src.h));
+    if (sw <= 0 || sh <= 0 || x0 < 0 || y0 < 0 || x0 + sw > tex.w_ || y0 + sh > tex.h_) return false;
+    // Pixel-space corners of the quad.
+    float px[4], py[4];
+    m.apply(quad.x, quad.y + quad.h, px[0], py[0]);
+    m.apply(quad.x + quad.w, quad.y + quad.h, px[1], py[1]);
+    m.apply(quad.x, quad.y, px[2], py[2]);
+    m.apply(quad.x + quad.w, quad.y, px[3], py[3]);
+    const float minX = std::floor(*std::min_element(px, px + 4)), maxX = std::ceil(*std::max_element(px, px + 4));
+    const float minY = std::floor(*std::min_element(py, py + 4)), maxY = std::ceil(*std::max_element(py, py + 4));
+    const int bw = static_cast<int>(maxX - minX), bh = static_cast<int>(maxY - minY);
+    if (bw <= 0 || bh <= 0 || bw > 4096 || bh > 4096) return false;
+    // Key: source region, the linear part of m (quantised) and the
+    // sub-pixel phase of the box, so a cached picture is exact.
+    auto q = [](float v) { return static_cast<int>(std::lround(v * 4096)); };
+    const std::array<int, 12> key{x0, y0, sw, sh, q(m.a), q(m.b), q(m.c), q(m.d),
+                                  q(m.tx - std::floor(m.tx)), q(m.ty - std::floor(m.ty)),
+                                  static_cast<int>(std::lround(quad.w * 64)), static_cast<int>(std::lround(quad.h * 64))};
+    auto& cache = const_cast<CanvasTexture&>(tex).turned_;
+    auto it = cache.find(key);
+    if (it == cache.end()) {
+        SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, bw, bh, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (out == nullptr) return false;
+        // Pixel centre (X, Y) → local point → source texel.
+        const Affine mi = [&] {
+            const float det = m.a * m.d - m.b * m.c;
+            const float id = 1.0f / det;
+            return Affine{m.d * id, -m.b * id, -m.c * id, m.a * id, (m.c * m.ty - m.d * m.tx) * id,
+                          (m.b * m.tx - m.a * m.ty) * id};
+        }();
+        const float ku = static_cast<float>(sw) / quad.w, kv = static_cast<float>(sh) / quad.h;
+        const SDL_Surface* in = tex.pixels_;
+        auto texel = [&](int u, int v) -> Uint32 {
+            if (u < 0 || v < 0 || u >= sw || v >= sh) return 0;
+            return reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(in->pixels) + (y0 + v) * in->pitch)[x0 + u];
+        };
+        for (int Y = 0; Y < bh; ++Y) {
+            auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(out->pixels) + Y * out->pitch);
+            for (int X = 0; X < bw; ++X) {
+                float lx, ly;
+                mi.apply(minX + X + 0.5f, minY + Y + 0.5f, lx, ly);
+                // Local (y up) → texel coordinates (y down), centred.
+                const float fu = (lx - quad.x) * ku - 0.5f, fv = (quad.y + quad.h - ly) * kv - 0.5f;
+                if (fu < -1 || fv < -1 || fu > sw || fv > sh) {
+                    row[X] = 0;
+                    continue;
+                }
+                const int u = static_cast<int>(std::floor(fu)), v = static_cast<int>(std::floor(fv));
+                const float du = fu - u, dv = fv - v;
+                const Uint32 c00 = texel(u, v), c10 = texel(u + 1, v), c01 = texel(u, v + 1), c11 = texel(u + 1, v + 1);
+                // Bilinear on premultiplied colour, so transparent texels add no colour.
+                float acc[4] = {0, 0, 0, 0};
+                const float wts[4] = {(1 - du) * (1 - dv), du * (1 - dv), (1 - du) * dv, du * dv};
+                const Uint32 cs[4] = {c00, c10, c01, c11};
+                for (int k = 0; k < 4; ++k) {
+                    const float a = static_cast<float>(cs[k] >> 24) * wts[k];
+                    acc[3] += a;
+                    acc[0] += static_cast<float>((cs[k] >> 16) & 0xFF) * a;
+                    acc[1] += static_cast<float>((cs[k] >> 8) & 0xFF) * a;
+                    acc[2] += static_cast<float>(cs[k] & 0xFF) * a;
+                }
+                if (acc[3] < 0.5f) {
+                    row[X] = 0;
+                    continue;
+                }
+                const auto ch = [&](float v) { return static_cast<Uint32>(std::clamp(v / acc[3] + 0.5f, 0.0f, 255.0f)); };
+                const Uint32 alpha = static_cast<Uint32>(std::clamp(acc[3] + 0.5f, 0.0f, 255.0f));
+                row[X] = (alpha << 24) | (ch(acc[0]) << 16) | (ch(acc[1]) << 8) | ch(acc[2]);
+            }
+        }
+        TexturePtr t = makeTexture(out, true); // keeps its pixels: trimmed like any picture
+        if (!t) {
+            SDL_FreeSurface(out);
+            return false;
+        }
+        if (cache.size() > 64) cache.clear(); // spinning sprites must not grow it without bound
+        it = cache.emplace(key, CanvasTexture::CachedTurn{std::move(t), frame_}).first;
+    }
+    it->second.lastUsed = frame_;
+    const CanvasTexture& up = *it->second.tex;
+    ++stats_.drawCalls;
+    ++stats_.turnedCalls;
+    SDL_Rect s{0, 0, bw, bh};
+    SDL_FRect dst{minX, minY, static_cast<float>(bw), static_cast<float>(bh)};
+    if (!trimToContent(up, s, dst)) return true;
+    SDL_SetTextureColorMod(up.tex_, color.r, color.g, color.b);
+    SDL_SetTextureAlphaMod(up.tex_, color.a);
+    setBlend(up, SDL_BLENDMODE_BLEND);
+    SDL_RenderCopyF(ren_, up.tex_, &s, &dst);
+    return true;
 }
 
 void Canvas::drawSolid(const RectF& quad, const Affine& transform, Rgba color) {
@@ -364,8 +539,35 @@ SDL_Surface* Canvas::readPixels() {
     return s;
 }
 
+namespace {
+
+bool allOpaque(SDL_Surface* s) {
+    if (s->format->Amask == 0) return true;
+    if (s->format->BytesPerPixel != 4 || SDL_MUSTLOCK(s)) return false;
+    const Uint32 amask = s->format->Amask;
+    for (int y = 0; y < s->h; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+        for (int x = 0; x < s->w; ++x)
+            if ((row[x] & amask) != amask) return false;
+    }
+    return true;
+}
+
+} // namespace
+
 TexturePtr Canvas::textureFromSurface(SDL_Surface* surface) {
     if (surface == nullptr) return nullptr;
+    if (!software_) return makeTexture(surface, false);
+    // In software the texture takes the target's pixel format, so that
+    // drawing it is a plain blit without conversion.
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (argb == nullptr) return makeTexture(surface, false);
+    TexturePtr t = makeTexture(argb, true);
+    if (!t) SDL_FreeSurface(argb);
+    return t;
+}
+
+TexturePtr Canvas::makeTexture(SDL_Surface* surface, bool keepPixels) {
     SDL_Texture* t = SDL_CreateTextureFromSurface(ren_, surface);
     if (t == nullptr) {
         QB_LOGE("cannot make a texture: %s", SDL_GetError());
@@ -373,7 +575,45 @@ TexturePtr Canvas::textureFromSurface(SDL_Surface* surface) {
     }
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-    return TexturePtr(new CanvasTexture(t, surface->w, surface->h, alive_));
+    TexturePtr out(new CanvasTexture(t, surface->w, surface->h, alive_));
+    out->opaque_ = allOpaque(surface);
+    if (keepPixels) out->pixels_ = surface;
+    return out;
+}
+
+const CanvasTexture* Canvas::prepared(const CanvasTexture& tex, const RectF& src, bool rotated, bool flipX,
+                                      bool flipY) {
+    if (tex.pixels_ == nullptr) return nullptr;
+    const int x0 = static_cast<int>(std::lround(src.x)), y0 = static_cast<int>(std::lround(src.y));
+    const int w = static_cast<int>(std::lround(src.w)), h = static_cast<int>(std::lround(src.h));
+    if (w <= 0 || h <= 0) return nullptr;
+    // The region must lie inside the picture.
+    const int sw = rotated ? h : w, sh = rotated ? w : h;
+    if (x0 < 0 || y0 < 0 || x0 + sw > tex.w_ || y0 + sh > tex.h_) return nullptr;
+    const std::array<int, 7> key{x0, y0, w, h, rotated, flipX, flipY};
+    auto& cache = const_cast<CanvasTexture&>(tex).prepared_;
+    if (auto it = cache.find(key); it != cache.end()) return it->second.get();
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (out == nullptr) return nullptr;
+    const SDL_Surface* in = tex.pixels_;
+    for (int v = 0; v < h; ++v) {
+        auto* dst = reinterpret_cast<Uint32*>(static_cast<Uint8*>(out->pixels) + v * out->pitch);
+        for (int u = 0; u < w; ++u) {
+            const int su = flipX ? w - 1 - u : u, sv = flipY ? h - 1 - v : v;
+            // Upright (su, sv) of a frame stored turned clockwise lies at
+            // (h - 1 - sv, su) of the stored region.
+            const int px = rotated ? x0 + (h - 1 - sv) : x0 + su;
+            const int py = rotated ? y0 + su : y0 + sv;
+            dst[u] = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(in->pixels) + py * in->pitch)[px];
+        }
+    }
+    TexturePtr t = makeTexture(out, true);
+    if (!t) {
+        SDL_FreeSurface(out);
+        return nullptr;
+    }
+    if (cache.size() > 256) cache.clear();
+    return cache.emplace(key, std::move(t)).first->second.get();
 }
 
 TexturePtr Canvas::loadTexture(const std::string& path, bool cache) {

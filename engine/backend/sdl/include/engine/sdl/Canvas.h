@@ -21,6 +21,7 @@
 
 #include <SDL.h>
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -68,12 +69,26 @@ public:
     int width() const { return w_; }  // pixels
     int height() const { return h_; }
     SDL_Texture* handle() const { return tex_; }
+    // Every pixel fully opaque: may be copied without blending.
+    bool opaque() const { return opaque_; }
 
 private:
     friend class Canvas;
     CanvasTexture(SDL_Texture* t, int w, int h, std::weak_ptr<bool> alive) : tex_(t), w_(w), h_(h), alive_(std::move(alive)) {}
     SDL_Texture* tex_;
     int w_, h_;
+    bool opaque_ = false;
+    // Software drawing only: the pixels, and upright copies of mirrored or
+    // stored-rotated regions, so that those draw as plain blits.
+    SDL_Surface* pixels_ = nullptr;
+    std::map<std::array<int, 7>, std::shared_ptr<CanvasTexture>> prepared_;
+    struct CachedTurn {
+        std::shared_ptr<CanvasTexture> tex;
+        std::uint64_t lastUsed = 0;
+    };
+    std::map<std::array<int, 12>, CachedTurn> turned_;
+    std::map<std::array<int, 4>, SDL_Rect> content_; // non-transparent part of a region
+    SDL_BlendMode mode_ = SDL_BLENDMODE_BLEND;
     std::weak_ptr<bool> alive_; // the renderer frees its textures itself when it goes first
 };
 using TexturePtr = std::shared_ptr<CanvasTexture>;
@@ -154,6 +169,7 @@ public:
     struct Stats {
         int drawCalls = 0;     // quads, rects and texts issued this frame
         int geometryCalls = 0; // of which went through triangles
+        int turnedCalls = 0;   // of which were rotated blits (software)
         std::size_t cachedTexts = 0;
     };
 
@@ -223,6 +239,11 @@ private:
     void drawTextured(const CanvasTexture* tex, const RectF& src, bool rotated, const RectF& quad, bool flipX,
                       bool flipY, const Affine& transform, Rgba color);
     void drawSolid(const RectF& quad, const Affine& transform, Rgba color);
+    void setBlend(const CanvasTexture& tex, SDL_BlendMode mode);
+    bool trimToContent(const CanvasTexture& tex, SDL_Rect& src, SDL_FRect& dst);
+    bool drawTurned(const CanvasTexture& tex, const RectF& src, const RectF& quad, const Affine& m, Rgba color);
+    const CanvasTexture* prepared(const CanvasTexture& tex, const RectF& src, bool rotated, bool flipX, bool flipY);
+    TexturePtr makeTexture(SDL_Surface* argb, bool keepPixels);
     void submitQuad(SDL_Texture* tex, const SDL_Vertex (&v)[4], bool quarterTurned);
     void setClip();
 
