@@ -286,6 +286,19 @@ void bodyCoat(cairo_t* cr, const Kind& k, const Frame& f, bool sitting) {
         cairo_pattern_destroy(g);
         cairo_restore(cr);
     }
+    // A lighter underside.
+    if (!k.smoke && k.white != White::Van) {
+        cairo_save(cr);
+        f.enter(cr);
+        Color u = bodyBase(k).lighter(darkCoat(k.coat) ? 0.12 : 0.3);
+        cairo_pattern_t* g = cairo_pattern_create_linear(0, -f.H, 0, f.H);
+        cairo_pattern_add_color_stop_rgba(g, 0.55, u.r, u.g, u.b, 0);
+        cairo_pattern_add_color_stop_rgba(g, 0.95, u.r, u.g, u.b, 0.6);
+        cairo_set_source(cr, g);
+        cairo_paint(cr);
+        cairo_pattern_destroy(g);
+        cairo_restore(cr);
+    }
     // Patches.
     if (k.patches == Patches::Calico) {
         blob(cr, f, rng.uni(-0.5, -0.1), rng.uni(-0.9, -0.6), f.L * 0.42, f.H * 0.55, k.patchA, 0.2, rng.next());
@@ -889,6 +902,20 @@ void headCoat(cairo_t* cr, const Kind& k, double turn) {
         break;
     default:
         break;
+    }
+    bool whiteMuzzle = k.white == White::Tuxedo || k.white == White::Blaze || k.white == White::Bicolor ||
+                       k.white == White::Locket || k.white == White::Socks || k.white == White::Mitted;
+    if (!whiteMuzzle && !k.points) {
+        // A soft pale muzzle.
+        cairo_pattern_t* g = cairo_pattern_create_radial(sh * 1.2, 0.46, 0.05, sh * 1.2, 0.46, 0.5);
+        Color m = bodyBase(k).lighter(darkCoat(k.coat) ? 0.15 : 0.45);
+        cairo_pattern_add_color_stop_rgba(g, 0, m.r, m.g, m.b, 0.8);
+        cairo_pattern_add_color_stop_rgba(g, 1, m.r, m.g, m.b, 0);
+        cairo_set_source(cr, g);
+        cairo_new_path(cr);
+        artgen::ellipse(cr, sh * 1.2, 0.46, 0.55, 0.4);
+        cairo_fill(cr);
+        cairo_pattern_destroy(g);
     }
     if (k.fur == Fur::Hairless) {
         setColor(cr, outlineFor(k).withAlpha(0.35));
