@@ -68,7 +68,8 @@ public:
     Scene* getNextScene() const { return next_.get(); }
 
     // ---- frame loop
-    // Runs exactly one frame; false when the loop is stopped.
+    // Runs exactly one frame; false when the loop is stopped or when called
+    // from inside a frame (a frame never nests).
     bool step(float dt);
     void stopAnimation() { animating_ = false; }
     void startAnimation() { animating_ = true; }
@@ -184,6 +185,7 @@ private:
     RefPtr<Scene> running_, next_;
     bool animating_ = true;
     bool paused_ = false;
+    bool inStep_ = false;
     float dt_ = 0;
     bool endRequested_ = false;
     double interval_ = 1.0 / 60;

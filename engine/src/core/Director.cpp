@@ -8,6 +8,7 @@
 #include "engine/EditBox.h"
 #include "engine/FontMetrics.h"
 #include "engine/GameClock.h"
+#include "engine/Log.h"
 #include "engine/Renderer.h"
 #include "engine/Scheduler.h"
 #include "engine/Sprite.h"
@@ -77,6 +78,11 @@ void Director::swapScenes() {
 
 bool Director::step(float dt) {
     if (!animating_) return false;
+    if (inStep_) {
+        QB_LOGW("Director::step called from inside a frame; ignored");
+        return false;
+    }
+    inStep_ = true;
     dt_ = dt;
     // 0. scene change
     swapScenes();
@@ -107,6 +113,7 @@ bool Director::step(float dt) {
     AutoreleasePool::instance().drain();
     ++frames_;
     totalTime_ += dt;
+    inStep_ = false;
     return true;
 }
 

@@ -174,3 +174,14 @@ TEST_F(Frames, MakeRefRunsInitAndRefusesAFailedOne) {
     EXPECT_EQ(makeRef<Bad>(), nullptr);
     step();  // g is released with the frame
 }
+
+TEST_F(Frames, AStepFromInsideAFrameIsRefused) {
+    Node* n = Node::create();
+    scene->addChild(n);
+    bool nested = true;
+    n->scheduleOnce([&](float) { nested = director()->step(1.0f / 60); }, 0, "nest");
+    step();
+    EXPECT_FALSE(nested);
+    EXPECT_EQ(director()->getTotalFrames(), 1u);
+    EXPECT_TRUE(director()->step(1.0f / 60));
+}
