@@ -114,6 +114,20 @@ TEST_F(Touches, InvisibleNodesAndNodesUnderInvisibleParentsHearNothing) {
     EXPECT_EQ(log.front(), "child.began");
 }
 
+TEST_F(Touches, PausedNodesAndDisabledListenersHearNothing) {
+    Probe p = add(scene, "p", 1, true, true);
+    p.node->pause();
+    tap(Vec2(50, 50));
+    EXPECT_TRUE(log.empty());
+    p.node->resume();
+    p.listener->setEnabled(false);
+    tap(Vec2(50, 50));
+    EXPECT_TRUE(log.empty());
+    p.listener->setEnabled(true);
+    tap(Vec2(50, 50));
+    EXPECT_EQ(log.size(), 3u);
+}
+
 TEST_F(Touches, NodeRemovedDuringDispatchGetsNoFurtherEvents) {
     Probe low = add(scene, "low", 1, true, false);
     Probe high = add(scene, "high", 2, true, false);
