@@ -153,15 +153,17 @@ public:
     void setFukidashi(int tag, int bubble);
     void delFukidashi(int tag);
 
-    // HUD, menu bar, coins, tutorial, departure, bonuses, jobs and visitors
+    // Tutorial pages and arrows (GameLayerTutorial*.cpp)
+    void setTutorial(int page);
+    void setArrow(int step);
+    void delArrow(int step);
+
+    // HUD, menu bar, coins, departure, bonuses, jobs and visitors
     // (GameLayerMenu*.cpp)
     void setHeadObj();
     void setMenuBtn();
     void pointChange(int silver, int gold, bool store);
     void onBackKey();
-    void setTutorial(int page);
-    void setArrow(int step);
-    void delArrow(int step);
     void catGoodBye();
     void setByte();
     void delByte();
@@ -173,6 +175,7 @@ public:
 
 #include "GameLayerCats.inc"
 #include "GameLayerLife.inc"
+#include "GameLayerTutorial.inc"
 #include "GameLayerMenu.inc"
 
 protected:

@@ -1,4 +1,4 @@
-// HUD, menu, tutorial, departure, bonus, job and visitor rules not built
+// HUD, menu, departure, bonus, job and visitor rules not built
 // yet. Replaced by GameLayerMenu*.cpp (and later topics) as they are built.
 #include "GameLayer.h"
 #include "Keys.h"
@@ -12,13 +12,6 @@ void GameLayer::pointChange(int silver, int gold, bool store) {
     keys::flush();
 }
 void GameLayer::onBackKey() {}
-void GameLayer::setTutorial(int) {}
-void GameLayer::setArrow(int) {}
-void GameLayer::delArrow(int step) {
-    removeChildByTag(kTutorialArrow);
-    keys::set(keys::step_no, step + 1);
-    keys::flush();
-}
 void GameLayer::catGoodBye() {}
 void GameLayer::setByte() {}
 void GameLayer::delByte() {}
