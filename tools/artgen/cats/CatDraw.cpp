@@ -410,7 +410,7 @@ void bodyCoat(cairo_t* cr, const Kind& k, const Frame& f, bool sitting) {
         break;
     }
     // Body marks.
-    if (k.mark == Mark::Heart || k.mark == Mark::Clover) {
+    if (k.mark == Mark::Heart) {
         cairo_save(cr);
         f.enter(cr);
         setColor(cr, k.markColor);
@@ -936,6 +936,25 @@ void headCoat(cairo_t* cr, const Kind& k, double turn) {
         artgen::star(cr, sh, -0.55, 0.24, 0.1, 5);
         setColor(cr, mk);
         cairo_fill(cr);
+        break;
+    case Mark::Clover:
+        // A four-leaf clover on the forehead.
+        setColor(cr, mk);
+        for (int i = 0; i < 4; ++i) {
+            double ang = i * kPi / 2;
+            cairo_save(cr);
+            cairo_translate(cr, sh, -0.55);
+            cairo_rotate(cr, ang + kPi / 4);
+            cairo_new_path(cr);
+            artgen::heart(cr, 0, -0.13, 0.27);
+            cairo_fill(cr);
+            cairo_restore(cr);
+        }
+        cairo_set_line_width(cr, 0.04);
+        cairo_new_path(cr);
+        cairo_move_to(cr, sh, -0.55);
+        cairo_curve_to(cr, sh + 0.04, -0.45, sh + 0.1, -0.4, sh + 0.14, -0.36);
+        cairo_stroke(cr);
         break;
     case Mark::Moon:
         cairo_new_path(cr);

@@ -152,7 +152,7 @@ std::vector<Kind> build() {
     add(B(56, "silver marbled (swirled classic tabby), green eyes", kSilver, eGreen)
             .stripes(Stripes::Marbled, kSilverDk));
     add(B(57, "chocolate tortie with a clover mark, gold eyes", kChoc, eGold)
-            .tortie(kGinger, kCream).mark(Mark::Clover, hx(0x8fd36a)));
+            .tortie(kGinger, kCream).mark(Mark::Clover, hx(0x6cc04a)));
     add(B(58, "ruddy ticked long hair with a fox-like plume tail, gold eyes", kRuddy, eGold)
             .stripes(Stripes::Ticked, kRuddy.darker(0.4)).fur(Fur::Long).tail(Tail::Plume).ears(Ears::Tufted));
     add(B(59, "black with a golden star on the forehead and a gold collar, gold eyes", kBlack, eGold)

@@ -168,8 +168,10 @@ int main(int argc, char** argv) {
         } else if (a == "--visitor-sheet" && i + 1 < argc) {
             // The visitors side by side on a yard-green ground.
             auto vis = qbcats::drawVisitors();
-            artgen::Canvas c(7 * 104.0, 3 * 100.0);
+            double zoom = i + 2 < argc ? std::atof(argv[i + 2]) : 1.0;
+            artgen::Canvas c(7 * 104.0 * zoom, 3 * 100.0 * zoom);
             cairo_t* cr = c.cr();
+            cairo_scale(cr, zoom, zoom);
             cairo_set_source_rgb(cr, 0.85, 0.9, 0.82);
             cairo_paint(cr);
             for (size_t j = 0; j < vis.size(); ++j) {
