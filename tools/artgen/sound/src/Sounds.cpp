@@ -37,7 +37,8 @@ Mono musicBox(double f, double len = 2.2) {
         double env = pluck(t, 0.0015, 0.75);
         double x = std::sin(kTwoPi * f * t + index * std::sin(kTwoPi * 4.0 * f * t));
         x += 0.18 * std::sin(kTwoPi * 5.93 * f * t) * std::exp(-t / 0.04);
-        out[i] = static_cast<float>(x * env);
+        double tailFade = std::min(1.0, (len - t) / (0.3 * len));
+        out[i] = static_cast<float>(x * env * tailFade);
     }
     return out;
 }
@@ -102,7 +103,8 @@ Mono bell(double f, double len, double tau, double bright = 1.0) {
             if (fk > 18000.0) break;
             x += amp[k] * std::pow(bright, double(k)) * std::exp(-t * (1.0 + k * 1.5) / tau) * std::sin(kTwoPi * fk * t);
         }
-        out[i] = static_cast<float>(x * std::min(1.0, t / 0.001));
+        double tailFade = std::min(1.0, (len - t) / (0.3 * len));
+        out[i] = static_cast<float>(x * std::min(1.0, t / 0.001) * tailFade);
     }
     return out;
 }
@@ -157,7 +159,7 @@ Mono voice(const VoiceShape& v) {
         double j = jitterSmooth.process(rng.bipolar());
         double f0 = v.pitch.at(t) * (1.0 + v.jitter * j * 4.0) * (1.0 + 0.012 * std::sin(kTwoPi * 6.0 * t));
         phase += kTwoPi * f0 / kRate;
-        double src = additiveSaw(phase, f0, 7000.0, 0.97) + v.breath * rng.bipolar() * 2.0;
+        double src = additiveSaw(phase, f0, 7000.0, 0.94) + v.breath * rng.bipolar() * 2.0;
         double y = 0.0;
         for (int k = 0; k < 3; ++k) {
             bp[k].set(Biquad::Kind::BandPass, v.formant[k].at(t), v.formantQ[k]);
@@ -190,7 +192,7 @@ Mono meow(double pitchScale = 1.0, double lenScale = 1.0, std::uint64_t seed = 7
     v.formant[0].points = {{T(0.0), 420}, {T(0.25), 700}, {T(0.5), 950}, {T(1.0), 520}};
     v.formant[1].points = {{T(0.0), 1900}, {T(0.25), 2200}, {T(0.5), 1550}, {T(1.0), 950}};
     v.formant[2].points = {{T(0.0), 3000}, {T(0.5), 2900}, {T(1.0), 2500}};
-    v.mouth.points = {{T(0.0), 500}, {T(0.12), 6000}, {T(0.8), 6000}, {T(1.0), 1800}};
+    v.mouth.points = {{T(0.0), 500}, {T(0.12), 4200}, {T(0.8), 4000}, {T(1.0), 1500}};
     v.breath = 0.04;
     return voice(v);
 }
@@ -341,6 +343,7 @@ Mono munching() {
             double chomp = 0.5 * std::sin(kTwoPi * 140.0 * u) * pluck(u, 0.002, 0.025);
             bite[i] = static_cast<float>(crunch + body + chomp);
         }
+        fadeEdges(bite, 0.0, 0.02);
         mixAt(out, bite, t, k % 3 == 2 ? 0.6 : 1.0);
         t += rng.range(0.16, 0.24);
         ++k;
@@ -351,7 +354,7 @@ Mono munching() {
 }
 
 Mono registerSound() {
-    Mono out = silence(1.0);
+    Mono out = silence(1.2);
     // Key press and drawer latch.
     mixAt(out, click(2400.0, 0.04, 0.006, 61), 0.0, 0.5);
     mixAt(out, click(1800.0, 0.05, 0.01, 62), 0.06, 0.6);
@@ -500,7 +503,7 @@ Mono squeak() {
         double f = pitch.at(t) * (1.0 + 0.02 * std::sin(kTwoPi * 30.0 * t));
         phase += kTwoPi * f / kRate;
         bp.set(Biquad::Kind::BandPass, f * 2.0, 2.0);
-        double x = std::sin(phase) + 0.3 * std::sin(2.0 * phase) + 0.4 * bp.process(rng.bipolar());
+        double x = std::sin(phase) + 0.3 * std::sin(2.0 * phase) + 0.12 * std::sin(3.0 * phase) + 0.06 * bp.process(rng.bipolar());
         out[i] = static_cast<float>(x * amp.at(t));
     }
     return out;
@@ -680,6 +683,7 @@ Stereo renderBgm() {
 std::vector<Sound> renderAll() {
     std::vector<Sound> all;
     auto mono = [&](std::string file, Mono m) {
+        fadeEdges(m, 0.0, 0.012);
         normalize(m, kPeakDb);
         Sound s;
         s.file = std::move(file);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <mpg123.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
