@@ -25,6 +25,12 @@ void fill(cairo_t* cr, unsigned top, unsigned bottom, double y0, double y1, doub
     fillOutlined(cr, Color::hex(top), Color::hex(bottom), y0, y1, kLine, lw);
 }
 
+// The same colour a little darker, as a hex value (gradient bottoms).
+unsigned darkerHex(unsigned rgb, double t) {
+    auto ch = [&](int shift) { return static_cast<unsigned>(((rgb >> shift) & 0xff) * (1 - t)) << shift; };
+    return ch(16) | ch(8) | ch(0);
+}
+
 void dot(cairo_t* cr, double x, double y, double r, unsigned col, double a = 1) {
     ellipse(cr, x, y, r, r);
     setColor(cr, Color::hex(col, a));
@@ -213,27 +219,113 @@ void food(Atlas& a, int k, bool yard) {
 }
 
 void foodIcon(Atlas& a, int k) {
+    // A round badge with the food itself, big enough to tell apart at 28 points.
     Canvas c(28, 28);
     cairo_t* cr = c.cr();
     ellipse(cr, 14, 14, 13, 13);
     if (k == 0) {
         fillOutlined(cr, Color::hex(0xeeeae4), Color::hex(0xd4cec6), 1, 27, pal::greyDark, 1.5);
         label(cr, "?", 14, 14, 15, pal::greyDark, pal::white, 0);
-    } else {
-        static const unsigned bg[8] = {0xfde2e8, 0xe2f2fc, 0xe2f2fc, 0xfff4cc, 0xe0f4ea, 0xece4f8, 0xffe8da, 0xdde8f4};
-        fillOutlined(cr, pal::white, Color::hex(bg[k - 1]), 1, 27, pal::woodDark, 1.5);
-        // A tiny bowl with the food's colour.
-        static const unsigned foodCol[8] = {0xc98a52, 0xffffff, 0xf0b0a0, 0xc8ced4, 0xfff0dc, 0xffd8c0, 0xffb08a, 0xff8a8a};
-        cairo_move_to(cr, 6, 14);
-        cairo_curve_to(cr, 7, 23, 21, 23, 22, 14);
-        cairo_close_path(cr);
-        fill(cr, 0xf7a8b8, 0xe07a92, 14, 22, 1.2);
-        ellipse(cr, 14, 13.5, 8, 3.5);
-        fill(cr, foodCol[k - 1], foodCol[k - 1], 10, 17, 1);
-        if (k == 4 || k == 7 || k == 8) {
-            ellipse(cr, 14, 9, 4.5, 2);
-            fill(cr, foodCol[k - 1], foodCol[k - 1], 7, 11, 0.9);
+        a.add("foodicon00.png", c.take());
+        return;
+    }
+    static const unsigned bg[8] = {0xfde2e8, 0xe2f2fc, 0xe8f0fa, 0xfff4cc, 0xe0f4ea, 0xfff0e4, 0xffe8da, 0xe4ecf8};
+    fillOutlined(cr, pal::white, Color::hex(bg[k - 1]), 1, 27, pal::woodDark, 1.5);
+    switch (k) {
+    case 1:  // kibble
+        for (int i = 0; i < 7; ++i) {
+            double x = 8 + std::fmod(i * 5.3, 12), y = 11 + std::fmod(i * 3.7, 8);
+            ellipse(cr, x, y, 3.4, 2.8);
+            fill(cr, 0xd09a5e, 0x9a6232, y - 3, y + 3, 0.9);
         }
+        break;
+    case 2:  // milk carton
+        cairo_move_to(cr, 9, 10);
+        cairo_line_to(cr, 14, 5);
+        cairo_line_to(cr, 19, 10);
+        cairo_line_to(cr, 19, 23);
+        cairo_line_to(cr, 9, 23);
+        cairo_close_path(cr);
+        fill(cr, 0xffffff, 0xe8eef4, 5, 23, 1.2);
+        cairo_rectangle(cr, 9, 14, 10, 5);
+        setColor(cr, Color::hex(0x72b8e6));
+        cairo_fill(cr);
+        break;
+    case 3:  // can
+        roundedRect(cr, 7, 9, 14, 12, 2);
+        fill(cr, 0xd8dde2, 0x9aa4ae, 9, 21, 1.2);
+        cairo_rectangle(cr, 7.6, 12, 12.8, 6);
+        setColor(cr, Color::hex(0xf7a8b8));
+        cairo_fill(cr);
+        ellipse(cr, 14, 15, 3.5, 1.8);
+        setColor(cr, Color::hex(0x72b8e6));
+        cairo_fill(cr);
+        ellipse(cr, 14, 9, 7, 2);
+        fill(cr, 0xf4f6f8, 0xc8ccd2, 7, 11, 1);
+        break;
+    case 4:  // dried fish
+        cairo_save(cr);
+        cairo_translate(cr, 13, 15);
+        cairo_rotate(cr, -0.35);
+        ellipse(cr, 0, 0, 8, 3.6);
+        fill(cr, 0xe4e8ec, 0x9aa4ae, -4, 4, 1.1);
+        cairo_move_to(cr, 7, 0);
+        cairo_line_to(cr, 12, -4);
+        cairo_line_to(cr, 12, 4);
+        cairo_close_path(cr);
+        fill(cr, 0xd8dde2, 0x9aa4ae, -4, 4, 1.1);
+        dot(cr, -4.5, -0.8, 1.1, 0x333333);
+        cairo_restore(cr);
+        break;
+    case 5:  // chicken piece
+        cairo_move_to(cr, 7, 17);
+        cairo_curve_to(cr, 6, 8, 18, 6, 21, 11);
+        cairo_curve_to(cr, 23, 16, 18, 21, 12, 21);
+        cairo_curve_to(cr, 9, 21, 7, 20, 7, 17);
+        cairo_close_path(cr);
+        fill(cr, 0xfff0dc, 0xf0c890, 6, 21, 1.2);
+        cairo_move_to(cr, 10, 13);
+        cairo_curve_to(cr, 13, 11, 16, 11, 18, 13);
+        setColor(cr, Color::hex(0xe0b070));
+        cairo_set_line_width(cr, 1);
+        cairo_stroke(cr);
+        break;
+    case 6:  // bonito flakes
+        for (int i = 0; i < 6; ++i) {
+            cairo_save(cr);
+            cairo_translate(cr, 9 + std::fmod(i * 4.1, 11), 10 + std::fmod(i * 3.3, 9));
+            cairo_rotate(cr, i * 0.9);
+            cairo_move_to(cr, -4, 0);
+            cairo_curve_to(cr, -2, -3, 2, -3, 4, 0);
+            cairo_curve_to(cr, 2, 1, -2, 1, -4, 0);
+            fill(cr, 0xffcfb0, 0xe8a080, -3, 1, 0.8);
+            cairo_restore(cr);
+        }
+        break;
+    case 7:  // salmon slice
+        cairo_save(cr);
+        cairo_translate(cr, 14, 14.5);
+        cairo_rotate(cr, -0.3);
+        roundedRect(cr, -8, -5.5, 16, 11, 4);
+        fill(cr, 0xffb08a, 0xf07850, -5.5, 5.5, 1.2);
+        for (int l = -1; l <= 1; ++l) {
+            cairo_move_to(cr, -6, l * 3.2 + 1);
+            cairo_line_to(cr, 6, l * 3.2 - 1);
+        }
+        setColor(cr, pal::white.withAlpha(0.85));
+        cairo_set_line_width(cr, 1.1);
+        cairo_stroke(cr);
+        cairo_restore(cr);
+        break;
+    default:  // premium tuna with a star
+        cairo_save(cr);
+        cairo_translate(cr, 13, 16);
+        cairo_rotate(cr, -0.25);
+        roundedRect(cr, -8, -5, 16, 10, 3);
+        fill(cr, 0xff7a7a, 0xd8343a, -5, 5, 1.2);
+        cairo_restore(cr);
+        star(cr, 20, 8, 5, 2.3, 5);
+        fill(cr, 0xfff3a0, 0xf2b81e, 3, 13, 0.9);
     }
     a.add(num("foodicon%02d.png", k), c.take());
 }
@@ -402,7 +494,7 @@ void drawItem(cairo_t* cr, int no, int look, double w, double h) {
             cairo_move_to(cr, 0, 0);
             cairo_curve_to(cr, 5, -4, 14, -4, 18, 0);
             cairo_curve_to(cr, 14, 4, 5, 4, 0, 0);
-            fill(cr, fc[i], Color::hex(fc[i]).darker(0.2).r > 2 ? 0 : fc[i], -4, 4, 1.2);
+            fill(cr, fc[i], darkerHex(fc[i], 0.2), -4, 4, 1.2);
             cairo_restore(cr);
         }
         dot(cr, w - 20, 15, 3, 0xf2b81e);
@@ -886,35 +978,48 @@ void drawItem(cairo_t* cr, int no, int look, double w, double h) {
         break;
     case 25: {  // blanket; the second look rumpled
         groundShadow(cr, cx, h - 5, 46, 5);
-        if (look == 2) {
-            cairo_move_to(cr, 6, h - 8);
-            cairo_curve_to(cr, 10, 10, 30, 4, 44, 14);
-            cairo_curve_to(cr, 56, 2, 80, 8, 90, h - 10);
-            cairo_curve_to(cr, 70, h - 2, 30, h - 2, 6, h - 8);
-        } else {
-            cairo_move_to(cr, 4, h - 8);
-            cairo_curve_to(cr, 10, 16, 20, 12, 30, 14);
-            cairo_line_to(cr, 84, 12);
-            cairo_curve_to(cr, 92, 14, 94, 24, 92, h - 8);
-            cairo_curve_to(cr, 60, h - 3, 30, h - 3, 4, h - 8);
-        }
-        cairo_close_path(cr);
-        fill(cr, 0xb9e3fa, 0x72b8e6, 4, h - 4, 2);
+        auto shape = [&] {
+            if (look == 2) {
+                cairo_move_to(cr, 6, h - 8);
+                cairo_curve_to(cr, 10, 10, 30, 4, 44, 14);
+                cairo_curve_to(cr, 56, 2, 80, 8, 90, h - 10);
+                cairo_curve_to(cr, 70, h - 2, 30, h - 2, 6, h - 8);
+            } else {
+                cairo_move_to(cr, 4, h - 8);
+                cairo_curve_to(cr, 10, 16, 20, 12, 30, 14);
+                cairo_line_to(cr, 84, 12);
+                cairo_curve_to(cr, 92, 14, 94, 24, 92, h - 8);
+                cairo_curve_to(cr, 60, h - 3, 30, h - 3, 4, h - 8);
+            }
+            cairo_close_path(cr);
+        };
+        shape();
+        fillVertical(cr, Color::hex(0xb9e3fa), Color::hex(0x72b8e6), 4, h - 4);
         cairo_save(cr);
-        cairo_clip_preserve(cr);
-        cairo_new_path(cr);
+        cairo_clip(cr);
         for (double x = 8; x < w; x += 14) {
             cairo_move_to(cr, x, 0);
-            cairo_line_to(cr, x, h);
+            cairo_line_to(cr, x - 6, h);
         }
-        for (double y = 8; y < h; y += 14) {
+        for (double y = 8; y < h; y += 12) {
             cairo_move_to(cr, 0, y);
-            cairo_line_to(cr, w, y);
+            cairo_line_to(cr, w, y + 3);
         }
-        setColor(cr, pal::white.withAlpha(0.5));
+        setColor(cr, pal::white.withAlpha(0.45));
         cairo_set_line_width(cr, 3);
         cairo_stroke(cr);
         cairo_restore(cr);
+        shape();
+        strokeSoft(cr, kLine, 2);
+        cairo_new_path(cr);
+        // Fringe along the front edge.
+        for (double x = 10; x < w - 8; x += 6) {
+            cairo_move_to(cr, x, h - 7);
+            cairo_line_to(cr, x, h - 3);
+        }
+        setColor(cr, Color::hex(0x5a9fcf));
+        cairo_set_line_width(cr, 1.4);
+        cairo_stroke(cr);
         break;
     }
     case 26: {  // cardboard box; the second look has the flaps open wider
@@ -1129,82 +1234,131 @@ void drawItem(cairo_t* cr, int no, int look, double w, double h) {
         dot(cr, cx, 4, 2.5, 0xef6f5e);
         break;
     }
-    case 34: {  // two-level tower: base cubby, top perch, side step on the right
+    case 34: {  // two-level tower. Cats (64-point frames centred on their
+        // spot) stand with their feet about 30 below the spot: level 1 on the
+        // cubby roof (canvas y ≈ 105), level 3 on the top perch (≈ 48, 10 right
+        // of the centre), the "top" spot on the right step (≈ 110).
         groundShadow(cr, cx, h - 5, 58, 6);
-        roundedRect(cr, 4, h - 14, w - 8, 12, 4);
+        roundedRect(cr, 3, h - 14, w - 6, 12, 5);
         fill(cr, 0xe0a96e, 0xc98a52, h - 14, h - 2);
-        woodPost(cr, 22, 22, 14, h - 40, true);
-        woodPost(cr, w - 52, 70, 12, h - 84, true);
-        // Base cubby (level 1) at the centre bottom.
-        roundedRect(cr, cx - 30, h - 56, 60, 44, 8);
-        fill(cr, 0xf7a8b8, 0xe07a92, h - 56, h - 12);
-        ellipse(cr, cx, h - 32, 16, 16);
-        fill(cr, 0x8e3a52, 0x6a2a3e, h - 48, h - 16, 1.4);
-        // Right step at mid height.
-        platform(cr, w - 40, 70, 38, 11, 0xffe08a, 0xe9b43e);
-        // Top perch (level 3), a little right of the centre.
-        platform(cr, cx - 38, 14, 86, 12, 0xf7a8b8, 0xe07a92);
-        cushionShape(cr, cx + 5, 14, 26, 6, 0xfff6e4, 0xf3e0bd);
+        woodPost(cr, 28, 50, 16, h - 62, true);
+        woodPost(cr, 88, 50, 16, h - 62, true);
+        woodPost(cr, w - 18, 112, 12, h - 124, true);
+        // Cubby box; its roof is level 1.
+        roundedRect(cr, 30, 104, 66, 34, 8);
+        fill(cr, 0xf7a8b8, 0xe07a92, 104, 138);
+        ellipse(cr, 63, 123, 12, 11);
+        fill(cr, 0x8e3a52, 0x6a2a3e, 112, 134, 1.4);
+        cushionShape(cr, 63, 104, 30, 5, 0xfff6e4, 0xf3e0bd);
+        // Right step.
+        platform(cr, w - 30, 106, 28, 9, 0xffe08a, 0xe9b43e);
+        // Top perch (level 3) with a soft cushion.
+        platform(cr, 28, 42, 90, 12, 0xf7a8b8, 0xe07a92);
+        cushionShape(cr, 73, 42, 32, 6, 0xfff6e4, 0xf3e0bd);
+        // Cat ears on the perch's back edge.
+        for (int sgn = -1; sgn <= 1; sgn += 2) {
+            cairo_move_to(cr, 73 + sgn * 40, 42);
+            cairo_line_to(cr, 73 + sgn * 44, 28);
+            cairo_line_to(cr, 73 + sgn * 30, 38);
+            cairo_close_path(cr);
+            fill(cr, 0xf7a8b8, 0xe07a92, 28, 42, 1.6);
+        }
         // Dangling toy.
-        cairo_move_to(cr, cx - 32, 26);
-        cairo_line_to(cr, cx - 32, 48);
+        cairo_move_to(cr, 40, 54);
+        cairo_line_to(cr, 40, 76);
         setColor(cr, kLine);
         cairo_set_line_width(cr, 1);
         cairo_stroke(cr);
-        dot(cr, cx - 32, 50, 4, 0x9fd3f0);
+        dot(cr, 40, 78, 4, 0x9fd3f0);
         break;
     }
-    case 35: {  // three-level tower
+    case 35: {  // three-level tower: level 3 top perch on the left (canvas y ≈
+        // 53, x ≈ 60), level 2 shelf right of the centre (≈ 98, x ≈ 98),
+        // level 1 on the base house roof (≈ 155), the "top" spot on the right
+        // ledge (≈ 153, x ≈ 166).
         groundShadow(cr, cx, h - 6, 82, 7);
-        roundedRect(cr, 4, h - 16, w - 8, 14, 5);
-        fill(cr, 0xe0a96e, 0xc98a52, h - 16, h - 2);
-        woodPost(cr, 26, 30, 14, h - 46, true);
-        woodPost(cr, w - 48, 60, 14, h - 76, true);
-        woodPost(cr, cx + 2, 100, 14, h - 116, true);
-        // Level 1: base house, right of the centre.
-        roundedRect(cr, cx - 6, h - 70, 72, 54, 8);
-        fill(cr, 0x9fdcc0, 0x5fb593, h - 70, h - 16);
-        ellipse(cr, cx + 30, h - 40, 17, 17);
-        fill(cr, 0x2f6a52, 0x1f4a3a, h - 57, h - 23, 1.4);
-        // Level 2: middle shelf, right of the centre.
-        platform(cr, cx - 20, 90, 80, 12, 0xffe08a, 0xe9b43e);
-        cushionShape(cr, cx + 18, 90, 22, 5, 0xfff6e4, 0xf3e0bd);
-        // Level 3: top perch on the left.
-        platform(cr, 6, 20, 92, 12, 0xf7a8b8, 0xe07a92);
-        cushionShape(cr, 52, 20, 28, 6, 0xfff6e4, 0xf3e0bd);
-        // Right ledge (kind 13 "top" spot).
-        platform(cr, w - 40, 120, 36, 10, 0xc9b6ec, 0x9379c9);
-        cairo_move_to(cr, 90, 32);
-        cairo_line_to(cr, 90, 58);
+        roundedRect(cr, 3, h - 14, w - 6, 12, 5);
+        fill(cr, 0xe0a96e, 0xc98a52, h - 14, h - 2);
+        woodPost(cr, 26, 60, 18, h - 72, true);
+        woodPost(cr, 80, 60, 16, h - 72, true);
+        woodPost(cr, 120, 104, 16, h - 116, true);
+        // Base house; its roof is level 1.
+        roundedRect(cr, 64, 154, 78, 30, 8);
+        fill(cr, 0x9fdcc0, 0x5fb593, 154, 184);
+        ellipse(cr, 103, 171, 11, 10);
+        fill(cr, 0x2f6a52, 0x1f4a3a, 161, 181, 1.4);
+        cushionShape(cr, 103, 154, 34, 5, 0xfff6e4, 0xf3e0bd);
+        // Right ledge.
+        platform(cr, w - 30, 150, 28, 9, 0xc9b6ec, 0x9379c9);
+        woodPost(cr, w - 20, 158, 10, h - 170, false);
+        // Level 2 shelf.
+        platform(cr, 62, 96, 80, 12, 0xffe08a, 0xe9b43e);
+        cushionShape(cr, 100, 96, 30, 5, 0xfff6e4, 0xf3e0bd);
+        // Level 3 top perch, a round bed on the left.
+        platform(cr, 14, 52, 94, 12, 0xf7a8b8, 0xe07a92);
+        cairo_move_to(cr, 20, 52);
+        cairo_curve_to(cr, 20, 36, 102, 36, 102, 52);
         setColor(cr, kLine);
-        cairo_set_line_width(cr, 1);
+        cairo_set_line_width(cr, 5);
+        cairo_stroke_preserve(cr);
+        setColor(cr, Color::hex(0xf7a8b8));
+        cairo_set_line_width(cr, 3);
         cairo_stroke(cr);
-        dot(cr, 90, 60, 4.5, 0xef6f5e);
+        cushionShape(cr, 61, 52, 34, 6, 0xfff6e4, 0xf3e0bd);
+        // Dangling toys.
+        for (int i = 0; i < 2; ++i) {
+            double x = i ? 138 : 96, y0 = i ? 108 : 64;
+            cairo_move_to(cr, x, y0);
+            cairo_line_to(cr, x, y0 + 22);
+            setColor(cr, kLine);
+            cairo_set_line_width(cr, 1);
+            cairo_stroke(cr);
+            dot(cr, x, y0 + 24, 4.5, i ? 0xef6f5e : 0x9fd3f0);
+        }
         break;
     }
     case 36: {  // kotatsu: a low table over a quilt
         groundShadow(cr, cx, h - 5, 60, 6);
-        cairo_move_to(cr, 4, h - 6);
-        cairo_curve_to(cr, 2, 40, 8, 30, 16, 28);
-        cairo_line_to(cr, w - 16, 28);
-        cairo_curve_to(cr, w - 8, 30, w - 2, 40, w - 4, h - 6);
-        cairo_curve_to(cr, w * 0.7, h - 2, w * 0.3, h - 2, 4, h - 6);
-        cairo_close_path(cr);
-        fill(cr, 0xff9a7a, 0xd85a42, 28, h - 4, 2);
+        auto quilt = [&] {
+            cairo_move_to(cr, 4, h - 6);
+            cairo_curve_to(cr, 2, 40, 8, 30, 16, 28);
+            cairo_line_to(cr, w - 16, 28);
+            cairo_curve_to(cr, w - 8, 30, w - 2, 40, w - 4, h - 6);
+            cairo_curve_to(cr, w * 0.7, h - 2, w * 0.3, h - 2, 4, h - 6);
+            cairo_close_path(cr);
+        };
+        quilt();
+        fillVertical(cr, Color::hex(0xff9a7a), Color::hex(0xd85a42), 28, h - 4);
         cairo_save(cr);
-        cairo_clip_preserve(cr);
-        cairo_new_path(cr);
-        for (int i = 0; i < 8; ++i) {
-            dot(cr, 14 + i * 14, 46 + (i % 2) * 12, 4, 0xffe08a, 0.8);
-        }
+        cairo_clip(cr);
+        for (int r = 0; r < 3; ++r)
+            for (int i = 0; i < 9; ++i) {
+                double x = 10 + i * 14 + (r % 2) * 7, y = 38 + r * 13;
+                cairo_save(cr);
+                cairo_translate(cr, x, y);
+                cairo_scale(cr, 1, 0.8);
+                star(cr, 0, 0, 4, 1.8, 5);
+                cairo_restore(cr);
+            }
+        setColor(cr, Color::hex(0xffe08a, 0.85));
+        cairo_fill(cr);
         cairo_restore(cr);
+        quilt();
+        strokeSoft(cr, kLine, 2);
         cairo_new_path(cr);
-        roundedRect(cr, 8, 16, w - 16, 14, 4);
-        fill(cr, 0xe0a96e, 0xb9773f, 16, 30, 2);
+        // Table top with a thick edge.
+        roundedRect(cr, 6, 18, w - 12, 14, 4);
+        fill(cr, 0xb9773f, 0x8e5a32, 18, 32, 2);
+        roundedRect(cr, 6, 14, w - 12, 9, 4);
+        fill(cr, 0xe8b47a, 0xc98a52, 14, 23, 2);
         // A bowl of mandarins on top.
+        ellipse(cr, cx, 14, 16, 4);
+        fill(cr, 0xfff6e4, 0xf3e0bd, 10, 18, 1.2);
         for (int i = 0; i < 3; ++i) {
-            ellipse(cr, cx - 8 + i * 8, 10 - (i == 1) * 4, 5, 4.5);
-            fill(cr, 0xffb050, 0xf08a20, 2, 15, 1.2);
+            double mx = cx - 8 + i * 8, my = 9 - (i == 1) * 4;
+            ellipse(cr, mx, my, 5, 4.5);
+            fill(cr, 0xffb050, 0xf08a20, my - 5, my + 5, 1.2);
+            dot(cr, mx, my - 4, 1, 0x5b9447);
         }
         break;
     }
@@ -1348,7 +1502,7 @@ void facilities(Atlas& a) {
         if (k <= 4) {
             static const unsigned body[4] = {0xc98a52, 0xf7a8b8, 0x9fd3f0, 0x6d6a70};
             roundedRect(cr, 16, 16, 58, 40, k == 1 ? 9 : 4);
-            fill(cr, body[k - 1], Color::hex(body[k - 1]).darker(0.15).r > 2 ? 0 : body[k - 1], 16, 56);
+            fill(cr, body[k - 1], darkerHex(body[k - 1], 0.15), 16, 56);
             roundedRect(cr, 21, 21, k == 1 ? 38 : 48, 30, 3);
             fill(cr, 0x5a8098, 0x2e4454, 21, 51, 1.2);
             catHead(cr, k == 1 ? 40 : 45, 37, 8, MiniCat{});

@@ -280,7 +280,7 @@ Image drawBackground(int set) {
     // Wall dressing around the door (92–196) and window (0–46): a clock, a
     // framed cat picture, a menu board.
     {
-        double cx = 236, cy = 62;
+        double cx = 224, cy = 92;
         ellipse(cr, cx, cy, 15, 15);
         fillOutlined(cr, t.frame.lighter(0.1), t.frame, cy - 15, cy + 15, t.frameDark, 2);
         ellipse(cr, cx, cy, 11, 11);
@@ -302,19 +302,19 @@ Image drawBackground(int set) {
         }
     }
     // Menu board on the right of the door.
-    roundedRect(cr, 262, 48, 46, 56, 5);
-    fillOutlined(cr, t.frame.lighter(0.1), t.frame, 48, 104, t.frameDark, 2);
-    roundedRect(cr, 266, 52, 38, 48, 3);
-    fillVertical(cr, Color::hex(0x4d5b4a), Color::hex(0x3d4a3a), 52, 100);
+    roundedRect(cr, 252, 68, 46, 48, 5);
+    fillOutlined(cr, t.frame.lighter(0.1), t.frame, 68, 116, t.frameDark, 2);
+    roundedRect(cr, 256, 72, 38, 40, 3);
+    fillVertical(cr, Color::hex(0x4d5b4a), Color::hex(0x3d4a3a), 72, 112);
     cairo_new_path(cr);
-    for (int i = 0; i < 4; ++i) {
-        cairo_move_to(cr, 271, 62 + i * 10);
-        cairo_line_to(cr, 299 - (i % 2) * 8, 62 + i * 10);
+    for (int i = 0; i < 3; ++i) {
+        cairo_move_to(cr, 261, 80 + i * 9);
+        cairo_line_to(cr, 289 - (i % 2) * 8, 80 + i * 9);
     }
     setColor(cr, pal::white.withAlpha(0.75));
     cairo_set_line_width(cr, 1.6);
     cairo_stroke(cr);
-    paw(cr, 292, 92, 8, pal::pink);
+    paw(cr, 284, 106, 7, pal::pink);
     // Extension: arch pillar at 320, shelves, pictures, plants.
     cairo_rectangle(cr, 312, 0, 16, kWallBase + 2);
     fillVertical(cr, t.frame.lighter(0.15), t.frame, 0, kWallBase);

@@ -353,21 +353,22 @@ void bubbles(Atlas& a) {
             label(cr, "z", 23, 15, 9, Color::hex(0x5a9fcf), pal::white, 0);
             label(cr, "z", 30, 10, 7, Color::hex(0x5a9fcf), pal::white, 0);
             break;
-        case 2: {  // dislike: an angry cross
-            Color r = Color::hex(0xe8486c);
-            for (int q = 0; q < 4; ++q) {
-                double ang = q * M_PI / 2 + M_PI / 4;
-                double x = 21 + std::cos(ang) * 5, y = 16.5 + std::sin(ang) * 5;
-                cairo_save(cr);
-                cairo_translate(cr, x, y);
-                cairo_rotate(cr, ang);
-                cairo_move_to(cr, -1, -4);
-                cairo_curve_to(cr, 3, -2, 3, 2, -1, 4);
-                setColor(cr, r);
-                cairo_set_line_width(cr, 2.4);
-                cairo_stroke(cr);
-                cairo_restore(cr);
+        case 2: {  // dislike: a tangled scribble and a little sweat drop
+            cairo_move_to(cr, 10, 17);
+            for (int i = 0; i < 40; ++i) {
+                double t = i / 39.0, ang = t * 6 * M_PI;
+                cairo_line_to(cr, 12 + t * 18 + std::cos(ang) * 4.5, 16.5 + std::sin(ang) * 5.5);
             }
+            setColor(cr, Color::hex(0x5e4a7a));
+            cairo_set_line_width(cr, 1.6);
+            cairo_stroke(cr);
+            cairo_move_to(cr, 34, 5);
+            cairo_curve_to(cr, 31, 10, 31, 13, 34, 13);
+            cairo_curve_to(cr, 37, 13, 37, 10, 34, 5);
+            setColor(cr, Color::hex(0x9fd3f0));
+            cairo_fill_preserve(cr);
+            strokeSoft(cr, Color::hex(0x5a9fcf), 0.8);
+            cairo_new_path(cr);
             break;
         }
         case 3:  // no gain
