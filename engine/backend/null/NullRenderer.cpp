@@ -131,7 +131,9 @@ void NullRenderer::drawText(const TextDraw&) { ++counts_.texts; }
 void NullRenderer::drawNineSlice(const NineSliceDraw&) { ++counts_.nineSlices; }
 
 bool NullRenderer::beginCapture(int widthPx, int heightPx, Color4B clear) {
-    if (capturing_ || widthPx <= 0 || heightPx <= 0) return false;
+    // 16384 pixels a side is far beyond any capture the game makes and keeps
+    // the image buffer bounded.
+    if (capturing_ || widthPx <= 0 || heightPx <= 0 || widthPx > 16384 || heightPx > 16384) return false;
     capturing_ = true;
     captureW_ = widthPx;
     captureH_ = heightPx;

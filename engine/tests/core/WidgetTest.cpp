@@ -248,4 +248,6 @@ TEST_F(Capture, RenderTextureWritesAPngOfThePointSizeTimesContentScale) {
     EXPECT_EQ(w, 640);
     EXPECT_EQ(h, 1136);
     EXPECT_FALSE(rt->captureToFile(scene, path("no/such/dir/x.png")));
+    EXPECT_FALSE(RenderTexture::create(100000, 10)->captureToFile(scene, path("huge.png")));
+    EXPECT_EQ(RenderTexture::create(0, 10), nullptr);
 }
