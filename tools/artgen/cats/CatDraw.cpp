@@ -1543,13 +1543,20 @@ void paintCat(cairo_t* cr, const Kind& k, const Pose& p) {
     for (int i = 0; i < p.legCount; ++i)
         if (p.legs[i].nearSide && !later(p.legs[i])) paintLeg(cr, k, p.legs[i], i);
     if (p.scruff) {
-        // The pinched skin at the back of the neck.
-        Pt a = p.head + Pt{p.headR * 0.55, -p.headR * 0.55};
-        Shape s{oriented({a + Pt{-3.5, 3}, a + Pt{-0.2, -8.5}, a + Pt{1.6, -9}, a + Pt{4.2, 3}})};
-        part(cr, s, outlineFor(k), [&] {
-            setColor(cr, bodyBase(k));
-            cairo_paint(cr);
-        });
+        // Held up and swaying: two small motion arcs beside the dangling legs.
+        cairo_save(cr);
+        setColor(cr, outlineFor(k).withAlpha(0.55));
+        cairo_set_line_width(cr, 0.9);
+        for (int side : {-1, 1}) {
+            double x = p.haunch.x + side * (p.haunchRx + 6);
+            cairo_new_path(cr);
+            cairo_arc(cr, x - side * 6, p.haunch.y + 6, 6, side > 0 ? -0.5 : kPi - 0.5, side > 0 ? 0.5 : kPi + 0.5);
+            cairo_stroke(cr);
+            cairo_new_path(cr);
+            cairo_arc(cr, x - side * 6, p.haunch.y + 6, 9, side > 0 ? -0.35 : kPi - 0.35, side > 0 ? 0.35 : kPi + 0.35);
+            cairo_stroke(cr);
+        }
+        cairo_restore(cr);
     }
     paintBody(cr, k, p);
     if (p.tailFront) paintTail(cr, k, p);

@@ -43,7 +43,7 @@ struct Pose {
     bool tailFront = false;       // tail drawn over the body (curled sleep)
     bool raisedOverHead = false;  // near front leg drawn after the head
     bool frontOverBody = false;   // front legs hang in front of the chest
-    bool scruff = false;          // held by the scruff: a pinched tuft above the neck
+    bool scruff = false;          // held up by the scruff: swaying marks beside the legs
     bool blush = false;
     bool thigh = false;           // sitting or curled: the hind thigh's contour shows
 };
