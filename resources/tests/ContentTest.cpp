@@ -595,7 +595,10 @@ TEST_F(Content, HelpTopicsHaveAPictureATitleAndAText) {
         EXPECT_TRUE(frames.insert(frame).second) << "two topics share " << frame;
         EXPECT_FALSE(catalogue::field(r, 2).empty());
         EXPECT_FALSE(catalogue::field(r, 3).empty());
-        EXPECT_LE(Util::split(catalogue::field(r, 3), '/').size(), 7u);
+        // The popup wraps the text at 180 points: about fifteen characters.
+        auto textLines = Util::split(catalogue::field(r, 3), '/');
+        EXPECT_LE(textLines.size(), 8u);
+        for (const auto& l : textLines) { EXPECT_LE(Util::strlen_utf8(l), 15) << l; }
         if (!plist.empty()) { EXPECT_NE(plist.find("<key>" + frame + "</key>"), std::string::npos) << "not in play.plist"; }
     }
 }
