@@ -45,7 +45,7 @@ Image titleScreen() {
     Canvas c(320, 568);
     cairo_t* cr = c.cr();
     // The café room behind a soft wash, the logo on a hanging sign, cats below.
-    Image bg = background(1);
+    Image bg = furnishedRoom(1, 1);
     cairo_save(cr);
     cairo_scale(cr, 0.5, 0.5);  // the background is in pixels; the canvas in points
     cairo_set_source_surface(cr, bg.surface(), 0, 0);
@@ -92,26 +92,37 @@ Image titleScreen() {
 }
 
 Image promoPicture() {
+    // A banner over the pink room with cats gathered on the floor.
     Canvas c(480, 320);
     cairo_t* cr = c.cr();
-    Image bg = background(3);
+    Image bg = furnishedRoom(3, 1);
     cairo_save(cr);
-    cairo_scale(cr, 0.5 * 480 / 320.0, 0.5 * 320 / 300.0);
-    cairo_set_source_surface(cr, bg.surface(), 0, -80);
+    cairo_translate(cr, 0, 40);
+    cairo_scale(cr, 0.5, 0.5);  // pixels of the room to points
+    cairo_set_source_surface(cr, bg.surface(), 0, 0);
     cairo_paint(cr);
     cairo_restore(cr);
-    roundedRect(cr, 90, 14, 300, 86, 20);
-    fillOutlined(cr, Color::hex(0xfffaf0, 0.92), Color::hex(0xf6e8cf, 0.92), 14, 100, pal::woodDark, 2.5);
-    logo(cr, 240, 44, 30);
+    cairo_rectangle(cr, 0, 0, 480, 70);
+    fillVertical(cr, Color::hex(0xfffaf0), Color::hex(0xffe4ea), 0, 70);
+    cairo_new_path(cr);
+    cairo_move_to(cr, 0, 70);
+    for (int i = 0; i <= 24; ++i) cairo_line_to(cr, i * 20, 70 + (i % 2 ? 8 : 0));
+    cairo_line_to(cr, 480, 0);
+    cairo_line_to(cr, 0, 0);
+    cairo_close_path(cr);
+    setColor(cr, Color::hex(0xfffaf0));
+    cairo_fill(cr);
+    logo(cr, 240, 26, 28);
+    for (int i = 0; i < 4; ++i) paw(cr, 30 + i * 20 + (i > 1) * 340, 30, 12, Color::hex(0xf28aa5, 0.5));
     for (int i = 0; i < 7; ++i) {
         MiniCat m = coat(i);
         m.facingRight = i % 2 == 0;
         m.eyesClosed = i == 5;
-        miniCat(cr, 50 + i * 64, 250 + (i % 3) * 20, 70 + (i % 2) * 12, m);
+        miniCat(cr, 46 + i * 65, 268 + (i % 3) * 16, 64 + (i % 2) * 10, m);
     }
-    for (int i = 0; i < 4; ++i) {
-        heart(cr, 80 + i * 110, 140 + (i % 2) * 20, 16);
-        setColor(cr, Color::hex(0xf28aa5, 0.8));
+    for (int i = 0; i < 3; ++i) {
+        heart(cr, 120 + i * 120, 212 + (i % 2) * 10, 12);
+        setColor(cr, Color::hex(0xf28aa5, 0.85));
         cairo_fill(cr);
     }
     return c.take();

@@ -597,6 +597,48 @@ void weather(Atlas& a) {
 
 Image background(int set) { return drawBackground(set); }
 
+Image furnishedRoom(int set, int weatherNo) {
+    Atlas parts("room");
+    door(parts, set);
+    window(parts, set);
+    television(parts, 1);
+    {
+        Canvas c(104, 112);
+        outside(c.cr(), 104, 112, weatherNo);
+        put(parts, "far", c);
+    }
+    {
+        Canvas c(46, 100);
+        outside(c.cr(), 46, 100, weatherNo);
+        put(parts, "near", c);
+    }
+    Image bg = drawBackground(set);
+    Canvas room(kW, kH);
+    cairo_t* cr = room.cr();
+    auto paint = [&](const Image& img, double x, double y) {  // centre in yard points, y up
+        double w = img.pixelWidth() / 2.0, h = img.pixelHeight() / 2.0;
+        cairo_save(cr);
+        cairo_translate(cr, x - w / 2, kH - y - h / 2);
+        cairo_scale(cr, 0.5, 0.5);
+        cairo_set_source_surface(cr, img.surface(), 0, 0);
+        cairo_paint(cr);
+        cairo_restore(cr);
+    };
+    auto frame = [&](const std::string& n) -> const Image& {
+        for (const auto& e : parts.entries())
+            if (e.name == n) return e.image;
+        return parts.entries().front().image;
+    };
+    paint(bg, 320, 284);
+    paint(frame("far"), 144.75, 472);
+    paint(frame("near"), 23, 472.25);
+    paint(frame(num("window%02d.png", set)), 23, 472.25);
+    paint(frame(num("door2_%02d.png", set)), 118.75, 472);
+    paint(frame(num("door2_%02d.png", set)), 169.75, 472);
+    paint(frame("tv1.png"), 65, 449);
+    return room.take();
+}
+
 void buildScenery(Atlas& a) {
     for (int s = 1; s <= 6; ++s) {
         a.add(num("bg%02d.png", s), drawBackground(s));

@@ -14,6 +14,8 @@ void buildHelp(artgen::Atlas& play);       // help topic buttons (play)
 
 // Single picture files.
 artgen::Image background(int set);  // bg01 … bg06, 640 × 568 points
+// A background with its door, window, television and weather in place.
+artgen::Image furnishedRoom(int set, int weather);
 artgen::Image titleScreen();        // tittle01, 320 × 568
 artgen::Image promoPicture();       // SNS, the café with cats
 

@@ -441,7 +441,7 @@ void buttons(Atlas& a) {
         put(a, num("buttonB_%02d.png", i + 1), c);
     }
     // Exchange directions: icons and words on the left, a plain plate on the
-    // right where the game writes "100 → 1".
+    // right for the amounts the game writes on it.
     for (int k = 5; k <= 6; ++k) {
         Canvas c(240, 50);
         cairo_t* cr = c.cr();
@@ -450,8 +450,10 @@ void buttons(Atlas& a) {
         koban(cr, 22, 21, 12, 9, !toGold);
         label(cr, "→", 43, 21, 14, pal::woodDark, pal::white, 1.5);
         koban(cr, 64, 21, 12, 9, toGold);
-        label(cr, toGold ? "银换金" : "金换银", 106, 21, 15, pal::white, pal::woodDark, 2.2);
-        roundedRect(cr, 142, 9, 84, 25, 12.5);
+        label(cr, toGold ? "银换金" : "金换银", 103, 21, 14, pal::white, pal::woodDark, 2.2);
+        // The plate is centred 54 points right of the button's centre, where
+        // the game writes the amounts.
+        roundedRect(cr, 136, 9, 76, 25, 12.5);
         fillOutlined(cr, Color::hex(0x8e5a32), Color::hex(0x6b4226), 9, 34, pal::outline, 1.4);
         put(a, num("buttonC_02_%02d.png", k), c);
     }
