@@ -621,7 +621,7 @@ void paintBody(cairo_t* cr, const Kind& k, const Pose& p) {
     // Fill the waist between the two ellipses.
     Pt d = unit(p.haunch - p.chest);
     Pt n{-d.y, d.x};
-    double hc = p.chestRy * 0.86, hh = p.haunchRy * 0.86;
+    double hc = p.chestRy * 0.95, hh = p.haunchRy * 0.95;
     s.push_back(oriented({p.chest - n * hc, p.haunch - n * hh, p.haunch + n * hh, p.chest + n * hc}));
     part(cr, s, outlineFor(k), [&] { bodyCoat(cr, k, f, false); });
     if (p.thigh) {
