@@ -10,7 +10,8 @@ those numbers live in players' records: never reorder or remove a row, only
 append.
 
 Run from anywhere:  python3 resources/src/make_csv.py
-The committed .csv files are what ships; resources/tests checks them.
+The committed .csv files are what ships; resources/tests checks them, and
+`make_csv.py --check` (a ctest) fails when they differ from these tables.
 """
 
 import os
@@ -18,6 +19,10 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 OUT = os.path.dirname(HERE)
+
+
+CHECK_ONLY = "--check" in sys.argv
+MISMATCHES = []
 
 
 def write_csv(name, header, rows):
@@ -31,7 +36,17 @@ def write_csv(name, header, rows):
             sys.exit(f"{name}: last field of {fields!r} is empty")
         lines.append(",".join(fields))
     data = "\r".join(lines).encode("utf-8")
-    with open(os.path.join(OUT, name), "wb") as fh:
+    path = os.path.join(OUT, name)
+    if CHECK_ONLY:
+        try:
+            with open(path, "rb") as fh:
+                same = fh.read() == data
+        except OSError:
+            same = False
+        if not same:
+            MISMATCHES.append(name)
+        return
+    with open(path, "wb") as fh:
         fh.write(data)
 
 
@@ -327,3 +342,5 @@ def main():
 if __name__ == "__main__":
     sys.path.insert(0, HERE)
     main()
+    if MISMATCHES:
+        sys.exit("not what make_csv.py writes (run it and commit): " + ", ".join(MISMATCHES))
