@@ -1,6 +1,6 @@
 // One frame of 10,000 sprites, each running a repeat-forever sequence, under
 // the null backend: scheduler, actions, drawing (transforms and one quad per
-// sprite). "ns_per_node" is the time per sprite per frame.
+// sprite). "time_per_node" is the time per sprite per frame.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -40,9 +40,10 @@ void BM_SpritesRepeatForeverSequence(benchmark::State& state) {
     }
     d->step(1.0f / 60);  // warm up
     for (auto _ : state) d->step(1.0f / 60);
-    state.counters["ns_per_node"] =
-        benchmark::Counter(static_cast<double>(n) * 1e-9, benchmark::Counter::kIsIterationInvariantRate |
-                                                              benchmark::Counter::kInvert);
+    // Seconds per sprite per frame (printed with an SI prefix, e.g. "60n" = 60 ns).
+    state.counters["time_per_node"] = benchmark::Counter(
+        static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.SetItemsProcessed(state.iterations() * n);
     d->reset();
     std::filesystem::remove(png);
 }

@@ -31,6 +31,7 @@ private:
     void compact();
     std::vector<Node*> targets_;
     bool updating_ = false;
+    bool targetHoles_ = false;
     std::uint64_t serial_ = 1;
 };
 

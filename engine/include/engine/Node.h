@@ -211,6 +211,7 @@ private:
     // Owned by the managers (friends).
     std::vector<RefPtr<Action>> actions_;
     int actionSlot_ = -1;
+    bool actionHoles_ = false;  // stopped actions leave empty slots until the next update
     int timerCount_ = 0;
     int listenerCount_ = 0;
     std::uint64_t drawOrder_ = 0;

@@ -346,7 +346,8 @@ double Sequence::advance(double dt) {
     Node* target = target_;
     double left = dt;
     while (true) {
-        RefPtr<Action> cur = actions_[current_];
+        // The sequence keeps its actions while it runs; the manager keeps the sequence.
+        Action* cur = actions_[current_].get();
         left = cur->advance(left);
         if (stopped_) return 0;  // a callback stopped us
         if (!cur->isDone()) return 0;
@@ -382,7 +383,7 @@ double Spawn::advance(double dt) {
     elapsed_ += dt;
     bool all = true;
     for (std::size_t i = 0; i < actions_.size(); ++i) {
-        RefPtr<Action> a = actions_[i];
+        Action* a = actions_[i].get();
         if (!a->isDone()) a->advance(dt);
         if (stopped_) return 0;
         all = all && a->isDone();

@@ -22,15 +22,24 @@ void ActionManager::addAction(Action* action, Node* target) {
     action->startWithTarget(target);
 }
 
+namespace {
+// Empties the slot (compacted at the next update) and stops the action.
+void stopSlot(Node* target, RefPtr<Action>& slot, bool& holes) {
+    RefPtr<Action> keep = slot;
+    slot.reset();
+    holes = true;
+    keep->stop();
+    (void)target;
+}
+} // namespace
+
 void ActionManager::removeAction(Action* action) {
     if (!action) return;
     Node* t = action->getTarget();
     if (!t) return;
     for (auto& a : t->actions_)
         if (a.get() == action) {
-            RefPtr<Action> keep = a;
-            a.reset();
-            keep->stop();
+            stopSlot(t, a, t->actionHoles_);
             return;
         }
 }
@@ -39,9 +48,7 @@ void ActionManager::removeActionByTag(int tag, Node* target) {
     if (!target) return;
     for (auto& a : target->actions_)
         if (a && a->getTag() == tag) {
-            RefPtr<Action> keep = a;
-            a.reset();
-            keep->stop();
+            stopSlot(target, a, target->actionHoles_);
             return;
         }
 }
@@ -49,20 +56,18 @@ void ActionManager::removeActionByTag(int tag, Node* target) {
 void ActionManager::removeAllActionsByTag(int tag, Node* target) {
     if (!target) return;
     for (auto& a : target->actions_)
-        if (a && a->getTag() == tag) {
-            RefPtr<Action> keep = a;
-            a.reset();
-            keep->stop();
-        }
+        if (a && a->getTag() == tag) stopSlot(target, a, target->actionHoles_);
 }
 
 void ActionManager::removeAllActionsFromTarget(Node* target) {
     if (!target) return;
     std::vector<RefPtr<Action>> old;
     old.swap(target->actions_);
+    target->actionHoles_ = false;
     if (target->actionSlot_ >= 0) {
         targets_[static_cast<std::size_t>(target->actionSlot_)] = nullptr;
         target->actionSlot_ = -1;
+        targetHoles_ = true;
     }
     for (auto& a : old)
         if (a) a->stop();
@@ -93,26 +98,34 @@ void ActionManager::update(float dt) {
         RefPtr<Node> guard(t);  // a callback may remove the node
         const std::size_t m = t->actions_.size();
         for (std::size_t j = 0; j < m && j < t->actions_.size(); ++j) {
-            RefPtr<Action> a = t->actions_[j];
-            if (!a || a->addedSerial_ == pass || a->isStopped()) continue;
+            Action* raw = t->actions_[j].get();
+            if (!raw || raw->addedSerial_ == pass || raw->isStopped()) continue;
+            RefPtr<Action> a(raw);  // a callback may stop it
             a->advance(dt);
             if (a->isDone() && !a->isStopped()) {
-                if (j < t->actions_.size() && t->actions_[j] == a) t->actions_[j].reset();
+                if (j < t->actions_.size() && t->actions_[j] == a) {
+                    t->actions_[j].reset();
+                    t->actionHoles_ = true;
+                }
                 a->stop();
             }
             // Cleaned up or paused by a callback: nothing more for this node.
             if (t->actionSlot_ < 0 || !t->running_ || t->paused_) break;
         }
-        auto& v = t->actions_;
-        v.erase(std::remove_if(v.begin(), v.end(), [](const RefPtr<Action>& a) { return !a; }), v.end());
-        if (v.empty() && t->actionSlot_ >= 0) {
+        if (t->actionHoles_) {
+            auto& v = t->actions_;
+            v.erase(std::remove_if(v.begin(), v.end(), [](const RefPtr<Action>& a) { return !a; }), v.end());
+            t->actionHoles_ = false;
+        }
+        if (t->actions_.empty() && t->actionSlot_ >= 0) {
             targets_[static_cast<std::size_t>(t->actionSlot_)] = nullptr;
             t->actionSlot_ = -1;
+            targetHoles_ = true;
         }
     }
     ++serial_;
     updating_ = false;
-    compact();
+    if (targetHoles_) compact();
 }
 
 void ActionManager::compact() {
@@ -124,6 +137,7 @@ void ActionManager::compact() {
         targets_[w++] = t;
     }
     targets_.resize(w);
+    targetHoles_ = false;
 }
 
 void ActionManager::removeAllActions() {
@@ -131,6 +145,7 @@ void ActionManager::removeAllActions() {
     for (Node* t : all)
         if (t) removeAllActionsFromTarget(t);
     targets_.clear();
+    targetHoles_ = false;
 }
 
 } // namespace engine
