@@ -124,7 +124,7 @@ std::vector<Kind> build() {
             .stripes(Stripes::Tabby, kBrownDk).fur(Fur::Long).ears(Ears::Tufted).tail(Tail::Plume).tall());
     // Rare kinds: striking coats and marks.
     add(B(41, "hairless pink-beige with big ears, aqua eyes", kPink, eAqua).fur(Fur::Hairless).ears(Ears::Big));
-    add(B(42, "silver shaded long hair, green eyes, sky-blue bow", hx(0xb4b8c6), eGreen)
+    add(B(42, "silver shaded long hair, green eyes, sky-blue bow", hx(0xc4c8d2), eGreen)
             .smoke().marks(hx(0xf4f5f8)).fur(Fur::Long).tail(Tail::Plume)
             .wear(Wear::Bow, hx(0x7cc0f0)));
     add(B(43, "lynx point: cream with striped grey-brown points, blue eyes", kPale, eBlue)
@@ -137,17 +137,20 @@ std::vector<Kind> build() {
             .calico(kBlack, kBlack).mark(Mark::Moustache, kBlack));
     add(B(47, "golden shaded long hair, green eyes, flower behind the ear", kGold, eGreen)
             .smoke().marks(kCream.lighter(0.3)).fur(Fur::Long).tail(Tail::Plume).wear(Wear::Flower, hx(0xf59ab4)));
-    add(B(48, "solid white with odd eyes (blue and gold)", kWhite, eBlue).odd(eBlue, eGold));
+    add(B(48, "sleek solid white with big ears and odd eyes (blue and gold)", kWhite, eBlue)
+            .odd(eBlue, eGold).ears(Ears::Big));
     add(B(49, "bright orange with bold tiger stripes, amber eyes", kRed, eAmber).stripes(Stripes::Tiger, hx(0x5a3420)));
     add(B(50, "blue point: ivory with blue-grey points, blue eyes", kWhite, eBlue).points(kBlueDk));
     add(B(51, "long-haired calico with a red bow, green eyes", kWhite, eGreen)
             .calico(kGinger, kBlack).fur(Fur::Long).tail(Tail::Plume).wear(Wear::Bow, hx(0xe8544a)));
     add(B(52, "snow-white long hair, blue eyes, pink ribbon", kWhite, eBlue)
             .fur(Fur::Long).tail(Tail::Plume).wear(Wear::Ribbon, hx(0xf59ab4)));
-    add(B(53, "ocelot-spotted silver with black rosettes, amber eyes", kSilver.darker(0.05), eAmber)
-            .spots(Spots::Rosettes, kBlack));
-    add(B(54, "cream with curled-back ears and a pale tabby, green eyes", kCream, eGreen)
-            .stripes(Stripes::Tabby, kCreamDk).ears(Ears::Curled));
+    add(B(53, "snow-leopard look: pale smoky white with grey rosettes and a thick plume tail, pale green eyes",
+          hx(0xeeebe4), eGoose)
+            .spots(Spots::Rosettes, hx(0x6e6c76)).tail(Tail::Plume));
+    add(B(54, "cameo tabby (pale peach with soft ginger stripes) with curled-back ears, green eyes",
+          hx(0xfbe6da), eGreen)
+            .stripes(Stripes::Tabby, hx(0xeba074)).ears(Ears::Curled));
     add(B(55, "chocolate and white tuxedo with a white blaze, green eyes", kChoc, eGreen).white(White::Blaze));
     add(B(56, "silver marbled (swirled classic tabby), green eyes", kSilver, eGreen)
             .stripes(Stripes::Marbled, kSilverDk));
@@ -157,8 +160,8 @@ std::vector<Kind> build() {
             .stripes(Stripes::Ticked, kRuddy.darker(0.4)).fur(Fur::Long).tail(Tail::Plume).ears(Ears::Tufted));
     add(B(59, "black with a golden star on the forehead and a gold collar, gold eyes", kBlack, eGold)
             .mark(Mark::Star, hx(0xf6cf4a)).wear(Wear::Collar, hx(0xf2c23a)));
-    add(B(60, "moon cat: pale silver-blue, crescent moon on the forehead, odd eyes (blue and gold)",
-          hx(0xb9c5de), eBlue)
+    add(B(60, "moon cat: misty periwinkle blue long hair, golden crescent moon on the forehead, odd eyes (blue and gold)",
+          hx(0x9eaedb), eBlue)
             .odd(eBlue, eGold).mark(Mark::Moon, hx(0xf8d860)).fur(Fur::Long).tail(Tail::Plume)
             .smoke().marks(hx(0xf2f5fb)));
     // Event kinds.
