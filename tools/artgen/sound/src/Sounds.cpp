@@ -495,7 +495,7 @@ Mono squeak() {
     Mono out(samplesFor(len));
     Rng rng(111);
     Curve pitch{{{0.0, 900}, {0.12, 1650}, {0.3, 1500}, {0.45, 1250}}};
-    Curve amp{{{0.0, 0.0}, {0.03, 1.0}, {0.3, 0.8}, {0.48, 0.0}}};
+    Curve amp{{{0.0, 0.0}, {0.03, 1.0}, {0.12, 0.7}, {0.3, 0.45}, {0.48, 0.0}}};
     Biquad bp;
     double phase = 0.0;
     for (std::size_t i = 0; i < out.size(); ++i) {
