@@ -30,7 +30,6 @@ void shutDown() {
     Director* d = Director::getInstance();
     d->setRenderer(std::make_unique<NullRenderer>());
     d->setFontMetrics(std::make_shared<ApproxFontMetrics>());
-    AudioEngine::install(std::make_unique<NullAudioEngine>());
 }
 
 } // namespace

@@ -171,6 +171,11 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const Options& options) {
     w->renderer_->setContentScale(options.contentScale);
     w->renderer_->setDesignSize(options.designW, options.designH);
     SDL_StopTextInput(); // only while an edit box is active
+    // Making the renderer may hide and show the window again (SDL recreates
+    // it for the new surface); the app starts in the foreground, so those
+    // are not lifecycle changes.
+    SDL_PumpEvents();
+    SDL_FlushEvent(SDL_WINDOWEVENT);
     w->updateGeometry();
     return w;
 }

@@ -10,8 +10,8 @@
 //      scene), then wait out the rest of the frame interval (1/60 s);
 //   3. while it is stopped (in the background): sleep on the event queue.
 // The loop ends when the window is closed or Director::end() is called;
-// the installed renderer and audio engine are replaced by null ones on the
-// way out, so the window and the audio device close in order.
+// the installed renderer is replaced by the null one on the way out, so the
+// window closes before SDL stops. The audio engine belongs to the app.
 #include "engine/sdl/SdlRenderer.h"
 #include "engine/sdl/SdlWindow.h"
 

@@ -1,0 +1,242 @@
+// The SDL backend under the engine: the demo scene captured headless, real
+// texture sizes, offscreen captures (now and on the worker thread) and the
+// window's main loop on the dummy video driver.
+#include "DemoScene.h"
+#include "TestPictures.h"
+#include "engine/AudioEngine.h"
+#include "engine/Director.h"
+#include "engine/Label.h"
+#include "engine/RenderTexture.h"
+#include "engine/Sprite.h"
+#include "engine/sdl/SdlApp.h"
+#include "engine/sdl/SdlAudioEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <SDL_image.h>
+
+#include <filesystem>
+
+using namespace engine;
+using namespace testpics;
+namespace fs = std::filesystem;
+
+namespace {
+
+class Backend : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        dir = (fs::temp_directory_path() / ("qb_sdl_backend_" + std::to_string(::getpid()))).string();
+        fs::create_directories(dir);
+        ASSERT_TRUE(qbdemo::writeDemoPictures(dir));
+    }
+    static void TearDownTestSuite() {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    void SetUp() override { Director::getInstance()->reset(); }
+    void TearDown() override { Director::getInstance()->reset(); }
+    static std::string dir;
+};
+std::string Backend::dir;
+
+void expectNear(Px p, int r, int g, int b, int tol = 4) {
+    EXPECT_NEAR(p.r, r, tol);
+    EXPECT_NEAR(p.g, g, tol);
+    EXPECT_NEAR(p.b, b, tol);
+}
+
+// Pixels in a world rectangle of a 640 × 1136 frame darker than `level`.
+int darkPixels(SDL_Surface* f, const Rect& world, int level) {
+    int n = 0;
+    for (int y = static_cast<int>((568 - world.getMaxY()) * 2); y < static_cast<int>((568 - world.getMinY()) * 2); ++y)
+        for (int x = static_cast<int>(world.getMinX() * 2); x < static_cast<int>(world.getMaxX() * 2); ++x) {
+            const Px p = pixel(f, x, y);
+            if (p.r + p.g + p.b < level * 3) ++n;
+        }
+    return n;
+}
+
+} // namespace
+
+TEST_F(Backend, DemoSceneCapturedHeadless) {
+    sdl::HeadlessApp app(640, 1136);
+    Director* d = Director::getInstance();
+    d->runWithScene(qbdemo::createDemoScene(dir));
+    for (int i = 0; i < 10; ++i) ASSERT_TRUE(app.step());
+    const std::string png = dir + "/demo_frame.png";
+    ASSERT_TRUE(app.saveFrame(png));
+    SDL_Surface* f = IMG_Load(png.c_str());
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->w, 640);
+    EXPECT_EQ(f->h, 1136);
+    // Heads-up bar: brown at alpha 230 over the wall.
+    expectNear(pixel(f, 620, 10), 106, 77, 57);
+    // The wall, and the floor under the dimming layer (black, alpha 100).
+    expectNear(pixel(f, 20, 300), 250, 236, 210);
+    const Px floor = pixel(f, 4, 700), dimmed = pixel(f, 4, 1100);
+    EXPECT_LT(dimmed.r, floor.r * 0.7);
+    // The loading label is drawn where its node is, in the real font's size.
+    Node* layer = d->getRunningScene()->getChildren().front().get();
+    Label* loading = nullptr;
+    for (const auto& c : layer->getChildren())
+        if (auto* l = dynamic_cast<Label*>(c.get()); l && l->getString() == "读取中…") loading = l;
+    ASSERT_NE(loading, nullptr);
+    const Rect box = loading->getBoundingBox();
+    EXPECT_NEAR(box.size.width, d->getFontMetrics().layout("读取中…", "Helvetica", 20, 0).size.width, 0.01);
+    EXPECT_GT(box.size.width, 60); // three CJK glyphs and an ellipsis at 20 points
+    EXPECT_GT(darkPixels(f, box, 140), 200);
+    EXPECT_EQ(darkPixels(f, Rect(box.getMaxX() + 4, box.getMinY(), 30, box.size.height), 140), 0);
+    SDL_FreeSurface(f);
+}
+
+TEST_F(Backend, PicturesKeepTheirRealSizeAndAtlasFramesDrawUpright) {
+    sdl::HeadlessApp app(640, 1136);
+    Director* d = Director::getInstance();
+    Scene* scene = qbdemo::createLoadScene(dir, 0, 0);
+    d->runWithScene(scene);
+    Sprite* cat = Sprite::create(dir + "/cat.png");
+    ASSERT_NE(cat, nullptr);
+    EXPECT_EQ(cat->getContentSize(), Size(48, 48)); // 96 px at content scale 2
+    // The grey cat upright in the atlas and the black one stored turned
+    // show the same silhouette.
+    Sprite* grey = Sprite::createWithSpriteFrameName("demo_cat_grey.png");
+    Sprite* black = Sprite::createWithSpriteFrameName("demo_cat_black.png");
+    ASSERT_TRUE(grey && black);
+    EXPECT_EQ(black->getContentSize(), Size(48, 48));
+    grey->setPosition(80, 300);
+    black->setPosition(240, 300);
+    scene->addChild(grey, 20);
+    scene->addChild(black, 20);
+    app.step();
+    SDL_Surface* f = app.readFrame();
+    ASSERT_NE(f, nullptr);
+    int same = 0, cat_px = 0;
+    for (int y = 0; y < 96; ++y)
+        for (int x = 0; x < 96; ++x) {
+            const Px g = pixel(f, 112 + x, (568 - 324) * 2 + y), b = pixel(f, 432 + x, (568 - 324) * 2 + y);
+            const bool greyHere = std::abs(g.r - 150) < 8 && std::abs(g.b - 160) < 8;
+            const bool blackHere = b.r < 70 && b.b < 80 && std::abs(b.r - 50) < 12;
+            if (greyHere) ++cat_px;
+            if (greyHere && blackHere) ++same;
+        }
+    SDL_FreeSurface(f);
+    EXPECT_GT(cat_px, 2000);
+    EXPECT_GT(same, cat_px * 9 / 10);
+}
+
+TEST_F(Backend, RenderTextureWritesANodeTreeAsPng) {
+    sdl::HeadlessApp app(640, 1136);
+    Director* d = Director::getInstance();
+    Scene* scene = Scene::create();
+    d->runWithScene(scene);
+    Node* group = Node::create();
+    Sprite* cat = Sprite::create(dir + "/cat.png");
+    cat->setPosition(50, 50);
+    group->addChild(cat);
+    Label* name = Label::createWithSystemFont("三花", "Helvetica-Bold", 12);
+    name->setPosition(50, 10);
+    name->setTextColor(Color4B(0, 0, 0, 255));
+    group->addChild(name);
+    scene->addChild(group);
+    app.step();
+
+    const std::string png = dir + "/lanternken.png";
+    RenderTexture* rt = RenderTexture::create(100, 100);
+    ASSERT_TRUE(rt->captureToFile(group, png));
+    SDL_Surface* pic = IMG_Load(png.c_str());
+    ASSERT_NE(pic, nullptr);
+    EXPECT_EQ(pic->w, 200);
+    EXPECT_EQ(pic->h, 200);
+    expectNear(pixel(pic, 70, 130), 240, 160, 70); // the cat's body
+    EXPECT_EQ(pixel(pic, 2, 2).a, 0);               // cleared transparent
+    int dark = 0;
+    for (int y = 160; y < 200; ++y)
+        for (int x = 60; x < 140; ++x) {
+            const Px p = pixel(pic, x, y);
+            if (p.a > 200 && p.r < 60) ++dark;
+        }
+    EXPECT_GT(dark, 20); // the name under the cat
+    SDL_FreeSurface(pic);
+    // A failed write is reported as a failure.
+    EXPECT_FALSE(rt->captureToFile(group, dir + "/no-such-dir/1.png"));
+}
+
+TEST_F(Backend, AsyncCaptureReportsOnTheMainThreadQueue) {
+    sdl::HeadlessApp app(640, 1136);
+    Director* d = Director::getInstance();
+    d->runWithScene(Scene::create());
+    auto& r = app.renderer();
+    ASSERT_TRUE(r.beginCapture(64, 64, Color4B(255, 0, 0, 255)));
+    std::vector<bool> done;
+    ASSERT_TRUE(r.endCaptureAsync(dir + "/1.png", [&](bool ok) { done.push_back(ok); }));
+    ASSERT_TRUE(r.beginCapture(64, 64, Color4B(0, 0, 255, 255)));
+    ASSERT_TRUE(r.endCaptureAsync(dir + "/missing/2.png", [&](bool ok) { done.push_back(ok); }));
+    r.pngWriter().waitIdle();
+    EXPECT_TRUE(done.empty()); // only a frame delivers the result
+    app.step();
+    EXPECT_EQ(done, (std::vector<bool>{true, false}));
+    SDL_Surface* pic = IMG_Load((dir + "/1.png").c_str());
+    ASSERT_NE(pic, nullptr);
+    EXPECT_EQ(pic->w, 64);
+    expectNear(pixel(pic, 10, 10), 255, 0, 0);
+    SDL_FreeSurface(pic);
+}
+
+TEST_F(Backend, MainLoopTurnsWindowEventsIntoTheAppsLife) {
+    auto window = sdl::SdlWindow::open();
+    if (!window) GTEST_SKIP() << "no video driver";
+    Director* d = Director::getInstance();
+    auto* audio = new sdl::SdlAudioEngine(sdl::SdlAudioEngine::Options{{}, false});
+    AudioEngine::install(std::unique_ptr<AudioEngine>(audio));
+    audio->playBackgroundMusic("BGM.mp3", true);
+
+    Scene* scene = Scene::create();
+    d->runWithScene(scene);
+    std::vector<std::string> seen;
+    auto* touches = EventListenerTouchOneByOne::create();
+    touches->onTouchBegan = [&](Touch* t, Event*) {
+        seen.push_back("began " + std::to_string(static_cast<int>(t->getLocation().x)));
+        return true;
+    };
+    touches->onTouchEnded = [&](Touch*, Event*) { seen.push_back("ended"); };
+    d->getEventDispatcher()->addEventListenerWithSceneGraphPriority(touches, scene);
+    auto* keys = EventListenerKeyboard::create();
+    keys->onKeyReleased = [&](KeyCode k, Event*) {
+        if (k == KeyCode::Back) {
+            seen.push_back("back");
+            d->end(); // the game's way out
+        }
+    };
+    d->getEventDispatcher()->addEventListenerWithFixedPriority(keys, 1);
+
+    auto push = [](SDL_Event e) { SDL_PushEvent(&e); };
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = 200; // window pixel → 100 points
+    e.button.y = 500;
+    push(e);
+    e.type = SDL_MOUSEBUTTONUP;
+    push(e);
+    SDL_Event w{};
+    w.type = SDL_WINDOWEVENT;
+    w.window.event = SDL_WINDOWEVENT_MINIMIZED;
+    push(w);
+    w.window.event = SDL_WINDOWEVENT_RESTORED;
+    push(w);
+    SDL_Event k{};
+    k.type = SDL_KEYDOWN;
+    k.key.keysym.sym = SDLK_ESCAPE;
+    push(k);
+    k.type = SDL_KEYUP;
+    push(k);
+
+    EXPECT_EQ(sdl::runMainLoop(*window), 0);
+    EXPECT_EQ(seen, (std::vector<std::string>{"began 100", "ended", "back"}));
+    std::vector<std::string> calls;
+    for (const auto& c : audio->calls()) calls.push_back(c.what);
+    EXPECT_EQ(calls, (std::vector<std::string>{"music", "pause", "resume"}));
+    EXPECT_TRUE(d->isAnimationRunning());
+    AudioEngine::install(std::make_unique<NullAudioEngine>());
+}
