@@ -50,6 +50,8 @@ public:
     template <class T>
     T* getChildByTag(int tag) const { return dynamic_cast<T*>(getChildByTag(tag)); }
     Node* getChildByName(const std::string& name) const;
+    // In draw order. Copy the vector before adding or removing children while
+    // walking it.
     const std::vector<RefPtr<Node>>& getChildren() const { return children_; }
     std::size_t getChildrenCount() const { return children_.size(); }
     Node* getParent() const { return parent_; }
