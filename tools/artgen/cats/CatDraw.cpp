@@ -394,13 +394,13 @@ void bodyCoat(cairo_t* cr, const Kind& k, const Frame& f, bool sitting) {
         blob(cr, f, -1.0, 0.35, f.L * 0.4, f.H * 0.75, w, 0, 4, 0.05);
         break;
     case White::Tuxedo:
-    case White::Blaze:
         blob(cr, f, -0.95, 0.35, f.L * 0.42, f.H * 0.75, w, 0, 5, 0.05);
         blob(cr, f, -0.2, 1.05, f.L * 0.7, f.H * 0.4, w, 0, 6, 0.05);
         break;
     case White::Locket:
         blob(cr, f, -0.9, 0.25, f.L * 0.24, f.H * 0.35, w, 0, 8, 0.05);
         break;
+    case White::Blaze:
     case White::Socks:
     case White::Mitted:
         blob(cr, f, -0.95, 0.45, f.L * 0.35, f.H * 0.6, w, 0, 9, 0.05);
@@ -872,7 +872,7 @@ void headCoat(cairo_t* cr, const Kind& k, double turn) {
     case White::Blaze:
     case White::Bicolor: {
         cairo_new_path(cr);
-        double top = k.white == White::Bicolor ? -0.05 : -0.7;
+        double top = k.white == White::Blaze ? -0.85 : (k.white == White::Tuxedo ? -0.2 : -0.05);
         cairo_move_to(cr, sh - 0.05, top);
         cairo_curve_to(cr, sh + 0.1, top, sh + 0.12, 0.05, sh + 0.3, 0.12);
         cairo_curve_to(cr, sh + 0.9, 0.25, sh + 0.7, 1.2, sh, 1.2);

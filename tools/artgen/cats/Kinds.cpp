@@ -106,7 +106,8 @@ std::vector<Kind> build() {
             .spots(Spots::Rosettes, kBrownDk).tall());
     add(B(30, "colour point with white mittens, long hair, blue eyes", kPale, eBlue)
             .points(kSeal.lighter(0.15)).white(White::Mitted).fur(Fur::Long).tail(Tail::Plume));
-    add(B(31, "black with white mittens, copper eyes", kBlack, eCopper).white(White::Mitted));
+    add(B(31, "solid black, copper eyes, white star on the forehead", kBlack, eCopper)
+            .mark(Mark::Star, kWhite));
     add(B(32, "solid lilac (pale pinkish grey), amber eyes", kLilac, eAmber));
     add(B(33, "blue-cream: grey and cream mottled, copper eyes", kBlue, eCopper).tortie(kCream, kCreamDk));
     add(B(34, "dilute calico: white with grey and cream patches, green eyes", kWhite, eGreen)
@@ -127,8 +128,8 @@ std::vector<Kind> build() {
     add(B(42, "silver shaded long hair, green eyes, sky-blue bow", hx(0xc4c8d2), eGreen)
             .smoke().marks(hx(0xf4f5f8)).fur(Fur::Long).tail(Tail::Plume)
             .wear(Wear::Bow, hx(0x7cc0f0)));
-    add(B(43, "lynx point: cream with striped grey-brown points, blue eyes", kPale, eBlue)
-            .points(kBrownDk.lighter(0.2)).stripes(Stripes::Tabby, kBrownDk));
+    add(B(43, "lynx point long hair: cream with striped grey-brown points, lake-blue eyes", kPale, eBlue)
+            .points(kBrownDk.lighter(0.2)).stripes(Stripes::Tabby, kBrownDk).fur(Fur::Long).tail(Tail::Plume));
     add(B(44, "solid cinnamon, amber eyes, green collar with a bell", kCinnamon, eAmber)
             .wear(Wear::Bell, hx(0x5fb07a)));
     add(B(45, "black smoke long hair (silver undercoat), copper eyes", kBlack, eCopper)
@@ -145,13 +146,13 @@ std::vector<Kind> build() {
             .calico(kGinger, kBlack).fur(Fur::Long).tail(Tail::Plume).wear(Wear::Bow, hx(0xe8544a)));
     add(B(52, "snow-white long hair, blue eyes, pink ribbon", kWhite, eBlue)
             .fur(Fur::Long).tail(Tail::Plume).wear(Wear::Ribbon, hx(0xf59ab4)));
-    add(B(53, "snow-leopard look: pale smoky white with grey rosettes and a thick plume tail, pale green eyes",
-          hx(0xeeebe4), eGoose)
-            .spots(Spots::Rosettes, hx(0x6e6c76)).tail(Tail::Plume));
+    add(B(53, "silver with black rosettes and a thick plume tail, amber eyes", kSilver.darker(0.05), eAmber)
+            .spots(Spots::Rosettes, kBlack).tail(Tail::Plume));
     add(B(54, "cameo tabby (pale peach with soft ginger stripes) with curled-back ears, green eyes",
           hx(0xfbe6da), eGreen)
             .stripes(Stripes::Tabby, hx(0xeba074)).ears(Ears::Curled));
-    add(B(55, "chocolate and white tuxedo with a white blaze, green eyes", kChoc, eGreen).white(White::Blaze));
+    add(B(55, "black with a white forehead blaze, white muzzle and white socks, green eyes", kBlack, eGreen)
+            .white(White::Blaze));
     add(B(56, "silver marbled (swirled classic tabby), green eyes", kSilver, eGreen)
             .stripes(Stripes::Marbled, kSilverDk));
     add(B(57, "chocolate tortie with a clover mark, gold eyes", kChoc, eGold)
