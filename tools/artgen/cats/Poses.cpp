@@ -316,6 +316,9 @@ Pose framePose(const Kind& k, int frame) {
         p.head.y += (tallY - shortY) * 0.75;
         p.tilt -= k.tall ? 0.12 : 0;
     }
+    // Tall ear tufts and a hanging scarf end still fit the frame.
+    if ((frame == 11 || frame == 12) && k.tall && (k.ears == Ears::Tufted || k.ears == Ears::Big)) p.head.y += 1.5;
+    if (frame == 4 && k.wear == Wear::WinterSet) lift(p, 1.5);
     if (k.tall)
         for (int i = 0; i < p.legCount; ++i) p.legs[i].width *= 0.92;
     if (k.shortLegs)
