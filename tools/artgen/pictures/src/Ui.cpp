@@ -180,7 +180,8 @@ void hud(Atlas& a) {
         ps.radius = 14;
         panel(cr, 1, 1, 82, 42, ps);
         label(cr, "满足度", 48, 11, 9, pal::pinkDark.darker(0.2), pal::white, 1.2);
-        roundedRect(cr, 26, 19, 50, 18, 9);
+        // Field for the value (right edge 6 right of the centre) and "%".
+        roundedRect(cr, 23, 21, 55, 18, 9);
         setColor(cr, pal::white.withAlpha(0.9));
         cairo_fill_preserve(cr);
         strokeSoft(cr, pal::pink, 1);
@@ -197,9 +198,11 @@ void hud(Atlas& a) {
         cairo_t* cr = c.cr();
         roundedRect(cr, 1.5, 1.5, 125, 57, 14);
         fillOutlined(cr, pal::cream.lighter(0.4), pal::creamDark, 0, 60, pal::woodDark, 2);
+        // The game puts the silver row 28 and the gold row 48 points below
+        // the top edge, icons at x 16 and numbers ending at x 71.
         for (int row = 0; row < 2; ++row) {
-            double y = 18 + row * 20;  // silver row at 28 from the top in the game's terms
-            roundedRect(cr, 22, y - 7, 62, 15, 7);
+            double y = 28 + row * 20;
+            roundedRect(cr, 26, y - 8, 62, 16, 8);
             setColor(cr, pal::white.withAlpha(0.85));
             cairo_fill_preserve(cr);
             strokeSoft(cr, pal::creamDark.darker(0.1), 1);

@@ -2,6 +2,7 @@
 // folder, one thread per atlas, and a contact sheet per atlas for review.
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <cstdlib>
@@ -37,25 +38,26 @@ bool writeAtlas(const std::string& name, void (*build)(artgen::Atlas&), void (*b
 // The yard as the game lays it out (positions in yard points, y up), to check
 // that scenery, HUD and menu fit together.
 bool yardPreview(const std::string& contact, std::string* err) {
-    artgen::Atlas scenery("preview2"), ui("preview");
+    artgen::Atlas scenery("preview2"), ui("preview"), objects("preview3");
     pics::buildScenery(scenery);
+    pics::buildObjects(objects);
     pics::buildUi(ui);
     pics::buildCards(ui);
     auto find = [&](const std::string& n) -> const artgen::Image* {
-        for (auto* a : {&scenery, &ui})
+        for (auto* a : {&scenery, &ui, &objects})
             for (const auto& e : a->entries())
                 if (e.name == n) return &e.image;
         return nullptr;
     };
     artgen::Canvas c(640, 568);
     cairo_t* cr = c.cr();
-    auto place = [&](const std::string& n, double x, double y) {
+    auto place = [&](const std::string& n, double x, double y, double scale = 1) {
         const artgen::Image* img = find(n);
         if (!img) return;
-        double w = img->pixelWidth() / 2.0, h = img->pixelHeight() / 2.0;
+        double w = img->pixelWidth() / 2.0 * scale, h = img->pixelHeight() / 2.0 * scale;
         cairo_save(cr);
         cairo_translate(cr, x - w / 2, 568 - y - h / 2);
-        cairo_scale(cr, 0.5, 0.5);
+        cairo_scale(cr, 0.5 * scale, 0.5 * scale);
         cairo_set_source_surface(cr, img->surface(), 0, 0);
         cairo_paint(cr);
         cairo_restore(cr);
@@ -67,6 +69,22 @@ bool yardPreview(const std::string& contact, std::string* err) {
     place("door2_01.png", 118.75, 472);
     place("door2_01.png", 169.75, 472);
     place("tv1.png", 65, 449);
+    // A few objects on the floor at their perspective scale (far is smaller).
+    auto depthScale = [](double y) {
+        if (y <= 150) return 1.0;
+        if (y <= 250) return 1 - 0.005 * std::ceil((y - 150) / 5);
+        if (y <= 300) return 0.9 - 0.01 * (std::ceil((y - 150) / 5) - 20);
+        if (y <= 310) return 0.79;
+        if (y <= 401) return 0.79 - 0.01 * std::ceil((y - 310) / 7);
+        return 0.65;
+    };
+    struct Obj { const char* name; double x, y; };
+    // Far ones first.
+    for (Obj o : {Obj{"itemC_36.png", 380, 380}, Obj{"itemC_35.png", 250, 360}, Obj{"itemC_31.png", 480, 330},
+                  Obj{"itemC_29.png", 150, 300}, Obj{"itemC_34.png", 600, 300}, Obj{"itemC_26.png", 70, 250},
+                  Obj{"itemC_24.png", 420, 230}, Obj{"itemC_21.png", 230, 220}, Obj{"itemC_17.png", 540, 190},
+                  Obj{"itemC_01.png", 120, 180}, Obj{"itemB_02_2.png", 280, 165}, Obj{"itemB_01.png", 60, 160}})
+        place(o.name, o.x, o.y, depthScale(o.y));
     place("monooki.png", -58, 268);
     place("matatabi01.png", 52, 568 - 27);
     place("manzokudo.png", 130, 568 - 22);
