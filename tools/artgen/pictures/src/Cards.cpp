@@ -47,6 +47,10 @@ void popups(Atlas& a) {
         Canvas c(220, 240);
         cairo_t* cr = c.cr();
         card(cr, 0, 0, 220, 240, 18);
+        // A soft band behind the heading the game puts 20 points below the top.
+        roundedRect(cr, 10, 9, 200, 24, 12);
+        setColor(cr, Color::hex(0xfbe3c8, 0.8));
+        cairo_fill(cr);
         for (int i = 0; i < 2; ++i) paw(cr, i ? 196 : 24, 214, 13, pal::pink.withAlpha(0.35));
         put(a, "popup004.png", c);
     }
@@ -54,6 +58,9 @@ void popups(Atlas& a) {
         Canvas c(200, 220);
         cairo_t* cr = c.cr();
         card(cr, 0, 0, 200, 220, 18, Color::hex(0xfff7f0), pal::pinkDark.darker(0.2));
+        roundedRect(cr, 10, 9, 180, 24, 12);
+        setColor(cr, Color::hex(0xffd6e0, 0.8));
+        cairo_fill(cr);
         ellipse(cr, 100, 75, 58, 48);
         setColor(cr, Color::hex(0xffe3ea));
         cairo_fill(cr);

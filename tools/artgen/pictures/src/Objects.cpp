@@ -476,28 +476,34 @@ void drawItem(cairo_t* cr, int no, int look, double w, double h) {
         }
         break;
     }
-    case 2: {  // feather wand on the floor
+    case 2: {  // feather wand on the floor: a stick with a big fan of feathers
         groundShadow(cr, cx, h - 5, 24, 3);
-        cairo_move_to(cr, 6, h - 8);
-        cairo_line_to(cr, w - 22, 16);
+        cairo_move_to(cr, 5, h - 7);
+        cairo_line_to(cr, 30, 26);
         setColor(cr, kLine);
-        cairo_set_line_width(cr, 4);
+        cairo_set_line_width(cr, 5);
         cairo_stroke_preserve(cr);
         setColor(cr, Color::hex(0xe0a96e));
-        cairo_set_line_width(cr, 2.4);
+        cairo_set_line_width(cr, 3);
         cairo_stroke(cr);
-        static const unsigned fc[3] = {0x9fd3f0, 0xf7a8b8, 0xffe08a};
-        for (int i = 0; i < 3; ++i) {
+        static const unsigned fc[4] = {0x9fd3f0, 0xf7a8b8, 0xffe08a, 0xc9b6ec};
+        for (int i = 0; i < 4; ++i) {
             cairo_save(cr);
-            cairo_translate(cr, w - 20, 15);
-            cairo_rotate(cr, -0.9 + i * 0.55);
+            cairo_translate(cr, 31, 25);
+            cairo_rotate(cr, -1.45 + i * 0.42);
             cairo_move_to(cr, 0, 0);
-            cairo_curve_to(cr, 5, -4, 14, -4, 18, 0);
-            cairo_curve_to(cr, 14, 4, 5, 4, 0, 0);
-            fill(cr, fc[i], darkerHex(fc[i], 0.2), -4, 4, 1.2);
+            cairo_curve_to(cr, 6, -7, 18, -7, 24, 0);
+            cairo_curve_to(cr, 18, 7, 6, 7, 0, 0);
+            fill(cr, fc[i], darkerHex(fc[i], 0.18), -7, 7, 1.4);
+            cairo_move_to(cr, 2, 0);
+            cairo_line_to(cr, 21, 0);
+            setColor(cr, Color::hex(darkerHex(fc[i], 0.35)));
+            cairo_set_line_width(cr, 0.9);
+            cairo_stroke(cr);
             cairo_restore(cr);
         }
-        dot(cr, w - 20, 15, 3, 0xf2b81e);
+        ellipse(cr, 31, 25, 4.5, 4.5);
+        fill(cr, 0xfff0a0, 0xe7a92c, 20, 30, 1.3);
         break;
     }
     case 3: {  // toy mouse
