@@ -319,11 +319,12 @@ bool Canvas::drawTurned(const CanvasTexture& tex, const RectF& src, const RectF&
     const float minY = std::floor(*std::min_element(py, py + 4)), maxY = std::ceil(*std::max_element(py, py + 4));
     const int bw = static_cast<int>(maxX - minX), bh = static_cast<int>(maxY - minY);
     if (bw <= 0 || bh <= 0 || bw > 4096 || bh > 4096) return false;
-    // Key: source region, the linear part of m (quantised) and the
-    // sub-pixel phase of the box, so a cached picture is exact.
+    // Key: source region, quad and the linear part of m (quantised). The
+    // picture is reused wherever the quad moves (placed to the nearest
+    // pixel), so a turned sprite walking across the yard stays cached.
     auto q = [](float v) { return static_cast<int>(std::lround(v * 4096)); };
     const std::array<int, 12> key{x0, y0, sw, sh, q(m.a), q(m.b), q(m.c), q(m.d),
-                                  q(m.tx - std::floor(m.tx)), q(m.ty - std::floor(m.ty)),
+                                  static_cast<int>(std::lround(quad.x * 64)), static_cast<int>(std::lround(quad.y * 64)),
                                   static_cast<int>(std::lround(quad.w * 64)), static_cast<int>(std::lround(quad.h * 64))};
     auto& cache = const_cast<CanvasTexture&>(tex).turned_;
     auto it = cache.find(key);
@@ -382,15 +383,21 @@ bool Canvas::drawTurned(const CanvasTexture& tex, const RectF& src, const RectF&
             SDL_FreeSurface(out);
             return false;
         }
-        if (cache.size() > 64) cache.clear(); // spinning sprites must not grow it without bound
-        it = cache.emplace(key, CanvasTexture::CachedTurn{std::move(t), frame_}).first;
+        // Spinning sprites must not grow the cache without bound.
+        auto& held = const_cast<CanvasTexture&>(tex).turnedPixels_;
+        if (cache.size() >= 64 || held > (4u << 20)) {
+            cache.clear();
+            held = 0;
+        }
+        held += static_cast<std::size_t>(bw) * static_cast<std::size_t>(bh);
+        it = cache.emplace(key, CanvasTexture::CachedTurn{std::move(t), minX - m.tx, minY - m.ty}).first;
     }
-    it->second.lastUsed = frame_;
     const CanvasTexture& up = *it->second.tex;
     ++stats_.drawCalls;
     ++stats_.turnedCalls;
-    SDL_Rect s{0, 0, bw, bh};
-    SDL_FRect dst{minX, minY, static_cast<float>(bw), static_cast<float>(bh)};
+    SDL_Rect s{0, 0, up.w_, up.h_};
+    SDL_FRect dst{std::round(m.tx + it->second.offsetX), std::round(m.ty + it->second.offsetY),
+                  static_cast<float>(up.w_), static_cast<float>(up.h_)};
     if (!trimToContent(up, s, dst)) return true;
     SDL_SetTextureColorMod(up.tex_, color.r, color.g, color.b);
     SDL_SetTextureAlphaMod(up.tex_, color.a);

@@ -2,6 +2,7 @@
 
 #include "engine/AudioEngine.h"
 #include "engine/Director.h"
+#include "engine/EditBox.h"
 #include "engine/Log.h"
 
 #include <algorithm>
@@ -37,9 +38,19 @@ void shutDown() {
 int runMainLoop(SdlWindow& window, const AppHooks& hooks) {
     Director* d = Director::getInstance();
     SdlRenderer* renderer = installSdlBackend(window.sharedCanvas());
-    renderer->setTextInputHandler([&window](bool on) {
-        if (on) window.startTextInput({0, 0, 320, 40});
-        else window.stopTextInput();
+    renderer->setTextInputHandler([&window, d](bool on) {
+        if (!on) {
+            window.stopTextInput();
+            return;
+        }
+        // The IME's own composition and candidate window opens next to the
+        // edit box being edited; committed text arrives as text input.
+        RectF area{0, 0, d->getDesignResolutionSize().width, 40};
+        if (Node* box = static_cast<Node*>(d->getTextInputTarget())) {
+            const Rect r = box->getNodeToWorldTransform().apply(Rect(Vec2(), box->getContentSize()));
+            area = {r.origin.x, r.origin.y, r.size.width, r.size.height};
+        }
+        window.startTextInput(area);
     });
     auto background = [&] {
         if (hooks.didEnterBackground) {

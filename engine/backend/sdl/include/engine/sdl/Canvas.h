@@ -84,9 +84,10 @@ private:
     std::map<std::array<int, 7>, std::shared_ptr<CanvasTexture>> prepared_;
     struct CachedTurn {
         std::shared_ptr<CanvasTexture> tex;
-        std::uint64_t lastUsed = 0;
+        float offsetX = 0, offsetY = 0; // top-left of the picture from the transform's origin, pixels
     };
     std::map<std::array<int, 12>, CachedTurn> turned_;
+    std::size_t turnedPixels_ = 0;
     std::map<std::array<int, 4>, SDL_Rect> content_; // non-transparent part of a region
     SDL_BlendMode mode_ = SDL_BLENDMODE_BLEND;
     std::weak_ptr<bool> alive_; // the renderer frees its textures itself when it goes first
