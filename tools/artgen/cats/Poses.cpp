@@ -137,8 +137,9 @@ Pose framePose(const Kind& k, int frame) {
         p.tilt = -0.22;
         p.turn = -0.3;
         p.expr = Expr::Sleep;
-        p.legs[0] = leg({22, 56}, {13, 59.5}, true, true, true);
-        p.legs[0].width = 6;
+        p.legs[0] = leg({26, 61.3}, {14.5, 61.3}, true, true, true);
+        p.legs[0].width = 5.6;
+        p.raisedOverHead = true;
         p.legCount = 1;
         p.tailFront = true;
         p.thigh = true;
