@@ -92,6 +92,13 @@ TEST(ResourceAtlases, ParseAndFitTheirSheets) {
         for (const auto& f : info.frames)
             EXPECT_TRUE(f.x >= 0 && f.y >= 0 && f.w > 0 && f.h > 0 && f.x + f.w <= w && f.y + f.h <= h)
                 << a << ": " << f.name << " outside the sheet";
+        // Packed frames must not share pixels.
+        for (size_t i = 0; i < info.frames.size(); ++i)
+            for (size_t j = i + 1; j < info.frames.size(); ++j) {
+                const auto &p = info.frames[i], &q = info.frames[j];
+                bool overlap = p.x < q.x + q.w && q.x < p.x + p.w && p.y < q.y + q.h && q.y < p.y + p.h;
+                EXPECT_FALSE(overlap) << a << ": " << p.name << " overlaps " << q.name;
+            }
     }
 }
 
