@@ -6,6 +6,8 @@
 
 #include <SDL.h>
 
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -19,7 +21,8 @@ namespace {
 
 // A short 16-bit mono WAV tone, written by hand.
 std::string writeTone(const std::string& name, int millis) {
-    const std::string path = ::testing::TempDir() + name;
+    // Tests run as parallel processes: each writes its own files.
+    const std::string path = ::testing::TempDir() + std::to_string(::getpid()) + "_" + name;
     const int rate = 22050, samples = rate * millis / 1000;
     std::vector<std::int16_t> pcm(static_cast<std::size_t>(samples));
     for (int i = 0; i < samples; ++i) pcm[static_cast<std::size_t>(i)] = static_cast<std::int16_t>((i / 25 % 2) ? 3000 : -3000);
@@ -69,6 +72,7 @@ TEST(SdlAudio, PlaysEffectsAndLoopingMusicOnADevice) {
     EXPECT_EQ(audio.cachedEffects(), 1u); // loaded once
     checkMusicCycle(audio, tone);
     EXPECT_EQ(whats(audio), (std::vector<std::string>{"preload", "effect", "effect", "music", "pause", "resume", "stop"}));
+    std::remove(tone.c_str());
 }
 
 TEST(SdlAudio, ResolvesNamesAndSurvivesMissingFiles) {
@@ -86,6 +90,7 @@ TEST(SdlAudio, ResolvesNamesAndSurvivesMissingFiles) {
     audio.pauseBackgroundMusic();
     audio.resumeBackgroundMusic();
     EXPECT_FALSE(audio.isBackgroundMusicPlaying());
+    std::remove(tone.c_str());
 }
 
 TEST(SdlAudio, WithoutADeviceItRecordsAndKeepsTheMusicState) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 using namespace engine::sdl;
 using namespace testpics;
 
@@ -271,11 +273,12 @@ TEST_F(CanvasFixture, RenderTargetCapturesAWorldAreaAndLeavesTheScreenAlone) {
 }
 
 TEST_F(CanvasFixture, TexturesLoadFromFilesAndSurviveTheCanvas) {
-    const std::string path = ::testing::TempDir() + "canvas_pic.bmp";
+    const std::string path = ::testing::TempDir() + "canvas_pic_" + std::to_string(::getpid()) + ".bmp";
     SDL_Surface* pic = quadrants(4);
     ASSERT_EQ(SDL_SaveBMP(pic, path.c_str()), 0);
     SDL_FreeSurface(pic);
     TexturePtr t = canvas->loadTexture(path);
+    std::remove(path.c_str());
     ASSERT_TRUE(t);
     EXPECT_EQ(t->width(), 8);
     EXPECT_EQ(canvas->loadTexture(path), t); // cached
