@@ -5,6 +5,9 @@
 //   qb_cats_gen --out DIR [--contact DIR] [--only ATLAS]
 //   qb_cats_gen --kinds-md          (prints the kind table as markdown)
 //   qb_cats_gen --frames DIR KIND   (each frame of one kind as a PNG)
+//   qb_cats_gen --sheet PNG [zZOOM] [fA-B] KIND...   (a close look at frames A..B)
+//   qb_cats_gen --visitor-sheet PNG [ZOOM]           (the visitors side by side)
+//   qb_cats_gen --check-edges       (fails when a frame's drawing touches its border)
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -70,7 +73,10 @@ int usage() {
     std::fprintf(stderr,
                  "usage: qb_cats_gen --out DIR [--contact DIR] [--only ATLAS]\n"
                  "       qb_cats_gen --kinds-md\n"
-                 "       qb_cats_gen --frames DIR KIND\n");
+                 "       qb_cats_gen --frames DIR KIND\n"
+                 "       qb_cats_gen --sheet PNG [zZOOM] [fA-B] KIND...\n"
+                 "       qb_cats_gen --visitor-sheet PNG [ZOOM]\n"
+                 "       qb_cats_gen --check-edges\n");
     return 2;
 }
 
