@@ -132,7 +132,10 @@ int main(int argc, char** argv) {
             cairo_paint(cr);
             for (size_t r = 0; r < ids.size(); ++r) {
                 const qbcats::Kind* k = qbcats::findKind(ids[r]);
-                if (!k) return 1;
+                if (!k) {
+                    std::fprintf(stderr, "qb_cats_gen: no kind %d\n", ids[r]);
+                    return 1;
+                }
                 double ox = (r % cols) * per * 66.0, oy = (r / cols) * 66.0;
                 for (int f = f0; f <= f1; ++f) {
                     cairo_save(cr);
@@ -145,6 +148,29 @@ int main(int argc, char** argv) {
                 }
             }
             return c.take().writePng(path) ? 0 : 1;
+        } else if (a == "--yard-mock" && i + 1 < argc) {
+            // Cats at their yard scales on a floor, some flipped, to judge
+            // how they read at the size the player sees them.
+            artgen::Canvas c(320, 250);
+            cairo_t* cr = c.cr();
+            cairo_set_source_rgb(cr, 0.93, 0.84, 0.68);
+            cairo_paint(cr);
+            struct Put { int kind, frame; double x, y, s; bool flip; };
+            const Put puts[] = {{1, 2, 50, 60, 1.0, false},  {10, 4, 140, 60, 1.0, false},
+                                {6, 3, 230, 62, 0.98, true}, {29, 9, 60, 130, 0.9, false},
+                                {503, 7, 150, 128, 0.9, false}, {40, 5, 250, 130, 0.88, true},
+                                {17, 14, 40, 200, 0.75, false}, {501, 1, 110, 205, 0.7, false},
+                                {60, 13, 190, 205, 0.7, true},  {3, 11, 275, 205, 0.66, false}};
+            for (const Put& p : puts) {
+                const qbcats::Kind* k = qbcats::findKind(p.kind);
+                cairo_save(cr);
+                cairo_translate(cr, p.x, p.y);
+                cairo_scale(cr, p.flip ? -p.s : p.s, p.s);
+                cairo_translate(cr, -32, -32);
+                qbcats::paintCat(cr, *k, qbcats::framePose(*k, p.frame));
+                cairo_restore(cr);
+            }
+            return c.take().writePng(argv[i + 1]) ? 0 : 1;
         } else if (a == "--check-edges") {
             // Lists frames whose drawing touches the frame border (clipped art).
             int bad = 0;
