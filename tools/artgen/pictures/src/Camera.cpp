@@ -248,6 +248,69 @@ void buildCamera(Atlas& a) {
     shareIcons(a);
 }
 
+namespace {
+
+// A 24-point icon for each help topic, centred at (cx, cy).
+void helpIcon(cairo_t* cr, int topic, double cx, double cy) {
+    cairo_save(cr);
+    cairo_translate(cr, cx, cy);
+    cairo_scale(cr, 0.72, 0.72);
+    switch (topic) {
+    case 1: catHead(cr, 0, 2, 12, MiniCat{}); break;
+    case 2: iconBack(cr, 0, 0); break;
+    case 3: iconBowl(cr, 0, 0); break;
+    case 4:
+        ellipse(cr, 0, 0, 12, 12);
+        fillOutlined(cr, Color::hex(0xffb3c4), Color::hex(0xe8648a), -12, 12, pal::outline, 1.8);
+        for (int q = 0; q < 3; ++q) {
+            cairo_arc(cr, -8 + q * 5, 0, 10, -0.9, 0.9);
+            setColor(cr, pal::white.withAlpha(0.7));
+            cairo_set_line_width(cr, 1.3);
+            cairo_stroke(cr);
+        }
+        break;
+    case 5:
+        for (int i = 0; i < 3; ++i) {
+            cairo_save(cr);
+            cairo_rotate(cr, (i - 1) * 0.7);
+            cairo_move_to(cr, 0, 12);
+            cairo_curve_to(cr, -9, 4, -7, -8, 0, -13);
+            cairo_curve_to(cr, 7, -8, 9, 4, 0, 12);
+            fillOutlined(cr, pal::leaf, pal::leafDark, -13, 12, pal::outline, 1.5);
+            cairo_restore(cr);
+        }
+        break;
+    case 6:
+        heart(cr, 0, 1, 26);
+        fillOutlined(cr, Color::hex(0xff8fa8), Color::hex(0xe8486c), -12, 13, pal::outline, 1.8);
+        break;
+    case 7: koban(cr, 0, 0, 14, 10, true); break;
+    case 8:
+        roundedRect(cr, -12, -6, 24, 17, 3);
+        fillOutlined(cr, pal::woodLight, pal::wood, -6, 11, pal::outline, 1.6);
+        roundedRect(cr, -5, -11, 10, 7, 2);
+        strokeSoft(cr, pal::outline, 1.8);
+        cairo_new_path(cr);
+        break;
+    case 9: iconShop(cr, 0, 0); break;
+    case 10: iconBook(cr, 0, 0); break;
+    case 11: iconCamera(cr, 0, 0); break;
+    default:
+        roundedRect(cr, -13, -12, 26, 24, 3);
+        fillOutlined(cr, pal::woodLight, pal::wood, -12, 12, pal::outline, 1.6);
+        for (int r = 0; r < 2; ++r) {
+            roundedRect(cr, -10, -9 + r * 11, 20, 8, 2);
+            fillOutlined(cr, pal::cream, pal::creamDark, -9 + r * 11, -1 + r * 11, pal::outline, 1.2);
+            ellipse(cr, 0, -5 + r * 11, 1.6, 1.6);
+            setColor(cr, pal::woodDark);
+            cairo_fill(cr);
+        }
+    }
+    cairo_restore(cr);
+}
+
+} // namespace
+
 // Help topics: one picture button per topic; playinfo.csv names them in its
 // second field. The words are the topic titles.
 const char* const kHelpTopics[] = {"游戏介绍", "猫咪来访", "食物", "道具", "猫薄荷", "满足度",
@@ -261,9 +324,9 @@ void buildHelp(Atlas& a) {
         cairo_t* cr = c.cr();
         const Scheme& s = schemes[i % 4];
         textButton(cr, 240, 44, "", schemeCream(), 0, 14);
-        ellipse(cr, 24, 20.5, 14, 14);
-        fillOutlined(cr, s.top, s.bottom, 6, 35, s.line, 1.5);
-        label(cr, std::to_string(i + 1), 24, 20.5, 13, pal::white, s.line, 1.6);
+        ellipse(cr, 24, 20.5, 17, 17);
+        fillOutlined(cr, s.top.lighter(0.5), s.top, 3, 38, s.line, 1.5);
+        helpIcon(cr, i + 1, 24, 20.5);
         TextStyle ts;
         ts.size = 17;
         ts.fill = pal::woodDark;

@@ -66,6 +66,14 @@ void arrowLeft(cairo_t* cr, double x, double y, double w, double h, const Color&
 void triangleRight(cairo_t* cr, double x, double y, double w, double h, const Color& top, const Color& bottom);
 // Sparkle (four-point star).
 void sparkle(cairo_t* cr, double cx, double cy, double r, const Color& c);
+// Small icons in a 34-point box centred at (cx, cy) (menu bar, help topics).
+void iconBowl(cairo_t* cr, double cx, double cy);
+void iconShop(cairo_t* cr, double cx, double cy);
+void iconBook(cairo_t* cr, double cx, double cy);
+void iconCamera(cairo_t* cr, double cx, double cy);
+void iconGear(cairo_t* cr, double cx, double cy);
+void iconBack(cairo_t* cr, double cx, double cy);
+void iconAlbum(cairo_t* cr, double cx, double cy);
 // A text with the house outline, centred at (cx, cy).
 void label(cairo_t* cr, const std::string& text, double cx, double cy, double size, const Color& fill,
            const Color& outline, double outlineWidth = 2, double maxWidth = 0);

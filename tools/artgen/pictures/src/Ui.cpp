@@ -8,15 +8,8 @@
 #include "Sheets.h"
 
 namespace pics {
-namespace {
 
 using namespace artgen;
-
-std::string num(const char* fmt, int n) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, fmt, n);
-    return buf;
-}
 
 // --- Menu bar icons, drawn in a 34-point box centred at (cx, cy). ---
 void iconBowl(cairo_t* cr, double cx, double cy) {
@@ -116,6 +109,14 @@ void iconAlbum(cairo_t* cr, double cx, double cy) {
     ellipse(cr, cx + 4, cy - 4, 2, 2);
     setColor(cr, pal::lemonDark);
     cairo_fill(cr);
+}
+
+namespace {
+
+std::string num(const char* fmt, int n) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, fmt, n);
+    return buf;
 }
 
 void menuButton(Atlas& a, int k) {
