@@ -100,7 +100,7 @@ Pose sit(double tilt, double turn) {
     p.tilt = tilt;
     p.turn = turn;
     p.legs[0] = leg({26, 49}, {24.5, G - 1.5}, true, true);
-    p.legs[1] = leg({32, 49}, {32.5, G - 1.5}, true, true);
+    p.legs[1] = leg({32, 49}, {32.5, G - 1.5}, true, false);
     p.legs[2] = leg({44, 57}, {46, G - 1.5}, false, true);
     p.legs[2].width = 7.5;
     p.legCount = 3;
