@@ -338,6 +338,22 @@ Image drawBackground(int set) {
     setColor(cr, t.frameDark);
     cairo_set_line_width(cr, 2);
     cairo_stroke(cr);
+    // Daylight falling in through the door and the extension's window.
+    auto light = [&](double x0, double x1, double spread, double depth) {
+        cairo_move_to(cr, x0, kWallBase + 1);
+        cairo_line_to(cr, x1, kWallBase + 1);
+        cairo_line_to(cr, x1 + spread, kWallBase + depth);
+        cairo_line_to(cr, x0 - spread * 0.4, kWallBase + depth);
+        cairo_close_path(cr);
+        cairo_pattern_t* lp = cairo_pattern_create_linear(0, kWallBase, 0, kWallBase + depth);
+        cairo_pattern_add_color_stop_rgba(lp, 0, 1, 0.98, 0.88, set == 6 ? 0.10 : 0.28);
+        cairo_pattern_add_color_stop_rgba(lp, 1, 1, 0.98, 0.88, 0);
+        cairo_set_source(cr, lp);
+        cairo_fill(cr);
+        cairo_pattern_destroy(lp);
+    };
+    light(96, 192, 70, 150);
+    light(472, 504, 40, 110);
     // Rugs and floor plants.
     rug(cr, t, 170, 330, 120, 56);
     rug(cr, t, 480, 300, 110, 50);
