@@ -128,16 +128,11 @@ Poly tailPoly(const Pt* c, const std::function<double(double)>& w, double t0 = 0
 }
 
 void appendPoly(cairo_t* cr, const Poly& p) {
+    // Polygons are sampled finely enough (about one point per pixel of
+    // outline) that straight segments read as smooth curves.
     if (p.empty()) return;
     cairo_move_to(cr, p[0].x, p[0].y);
-    // Smooth through the points with midpoint quadratic curves.
-    size_t n = p.size();
-    for (size_t i = 0; i < n; ++i) {
-        const Pt& a = p[i];
-        const Pt& b = p[(i + 1) % n];
-        cairo_line_to(cr, a.x, a.y);
-        (void)b;
-    }
+    for (size_t i = 1; i < p.size(); ++i) cairo_line_to(cr, p[i].x, p[i].y);
     cairo_close_path(cr);
 }
 
@@ -257,7 +252,7 @@ void blob(cairo_t* cr, const Frame& f, double u, double v, double ru, double rv,
     cairo_restore(cr);
 }
 
-void bodyCoat(cairo_t* cr, const Kind& k, const Frame& f, bool sitting) {
+void bodyCoat(cairo_t* cr, const Kind& k, const Frame& f) {
     cairo_save(cr);
     setColor(cr, bodyBase(k));
     cairo_paint(cr);
@@ -429,7 +424,6 @@ void bodyCoat(cairo_t* cr, const Kind& k, const Frame& f, bool sitting) {
         }
         cairo_restore(cr);
     }
-    (void)sitting;
 }
 
 // Leg coat: t runs 0 at the top to 1 at the paw.
@@ -623,7 +617,7 @@ void paintBody(cairo_t* cr, const Kind& k, const Pose& p) {
     Pt n{-d.y, d.x};
     double hc = p.chestRy * 0.95, hh = p.haunchRy * 0.95;
     s.push_back(oriented({p.chest - n * hc, p.haunch - n * hh, p.haunch + n * hh, p.chest + n * hc}));
-    part(cr, s, outlineFor(k), [&] { bodyCoat(cr, k, f, false); });
+    part(cr, s, outlineFor(k), [&] { bodyCoat(cr, k, f); });
     if (p.thigh) {
         cairo_save(cr);
         cairo_translate(cr, p.haunch.x + 1.5, p.haunch.y + 0.5);
