@@ -2,6 +2,8 @@
 // frame and an offscreen capture written as PNG.
 //   qb_sdl_demo                         window (close it or press Escape)
 //   qb_sdl_demo --headless DIR [FRAMES] frame.png and capture.png in DIR
+//   qb_sdl_demo --window-shot FILE [FRAMES [W H]]  window frame FRAMES (window
+//                                        W × H pixels) as PNG, then quit
 #include "DemoScene.h"
 
 #include "engine/AudioEngine.h"
@@ -40,18 +42,40 @@ int main(int argc, char** argv) {
         d->reset();
         return frameOk && captureOk ? 0 : 1;
     }
-    auto window = sdl::SdlWindow::open();
+    const bool shot = argc >= 3 && std::string(argv[1]) == "--window-shot";
+    sdl::SdlWindow::Options options;
+    if (shot && argc >= 6) {
+        options.width = std::atoi(argv[4]);
+        options.height = std::atoi(argv[5]);
+    }
+    auto window = sdl::SdlWindow::open(options);
     if (!window) {
         std::fprintf(stderr, "no display; try --headless DIR\n");
         return 1;
     }
+    sdl::installSdlBackend(window->sharedCanvas()); // before any picture is loaded
     d->runWithScene(qbdemo::createDemoScene(dir));
     auto* backKey = EventListenerKeyboard::create();
     backKey->onKeyReleased = [d](KeyCode k, Event*) {
         if (k == KeyCode::Back) d->end();
     };
     d->getEventDispatcher()->addEventListenerWithFixedPriority(backKey, 1);
+    bool shotOk = !shot;
+    if (shot) {
+        const int frames = argc >= 4 ? std::atoi(argv[3]) : 30;
+        const std::string file = argv[2];
+        d->getRunningScene()->scheduleOnce(
+            [d, file, &shotOk](float) {
+                auto& r = static_cast<sdl::SdlRenderer&>(d->getRenderer());
+                r.captureNextFrame(file, [d, &shotOk](bool ok) {
+                    shotOk = ok;
+                    d->end();
+                });
+            },
+            static_cast<float>(frames) / 60.0f, "shot");
+    }
     const int rc = sdl::runMainLoop(*window);
+    if (shot) std::printf("window frame %s\n", shotOk ? "written" : "FAILED");
     d->reset();
     return rc;
 }

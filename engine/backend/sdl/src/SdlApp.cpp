@@ -37,7 +37,10 @@ void shutDown() {
 
 int runMainLoop(SdlWindow& window, const AppHooks& hooks) {
     Director* d = Director::getInstance();
-    SdlRenderer* renderer = installSdlBackend(window.sharedCanvas());
+    // Keep the renderer the app installed (its textures are loaded already).
+    auto* renderer = dynamic_cast<SdlRenderer*>(&d->getRenderer());
+    if (renderer == nullptr || renderer->sharedCanvas() != window.sharedCanvas())
+        renderer = installSdlBackend(window.sharedCanvas());
     renderer->setTextInputHandler([&window, d](bool on) {
         if (!on) {
             window.stopTextInput();

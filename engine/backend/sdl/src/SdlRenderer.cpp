@@ -58,7 +58,23 @@ void SdlRenderer::beginFrame(Color4B clear) {
     canvas_->beginFrame(toRgba(clear));
 }
 
-void SdlRenderer::endFrame() { canvas_->endFrame(); }
+void SdlRenderer::endFrame() {
+    if (!framePath_.empty()) {
+        SDL_Surface* s = canvas_->readPixels();
+        const bool ok = s != nullptr && savePng(s, framePath_);
+        if (s != nullptr) SDL_FreeSurface(s);
+        framePath_.clear();
+        auto done = std::move(frameDone_);
+        frameDone_ = nullptr;
+        if (done) done(ok);
+    }
+    canvas_->endFrame();
+}
+
+void SdlRenderer::captureNextFrame(const std::string& pngPath, std::function<void(bool ok)> done) {
+    framePath_ = pngPath;
+    frameDone_ = std::move(done);
+}
 
 void SdlRenderer::drawQuad(const engine::QuadDraw& q) {
     if (q.texture == nullptr) return;

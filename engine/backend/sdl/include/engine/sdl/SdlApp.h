@@ -32,7 +32,9 @@ struct AppHooks {
 // canvas's fonts on the director. Returns the renderer (owned by the director).
 SdlRenderer* installSdlBackend(const std::shared_ptr<Canvas>& canvas);
 
-// Runs until quit; returns the process exit code (0).
+// Runs until quit; returns the process exit code (0). Install the backend
+// on the window's canvas (installSdlBackend) before loading any picture;
+// runMainLoop installs it only when that was not done.
 int runMainLoop(SdlWindow& window, const AppHooks& hooks = {});
 
 // The same engine with no display: a software canvas of the window's pixel

@@ -61,6 +61,10 @@ public:
     // Ends a capture and hands over its pixels (RGBA, caller frees).
     SDL_Surface* endCaptureToSurface();
 
+    // Writes the next drawn frame (window or headless) as PNG when it is
+    // complete, before it is shown; done(ok) is called right then.
+    void captureNextFrame(const std::string& pngPath, std::function<void(bool ok)> done = {});
+
     Canvas& canvas() { return *canvas_; }
     const std::shared_ptr<Canvas>& sharedCanvas() const { return canvas_; }
     AsyncPngWriter& pngWriter();
@@ -79,6 +83,8 @@ private:
     std::unique_ptr<AsyncPngWriter> writer_;
     std::function<void(bool)> textInput_;
     AsyncPngWriter::Poster poster_;
+    std::string framePath_;
+    std::function<void(bool)> frameDone_;
 };
 
 } // namespace engine::sdl
