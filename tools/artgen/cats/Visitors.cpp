@@ -204,8 +204,8 @@ void paintBust(cairo_t* cr, const Kind& k, double w, double h, const Bust& b) {
     cairo_set_line_width(cr, 2.2);
     cairo_stroke_preserve(cr);
     Color body = k.white == White::Van ? Color::hex(0xfdfbf6) : k.coat;
-    setColor(cr, body);
-    cairo_fill(cr);
+    artgen::fillVertical(cr, body.lighter(0.12), body.darker(0.1), h * 0.6, h);
+    cairo_new_path(cr);
     if (k.white != White::None) {
         cairo_new_path(cr);
         artgen::ellipse(cr, cx, h * 0.98, w * 0.18, h * 0.3);
