@@ -1142,6 +1142,13 @@ void drawItem(cairo_t* cr, int no, int look, double w, double h) {
         ellipse(cr, 30, 16, 10, 4);
         setColor(cr, pal::white.withAlpha(0.3));
         cairo_fill(cr);
+        // A dent where a cat has sat, and a stitched paw tag.
+        ellipse(cr, 48, 22, 20, 7);
+        setColor(cr, Color::hex(0x3f7a31, 0.25));
+        cairo_fill(cr);
+        roundedRect(cr, 60, 36, 16, 12, 3);
+        fill(cr, 0xfff6e4, 0xf3e0bd, 36, 48, 1.2);
+        paw(cr, 68, 42, 8, Color::hex(0x74bf5a));
         break;
     }
     case 31: {  // exercise wheel; the second look turned
