@@ -1,7 +1,8 @@
 #include "Online.h"
 
+#include <atomic>
 #include <cstdlib>
-#include <mutex>
+#include <ctime>
 
 #include "engine/FileUtils.h"
 #include "engine/GameClock.h"
@@ -29,6 +30,13 @@ constexpr const char* kEmbedded = "embedded";
 Settings g_current;
 bool g_configured = false;
 
+// The game clock as the embedded server sees it. The game clock belongs to
+// the main thread; the server's threads read this copy, taken on the main
+// thread whenever a request is sent, so they never touch the clock itself.
+std::atomic<std::time_t> g_gameNow{0};
+
+void stampGameClock() { g_gameNow.store(engine::GameClock::instance().now()); }
+
 bool isHttpUrl(const std::string& s) { return s.rfind("http://", 0) == 0 || s.rfind("https://", 0) == 0; }
 
 std::string withSlash(std::string base) {
@@ -51,8 +59,9 @@ std::string resolve(const std::string& setting, const std::string& accessKey, co
         std::string db = engine::FileUtils::getInstance().getWritablePath() + "server.db";
         // The embedded server keeps the game's time, so that a moved game
         // clock does not look like a wrong device clock to the time check.
+        stampGameClock();
         int port = qbserver::startEmbeddedServer(
-            db, accessKey, [] { return engine::GameClock::instance().now(); },
+            db, accessKey, [] { return g_gameNow.load(); },
             [](const std::string& line) { QB_LOGD("server: %s", line.c_str()); });
         if (port <= 0) {
             QB_LOGE("online: the embedded server could not start");
@@ -73,6 +82,7 @@ RequestId post(const std::string& base, const char* path, const std::string& bod
     // all), which then reports a transport failure at the next poll like any
     // other failed request.
     std::string url = base.empty() ? std::string() : base + path;
+    stampGameClock();
     return engine::HttpClient::getInstance().post(url, body, tag, std::move(cb), std::move(owner));
 }
 

@@ -8,6 +8,16 @@
 
 namespace online {
 
+int errorCode(Outcome outcome) {
+    switch (outcome) {
+        case Outcome::Ok: return 0;
+        case Outcome::Refused: return 102;
+        case Outcome::TransportFailure:
+        case Outcome::Malformed: break;
+    }
+    return 100;
+}
+
 std::string formValue(const std::string& value) {
     static const char* hex = "0123456789ABCDEF";
     std::string out;

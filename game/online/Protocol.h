@@ -19,6 +19,10 @@ enum class Outcome {
     Malformed,         // a reply that cannot be what the server meant (error code 100)
 };
 
+// The error popup code for an outcome: 0 for Ok, 102 for the refusal, 100
+// for everything else. (Which of them restart is the screen's business.)
+int errorCode(Outcome outcome);
+
 // --- request bodies -------------------------------------------------------
 // Every value is percent-encoded, so a standard form decoder on the server
 // receives exactly the text the player typed (spaces, '+', '=' included).

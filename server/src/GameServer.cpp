@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <sys/socket.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -104,6 +106,7 @@ struct GameServer::Impl {
     Store store;
     std::thread listener;
     std::atomic<bool> running{false};
+    std::atomic<bool> listenerExited{true};
     std::atomic<bool> maintenance{false};
     std::atomic<int> fixedWeather{0};
     std::mutex appMutex;
@@ -328,13 +331,29 @@ bool GameServer::start(std::string* error) {
     }
     m.http.raiseBacklog();
     m.running = true;
-    m.listener = std::thread([&m] { m.http.listen_after_bind(); });
+    m.listenerExited = false;
+    m.listener = std::thread([&m] {
+        m.http.listen_after_bind();
+        m.listenerExited = true;
+    });
+    // The library's stop() does nothing until its loop runs: wait for it, so
+    // that a stop() right after start() cannot be lost.
+    while (!m.http.is_running() && !m.listenerExited) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (m.listenerExited) {
+        m.listener.join();
+        m.running = false;
+        m.store.close();
+        if (error) *error = "the server loop did not start";
+        return false;
+    }
     return true;
 }
 
 void GameServer::stop() {
     Impl& m = *impl_;
     if (!m.running.exchange(false)) return;
+    // The listener returns once every worker is done; a worker holding an
+    // idle kept-alive connection lets go within the keep-alive timeout.
     m.http.stop();
     if (m.listener.joinable()) m.listener.join();
     m.store.close();

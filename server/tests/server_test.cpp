@@ -3,7 +3,9 @@
 #include <httplib.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <mutex>
 #include <thread>
@@ -324,11 +326,19 @@ TEST_F(ServerTest, RequestLogHasOneLinePerRequestWithoutBodiesOrIdentifiers) {
     ASSERT_EQ(post("owners.php", "&ownerName=secretname&uuid=device-abc"), "1");
     post("getlist.php", "&k=58730462xvq");
     client_->Get("/nosuch%0Apath?uuid=device-abc");
+    // A line is written just after its reply went out: wait for all three.
+    std::vector<std::string> lines;
+    for (int i = 0; i < 2000 && lines.size() < 3; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::lock_guard<std::mutex> lock(logMutex_);
+        lines = log_;
+    }
+    ASSERT_EQ(lines.size(), 3u);
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines[0], "GET (other) 404");
+    EXPECT_EQ(lines[1].rfind("POST /getlist.php 200 ", 0), 0u) << lines[1];
+    EXPECT_EQ(lines[2].rfind("POST /owners.php 200 ", 0), 0u) << lines[2];
     std::lock_guard<std::mutex> lock(logMutex_);
-    ASSERT_EQ(log_.size(), 3u);
-    EXPECT_EQ(log_[0].rfind("POST /owners.php 200 ", 0), 0u) << log_[0];
-    EXPECT_EQ(log_[1].rfind("POST /getlist.php 200 ", 0), 0u) << log_[1];
-    EXPECT_EQ(log_[2], "GET (other) 404");
     for (const auto& line : log_)
         for (const char* secret : {"secretname", "device-abc", "58730462xvq", "\n"})
             EXPECT_EQ(line.find(secret), std::string::npos) << line;

@@ -227,7 +227,7 @@ TEST(Settings, DefaultsAndEnvironmentOverrides) {
 }
 
 TEST(Settings, AnUnusableAddressFailsAsATransportFailure) {
-    Settings s = buildSettings();
+    Settings s = at(1);
     s.gameServer = "ftp://game.example/";
     EXPECT_FALSE(configure(s));
     EXPECT_EQ(exchange<TimeCheckResult>([](auto cb) { sendTimeCheck(1, cb); }).outcome, Outcome::TransportFailure);
