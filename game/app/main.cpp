@@ -11,12 +11,14 @@
 #include "App.h"
 #include "DesktopPlatform.h"
 #include "GameLayer.h"
+#include "IntroLayer.h"
 #include "NativeCallbacks.h"
 #include "Online.h"
 #include "PlatformBridge.h"
 #include "PlayScript.h"
 #include "SceneFlow.h"
 #include "ScriptRunner.h"
+#include "SendAppInfoLayer.h"
 #include "engine/AudioEngine.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
@@ -126,12 +128,14 @@ void installGame(const Options& o) {
     }
     if (!online::configure(settings)) std::fprintf(stderr, "quillbrook: the embedded game server did not start\n");
 
-    // Until the boot screen is built, launch goes straight to the yard.
-    SceneFlow::setYardScene([] { return GameLayer::createScene(); });
+    // The boot scene loads the atlases every other scene draws from (loading
+    // them again on a restart finds them cached).
     SceneFlow::setBootScene([] {
         App::loadAtlases();
-        return GameLayer::createScene();
+        return IntroLayer::createScene();
     });
+    SceneFlow::setAppListScene([] { return SendAppInfoLayer::createScene(); });
+    SceneFlow::setYardScene([] { return GameLayer::createScene(); });
 }
 
 bool setClock(const Options& o) {

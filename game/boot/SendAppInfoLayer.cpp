@@ -1,0 +1,110 @@
+#include "SendAppInfoLayer.h"
+
+#include <algorithm>
+
+#include "AppPlatform.h"
+#include "Keys.h"
+#include "LoadingLayer.h"
+#include "MyErrorLayer.h"
+#include "SceneFlow.h"
+#include "Util.h"
+#include "engine/Action.h"
+#include "engine/FileUtils.h"
+#include "engine/Log.h"
+#include "engine/Plist.h"
+
+namespace {
+std::string writable(const char* file) { return engine::FileUtils::getInstance().getWritablePath() + file; }
+}  // namespace
+
+engine::Scene* SendAppInfoLayer::createScene() {
+    auto* scene = engine::Scene::create();
+    if (auto* layer = SendAppInfoLayer::create()) scene->addChild(layer);
+    return scene;
+}
+
+SendAppInfoLayer* SendAppInfoLayer::create() {
+    auto* layer = new SendAppInfoLayer();
+    if (!layer->init()) {
+        delete layer;
+        return nullptr;
+    }
+    layer->autorelease();
+    return layer;
+}
+
+bool SendAppInfoLayer::init() {
+    if (auto* loading = LoadingLayer::create()) {
+        addChild(loading, kLoading, kLoading);
+        loading->viewPopup();
+    }
+    http_getapplist();
+    return true;
+}
+
+void SendAppInfoLayer::http_getapplist() {
+    online::sendAppList([this](const online::AppListResult& r) { onAppList(r); }, lifeToken());
+}
+
+void SendAppInfoLayer::onAppList(const online::AppListResult& result) {
+    if (result.outcome == online::Outcome::TransportFailure) {
+        MyErrorLayer::show(this, 100, 1);
+        return;
+    }
+    if (!result.skip) applyAppList(result.apps);
+    leave();
+}
+
+std::vector<std::string> SendAppInfoLayer::knownApps() {
+    std::vector<std::string> known;
+    const std::string path = writable(kAppListFile);
+    if (!engine::FileUtils::getInstance().isFileExist(path)) return known;
+    auto plist = engine::readPlistFile(path);
+    if (!plist.ok) return known;
+    for (const auto& v : plist.value["listArray"].asArray())
+        if (v.isString()) known.push_back(v.asString());
+    return known;
+}
+
+void SendAppInfoLayer::applyAppList(const std::vector<online::PromotedApp>& apps) {
+    std::string rewardAppId, rewardLimit;
+    const std::string rewardPath = writable(kRewardFile);
+    if (engine::FileUtils::getInstance().isFileExist(rewardPath)) {
+        auto reward = engine::readPlistFile(rewardPath);
+        if (reward.ok) {
+            if (const auto& v = reward.value["appId"]; v.isString()) rewardAppId = v.asString();
+            if (const auto& v = reward.value["limit"]; v.isString()) rewardLimit = v.asString();
+        }
+    }
+    const std::vector<std::string> known = knownApps();
+    QB_LOGD("%s", engine::FileUtils::getInstance().isFileExist(writable(kAppListFile)) ? "applist.svd OK"
+                                                                                         : "applist.svd NG");
+    engine::ValueVector found;
+    bool rewardFound = false;
+    for (const auto& app : apps) {
+        const std::string& p = app.packagename;
+        if (p.empty()) continue;
+        const bool wasKnown = std::find(known.begin(), known.end(), p) != known.end();
+        QB_LOGD("urlschemename = %s send=%d", p.c_str(), wasKnown ? 1 : 0);
+        if (wasKnown) {
+            found.emplace_back(p);
+            continue;
+        }
+        if (!GrowthBeatManager::checkApplist(p) || app.appId.empty()) continue;
+        GrowthBeatManager::sendAppId(app.appId);
+        found.emplace_back(p);
+        // The reward counts only while its limit lies ahead.
+        if (!rewardAppId.empty() && app.appId == rewardAppId && Util::pastTimeCheck(rewardLimit) < 0)
+            rewardFound = true;
+    }
+    engine::writePlistFile(writable(kAppListFile), engine::Value(engine::ValueMap{{"listArray", engine::Value(found)}}));
+    keys::set(keys::rewardcheck, rewardFound);
+    keys::flush();
+}
+
+void SendAppInfoLayer::leave() {
+    runAction(engine::Sequence::create(engine::DelayTime::create(3.0f), engine::CallFunc::create([this] {
+                                           LoadingLayer::closeIn(this);
+                                           SceneFlow::goToYard();
+                                       })));
+}

@@ -1,0 +1,34 @@
+#pragma once
+// The transit scene after a new owner's registration: fetches the list of
+// promoted apps, reports the newly installed ones to the analytics service,
+// remembers the found ones in "applist.svd" and decides whether the pending
+// install reward of "rewardInfo.svd" was earned ("rewardcheck"). Then the yard.
+#include <string>
+#include <vector>
+
+#include "Online.h"
+#include "engine/Node.h"
+
+class SendAppInfoLayer : public engine::Layer {
+public:
+    static constexpr int kLoading = 900;
+    static constexpr const char* kAppListFile = "applist.svd";
+    static constexpr const char* kRewardFile = "rewardInfo.svd";
+
+    static engine::Scene* createScene();
+    static SendAppInfoLayer* create();
+    const char* className() const override { return "SendAppInfoLayer"; }
+
+    void http_getapplist();
+    void onAppList(const online::AppListResult& result);
+
+    // The list work alone (files, analytics, "rewardcheck"), for a reply that
+    // is a list to work through.
+    static void applyAppList(const std::vector<online::PromotedApp>& apps);
+    // "listArray" of "applist.svd"; empty when there is no such file.
+    static std::vector<std::string> knownApps();
+
+protected:
+    bool init();
+    void leave();
+};
