@@ -590,7 +590,8 @@ void weather(Atlas& a) {
             put(a, num("weather2_%d.png", k), c);
         }
     }
-    // Rain overlays (shown at low opacity over the view): two phases.
+    // Rain overlays: the game shows them at about a fifth of full opacity,
+    // so the streaks are bold and bright. Two phases.
     struct R { const char* fmt; double w, h; };
     for (R r : {R{"rain1_%02d.png", 104, 112}, R{"rain02_%02d.png", 46, 100}}) {
         for (int f = 1; f <= 2; ++f) {
@@ -602,7 +603,7 @@ void weather(Atlas& a) {
                 cairo_line_to(cr, x - 2.5, y + 9);
             }
             setColor(cr, pal::white);
-            cairo_set_line_width(cr, 1.6);
+            cairo_set_line_width(cr, 2.4);
             cairo_stroke(cr);
             put(a, num(r.fmt, f), c);
         }
