@@ -114,3 +114,14 @@ void Cats::catScaleAction(int type, int stopTag, int) {
     breathe->setTag(type);
     runAction(breathe);
 }
+
+void Cats::catMove() {
+    // Four draws of the 48-bit generator, each cut to 0 … 9: two steps and
+    // two signs.
+    auto u = [] { return static_cast<int>(static_cast<double>(lrand48()) / 2147483648.0 * 10); };
+    const int a = u(), b = u(), c = u(), d = u();
+    const int dx = c <= 4 ? -a : a;
+    const int dy = d <= 4 ? -b : b;
+    setFlippedX(dx > 0);
+    setPosition(getPositionX() + dx * baseScale, getPositionY() + dy * baseScale);
+}

@@ -58,3 +58,54 @@ void GameLayer::setFacility() {
     keys::set(keys::isFacilityUpdate, false);
     keys::flush();
 }
+
+// ---- perspective of bowls and items: higher on the floor is further away,
+// drawn smaller and behind.
+
+GameLayer::Perspective GameLayer::objectStep(int tag) const {
+    for (const auto& [t, p] : objectSteps_)
+        if (t == tag) return p;
+    return {0, 0};
+}
+
+namespace {
+
+void storeStep(std::vector<std::pair<int, GameLayer::Perspective>>& steps, int tag, GameLayer::Perspective p) {
+    for (auto& [t, old] : steps)
+        if (t == tag) {
+            old = p;
+            return;
+        }
+    steps.emplace_back(tag, p);
+}
+
+} // namespace
+
+void GameLayer::foodScaleAdjust(int tag) {
+    auto* yard = yardNode();
+    auto* bowl = yard ? yard->getChildByTag(tag) : nullptr;
+    if (!bowl) return;
+    const Perspective p = objectPerspective(bowl->getPositionY());
+    storeStep(objectSteps_, tag, p);
+    bowl->setScale(p.scale);
+    // A bowl a cat eats from stays in front of or behind the cat as it was.
+    if (!bowlBeingEaten(tag) && bowl->getLocalZOrder() != p.depth) yard->reorderChild(bowl, p.depth);
+}
+
+void GameLayer::scaleAdjust(int tag) {
+    auto* yard = yardNode();
+    auto* item = yard ? yard->getChildByTag(tag) : nullptr;
+    if (!item) return;
+    const Perspective p = objectPerspective(item->getPositionY());
+    storeStep(objectSteps_, tag, p);
+    item->setScale(p.scale);
+}
+
+void GameLayer::scaleZorderAdjust(int tag) {
+    auto* yard = yardNode();
+    auto* item = yard ? yard->getChildByTag(tag) : nullptr;
+    if (!item || itemInStorage(tag)) return;
+    const Perspective p = objectStep(tag);
+    if (p.scale == 0) return;  // never measured yet
+    if (item->getLocalZOrder() != p.depth) yard->reorderChild(item, p.depth);
+}

@@ -1,0 +1,391 @@
+// Cat arrival: the 35-second timer, whether a cat may come, which kind comes
+// (catnip grade, weather, month, experience, rarity draw), the silhouette at
+// the door, coming in (record, catnip charge, the jump), the arrival card and
+// the cat's slot; and putting the staying cats back when the yard opens.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "Cats.h"
+#include "GameLayer.h"
+#include "Keys.h"
+#include "Ui.h"
+#include "engine/Action.h"
+#include "engine/Director.h"
+#include "engine/Label.h"
+#include "engine/Menu.h"
+#include "engine/Sprite.h"
+
+namespace {
+
+int field(const Util::Row& row, std::size_t i) { return i < row.size() ? std::atoi(row[i].c_str()) : 0; }
+
+std::string catFrame(int kind, int frame) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "cat%03d_%02d.png", kind, frame);
+    return buf;
+}
+
+// Whole numbers of a list separated by spaces.
+std::vector<int> numbers(const std::string& list) {
+    std::vector<int> out;
+    for (const auto& s : Util::split(list, ' '))
+        if (!s.empty()) out.push_back(std::atoi(s.c_str()));
+    return out;
+}
+
+bool contains(const std::vector<int>& v, int x) { return std::find(v.begin(), v.end(), x) != v.end(); }
+
+// A kind can only be shown when all of its pictures exist.
+bool kindHasFrames(int kind) {
+    auto* frames = engine::Director::getInstance()->getSpriteFrameCache();
+    for (int f = 1; f <= 14; ++f)
+        if (!frames->getSpriteFrameByName(catFrame(kind, f))) return false;
+    return true;
+}
+
+bool neverArrived() { return keys::get(keys::lastArrival).size() < 10; }
+
+} // namespace
+
+// ---- the timer and the permission
+
+void GameLayer::catComeUpdate(float) {
+    if (catComePermission() && !catAtDoor && catComeWindow()) catAtDoor = true;
+    if (tvCatComePermission() && !catAtDoor && !tvCatAtDoor) {
+        tvCatComeWindow();
+        tvCatAtDoor = true;
+    }
+    if (salesCatComePermission() && !catAtDoor && !tvCatAtDoor && !salesCatAtDoor && !salesCatLeavingAtDoor) {
+        salesCatComeWindow();
+        salesCatAtDoor = true;
+    }
+    for (std::size_t i = 0; i < catList.size(); ++i) {
+        const int tag = static_cast<int>(i) + 1;
+        Cats* cat = catByTag(tag);
+        if (!cat || cat->leaving || cat->occupied || cat->running) continue;
+        if (catBye2Check(tag)) {
+            cat->leaving = true;
+            catBye2Going(tag);
+        }
+    }
+    Util::regLastLoign();
+}
+
+bool GameLayer::catComePermission() {
+    unsigned occupied = 0;
+    for (const auto& row : catList)
+        if (field(row, 0) != 0) ++occupied;
+    if (occupied >= maxCats) return false;
+    if (catAtDoor || arrivalInProgress) return false;
+    if (catnipInUse() < 0) return false;
+    const std::string last = keys::get(keys::lastArrival);
+    if (last.size() < 10) return true;
+    if (Util::pastTimeCheck(last) >= 1800) return true;
+    return Util::retRandumNum(29) > 9;
+}
+
+// ---- choosing the kind
+
+int GameLayer::catComeRarity(int grade, int n) {
+    switch (grade) {
+    case 1: return n == 9 ? 5 : n >= 10 ? 3 : 4;
+    case 2: return (n == 9 || n == 10) ? 4 : n >= 20 ? 3 : 2;
+    case 3: return (n == 9 || n == 10) ? 3 : n >= 25 ? 2 : 1;
+    default: return n >= 20 ? 5 : 4;
+    }
+}
+
+std::vector<int> GameLayer::catComeMatches(Util::Rows candidates, int grade, int n, int rainbowDraw, int weather,
+                                           int month, const std::vector<int>& presentKinds) {
+    int r = catComeRarity(grade, n);
+    if ((grade == 1 || grade == 2) && weather == 4 && rainbowDraw > 2) {
+        candidates.push_back({"501", "4", "4"});
+        r = 4;
+    }
+    // Seasonal kinds: 502 only in January, 503 only in February.
+    std::vector<int> excluded;
+    if (month != 1) excluded.push_back(502);
+    if (month != 2) excluded.push_back(503);
+
+    auto pass = [&](int rarity) {
+        std::vector<int> out;
+        for (const auto& c : candidates) {
+            const int kind = field(c, 0);
+            if (field(c, 1) != rarity || contains(presentKinds, kind) || contains(excluded, kind)) continue;
+            const std::vector<int> w = numbers(c.size() > 2 ? c[2] : std::string());
+            if (!w.empty() && !contains(w, weather)) continue;
+            out.push_back(kind);
+        }
+        return out;
+    };
+    std::vector<int> found = pass(r);
+    if (!found.empty()) return found;
+    if (r == 4 || r == 5) r -= 1;
+    else if (r == 3) r = grade == 3 ? 2 : 4;
+    else r += 1;
+    found = pass(r);
+    if (!found.empty()) return found;
+    return pass(r == 4 ? 3 : r + 1);
+}
+
+bool GameLayer::catComeWindow() {
+    const int used = catnipInUse();
+    const int grade = used < 0 ? 0 : field(catnipList[used], 0);
+    const bool experienced = Util::getCatShipmentSum(0) > 9;
+    const Util::Rows candidates = Util::getAboutSelectData(grade, experienced);
+    const int n = Util::retRandumNum(29);
+    const int rainbowDraw = (grade == 1 || grade == 2) && weatherNo == 4 ? Util::retRandumNum(5) : 0;
+    std::vector<int> present;
+    for (const auto& row : catList) present.push_back(field(row, 5));
+    // The month sits at offsets 5–6 of "YYYY-MM-DD hh:mm:ss".
+    const std::string now = Util::nowDateStr();
+    const int month = now.size() >= 7 ? std::atoi(now.substr(5, 2).c_str()) : 0;
+
+    std::vector<int> matches = catComeMatches(candidates, grade, n, rainbowDraw, weatherNo, month, present);
+    std::erase_if(matches, [](int k) { return !kindHasFrames(k); });
+    int kind = 0;
+    if (neverArrived()) {
+        // The very first cat is always the same, whatever the draws found.
+        if (!kindHasFrames(1)) return false;
+        kind = 1;
+        setTutorial(5);
+    } else {
+        if (matches.empty()) return false;  // nobody comes this time
+        kind = matches[static_cast<std::size_t>(Util::retRandumNum(static_cast<double>(matches.size())))];
+    }
+    arrivingKind = kind;
+
+    auto* yard = yardNode();
+    auto* wing = yard ? yard->getChildByTag(kDoorWing) : nullptr;
+    if (auto* shadow = ui::sprite(catFrame(kind, 1)); shadow && wing) {
+        shadow->setScale(0.4f);
+        shadow->setColor(engine::Color3B::black());
+        shadow->setPosition(wing->getPositionX() + 52, wing->getPositionY() - 27);
+        yard->removeChildByTag(kDoorCat);
+        yard->addChild(shadow, 2, kDoorCat);  // behind the door (z 3 and 4)
+    }
+    return true;
+}
+
+// ---- coming in
+
+void GameLayer::catComeIn() {
+    auto* yard = yardNode();
+    // Only a cat still waiting outside comes in; a second opening while the
+    // first arrival runs records nothing.
+    if (!yard || !catAtDoor || arrivalInProgress || !yard->getChildByTag(kDoorCat)) return;
+    const std::string last = keys::get(keys::lastArrival);
+    if (last.size() > 10 && Util::pastTimeCheck(last) < 10) return;
+    if (last.size() < 10 && getChildByTag(kTutorialArrow)) delArrow(5);
+
+    const std::string now = Util::nowDateStr();
+    Util::regData(now, arrivingKind, 0, 1, 0);
+    keys::set(keys::lastArrival, now);
+    keys::flush();
+    // Record numbers only grow: the newest alive record is the one just written.
+    arrivingCatNo = 0;
+    for (const auto& row : Util::getAllCatData(true)) arrivingCatNo = std::max(arrivingCatNo, field(row, 0));
+    arrivalInProgress = true;
+
+    // One charge of the catnip set out; the last charge ends its use.
+    if (const int used = catnipInUse(); used >= 0) {
+        const int no = field(catnipList[used], 0), charge = field(catnipList[used], 7);
+        Util::updateMatatabiData(no, charge - 1, charge != 1);
+    }
+    catnipList = Util::getAllMatatabiData();
+    delMatatabiObj();
+    setMatatabiObj();
+
+    auto* shadow = yard->getChildByTag(kDoorCat);
+    startArrivalJump(arrivingKind, static_cast<float>(static_cast<int>(shadow->getPositionX())),
+                     shadow->getPositionY());
+}
+
+void GameLayer::startArrivalJump(int kind, float x, float y) {
+    engine::RefPtr<engine::Sprite> jumper;
+    auto start = [this, kind, x, y, jumper]() mutable {
+        auto* yard = yardNode();
+        if (!yard) return;
+        yard->removeChildByTag(kDoorCat);
+        auto* s = ui::sprite(catFrame(kind, 2));
+        if (!s) return;
+        s->setScale(0.4f);
+        s->setFlippedX(true);
+        s->setPosition(x, y - 5);
+        yard->addChild(s, 4, kDoorCat);
+        const std::vector<engine::Vec2> path{{x, y - 5},      {x + 10, y - 15}, {x + 20, y - 25}, {x + 30, y - 35},
+                                             {x + 20, y - 45}, {x + 10, y - 50}, {x, y - 60}};
+        s->runAction(engine::Spawn::create(engine::CardinalSplineTo::create(0.8f, path, 0.5f),
+                                           engine::ScaleTo::create(0.8f, 0.6f)));
+    };
+    auto turn = [this] {
+        if (auto* yard = yardNode())
+            if (auto* s = yard->getChildByTag<engine::Sprite>(kDoorCat)) s->setFlippedX(false);
+    };
+    auto land = [this, kind, x, y] {
+        auto* yard = yardNode();
+        if (!yard) return;
+        std::size_t slot = catList.size();
+        for (std::size_t i = 0; i < catList.size(); ++i)
+            if (field(catList[i], 0) == 0) {
+                slot = i;
+                break;
+            }
+        if (Cats* cat = Cats::create(kind)) {
+            cat->setPosition(x, y);
+            cat->setTag(kNewCat);
+            cat->changeCatImage(0, static_cast<int>(slot) + 1, kind);
+            cat->setVisible(false);
+            // Breathing scales around the base scale: give the newcomer its
+            // own before it starts (a zero base would shrink it away).
+            const Perspective p = catPerspective(y);
+            cat->baseScale = p.scale;
+            cat->depth = p.depth;
+            cat->setScale(p.scale);
+            yard->addChild(cat, 1, kNewCat);
+            cat->catScaleAction(30, 0);
+        }
+        yard->removeChildByTag(kDoorCat);
+        if (auto* seated = ui::sprite(catFrame(kind, 1))) {
+            seated->setScale(0.6f);
+            seated->setFlippedX(true);
+            seated->setPosition(x, y - 60);
+            yard->addChild(seated, 4, kDoorCat);
+        }
+    };
+    auto card = [this, kind, x, y] {
+        showArrivalCard(kind, x, y);
+        ui::playSe("toujou.mp3");
+    };
+    runAction(engine::Sequence::create(engine::CallFunc::create(start), engine::DelayTime::create(0.4f),
+                                       engine::CallFunc::create(turn), engine::DelayTime::create(0.4f),
+                                       engine::CallFunc::create(land), engine::DelayTime::create(0.4f),
+                                       engine::CallFunc::create(card)));
+}
+
+void GameLayer::showArrivalCard(int kind, float x, float y) {
+    removeChildByTag(kCard);
+    auto* panel = ui::sprite("popup005.png");
+    if (!panel) return;
+    const Util::Row about = Util::getAbout(kind);
+    const int rare = field(about, 1);
+    const float pw = panel->getContentSize().width, ph = panel->getContentSize().height;
+    auto put = [&](engine::Node* n, engine::Vec2 at, int z, int tag = -1) {
+        if (!n) return;
+        n->setPosition(at);
+        panel->addChild(n, z, tag);
+    };
+    put(ui::sprite("raiten01_1.png"), {pw / 2, ph - 20}, 21);
+    put(ui::sprite(catFrame(kind, 1)), {pw / 2, ph / 2 + 35}, 21);
+    char name[32] = "";
+    if (kind >= 500) std::snprintf(name, sizeof name, "genteimark_%02d.png", kind == 501 ? 1 : 2);
+    else if (rare >= 3) std::snprintf(name, sizeof name, "raiten01_%d.png", rare == 3 ? 4 : rare == 4 ? 3 : 2);
+    if (name[0]) put(ui::sprite(name), {pw / 2 + 50, ph / 2 + 55}, 21);
+
+    auto line = [&](const std::string& s, float dy) {
+        auto* l = engine::Label::createWithSystemFont(s, "Helvetica", 14);
+        l->setColor(engine::Color3B::black());
+        put(l, {pw / 2, ph / 2 + dy}, 20);
+    };
+    const int playLike = field(about, 11);
+    line(playLike == 1 ? "爱玩" : playLike != 0 ? "不爱玩" : "比较能玩", -35);
+    const std::string eatable = about.size() > 6 ? about[6] : std::string();
+    if (eatable.empty()) {
+        line("没有喜欢的东西", -52);
+    } else {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "喜欢的东西有%lu个", static_cast<unsigned long>(Util::split(eatable, ' ').size()));
+        line(buf, -52);
+    }
+    for (int i = 1; i <= 5; ++i) {
+        std::snprintf(name, sizeof name, "list%02d.png", i <= rare ? 5 : 6);
+        put(ui::sprite(name), {pw / 2 - 20 + 10.0f * static_cast<float>(i - 1), ph / 2 - 15}, 20, 4199 + i);
+    }
+    if (auto* ok = ui::button("buttonA_05.png", [this](engine::Ref*) { catComeStatusClose(); })) {
+        put(engine::Menu::create(ok), {pw / 2, ph / 2 - 80}, 22);
+    }
+
+    panel->setPosition(x, y - 60);
+    panel->setScale(0.2f);
+    addChild(panel, 20, kCard);
+    panel->runAction(engine::Spawn::create(
+        engine::MoveTo::create(1.1f, {x, y - 120}),
+        engine::Sequence::create(engine::ScaleTo::create(0.4f, 3.0f), engine::ScaleTo::create(0.2f, 0.8f),
+                                 engine::ScaleTo::create(0.2f, 1.2f), engine::ScaleTo::create(0.15f, 0.9f),
+                                 engine::ScaleTo::create(0.15f, 1.0f))));
+}
+
+void GameLayer::catComeStatusClose() {
+    if (auto* yard = yardNode()) yard->removeChildByTag(kDoorCat);
+    removeChildByTag(kCard);
+    if (!arrivalInProgress) return;
+
+    Util::Row arrived;
+    for (const auto& row : Util::getAllCatData(true))
+        if (field(row, 0) == arrivingCatNo) arrived = row;
+    Cats* cat = catByTag(kNewCat);
+    if (arrived.empty() || !cat) {
+        // The record could not be read back: the newcomer cannot take a slot.
+        if (cat) cat->removeFromParent();
+        catAtDoor = false;
+        arrivalInProgress = false;
+        return;
+    }
+    int slot = 0;
+    Util::Rows list;
+    for (const auto& row : catList) {
+        if (slot == 0 && field(row, 0) == 0) {
+            list.push_back(arrived);
+            slot = static_cast<int>(list.size());
+        } else {
+            list.push_back(row);
+        }
+    }
+    if (slot == 0) {
+        list.push_back(arrived);
+        slot = static_cast<int>(list.size());
+    }
+    cat->setTag(slot);
+    catList = std::move(list);  // visible from the next frame
+    catAtDoor = false;
+    arrivalInProgress = false;
+
+    if (field(arrived, 0) == 1) setTutorial(6);
+    const Util::Row about = Util::getAbout(field(arrived, 5));
+    if (field(about, 11) == -1 && !keys::get(keys::isFirstPlayHateCat)) {
+        scheduleOnce([this](float) { setTutorial(38); }, 1.0f, "playHateCatTutorial");
+        keys::set(keys::isFirstPlayHateCat, true);
+        keys::flush();
+    }
+}
+
+// ---- the cats already staying
+
+void GameLayer::initCatSet() {
+    auto* yard = yardNode();
+    if (!yard) return;
+    for (std::size_t i = 0; i < catList.size(); ++i) {
+        const int tag = static_cast<int>(i) + 1;
+        const int kind = field(catList[i], 5);
+        Cats* cat = Cats::create(kind);
+        if (!cat) continue;  // no pictures for this kind: the slot stays empty on screen
+        cat->setPosition(catPosition());
+        cat->setTag(tag);
+        cat->changeCatImage(0, tag, kind);
+        yard->addChild(cat, 1, tag);
+        cat->setVisible(false);
+        catScaleAdjust(tag);
+        catZorderAdjust(tag);
+        cat->catScaleAction(30, 0);
+        if (catBye2Check(tag)) {
+            cat->leaving = true;
+            catBye2Waiting(tag);
+        } else {
+            catStatusChange(tag, 6);
+        }
+    }
+    // The catnip object belongs to the HUD, which builds it before this step;
+    // while the HUD is not there, the yard still shows it.
+    if (!getChildByTag(51)) setMatatabiObj();
+}
