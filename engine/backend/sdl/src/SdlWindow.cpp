@@ -32,7 +32,12 @@ std::vector<InputEvent> InputTranslator::translate(const SDL_Event& e) {
     };
     switch (e.type) {
     case SDL_MOUSEBUTTONDOWN:
-        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || mouseDown_) break;
+        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+        if (mouseDown_) {
+            // The release of the previous press never arrived (focus went
+            // elsewhere meanwhile): that touch is over.
+            touch(InputEvent::Type::TouchCancelled, 0, static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+        }
         mouseDown_ = true;
         touch(InputEvent::Type::TouchBegan, 0, static_cast<float>(e.button.x), static_cast<float>(e.button.y));
         break;
@@ -103,6 +108,13 @@ std::vector<InputEvent> InputTranslator::translate(const SDL_Event& e) {
                            w == SDL_WINDOWEVENT_MAXIMIZED || w == SDL_WINDOWEVENT_EXPOSED;
             if (w == SDL_WINDOWEVENT_SIZE_CHANGED) {
                 ev.type = InputEvent::Type::Resized;
+                out.push_back(ev);
+            }
+            if (w == SDL_WINDOWEVENT_FOCUS_LOST && mouseDown_) {
+                // Another window takes the mouse: the press will not be released here.
+                mouseDown_ = false;
+                ev.type = InputEvent::Type::TouchCancelled;
+                ev.touchId = 0;
                 out.push_back(ev);
             }
             if (w == SDL_WINDOWEVENT_CLOSE) {

@@ -128,6 +128,32 @@ TEST_F(CanvasFixture, QuadsLandUprightFlippedAndTurned) {
     }
 }
 
+TEST_F(CanvasFixture, FreelyTurnedQuadsCoverTheirDiamond) {
+    SDL_Surface* red = blank(40, 40);
+    fill(red, 0, 0, 40, 40, 255, 0, 0);
+    TexturePtr tex = canvas->textureFromSurface(red);
+    SDL_FreeSurface(red);
+    SpriteDraw s;
+    s.texture = tex.get();
+    s.source = {0, 0, 40, 40};
+    s.quad = {-10, -10, 20, 20};
+    for (float x : {100.0f, 100.25f, 180.5f}) { // the cached picture follows the quad
+        SCOPED_TRACE(x);
+        s.transform = Affine::translation(x, 200) * Affine::rotationDegrees(45);
+        canvas->beginFrame();
+        canvas->draw(s);
+        canvas->endFrame();
+        SDL_Surface* f = frame();
+        const int cx = static_cast<int>(std::lround(x * 2)), cy = (568 - 200) * 2;
+        expectColor(f, cx, cy, kRed);
+        expectColor(f, cx + 26, cy, kRed);       // towards a tip (tips at ±28 px)
+        expectColor(f, cx, cy - 26, kRed);
+        expectColor(f, cx + 18, cy + 18, kBlack); // a corner of the upright square: outside the diamond
+        expectColor(f, cx - 18, cy - 18, kBlack);
+        expectColor(f, cx + 32, cy, kBlack);
+    }
+}
+
 TEST_F(CanvasFixture, TintAndOpacityModulateAndBlend) {
     SDL_Surface* white = blank(8, 8);
     fill(white, 0, 0, 8, 8, 255, 255, 255);

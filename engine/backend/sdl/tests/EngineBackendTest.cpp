@@ -183,6 +183,24 @@ TEST_F(Backend, AsyncCaptureReportsOnTheMainThreadQueue) {
     SDL_FreeSurface(pic);
 }
 
+TEST_F(Backend, TheNextFrameCanBeWrittenAsItIsShown) {
+    sdl::HeadlessApp app(320, 568); // a small window: show-all at scale 1
+    Director* d = Director::getInstance();
+    Scene* scene = Scene::create();
+    scene->addChild(LayerColor::create(Color4B(0, 128, 255, 255)));
+    d->runWithScene(scene);
+    bool written = false;
+    app.renderer().captureNextFrame(dir + "/shot.png", [&](bool ok) { written = ok; });
+    app.step();
+    ASSERT_TRUE(written);
+    SDL_Surface* pic = IMG_Load((dir + "/shot.png").c_str());
+    ASSERT_NE(pic, nullptr);
+    EXPECT_EQ(pic->w, 320);
+    EXPECT_EQ(pic->h, 568);
+    expectNear(pixel(pic, 160, 284), 0, 128, 255);
+    SDL_FreeSurface(pic);
+}
+
 TEST_F(Backend, MainLoopTurnsWindowEventsIntoTheAppsLife) {
     auto window = sdl::SdlWindow::open();
     if (!window) GTEST_SKIP() << "no video driver";
@@ -210,11 +228,13 @@ TEST_F(Backend, MainLoopTurnsWindowEventsIntoTheAppsLife) {
     };
     d->getEventDispatcher()->addEventListenerWithFixedPriority(keys, 1);
 
+    // Twice as wide: bars of 320 pixels left and right.
+    SDL_SetWindowSize(window->sdl(), 1280, 1136);
     auto push = [](SDL_Event e) { SDL_PushEvent(&e); };
     SDL_Event e{};
     e.type = SDL_MOUSEBUTTONDOWN;
     e.button.button = SDL_BUTTON_LEFT;
-    e.button.x = 200; // window pixel → 100 points
+    e.button.x = 320 + 200; // window pixel → 100 points
     e.button.y = 500;
     push(e);
     e.type = SDL_MOUSEBUTTONUP;
@@ -238,5 +258,6 @@ TEST_F(Backend, MainLoopTurnsWindowEventsIntoTheAppsLife) {
     for (const auto& c : audio->calls()) calls.push_back(c.what);
     EXPECT_EQ(calls, (std::vector<std::string>{"music", "pause", "resume"}));
     EXPECT_TRUE(d->isAnimationRunning());
+    EXPECT_EQ(d->getFrameSize(), Size(1280, 1136));
     AudioEngine::install(std::make_unique<NullAudioEngine>());
 }

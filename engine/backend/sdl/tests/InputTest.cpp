@@ -101,6 +101,16 @@ TEST_F(Input, TheMouseIsOneTouchEndingEvenOutsideTheWindow) {
     EXPECT_FALSE(in.mouseDown());
 }
 
+TEST_F(Input, APressWhoseReleaseWasLostIsCancelled) {
+    auto ev = feed({mouseButton(SDL_MOUSEBUTTONDOWN, 10, 10), window(SDL_WINDOWEVENT_FOCUS_LOST),
+                    mouseButton(SDL_MOUSEBUTTONUP, 10, 10), // after the cancel: nothing
+                    mouseButton(SDL_MOUSEBUTTONDOWN, 20, 20),
+                    mouseButton(SDL_MOUSEBUTTONDOWN, 30, 30), // the release in between never came
+                    mouseButton(SDL_MOUSEBUTTONUP, 30, 30)});
+    EXPECT_EQ(types(ev), (std::vector<Type>{Type::TouchBegan, Type::TouchCancelled, Type::TouchBegan,
+                                            Type::TouchCancelled, Type::TouchBegan, Type::TouchEnded}));
+}
+
 TEST_F(Input, RealTouchesCountOnceAndSyntheticEventsAreDropped) {
     auto ev = feed({finger(SDL_FINGERDOWN, 7, 0.5f, 0.5f),
                     mouseButton(SDL_MOUSEBUTTONDOWN, 320, 568, SDL_TOUCH_MOUSEID), // mouse made from the finger
