@@ -67,6 +67,9 @@ std::string resolve(const std::string& setting, const std::string& accessKey, co
             QB_LOGE("online: the embedded server could not start");
             return {};
         }
+        // Stop it at exit before the statics its threads use (the log) go away.
+        static const bool stopAtExit = std::atexit([] { qbserver::stopEmbeddedServer(); }) == 0;
+        (void)stopAtExit;
         return "http://127.0.0.1:" + std::to_string(port) + "/";
     }
     if (!isHttpUrl(setting)) {

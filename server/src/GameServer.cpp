@@ -278,7 +278,10 @@ struct GameServer::Impl {
         for (const char* p : kPages) {
             std::string html = pageHtml(p);
             auto handler = [html](const httplib::Request&, httplib::Response& res) {
+                auto start = std::chrono::steady_clock::now();
                 res.set_content(html, "text/html; charset=utf-8");
+                t_handlerMs =
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
             };
             http.Get(std::string("/") + p, handler);
             http.Post(std::string("/") + p, handler);
