@@ -407,29 +407,31 @@ void drawer(Atlas& a) {
     setColor(cr, pal::woodDark.withAlpha(0.15));
     cairo_set_line_width(cr, 1);
     cairo_stroke(cr);
-    // Inner board holding the items (the drawer panel is the left 158 points
-    // around x = 59 of the picture).
-    roundedRect(cr, 8, 8, 118, 304, 10);
+    // Inner board holding the items: the game lays the stored kinds out in
+    // two columns at x 39 and 107 of the picture (frames 57 wide) and four
+    // rows 76 apart around the middle.
+    roundedRect(cr, 7, 8, 134, 304, 10);
     fillOutlined(cr, Color::hex(0xfff4df), Color::hex(0xf3dfbd), 8, 312, pal::woodDark, 1.6);
     const double ys[4] = {160 - 114, 160 - 38, 160 + 38, 160 + 114};
     for (double y : ys) {
-        cairo_move_to(cr, 12, y + 30);
-        cairo_line_to(cr, 122, y + 30);
+        cairo_move_to(cr, 11, y + 33);
+        cairo_line_to(cr, 137, y + 33);
         setColor(cr, pal::wood.withAlpha(0.5));
         cairo_set_line_width(cr, 2);
         cairo_stroke(cr);
     }
     // Handle: a tab with the word.
-    roundedRect(cr, 128, 252, 38, 60, 10);
-    fillOutlined(cr, Color::hex(0xffd0dc), Color::hex(0xf28aa5), 252, 312, Color::hex(0xb24a69), 2);
+    // Handle at the lower right, below the drag strip along the right edge.
+    roundedRect(cr, 143, 258, 24, 56, 9);
+    fillOutlined(cr, Color::hex(0xffd0dc), Color::hex(0xf28aa5), 258, 314, Color::hex(0xb24a69), 2);
     TextStyle ts;
     ts.size = 12;
     ts.fill = pal::white;
     ts.outline = Color::hex(0xb24a69);
     ts.outlineWidth = 1.6;
-    drawText(cr, "收", 147, 270, ts);
-    drawText(cr, "纳", 147, 286, ts);
-    ellipse(cr, 147, 302, 4, 4);
+    drawText(cr, "收", 155, 274, ts);
+    drawText(cr, "纳", 155, 290, ts);
+    ellipse(cr, 155, 305, 3.5, 3.5);
     setColor(cr, pal::white);
     cairo_fill(cr);
     put(a, "monooki.png", c);
