@@ -189,13 +189,11 @@ void Canvas::drawTextured(const CanvasTexture* tex, const RectF& src, bool rotat
         }
         if (rotated || fx || fy) {
             if (const CanvasTexture* up = prepared(*tex, src, rotated, fx, fy)) {
+                // The copy carries the transform's mirroring: undo it about
+                // the quad's centre.
                 Affine unmirrored = transform;
-                if (axisAligned && (m.a < 0) != false) {
-                    unmirrored = transform * Affine{-1, 0, 0, 1, 2 * quad.x + quad.w, 0};
-                }
-                if (axisAligned && m.d > 0) {
-                    unmirrored = unmirrored * Affine{1, 0, 0, -1, 0, 2 * quad.y + quad.h};
-                }
+                if (axisAligned && m.a < 0) unmirrored = unmirrored * Affine{-1, 0, 0, 1, 2 * quad.x + quad.w, 0};
+                if (axisAligned && m.d > 0) unmirrored = unmirrored * Affine{1, 0, 0, -1, 0, 2 * quad.y + quad.h};
                 drawTextured(up, {0, 0, static_cast<float>(up->w_), static_cast<float>(up->h_)}, false, quad, false,
                              false, unmirrored, color);
                 return;

@@ -115,6 +115,45 @@ TEST_F(Fonts, RenderedLineIsWhiteCoverageAsTallAsTheFont) {
     EXPECT_EQ(lib.renderLine("Helvetica", 12, ""), nullptr);
 }
 
+TEST_F(Fonts, RenderedBlockWrapsAndAlignsInItsBox) {
+    const std::string text = "猫咪们很喜欢这个玩具，放在院子里就会有猫来玩。";
+    const auto l = lib.layout("Helvetica", 12, text, 100);
+    ASSERT_GT(l.lines.size(), 1u);
+    struct Case { TextAlign align; TextVAlign valign; };
+    for (const Case& c : {Case{TextAlign::Left, TextVAlign::Top}, Case{TextAlign::Center, TextVAlign::Center},
+                          Case{TextAlign::Right, TextVAlign::Bottom}}) {
+        SDL_Surface* s = lib.renderText("Helvetica", 12, text, 100, 150, c.align, c.valign);
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->w, 200);
+        EXPECT_EQ(s->h, 300);
+        // Rows and columns with ink.
+        SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+        int top = -1, bottom = -1, left = s->w, right = -1;
+        for (int y = 0; y < rgba->h; ++y)
+            for (int x = 0; x < rgba->w; ++x)
+                if (static_cast<const Uint8*>(rgba->pixels)[y * rgba->pitch + x * 4 + 3] > 128) {
+                    if (top < 0) top = y;
+                    bottom = y;
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        SDL_FreeSurface(rgba);
+        SDL_FreeSurface(s);
+        ASSERT_GE(top, 0);
+        const int slackY = 300 - l.heightPx;
+        switch (c.valign) {
+        case TextVAlign::Top: EXPECT_LT(top, 12); break;
+        case TextVAlign::Center: EXPECT_NEAR(top, slackY / 2, 14); break;
+        case TextVAlign::Bottom: EXPECT_GT(bottom, 300 - 20); break;
+        }
+        switch (c.align) {
+        case TextAlign::Left: EXPECT_LT(left, 6); break;
+        case TextAlign::Right: EXPECT_GT(right, 200 - 6); break;
+        case TextAlign::Center: EXPECT_NEAR(left, 200 - 1 - right, 6); break;
+        }
+    }
+}
+
 TEST_F(Fonts, EngineMetricsAgreeWithTheLibrary) {
     TtfFontMetrics metrics(2.0f);
     const auto tl = metrics.layout("读取中…\n是否购入？", "Helvetica-Bold", 14, 0);
