@@ -1292,8 +1292,8 @@ void drawItem(cairo_t* cr, int no, int look, double w, double h) {
         groundShadow(cr, cx, h - 6, 82, 7);
         roundedRect(cr, 3, h - 14, w - 6, 12, 5);
         fill(cr, 0xe0a96e, 0xc98a52, h - 14, h - 2);
-        woodPost(cr, 26, 60, 18, h - 72, true);
-        woodPost(cr, 80, 60, 16, h - 72, true);
+        woodPost(cr, 26, 55, 18, h - 67, true);
+        woodPost(cr, 80, 55, 16, h - 67, true);
         woodPost(cr, 120, 104, 16, h - 116, true);
         // Base house; its roof is level 1.
         roundedRect(cr, 64, 154, 78, 30, 8);
@@ -1308,19 +1308,19 @@ void drawItem(cairo_t* cr, int no, int look, double w, double h) {
         platform(cr, 62, 96, 80, 12, 0xffe08a, 0xe9b43e);
         cushionShape(cr, 100, 96, 30, 5, 0xfff6e4, 0xf3e0bd);
         // Level 3 top perch, a round bed on the left.
-        platform(cr, 14, 52, 94, 12, 0xf7a8b8, 0xe07a92);
-        cairo_move_to(cr, 20, 52);
-        cairo_curve_to(cr, 20, 36, 102, 36, 102, 52);
+        platform(cr, 14, 47, 94, 12, 0xf7a8b8, 0xe07a92);
+        cairo_move_to(cr, 20, 47);
+        cairo_curve_to(cr, 20, 31, 102, 31, 102, 47);
         setColor(cr, kLine);
         cairo_set_line_width(cr, 5);
         cairo_stroke_preserve(cr);
         setColor(cr, Color::hex(0xf7a8b8));
         cairo_set_line_width(cr, 3);
         cairo_stroke(cr);
-        cushionShape(cr, 61, 52, 34, 6, 0xfff6e4, 0xf3e0bd);
+        cushionShape(cr, 61, 47, 34, 6, 0xfff6e4, 0xf3e0bd);
         // Dangling toys.
         for (int i = 0; i < 2; ++i) {
-            double x = i ? 138 : 96, y0 = i ? 108 : 64;
+            double x = i ? 138 : 96, y0 = i ? 108 : 59;
             cairo_move_to(cr, x, y0);
             cairo_line_to(cr, x, y0 + 22);
             setColor(cr, kLine);
