@@ -4,7 +4,7 @@
 //
 // Install both before loading any texture:
 //   auto canvas = window->sharedCanvas();            // or Canvas::headless(640, 1136)
-//   auto metrics = std::make_shared<TtfFontMetrics>(canvas->fonts shared …);
+//   auto metrics = std::make_shared<TtfFontMetrics>(canvas->sharedFonts());
 //   director->setRenderer(std::make_unique<SdlRenderer>(canvas));
 //   director->setFontMetrics(metrics);
 // (installSdlBackend in SdlApp.h does exactly this.)
