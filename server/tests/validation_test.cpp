@@ -60,3 +60,26 @@ TEST(FieldChecks, DateTimesNameRealMoments) {
                             "2026-1-01 00:00:00", "2026-01-01T00:00:00", "2026-01-01 00:00:00 ", "", "x"})
         EXPECT_FALSE(isValidDateTime(bad)) << bad;
 }
+
+TEST(FormDecoding, ArbitraryBytesAreDecodedOrRefusedWithoutHarm) {
+    std::uint32_t seed = 777;
+    auto next = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    const std::string alphabet = "&=%+0123456789abcdefABCDEF \xE7\x8C\xAB";
+    for (int i = 0; i < 3000; ++i) {
+        std::string body;
+        std::size_t len = next() % 48;
+        for (std::size_t k = 0; k < len; ++k)
+            body.push_back(next() % 5 == 0 ? static_cast<char>(next() & 0xFF) : alphabet[next() % alphabet.size()]);
+        FormFields f;
+        if (!decodeForm(body, f)) continue;
+        for (const auto& [key, value] : f) {
+            EXPECT_FALSE(key.empty());
+            isValidOwnerName(value);
+            isValidDateTime(value);
+            parseNumber(value, 0, 2147483647);
+        }
+    }
+}

@@ -129,3 +129,33 @@ TEST(ReplyReading, AppListSkipsWhatIsNotAListOfApps) {
 
     EXPECT_EQ(parseAppList({Outcome::TransportFailure, ""}).outcome, Outcome::TransportFailure);
 }
+
+TEST(ReplyReading, ArbitraryBytesAreReadWithoutHarm) {
+    // Replies built from the protocol's own characters and random bytes, in
+    // every reader: each gives some outcome, and rankings never hold more
+    // entries than the reply has fields for.
+    std::uint32_t seed = 12345;
+    auto next = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    const std::string alphabet = "0123456789,,,- \t[]{}\":abc\xEF\xBB\xBF\xFF";
+    for (int i = 0; i < 3000; ++i) {
+        std::string text;
+        std::size_t len = next() % 40;
+        for (std::size_t k = 0; k < len; ++k)
+            text.push_back(next() % 4 == 0 ? static_cast<char>(next() & 0xFF) : alphabet[next() % alphabet.size()]);
+        engine::HttpResponse response;
+        response.succeeded = true;
+        response.status = 200;
+        response.body = text;
+        Reply r = readReply(&response);
+        parseRegistration(r);
+        parseTimeCheck(r);
+        parseDeparture(r);
+        parseAppList(r);
+        std::size_t fields = splitCommas(r.text).size();
+        EXPECT_LE(parseOwnerRanking(r).entries.size() * 4, fields - 1);
+        EXPECT_LE(parseKindRanking(r).entries.size() * 3, fields - 1);
+    }
+}
