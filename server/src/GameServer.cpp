@@ -61,6 +61,15 @@ public:
     }
 };
 
+// Compares without an early exit, so the time taken says nothing about how
+// much of a guessed key was right.
+bool sameKey(const std::string& given, const std::string& key) {
+    unsigned diff = given.size() == key.size() ? 0u : 1u;
+    for (std::size_t i = 0; i < given.size(); ++i)
+        diff |= static_cast<unsigned char>(given[i]) ^ static_cast<unsigned char>(key[i % key.size()]);
+    return diff == 0;
+}
+
 } // namespace
 
 int weatherForDate(const std::string& date) {
@@ -236,7 +245,7 @@ struct GameServer::Impl {
 
     Outcome getlist(const FormFields& f) {
         auto key = field(f, "k");
-        if (!key || settings.accessKey.empty() || *key != settings.accessKey) return Outcome::refused();
+        if (!key || settings.accessKey.empty() || !sameKey(*key, settings.accessKey)) return Outcome::refused();
         std::lock_guard<std::mutex> lock(appMutex);
         return Outcome::reply(appList);
     }
