@@ -61,7 +61,6 @@ void checkMusicCycle(SdlAudioEngine& audio, const std::string& music) {
 } // namespace
 
 TEST(SdlAudio, PlaysEffectsAndLoopingMusicOnADevice) {
-    setenv("SDL_AUDIODRIVER", "dummy", 0); // silent everywhere, also outside ctest
     const std::string tone = writeTone("tone.wav", 200);
     SdlAudioEngine audio;
     ASSERT_TRUE(audio.hasDevice()) << "the dummy audio driver should open";
@@ -76,7 +75,6 @@ TEST(SdlAudio, PlaysEffectsAndLoopingMusicOnADevice) {
 }
 
 TEST(SdlAudio, ResolvesNamesAndSurvivesMissingFiles) {
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
     const std::string tone = writeTone("resolved.wav", 100);
     SdlAudioEngine::Options o;
     o.resolve = [&](const std::string& name) { return name == "button.mp3" ? tone : std::string(); };
