@@ -20,6 +20,7 @@ public:
 
     DesktopPlatform();
     explicit DesktopPlatform(Hooks hooks);
+    void setHooks(Hooks hooks) { hooks_ = std::move(hooks); }
 
     std::string getUUID() override;
     bool saveScreenShot(const std::string& path) override;

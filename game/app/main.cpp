@@ -13,11 +13,14 @@
 #include "GameLayer.h"
 #include "IntroLayer.h"
 #include "NativeCallbacks.h"
+#include "NoticeLayer.h"
 #include "Online.h"
 #include "PlatformBridge.h"
 #include "PlayScript.h"
 #include "SceneFlow.h"
 #include "ScriptRunner.h"
+#include "ShareDialogLayer.h"
+#include "VideoStandInLayer.h"
 #include "SendAppInfoLayer.h"
 #include "engine/AudioEngine.h"
 #include "engine/Director.h"
@@ -117,7 +120,15 @@ void installGame(const Options& o) {
     NativeCallbacks::setPoster([](NativeCallbacks::Task t) {
         engine::Director::getInstance()->runOnMainThread(std::move(t));
     });
-    PlatformBridge::install(std::make_shared<DesktopPlatform>());
+    // The phone's system screens become small in-game dialogs.
+    auto platform = std::make_shared<DesktopPlatform>();
+    DesktopPlatform* raw = platform.get();
+    DesktopPlatform::Hooks hooks;
+    hooks.showShareSheet = ShareDialogLayer::showOverRunningScene;
+    hooks.playVideoStandIn = [raw] { VideoStandInLayer::showOverRunningScene([raw] { raw->videoFinished(); }); };
+    hooks.showMessage = NoticeLayer::showOverRunningScene;
+    platform->setHooks(std::move(hooks));
+    PlatformBridge::install(platform);
 
     // The game server: the embedded one by default (its database in the data
     // directory), or the one --server or QUILLBROOK_SERVER names.

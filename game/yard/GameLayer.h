@@ -173,6 +173,48 @@ public:
     void showNewYearBonus();
     void salesCatCryingBye2();
 
+    // ---- cross-topic hand-overs: declared once here, called by one topic and
+    // implemented by another (named on each group). Until the owner builds
+    // one, a do-little version stands in GameLayerPendingShared.cpp.
+    // Departure (Menu): the arrival timer asks and sends cats to the door.
+    bool catBye2Check(int tag);
+    void catBye2Going(int tag);
+    void catBye2Waiting(int tag);
+    // Visitors (Menu): the arrival timer and the door.
+    bool tvCatComePermission();
+    void tvCatComeWindow();
+    bool salesCatComePermission();
+    void salesCatComeWindow();
+    void popTvView();
+    void tvCatComeIn();
+    void tvCatGoodBye();
+    void popSalesView();
+    void salesCatComeIn();
+    void salesCatGoodBye();
+    // Opening and closing screens and popups (Menu).
+    void myLayerControl(engine::Node* layer);
+    void closeControl(engine::Ref* sender);
+    void delModalLayer();
+    // The catnip shop (Cats), opened by the HUD and closed by closeControl.
+    void catCallItemView();
+    void closeCatCallItemView();
+    void closeCatCallItemView2();
+    void closeCatCallItemView3();
+    // Bowls, items and the storage drawer under the finger (Life), called
+    // by the touch handlers (Cats). The began steps return whether they took
+    // the touch; with the drawer open the caller asks only for touches right
+    // of the drawer.
+    bool touchBeganOnBowl(engine::Vec2 world);
+    bool touchBeganOnItem(engine::Vec2 world);
+    void touchMovedObjects(engine::Vec2 world);
+    void touchEndedObjects();
+    bool isBowlEatenFrom(int tag) const;
+    bool isItemStored(int tag) const;
+    void pushStorageTab();
+    void storageTouchBegan(const engine::Vec2& world);
+    void storageTouchMoved(const engine::Vec2& world);
+    void storageTouchEnded(const engine::Vec2& world);
+
 #include "GameLayerCats.inc"
 #include "GameLayerLife.inc"
 #include "GameLayerTutorial.inc"

@@ -107,13 +107,13 @@ void GameLayer::onTouchBegan(engine::Touch* touch, engine::Event*) {
             }
         }
         // 8. Bowls (only when no cat was hit).
-        if (!catTouched && bowlTouchBegan(p)) {
+        if (!catTouched && touchBeganOnBowl(p)) {
             bowlTouched = true;
             objectTouched = true;
         }
     }
     // 9. Items; with the drawer open only right of it.
-    if (!catTouched && !bowlTouched && rightOfDrawer && itemTouchBegan(p, storageOpen)) objectTouched = true;
+    if (!catTouched && !bowlTouched && rightOfDrawer && touchBeganOnItem(p)) objectTouched = true;
     // 10. Nothing hit: a pan starts.
     if (!objectTouched) scrollOffset = scrollOffset == 0 ? 160 : scrollOffset - (p.x - 160);
 }
@@ -180,7 +180,7 @@ void GameLayer::onTouchMoved(engine::Touch* touch, engine::Event*) {
         }
     }
 
-    objectTouchMoved(p);
+    touchMovedObjects(p);
 
     if (doorHeld) {
         if (auto* door = yard->getChildByTag(kSlidingDoor))
@@ -214,7 +214,7 @@ void GameLayer::onTouchEnded(engine::Touch* touch, engine::Event*) {
         cat->touched = false;
     }
     touchStartX = touchStartY = 0;
-    objectTouchEnded();
+    touchEndedObjects();
     if (!objectTouched) scrollOffset = convertToWorldSpace(yard->getPosition()).x - 160;
 
     if (doorHeld) {

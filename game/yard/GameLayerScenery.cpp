@@ -89,7 +89,7 @@ void GameLayer::foodScaleAdjust(int tag) {
     storeStep(objectSteps_, tag, p);
     bowl->setScale(p.scale);
     // A bowl a cat eats from stays in front of or behind the cat as it was.
-    if (!bowlBeingEaten(tag) && bowl->getLocalZOrder() != p.depth) yard->reorderChild(bowl, p.depth);
+    if (!isBowlEatenFrom(tag) && bowl->getLocalZOrder() != p.depth) yard->reorderChild(bowl, p.depth);
 }
 
 void GameLayer::scaleAdjust(int tag) {
@@ -104,7 +104,7 @@ void GameLayer::scaleAdjust(int tag) {
 void GameLayer::scaleZorderAdjust(int tag) {
     auto* yard = yardNode();
     auto* item = yard ? yard->getChildByTag(tag) : nullptr;
-    if (!item || itemInStorage(tag)) return;
+    if (!item || isItemStored(tag)) return;
     const Perspective p = objectStep(tag);
     if (p.scale == 0) return;  // never measured yet
     if (item->getLocalZOrder() != p.depth) yard->reorderChild(item, p.depth);

@@ -1,6 +1,6 @@
-// Hand-overs of other topics that the cat rules call, not built by their
-// owners yet. Each does as little as keeps the yard consistent; the owning
-// topic replaces it.
+// Do-little versions of the cross-topic hand-overs (GameLayer.h) whose owners
+// have not built them yet. Each keeps the yard consistent; when the owning
+// topic implements one, it deletes the stand-in here.
 #include "GameLayer.h"
 
 // Departure (Menu): nobody's stay is over yet.
@@ -20,9 +20,9 @@ void GameLayer::popSalesView() {}
 void GameLayer::salesCatComeIn() {}
 void GameLayer::salesCatGoodBye() {}
 
-// Shared screen opening and closing (Menu): the menu bar copy is not there
-// yet; closing handles the catnip shop's buttons (240, 660) and the modal
-// popup, and frees the yard for taps again.
+// Opening and closing (Menu): the menu bar copy is not there yet; closing
+// handles the catnip shop's buttons (240, 660) and the modal popup, and
+// frees the yard for taps again.
 void GameLayer::myLayerControl(engine::Node*) {}
 void GameLayer::closeControl(engine::Ref* sender) {
     auto* node = dynamic_cast<engine::Node*>(sender);
@@ -33,18 +33,19 @@ void GameLayer::closeControl(engine::Ref* sender) {
         closeCatCallItemView3();
     }
     removeChildByTag(kStatusPopup);
-    if (tag >= 2050) removeChildByTag(kModal);
+    if (tag >= 2050) delModalLayer();
     popupBusy = false;
 }
+void GameLayer::delModalLayer() { removeChildByTag(kModal); }
 
 // Bowls, items and the storage drawer (Life): nothing under the finger yet.
-bool GameLayer::bowlTouchBegan(const engine::Vec2&) { return false; }
-bool GameLayer::itemTouchBegan(const engine::Vec2&, bool) { return false; }
-void GameLayer::objectTouchMoved(const engine::Vec2&) {}
-void GameLayer::objectTouchEnded() {}
+bool GameLayer::touchBeganOnBowl(engine::Vec2) { return false; }
+bool GameLayer::touchBeganOnItem(engine::Vec2) { return false; }
+void GameLayer::touchMovedObjects(engine::Vec2) {}
+void GameLayer::touchEndedObjects() {}
+bool GameLayer::isBowlEatenFrom(int) const { return false; }
+bool GameLayer::isItemStored(int) const { return false; }
 void GameLayer::pushStorageTab() {}
 void GameLayer::storageTouchBegan(const engine::Vec2&) {}
 void GameLayer::storageTouchMoved(const engine::Vec2&) {}
 void GameLayer::storageTouchEnded(const engine::Vec2&) {}
-bool GameLayer::bowlBeingEaten(int) { return false; }
-bool GameLayer::itemInStorage(int) { return false; }

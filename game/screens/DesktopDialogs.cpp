@@ -1,0 +1,213 @@
+// The two dialogs the desktop shows in place of a phone's system screens.
+#include "NativeCallbacks.h"
+#include "ShareDialogLayer.h"
+#include "Ui.h"
+#include "VideoStandInLayer.h"
+#include "NoticeLayer.h"
+#include "engine/Director.h"
+#include "engine/Event.h"
+#include "engine/FileUtils.h"
+#include "engine/Label.h"
+#include "engine/Menu.h"
+#include "engine/Sprite.h"
+
+namespace {
+
+void swallowTouches(engine::Node* node) {
+    auto* listener = engine::EventListenerTouchOneByOne::create();
+    listener->setSwallowTouches(true);
+    listener->onTouchBegan = [](engine::Touch*, engine::Event*) { return true; };
+    engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, node);
+}
+
+engine::Label* label(const std::string& text, float size, engine::Color3B color, float width = 0) {
+    auto* l = engine::Label::createWithSystemFont(text, "Helvetica", size, engine::Size(width, 0),
+                                                  engine::TextHAlignment::Center);
+    l->setColor(color);
+    return l;
+}
+
+// A text button drawn from plain shapes, so it needs no picture.
+engine::MenuItemSprite* textButton(const std::string& text, engine::Color4B fill, engine::MenuItem::Callback cb) {
+    auto make = [&](std::uint8_t opacity) {
+        auto* box = engine::LayerColor::create(fill, 96, 34);
+        box->setOpacity(static_cast<std::uint8_t>(fill.a * opacity / 255));
+        auto* l = label(text, 15, engine::Color3B(255, 255, 255));
+        l->setPosition(48, 17);
+        box->addChild(l);
+        return box;
+    };
+    return engine::MenuItemSprite::create(make(255), make(150), std::move(cb));
+}
+
+engine::Node* runningScene() { return engine::Director::getInstance()->getRunningScene(); }
+
+} // namespace
+
+// ---- share dialog
+
+ShareDialogLayer* ShareDialogLayer::create(const std::string& text, const std::string& network,
+                                           const std::string& imagePath) {
+    auto* layer = new ShareDialogLayer();
+    if (!layer->init(text, network, imagePath)) {
+        delete layer;
+        return nullptr;
+    }
+    layer->autorelease();
+    return layer;
+}
+
+void ShareDialogLayer::showOverRunningScene(const std::string& text, const std::string& network,
+                                            const std::string& imagePath) {
+    auto* scene = runningScene();
+    auto* dialog = create(text, network, imagePath);
+    if (!scene || !dialog) {
+        NativeCallbacks::outSNS();
+        return;
+    }
+    scene->removeChildByTag(kTag);
+    scene->addChild(dialog, kTag, kTag);
+}
+
+bool ShareDialogLayer::init(const std::string& text, const std::string& network, const std::string& imagePath) {
+    const engine::Size vs = ui::visibleSize();
+    setColor(engine::Color3B(0, 0, 0));
+    setOpacity(150);
+    setContentSize(vs);
+    swallowTouches(this);
+
+    auto* panel = engine::LayerColor::create(engine::Color4B(255, 250, 240, 255), 270, 330);
+    panel->setPosition(vs.width / 2 - 135, vs.height / 2 - 165);
+    addChild(panel, 1);
+    auto* title = label("分享到 " + network, 16, engine::Color3B(90, 60, 40));
+    title->setPosition(135, 305);
+    panel->addChild(title);
+    if (!imagePath.empty() && engine::FileUtils::getInstance().isFileExist(imagePath)) {
+        if (auto* picture = engine::Sprite::create(imagePath)) {
+            const engine::Size s = picture->getContentSize();
+            const float fit = std::min(240 / std::max(s.width, 1.0f), 150 / std::max(s.height, 1.0f));
+            picture->setScale(std::min(fit, 1.0f));
+            picture->setPosition(135, 205);
+            panel->addChild(picture);
+        }
+    }
+    auto* body = label(text, 12, engine::Color3B(60, 40, 30), 240);
+    body->setPosition(135, 95);
+    panel->addChild(body);
+    auto* share = textButton("分享", engine::Color4B(230, 120, 90, 255), [this](engine::Ref*) { pushShare(); });
+    auto* cancel = textButton("取消", engine::Color4B(150, 150, 150, 255), [this](engine::Ref*) { pushCancel(); });
+    auto* menu = engine::Menu::create(share, cancel);
+    menu->alignItemsHorizontallyWithPadding(16);
+    menu->setPosition(135, 30);
+    panel->addChild(menu);
+    return true;
+}
+
+void ShareDialogLayer::pushShare() {
+    if (done_) return;
+    done_ = true;
+    ui::playSe("button.mp3");
+    NativeCallbacks::moveSNS();
+    removeFromParent();
+}
+
+void ShareDialogLayer::pushCancel() {
+    if (done_) return;
+    done_ = true;
+    ui::playSe("cancel.mp3");
+    NativeCallbacks::outSNS();
+    removeFromParent();
+}
+
+// ---- rewarded video stand-in
+
+VideoStandInLayer* VideoStandInLayer::create(std::function<void()> onWatched) {
+    auto* layer = new VideoStandInLayer();
+    if (!layer->init(std::move(onWatched))) {
+        delete layer;
+        return nullptr;
+    }
+    layer->autorelease();
+    return layer;
+}
+
+void VideoStandInLayer::showOverRunningScene(std::function<void()> onWatched) {
+    auto* scene = runningScene();
+    if (!scene) return;
+    scene->removeChildByTag(kTag);
+    if (auto* layer = create(std::move(onWatched))) scene->addChild(layer, kTag, kTag);
+}
+
+bool VideoStandInLayer::init(std::function<void()> onWatched) {
+    onWatched_ = std::move(onWatched);
+    const engine::Size vs = ui::visibleSize();
+    setColor(engine::Color3B(20, 20, 30));
+    setOpacity(255);
+    setContentSize(vs);
+    swallowTouches(this);
+    auto* title = label("广告视频", 20, engine::Color3B(255, 255, 255));
+    title->setPosition(vs.width / 2, vs.height / 2 + 40);
+    addChild(title, 1);
+    auto* note = label("看到最后即可获得奖励", 12, engine::Color3B(200, 200, 210));
+    note->setPosition(vs.width / 2, vs.height / 2 + 10);
+    addChild(note, 1);
+    auto* count = label(std::to_string(left_), 36, engine::Color3B(255, 220, 120));
+    count->setPosition(vs.width / 2, vs.height / 2 - 40);
+    addChild(count, 1, 1);
+    schedule([this](float) { tick(); }, 1.0f, "countdown");
+    return true;
+}
+
+void VideoStandInLayer::tick() {
+    --left_;
+    if (auto* count = getChildByTag<engine::Label>(1)) count->setString(std::to_string(std::max(left_, 0)));
+    if (left_ > 0) return;
+    unschedule("countdown");
+    auto watched = std::move(onWatched_);
+    removeFromParent();
+    if (watched) watched();
+}
+
+// ---- ordinary message box
+
+NoticeLayer* NoticeLayer::create(const std::string& title, const std::string& message) {
+    auto* layer = new NoticeLayer();
+    if (!layer->init(title, message)) {
+        delete layer;
+        return nullptr;
+    }
+    layer->autorelease();
+    return layer;
+}
+
+void NoticeLayer::showOverRunningScene(const std::string& title, const std::string& message) {
+    auto* scene = runningScene();
+    if (!scene) return;
+    scene->removeChildByTag(kTag);
+    if (auto* layer = create(title, message)) scene->addChild(layer, kTag, kTag);
+}
+
+bool NoticeLayer::init(const std::string& title, const std::string& message) {
+    const engine::Size vs = ui::visibleSize();
+    setColor(engine::Color3B(0, 0, 0));
+    setOpacity(100);
+    setContentSize(vs);
+    swallowTouches(this);
+    auto* panel = engine::LayerColor::create(engine::Color4B(255, 250, 240, 255), 240, 140);
+    panel->setPosition(vs.width / 2 - 120, vs.height / 2 - 70);
+    addChild(panel, 1);
+    auto* t = label(title, 16, engine::Color3B(90, 60, 40));
+    t->setPosition(120, 115);
+    panel->addChild(t);
+    auto* m = label(message, 13, engine::Color3B(60, 40, 30), 220);
+    m->setPosition(120, 75);
+    panel->addChild(m);
+    auto* ok = textButton("OK", engine::Color4B(230, 120, 90, 255), [this](engine::Ref*) {
+        ui::playSe("button.mp3");
+        removeFromParent();
+    });
+    auto* menu = engine::Menu::create(ok);
+    menu->setPosition(120, 28);
+    panel->addChild(menu);
+    return true;
+}
