@@ -3,6 +3,7 @@
 #include "engine/Log.h"
 #include "engine/sdl/SdlSystem.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace engine::sdl {
@@ -155,6 +156,13 @@ std::vector<InputEvent> InputTranslator::translate(const SDL_Event& e) {
     return out;
 }
 
+void SdlWindow::fitSize(int& w, int& h, int usableW, int usableH) {
+    if (w <= 0 || h <= 0 || usableW <= 0 || usableH <= 0 || (w <= usableW && h <= usableH)) return;
+    const double k = std::min(static_cast<double>(usableW) / w, static_cast<double>(usableH) / h);
+    w = std::max(1, static_cast<int>(w * k));
+    h = std::max(1, static_cast<int>(h * k));
+}
+
 std::unique_ptr<SdlWindow> SdlWindow::open(const Options& options) {
     // One touch, one event: no mouse from touches, no touches from the mouse.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
@@ -182,6 +190,29 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const Options& options) {
     }
     w->renderer_->setContentScale(options.contentScale);
     w->renderer_->setDesignSize(options.designW, options.designH);
+    // The size asked for is in pixels; on a high-DPI display one window
+    // coordinate covers several pixels.
+    {
+        int ww = 0, wh = 0;
+        SDL_GetWindowSize(w->window_, &ww, &wh);
+        const Viewport vp = w->renderer_->viewport();
+        int tw = ww, th = wh;
+        if (ww > 0 && vp.outputW > ww) {
+            const double density = static_cast<double>(vp.outputW) / ww;
+            tw = static_cast<int>(options.width / density);
+            th = static_cast<int>(options.height / density);
+        }
+        SDL_Rect usable;
+        if (options.fitToDisplay && SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(w->window_), &usable) == 0) {
+            int top = 0, left = 0, bottom = 0, right = 0;
+            SDL_GetWindowBordersSize(w->window_, &top, &left, &bottom, &right);
+            fitSize(tw, th, usable.w - left - right, usable.h - top - bottom);
+        }
+        if (tw != ww || th != wh) {
+            SDL_SetWindowSize(w->window_, tw, th);
+            SDL_SetWindowPosition(w->window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+        }
+    }
     SDL_StopTextInput(); // only while an edit box is active
     // Making the renderer may hide and show the window again (SDL recreates
     // it for the new surface); the app starts in the foreground, so those

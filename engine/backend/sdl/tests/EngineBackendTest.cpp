@@ -202,7 +202,9 @@ TEST_F(Backend, TheNextFrameCanBeWrittenAsItIsShown) {
 }
 
 TEST_F(Backend, MainLoopTurnsWindowEventsIntoTheAppsLife) {
-    auto window = sdl::SdlWindow::open();
+    sdl::SdlWindow::Options o;
+    o.fitToDisplay = false;
+    auto window = sdl::SdlWindow::open(o);
     if (!window) GTEST_SKIP() << "no video driver";
     Director* d = Director::getInstance();
     auto* audio = new sdl::SdlAudioEngine(sdl::SdlAudioEngine::Options{{}, false});

@@ -161,8 +161,21 @@ TEST_F(Input, MinimiseIsBackgroundRestoreIsForegroundCloseIsQuit) {
     EXPECT_FALSE(in.inBackground());
 }
 
+TEST(Window, ShrinksToFitTheDisplayKeepingItsShape) {
+    struct Case { int w, h, uw, uh, ew, eh; };
+    for (const Case& c : {Case{640, 1136, 1920, 1200, 640, 1136}, Case{640, 1136, 1920, 1040, 585, 1040},
+                          Case{640, 1136, 500, 2000, 500, 887}, Case{640, 1136, 0, 0, 640, 1136}}) {
+        int w = c.w, h = c.h;
+        SdlWindow::fitSize(w, h, c.uw, c.uh);
+        EXPECT_EQ(w, c.ew);
+        EXPECT_EQ(h, c.eh);
+    }
+}
+
 TEST(Window, OpensTitledResizableAtTheDesignSizeTimesTwo) {
-    auto w = SdlWindow::open();
+    SdlWindow::Options o;
+    o.fitToDisplay = false; // the dummy display is smaller than the window
+    auto w = SdlWindow::open(o);
     if (!w) GTEST_SKIP() << "no video driver";
     EXPECT_STREQ(SDL_GetWindowTitle(w->sdl()), "Quillbrook");
     int ww = 0, wh = 0;

@@ -81,7 +81,14 @@ public:
         int width = 640, height = 1136; // pixels at content scale 2
         float designW = 320, designH = 568, contentScale = 2;
         bool vsync = true;
+        // Shrinks the window (aspect kept) when it would not fit on the
+        // display, so no part of the screen lies beyond its edge.
+        bool fitToDisplay = true;
     };
+
+    // The largest size of the same aspect as w × h that fits into the
+    // usable area (w × h itself when it fits).
+    static void fitSize(int& w, int& h, int usableW, int usableH);
 
     // Null when no display is available.
     static std::unique_ptr<SdlWindow> open(const Options& options);
