@@ -1,5 +1,6 @@
 // Load test: concurrent simulated players register and report departures to
-// a real server over loopback HTTP for a bounded time. Reports departures per
+// a real server over loopback HTTP for a bounded time (one request in 25 is a
+// ranking read; every 20th report repeats the previous visit). Reports departures per
 // second and the p50/p99 latency of a report, then checks the database: every
 // accepted departure is there exactly once and nothing else is.
 //
@@ -43,6 +44,7 @@ struct PlayerResult {
     std::vector<long long> acceptedCats;  // distinct cat numbers the server accepted
     std::vector<double> latenciesUs;
     long long retries = 0;
+    long long reads = 0;  // rankings looked at in between
     long long failures = 0;
 };
 
@@ -61,7 +63,15 @@ void playerLoop(int port, Clock::time_point end, PlayerResult& r) {
     }
     r.owner = std::atoll(reg->body.c_str());
     long long cat = 0;
+    long long step = 0;
     while (Clock::now() < end) {
+        // Now and then a player looks at a ranking, as players do between visits.
+        if (++step % 25 == 0) {
+            auto rank = c.Post("/ranking_3.php", "&type=1&ownerNo=" + std::to_string(r.owner), form);
+            if (!rank || rank->status != 200 || rank->body == "-9999") ++r.failures;
+            else ++r.reads;
+            continue;
+        }
         // Every 20th report repeats the previous visit, as a game does that
         // lost a reply and reports again after its restart.
         bool retry = cat > 0 && cat % 20 == 0 && r.retries * 20 < cat;
@@ -155,12 +165,13 @@ void BM_DepartureLoad(benchmark::State& state) {
         server.stop();
 
         std::vector<double> lat;
-        long long reports = 0, distinct = 0, failures = 0;
+        long long reports = 0, distinct = 0, failures = 0, reads = 0;
         for (const auto& r : results) {
             lat.insert(lat.end(), r.latenciesUs.begin(), r.latenciesUs.end());
             reports += static_cast<long long>(r.latenciesUs.size());
             distinct += static_cast<long long>(r.acceptedCats.size());
             failures += r.failures;
+            reads += r.reads;
         }
         std::sort(lat.begin(), lat.end());
         auto pct = [&](double p) {
@@ -172,6 +183,7 @@ void BM_DepartureLoad(benchmark::State& state) {
         state.counters["p50_ms"] = pct(0.50) / 1000.0;
         state.counters["p99_ms"] = pct(0.99) / 1000.0;
         state.counters["failures"] = static_cast<double>(failures);
+        state.counters["ranking_reads"] = static_cast<double>(reads);
         std::string problem = checkDatabase(db.string(), results);
         if (failures > 0 && problem.empty()) problem = std::to_string(failures) + " requests failed";
         if (!problem.empty()) state.SkipWithError(problem.c_str());
