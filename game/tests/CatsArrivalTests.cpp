@@ -1,0 +1,258 @@
+// Cat arrival: permission, rarity and kind choice, the seasons, the door,
+// the record, the jump and the card, slots.
+#include <gtest/gtest.h>
+
+#include <ctime>
+
+#include "CatsFixture.h"
+
+namespace {
+
+void setLocalTime(int year, int month, int day, int hour = 12) {
+    std::tm t{};
+    t.tm_year = year - 1900;
+    t.tm_mon = month - 1;
+    t.tm_mday = day;
+    t.tm_hour = hour;
+    t.tm_isdst = -1;
+    engine::GameClock::instance().set(static_cast<double>(std::mktime(&t)));
+}
+
+class CatsArrival : public CatsFixture {
+protected:
+    void SetUp() override {
+        CatsFixture::SetUp();
+        addAllCatFrames();
+        importCatalogue();
+    }
+    engine::Node* doorCat() { return yardNode()->getChildByTag(GameLayer::kDoorCat); }
+    int aliveCats() { return static_cast<int>(Util::getAllCatData(true).size()); }
+    int charge(int no) { return std::atoi(Util::getAllMatatabiData()[no - 1][7].c_str()); }
+    // Slides the door open and waits until the waiting cat's turn has come.
+    void openDoor() {
+        yard_->removeChildByTag(GameLayer::kTutorialPage);  // the first cat's lesson page
+        press({170, 470});
+        move({140, 470});
+        release({140, 470});
+        seconds(0.55);
+    }
+};
+
+TEST(CatsRarity, TargetRarityByGradeAndDraw) {
+    for (int n = 0; n < 29; ++n) {
+        EXPECT_EQ(GameLayer::catComeRarity(1, n), n == 9 ? 5 : n >= 10 ? 3 : 4) << n;
+        EXPECT_EQ(GameLayer::catComeRarity(2, n), n == 9 || n == 10 ? 4 : n >= 20 ? 3 : 2) << n;
+        EXPECT_EQ(GameLayer::catComeRarity(3, n), n == 9 || n == 10 ? 3 : n >= 25 ? 2 : 1) << n;
+        EXPECT_EQ(GameLayer::catComeRarity(4, n), n >= 20 ? 5 : 4) << n;
+    }
+}
+
+TEST(CatsKindChoice, PassesWeatherPresenceAndSeasons) {
+    const Util::Rows rows = {{"1", "1", ""},      {"2", "1", "1 2"}, {"5", "3", ""},   {"6", "4", "3"},
+                             {"7", "2", ""},      {"502", "3", ""},  {"503", "3", ""}, {"50", "5", "11"}};
+    struct Case {
+        int grade, n, rainbow, weather, month;
+        std::vector<int> present, expected;
+        const char* what;
+    };
+    const Case cases[] = {
+        {3, 0, 0, 1, 3, {}, {1, 2}, "grade 3, draw 0: rarity 1 in weather 1"},
+        {3, 0, 0, 3, 3, {}, {1}, "kind 2 only in weathers 1 and 2"},
+        {3, 0, 0, 3, 3, {1}, {7}, "rarity 1 all present: second pass r + 1 = 2"},
+        {3, 9, 0, 1, 3, {5}, {7}, "r 3 with grade 3 falls to 2"},
+        {1, 12, 0, 1, 3, {5}, {}, "r 3 falls to 4 (kind 6 needs rain), then 3 again: none"},
+        {1, 12, 0, 3, 3, {5}, {6}, "r 3 falls to 4: kind 6 in rain"},
+        {1, 12, 0, 1, 3, {}, {5}, "503 is excluded but kind 5 is not"},
+        {1, 12, 0, 1, 1, {5}, {502}, "January brings 502"},
+        {1, 12, 0, 1, 2, {5}, {503}, "February brings 503"},
+        {1, 9, 0, 11, 3, {}, {50}, "weather 11 is in the list \"11\""},
+        {1, 9, 0, 1, 3, {}, {5}, "r 5: weather 1 is not in \"11\"; r 4: kind 6 needs rain; third pass r 3"},
+        {2, 0, 3, 4, 3, {}, {501}, "weather 4 with the draw above 2: the snow kind at rarity 4"},
+        {2, 0, 2, 4, 3, {}, {7}, "draw 2: no snow kind"},
+        {3, 0, 4, 4, 3, {}, {1}, "grade 3 never adds it"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(GameLayer::catComeMatches(rows, c.grade, c.n, c.rainbow, c.weather, c.month, c.present), c.expected)
+            << c.what;
+    }
+}
+
+TEST_F(CatsArrival, PermissionNeedsCatnipRoomAndTime) {
+    keys::set(keys::lastArrival, "");
+    openYard();
+    EXPECT_FALSE(yard_->catComePermission()) << "no catnip set out";
+    EXPECT_EQ(doorCat(), nullptr);
+
+    useCatnip(3, 5);
+    yard_->catnipList = Util::getAllMatatabiData();
+    EXPECT_TRUE(yard_->catComePermission()) << "the first cat ever";
+    yard_->catAtDoor = true;
+    EXPECT_FALSE(yard_->catComePermission()) << "a cat already waits";
+    yard_->catAtDoor = false;
+
+    keys::set(keys::lastArrival, Util::futureDateStr(-1801));
+    EXPECT_TRUE(yard_->catComePermission()) << "more than 30 minutes";
+    keys::set(keys::lastArrival, Util::futureDateStr(-600));
+    int allowed = 0;
+    for (int i = 0; i < 2900; ++i) allowed += yard_->catComePermission() ? 1 : 0;
+    EXPECT_NEAR(allowed / 2900.0, 19.0 / 29, 0.05) << "within 30 minutes: the 19/29 draw";
+
+    const Util::Row cat{"9", "", "", "", "", "4", "0", "", "1", "0", "", "", "0"};
+    const Util::Row freed{"0", "", "", "", "", "1", "0", "", "0", "0", "", "", "0"};
+    keys::set(keys::lastArrival, "");
+    yard_->catList = {cat, freed, cat};
+    EXPECT_TRUE(yard_->catComePermission()) << "a freed slot does not count";
+    yard_->catList = {cat, cat, cat};
+    EXPECT_FALSE(yard_->catComePermission()) << "three cats fill the yard";
+    yard_->maxCats = 4;
+    EXPECT_TRUE(yard_->catComePermission());
+}
+
+TEST_F(CatsArrival, TheFirstCatArrivesEndToEnd) {
+    useCatnip(3, 5);
+    keys::set(keys::lastArrival, "");
+    openYard();
+    ASSERT_TRUE(yard_->catAtDoor) << "the arrival timer ran at creation";
+    EXPECT_EQ(yard_->arrivingKind, 1) << "the very first cat";
+    auto* shadow = dynamic_cast<engine::Sprite*>(doorCat());
+    ASSERT_NE(shadow, nullptr);
+    EXPECT_EQ(shadow->getPictureName(), "cat001_01.png");
+    EXPECT_EQ(shadow->getColor(), engine::Color3B::black());
+    EXPECT_FLOAT_EQ(shadow->getScale(), 0.4f);
+    EXPECT_EQ(shadow->getPosition(), engine::Vec2(118.75f + 52, 472 - 27));
+    EXPECT_EQ(shadow->getLocalZOrder(), 2);
+
+    openDoor();
+    ASSERT_EQ(aliveCats(), 1) << "recorded 0.5 s after the door opened";
+    const Util::Row row = Util::getAllCatData(true)[0];
+    EXPECT_EQ(row[5], "1");
+    EXPECT_EQ(row[2], keys::get(keys::lastArrival));
+    EXPECT_EQ(charge(3), 4);
+    EXPECT_TRUE(yard_->arrivalInProgress);
+
+    seconds(0.8);
+    Cats* newcomer = yard_->catByTag(GameLayer::kNewCat);
+    ASSERT_NE(newcomer, nullptr);
+    EXPECT_FALSE(newcomer->isVisible());
+    EXPECT_GT(newcomer->baseScale, 0) << "breathing around a real base scale";
+    auto* seated = dynamic_cast<engine::Sprite*>(doorCat());
+    ASSERT_NE(seated, nullptr);
+    EXPECT_FLOAT_EQ(seated->getScale(), 0.6f);
+    EXPECT_TRUE(seated->isFlippedX());
+    EXPECT_EQ(yard_->getChildByTag(GameLayer::kCard), nullptr);
+
+    seconds(0.45);
+    auto* card = yard_->getChildByTag(GameLayer::kCard);
+    ASSERT_NE(card, nullptr) << "the card 1.2 s into the jump";
+    seconds(1.2);
+    EXPECT_FLOAT_EQ(card->getScale(), 1.0f);
+    int stars = 0;
+    for (int t = 4200; t <= 4204; ++t)
+        if (auto* s = dynamic_cast<engine::Sprite*>(card->getChildByTag(t)); s && s->getPictureName() == "list05.png")
+            ++stars;
+    EXPECT_EQ(stars, 1) << "kind 1 has rarity 1";
+
+    yard_->catComeStatusClose();
+    EXPECT_EQ(yard_->getChildByTag(GameLayer::kCard), nullptr);
+    EXPECT_EQ(doorCat(), nullptr);
+    ASSERT_EQ(yard_->catList.size(), 1u);
+    EXPECT_EQ(yard_->catList[0][0], row[0]);
+    EXPECT_EQ(yard_->catByTag(1), newcomer);
+    EXPECT_FALSE(yard_->catAtDoor);
+    EXPECT_FALSE(yard_->arrivalInProgress);
+    stepFrames(1);
+    EXPECT_TRUE(newcomer->isVisible());
+}
+
+TEST_F(CatsArrival, ASecondOpeningWhileTheCardIsUpLetsNobodyIn) {
+    useCatnip(3, 5);
+    openYard();
+    openDoor();
+    seconds(1.5);
+    ASSERT_NE(yard_->getChildByTag(GameLayer::kCard), nullptr);
+    engine::GameClock::instance().advance(20);  // well past the 10-second guard
+    openDoor();
+    seconds(2.5);
+    EXPECT_EQ(aliveCats(), 1);
+    EXPECT_EQ(charge(3), 4);
+    EXPECT_FLOAT_EQ(yardNode()->getChildByTag(GameLayer::kSlidingDoor)->getPositionX(), 169.75f)
+        << "the door slid shut at once";
+    yard_->catComeIn();  // even called directly: nobody waits outside
+    EXPECT_EQ(aliveCats(), 1);
+}
+
+TEST_F(CatsArrival, TheTenSecondGuardKeepsTheCatOutside) {
+    useCatnip(3, 5);
+    keys::set(keys::lastArrival, Util::futureDateStr(-5));
+    openYard();
+    yard_->catnipList = Util::getAllMatatabiData();
+    ASSERT_TRUE(yard_->catComeWindow());
+    yard_->catAtDoor = true;
+    yard_->catComeIn();
+    EXPECT_EQ(aliveCats(), 0) << "5 s after the last arrival";
+    ASSERT_NE(doorCat(), nullptr) << "the cat stays at the door";
+    engine::GameClock::instance().advance(5);
+    yard_->catComeIn();
+    EXPECT_EQ(aliveCats(), 1);
+}
+
+TEST_F(CatsArrival, AFreedSlotTakesTheNewcomerUnderItsTag) {
+    addCatRecords({2, 3, 4, 6});
+    keys::set(keys::isBrank, true);  // four cats may stay
+    keys::set(keys::lastArrival, Util::futureDateStr(-3600));
+    useCatnip(3, 5);
+    openYard();
+    yard_->unschedule("catComeUpdate");
+    // The second cat has left: its row is closed and its slot freed.
+    const Util::Row second = yard_->catList[1];
+    Util::catBye2(std::atoi(second[0].c_str()), 100);
+    yardNode()->removeChildByTag(2);
+    yard_->catList[1] = Util::Row{"0", "", "", "", "", "1", "0", "", "0", "0", "", "", "0"};
+    Cats* fourth = cat(4);
+
+    yard_->catAtDoor = false;
+    yardNode()->removeChildByTag(GameLayer::kDoorCat);
+    ASSERT_TRUE(yard_->catComePermission()) << "an hour since the last arrival, a slot free";
+    ASSERT_TRUE(yard_->catComeWindow());
+    EXPECT_NE(yard_->arrivingKind, 1) << "the freed slot's type 1 counts as present";
+    yard_->catAtDoor = true;
+    yard_->catComeIn();
+    seconds(1.3);
+    yard_->catComeStatusClose();
+    ASSERT_EQ(yard_->catList.size(), 4u);
+    ASSERT_NE(cat(2), nullptr);
+    EXPECT_EQ(cat(2)->kind(), yard_->arrivingKind);
+    EXPECT_EQ(std::atoi(yard_->catList[1][0].c_str()), yard_->arrivingCatNo);
+    EXPECT_EQ(cat(4), fourth) << "the others keep their tags";
+}
+
+TEST_F(CatsArrival, WhenNoKindQualifiesNobodyComes) {
+    // Only the seasonal kinds and a kind without pictures call for the basic catnip.
+    Util::init_app();
+    const std::string csv =
+        "cNo,code,name,rare,lifeSpan,satisfaction,silver_money,gold_money,eatable_time,charm_probability,"
+        "stroke_like,eatable,only_items,play_like,matatabi,weather,zukan_comment\r"
+        "502,cat502,a,3,6,60,400,2,1,30,1,,501,1,3,,x\r"
+        "503,cat503,b,3,6,60,400,2,1,30,1,,503,1,3,,x\r"
+        "70,cat070,c,3,6,60,400,2,1,30,1,,1,1,3,,x\r";
+    ASSERT_EQ(Util::importCatalogueText(catalogue::Catalogue::CatKinds, csv), 3);
+    useCatnip(3, 5);
+    keys::set(keys::lastArrival, "2026-01-01 00:00:00");
+    openYard();
+    struct Case { int month; int kind; };
+    for (Case c : {Case{1, 502}, Case{2, 503}, Case{3, 0}, Case{12, 0}}) {
+        setLocalTime(2027, c.month, 15);
+        yardNode()->removeChildByTag(GameLayer::kDoorCat);
+        EXPECT_EQ(yard_->catComeWindow(), c.kind != 0) << c.month;
+        EXPECT_EQ(doorCat() != nullptr, c.kind != 0) << c.month;
+        if (c.kind) {
+            EXPECT_EQ(yard_->arrivingKind, c.kind) << c.month;
+        }
+    }
+    // Through the timer: nobody at the door, and it stays free.
+    yard_->catAtDoor = false;
+    yard_->catComeUpdate(0);
+    EXPECT_FALSE(yard_->catAtDoor);
+}
+
+} // namespace

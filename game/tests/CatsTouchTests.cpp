@@ -1,0 +1,166 @@
+// Touches on the yard: routing, strokes and lifts, the sliding door, panning.
+#include <gtest/gtest.h>
+
+#include "CatsFixture.h"
+
+namespace {
+
+class CatsTouch : public CatsFixture {
+protected:
+    void SetUp() override {
+        CatsFixture::SetUp();
+        addCatFrames({1, 2});
+        addCatRecords({1, 2});
+        openYard();
+        yard_->unschedule("catUpdate");  // cats stay where the test puts them
+        freeCatAt(1, {160, 200});
+        freeCatAt(2, {260, 300});
+    }
+    engine::Node* door() { return yardNode()->getChildByTag(GameLayer::kSlidingDoor); }
+};
+
+TEST_F(CatsTouch, TheLowerTagIsTouchedAndTouchesEndReset) {
+    cat(2)->setPosition(160, 200);  // exactly on top of the first one
+    press({160, 200});
+    EXPECT_TRUE(cat(1)->selected);
+    EXPECT_FALSE(cat(2)->selected) << "later cats are not tested";
+    EXPECT_TRUE(yard_->objectTouched);
+    EXPECT_FALSE(yard_->touchReleased);
+    EXPECT_EQ(yard_->touchStartX, 160);
+    release({160, 200});
+    EXPECT_TRUE(yard_->touchReleased);
+    EXPECT_FALSE(yard_->objectTouched);
+    EXPECT_EQ(yard_->touchStartX, 0);
+    EXPECT_FALSE(cat(1)->touched);
+}
+
+TEST_F(CatsTouch, AnEatingCatIsSelectedButCannotBeStroked) {
+    cat(1)->eating = true;
+    press({160, 200});
+    EXPECT_TRUE(cat(1)->selected);
+    EXPECT_FALSE(cat(1)->touched);
+    move({175, 201});
+    EXPECT_FALSE(cat(1)->stroked);
+}
+
+TEST_F(CatsTouch, ASidewaysRubStartsAStrokeFacingTheRub) {
+    struct Case { float toX; bool stroked; bool flipped; float catX; };
+    for (Case c : {Case{162, false, false, 160}, Case{172, true, true, 197}, Case{148, true, false, 123}}) {
+        cat(1)->setPosition(160, 200);
+        press({160, 200});
+        move({c.toX, 201});
+        EXPECT_EQ(cat(1)->stroked, c.stroked) << c.toX;
+        if (c.stroked) {
+            EXPECT_EQ(cat(1)->isFlippedX(), c.flipped) << c.toX;
+            EXPECT_FLOAT_EQ(cat(1)->getPositionX(), c.catX) << c.toX;
+            EXPECT_FLOAT_EQ(cat(1)->strokeTimer, 3.0f - 0.01f) << "one frame counted";
+            EXPECT_FALSE(cat(1)->selected) << "no status popup after a stroke";
+        }
+        release({c.toX, 201});
+        yard_->catStatusChange(1, 8);
+    }
+}
+
+TEST_F(CatsTouch, ARunningOrLeavingCatIsNotStroked) {
+    for (bool Cats::*flag : {&Cats::running, &Cats::leaving}) {
+        cat(1)->*flag = true;
+        press({160, 200});
+        move({175, 201});
+        EXPECT_FALSE(cat(1)->stroked);
+        EXPECT_FALSE(cat(1)->selected);
+        release({175, 201});
+        cat(1)->*flag = false;
+        cat(1)->setPosition(160, 200);
+    }
+}
+
+TEST_F(CatsTouch, AnUpwardDragLiftsTheCatUnderTheFinger) {
+    press({160, 200});
+    move({161, 203});
+    EXPECT_FALSE(cat(1)->lifted) << "less than 5 points up";
+    move({161, 230});
+    ASSERT_TRUE(cat(1)->lifted);
+    EXPECT_EQ(cat(1)->getPosition(), engine::Vec2(136, 208)) << "25 left of and 22 below the finger";
+    stepFrames(1);
+    EXPECT_EQ(cat(1)->getPictureName(), "cat001_14.png");
+    move({200, 330});
+    EXPECT_EQ(cat(1)->getPosition(), engine::Vec2(175, 308)) << "not clamped while lifted";
+    release({200, 330});
+    EXPECT_FALSE(cat(1)->lifted);
+    EXPECT_FLOAT_EQ(cat(1)->getScale(), cat(1)->baseScale);
+}
+
+TEST_F(CatsTouch, TheDoorFollowsTheFingerWithinItsRails) {
+    auto* d = door();
+    ASSERT_NE(d, nullptr);
+    EXPECT_FLOAT_EQ(d->getPositionX(), 169.75f);
+    press({170, 470});
+    EXPECT_TRUE(yard_->doorHeld);
+    move({60, 470});
+    EXPECT_FLOAT_EQ(d->getPositionX(), 118.75f);
+    move({300, 470});
+    EXPECT_FLOAT_EQ(d->getPositionX(), 169.75f);
+    move({150, 470});
+    EXPECT_FLOAT_EQ(d->getPositionX(), 150);
+    release({150, 470});
+    EXPECT_FALSE(yard_->doorHeld);
+    seconds(0.35);
+    EXPECT_FLOAT_EQ(d->getPositionX(), 169.75f) << "nobody waiting: it slides shut";
+}
+
+TEST_F(CatsTouch, WithSomeoneWaitingTheDoorOpensBelowTheThresholdOnly) {
+    auto* d = door();
+    yard_->catAtDoor = true;  // without a silhouette nobody actually comes in
+    press({170, 470});
+    move({157.5f, 470});
+    release({157.5f, 470});
+    seconds(3);
+    EXPECT_FLOAT_EQ(d->getPositionX(), 157.5f) << "157 or more: it stays where it was let go";
+
+    press({157, 470});
+    move({156, 470});
+    release({156, 470});
+    seconds(0.35);
+    EXPECT_FLOAT_EQ(d->getPositionX(), 118.75f) << "wide open";
+    seconds(1.5);
+    EXPECT_FLOAT_EQ(d->getPositionX(), 118.75f);
+    seconds(0.5);
+    EXPECT_FLOAT_EQ(d->getPositionX(), 169.75f) << "shut again 2 s after the release";
+}
+
+TEST_F(CatsTouch, EmptyGroundPansOnlyWithTheExtension) {
+    auto* yard = yardNode();
+    press({100, 100});
+    move({60, 100});
+    release({60, 100});
+    EXPECT_FLOAT_EQ(yard->getPositionX(), 320) << "no extension: nothing moves";
+
+    yard_->extensionOwned = true;
+    yard_->scrollOffset = 0;
+    press({100, 100});
+    EXPECT_FLOAT_EQ(yard_->scrollOffset, 160) << "the first pan starts from 160";
+    move({90, 100});
+    EXPECT_FLOAT_EQ(yard->getPositionX(), 250);
+    release({90, 100});
+    EXPECT_FLOAT_EQ(yard_->scrollOffset, 90);
+    press({200, 100});
+    move({300, 100});
+    EXPECT_FLOAT_EQ(yard->getPositionX(), 320) << "clamped";
+    move({-200, 100});
+    EXPECT_FLOAT_EQ(yard->getPositionX(), 0);
+    release({-200, 100});
+}
+
+TEST_F(CatsTouch, TouchLockIgnoresEverything) {
+    yard_->touchLock = true;
+    press({160, 200});
+    move({175, 201});
+    release({175, 201});
+    press({170, 470});
+    EXPECT_FALSE(cat(1)->selected);
+    EXPECT_FALSE(cat(1)->stroked);
+    EXPECT_FALSE(yard_->doorHeld);
+    release({170, 470});
+}
+
+} // namespace
