@@ -124,8 +124,11 @@ const Settings& current() {
 
 void shutdown() {
     qbserver::stopEmbeddedServer();
-    g_configured = false;
-    g_current = {};
+    // Nothing starts again behind the caller's back: until the next
+    // configure, requests fail as transport failures.
+    g_configured = true;
+    g_current.gameServer.clear();
+    g_current.appListServer.clear();
 }
 
 std::string pageUrl(const std::string& page) {

@@ -34,7 +34,8 @@ bool configure(const Settings& settings);
 // The settings in use, with addresses resolved (configure(buildSettings())
 // runs on first use).
 const Settings& current();
-// Stops the embedded server, if one runs (at exit; tests).
+// Stops the embedded server, if one runs (at exit; tests). Until the next
+// configure, requests then fail as transport failures.
 void shutdown();
 
 // Address of a page of the game server ("rule.php", "policy.php",

@@ -254,6 +254,8 @@ TEST(Embedded, TheDefaultRunsTheServerInProcessOnTheGameClock) {
     EXPECT_FALSE(apps.skip);
     EXPECT_TRUE(apps.apps.empty());
     shutdown();
+    EXPECT_EQ(exchange<TimeCheckResult>([&](auto cb) { sendTimeCheck(reg.ownerNo, cb); }).outcome,
+              Outcome::TransportFailure);
     engine::GameClock::instance().useSystemTime();
     EXPECT_GE(queryInt(dir / "server.db", "SELECT count(*) FROM owners WHERE name = 'tama'"), 1);
     fs::remove_all(dir);
