@@ -1,0 +1,187 @@
+#include "StatusLayer.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "GameLayer.h"
+#include "Keys.h"
+#include "Ui.h"
+#include "Util.h"
+#include "engine/Director.h"
+#include "engine/Event.h"
+#include "engine/Label.h"
+#include "engine/Sprite.h"
+
+namespace {
+
+constexpr engine::Color3B kYellow{255, 255, 0};
+constexpr engine::Color3B kBrown{102, 51, 0};
+
+engine::Label* label(const std::string& text, float x, float y, bool leftAnchored) {
+    auto* l = engine::Label::createWithSystemFont(text, "Helvetica", 12);
+    l->setColor(engine::Color3B::black());
+    l->setAnchorPoint({leftAnchored ? 0.0f : 1.0f, 0.5f});
+    l->setPosition(x, y);
+    return l;
+}
+
+bool eatenWhole(const std::string& food, int number) {
+    for (const std::string& entry : Util::split(food, ' '))
+        if (!entry.empty() && std::atoi(entry.c_str()) == number) return true;
+    return false;
+}
+
+} // namespace
+
+StatusLayer* StatusLayer::create() {
+    auto* layer = new StatusLayer();
+    if (!layer->init()) {
+        delete layer;
+        return nullptr;
+    }
+    layer->autorelease();
+    return layer;
+}
+
+bool StatusLayer::init() {
+    setColor({200, 120, 120});
+    setOpacity(0);
+    setContentSize(ui::visibleSize());
+    auto* listener = engine::EventListenerTouchOneByOne::create();
+    listener->setSwallowTouches(true);
+    listener->onTouchBegan = [](engine::Touch*, engine::Event*) { return true; };
+    listener->onTouchEnded = [this](engine::Touch*, engine::Event*) { closePopup(); };
+    listener->onTouchCancelled = [this](engine::Touch*, engine::Event*) { closePopup(); };
+    engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+    return true;
+}
+
+engine::Color3B StatusLayer::appetiteColour(double v) {
+    if (v >= 0.7) return kYellow;
+    if (v >= 0.3) return kBrown;
+    if (v >= 0.1) return {255, 51, 51};
+    return {255, 0, 0};
+}
+
+std::string StatusLayer::stayClock(long t) {
+    if (t < 0) t = 0;
+    const long s = t % 60;
+    const long m = ((t - s) / 60) % 60;
+    const long hh = ((t - s - 60 * m) / 3600) % 3600;
+    char text[64];
+    std::snprintf(text, sizeof text, "%02ld%s%02ld%s%02ld%s", hh, "：", m, "：", s, "");
+    return text;
+}
+
+void StatusLayer::viewPopup(int no) {
+    ui::playSe("button.mp3");
+    const Util::Rows cats = Util::getAllCatData(true);
+    const Util::Row* cat = nullptr;
+    for (std::size_t i = 0; i < cats.size(); ++i)
+        if (cats[i].size() >= 13 && std::atoi(cats[i][0].c_str()) == no) {
+            cat = &cats[i];
+            catIndex = static_cast<int>(i) + 1;
+            break;
+        }
+    if (!cat) return;
+    catNo_ = no;
+    const int type = std::atoi((*cat)[5].c_str());
+    const Util::Row about = Util::getAbout(type);
+    const std::string& eatable = about[6];
+    const std::string& food = (*cat)[7];
+
+    const engine::Size vs = ui::visibleSize();
+    const float w = vs.width, h = vs.height;
+    if (auto* panel = ui::sprite("popup003.png")) {
+        panel->setPosition(w / 2, h / 2);
+        panel->setScale(1.24f);
+        addChild(panel, 10);
+    }
+    char name[32];
+    std::snprintf(name, sizeof name, "cat%03d_01.png", type);
+    if (auto* picture = ui::sprite(name)) {
+        picture->setPosition(w / 2 - 44, h / 2 + 44);
+        addChild(picture, 20);
+    }
+    const int rare = std::atoi(about[1].c_str());
+    for (int j = 1; j <= 5; ++j)
+        if (auto* star = ui::sprite(j <= rare ? "list05.png" : "list06.png")) {
+            star->setPosition(w / 2 + 10.0f * static_cast<float>(j) + 10, h / 2 + 78);
+            addChild(star, 20);
+        }
+    addChild(label("停留时间", w / 2 + 6, h / 2 + 46, true), 21);
+    addChild(label("", w / 2 + 6, h / 2 + 28, true), 21, kClockLabel);
+    changeLabel();
+    schedule([this](float) { changeLabel(); }, 1.0f, "changeLabel");
+
+    const float rowX = w / 2 - 30;
+    addChild(label("喜好：", rowX, h / 2 - 18, false), 21);
+    addChild(label("玩耍：", rowX, h / 2 - 38, false), 21);
+    addChild(label("空腹度：", rowX, h / 2 - 58, false), 21);
+    addChild(label("满足度：", rowX, h / 2 - 78, false), 21);
+
+    // Favourites count as eaten by whole number, as the departure payment counts them.
+    if (eatable.empty()) {
+        addChild(label("什么都吃", w / 2 - 24, h / 2 - 18, true), 21);
+    } else {
+        int k = 0;
+        for (const std::string& entry : Util::split(eatable, ' ')) {
+            if (entry.empty()) continue;
+            const int number = std::atoi(entry.c_str());
+            char icon[32];
+            std::snprintf(icon, sizeof icon, "foodicon%02d.png", eatenWhole(food, number) ? number : 0);
+            if (auto* pic = ui::sprite(icon)) {
+                pic->setAnchorPoint({0, 0.5f});
+                pic->setPosition(w / 2 + 32.0f * static_cast<float>(k) - 24, h / 2 - 14);
+                addChild(pic, 21, type);
+            }
+            ++k;
+        }
+    }
+    const bool allEaten = Util::isFavouritesEaten(eatable, food);
+
+    const int playLike = std::atoi(about[11].c_str());
+    addChild(label(playLike == 1 ? "喜欢" : playLike == -1 ? "讨厌" : "普通", w / 2 - 24, h / 2 - 38, true), 21);
+
+    auto gauge = [&](int frameTag, float y, float fill, engine::Color3B colour) {
+        auto* frame = ui::sprite("gauge05.png");
+        if (!frame) return;
+        frame->setAnchorPoint({0, 0.5f});
+        frame->setPosition(w / 2 - 24, y);
+        addChild(frame, 22, frameTag);
+        const engine::Size fs = frame->getContentSize();
+        auto* bar = engine::LayerColor::create({colour.r, colour.g, colour.b, 255}, fs.width * 0.92f, fs.height / 2);
+        bar->setIgnoreAnchorPointForPosition(false);
+        bar->setAnchorPoint({0, 0.5f});
+        bar->setPosition(w / 2 - 24 + 3.5f, y);
+        bar->setScaleX(fill);
+        addChild(bar, 24);
+    };
+    // The same hunger value the cats go by, computed from the record alone.
+    const double v = GameLayer::hungerValueOf((*cat)[4], std::atoi(about[7].c_str()));
+    gauge(kAppetiteFrame, h / 2 - 58, static_cast<float>(v), appetiteColour(v));
+    const float r = Util::satisfactionGauge(std::atoi((*cat)[9].c_str()), std::atoi(about[3].c_str()), allEaten);
+    gauge(kSatisfactionFrame, h / 2 - 78, r, r >= 1 ? kYellow : kBrown);
+}
+
+void StatusLayer::changeLabel() {
+    auto* clock = getChildByTag<engine::Label>(kClockLabel);
+    if (!clock) return;
+    // The cat is followed by its record number: cats that leave meanwhile
+    // do not move the clock to another cat, and nothing past the list is read.
+    for (const Util::Row& row : Util::getAllCatData(true))
+        if (row.size() >= 13 && std::atoi(row[0].c_str()) == catNo_) {
+            clock->setString(stayClock(static_cast<long>(Util::pastTimeCheck(row[2]))));
+            return;
+        }
+}
+
+void StatusLayer::closePopup() {
+    if (!keys::get(keys::isFirstTouch)) {
+        keys::set(keys::step_no, 6);
+        keys::set(keys::isNewTutorial, true);
+        keys::set(keys::isFirstTouch, true);
+        keys::flush();
+    }
+    removeFromParent();
+}

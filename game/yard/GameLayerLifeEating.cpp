@@ -1,0 +1,232 @@
+// Hungry cats find bowls and eat: the hunger value, the search, the meal.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "Cats.h"
+#include "Food.h"
+#include "GameLayer.h"
+#include "Keys.h"
+#include "Ui.h"
+#include "engine/Action.h"
+
+namespace {
+
+std::function<int(double)>& drawSource() {
+    static std::function<int(double)> source;
+    return source;
+}
+
+// Whether the space-separated list holds the number (whole-number match).
+bool listHolds(const std::string& list, int number) {
+    for (const std::string& entry : Util::split(list, ' '))
+        if (!entry.empty() && std::atoi(entry.c_str()) == number) return true;
+    return false;
+}
+
+} // namespace
+
+int GameLayer::lifeDraw(double n) {
+    if (drawSource()) return drawSource()(n);
+    return Util::retRandumNum(n);
+}
+
+void GameLayer::setLifeDrawSource(std::function<int(double)> source) { drawSource() = std::move(source); }
+
+int GameLayer::catNoOfTag(int tag) const {
+    if (tag < 1 || static_cast<std::size_t>(tag) > catList.size()) return 0;
+    const auto& row = catList[static_cast<std::size_t>(tag - 1)];
+    return row.empty() ? 0 : std::atoi(row[0].c_str());
+}
+
+Util::Row* GameLayer::catRowOfTag(int tag) {
+    if (tag < 1 || static_cast<std::size_t>(tag) > catList.size()) return nullptr;
+    auto& row = catList[static_cast<std::size_t>(tag - 1)];
+    if (row.size() < 13 || std::atoi(row[0].c_str()) == 0) return nullptr;
+    return &row;
+}
+
+void GameLayer::endActivityForEpisode(int tag, Cats* cat) {
+    const int c = cat->asleep ? 3 : cat->resting ? 4 : cat->running ? 5 : cat->stroked ? 8 : 0;
+    catStatusChange(tag, c);
+}
+
+// ---- hunger
+
+double GameLayer::hungerValue(double e, int T) {
+    if (e < 0) e = 0;  // a clock moved back reads as "just ate"
+    const long H = static_cast<long>(std::floor(e / 3600));
+    const long M = static_cast<long>(std::floor((e - static_cast<double>(H) * 3600) / 60));
+    if (T != 0) {
+        const double d = e / (static_cast<double>(T) * 3600);
+        if (d <= 1) return 0.7 + 0.3 * (1 - d);
+        const long over = H - T;
+        if (over < 2) return 0.6;
+        if (over < 4) return 0.5;
+        if (over < 6) return 0.4;
+        if (over < 8) return 0.3;
+        if (over < 10) return 0.2;
+        if (over < 12) return 0.1;
+        return 0.03;
+    }
+    if (H <= 0) {
+        if (M < 10) return 1.0;
+        if (M < 20) return 0.9;
+        if (M < 30) return 0.8;
+        if (M < 40) return 0.7;
+        return 0.6;
+    }
+    if (H <= 2) return 0.5;
+    if (H <= 4) return 0.4;
+    if (H <= 6) return 0.3;
+    if (H <= 8) return 0.2;
+    if (H <= 11) return 0.1;
+    return 0.03;
+}
+
+double GameLayer::hungerValueOf(const std::string& lastEat, int eatableTime) {
+    if (lastEat.size() < 10) return 0.03;  // never ate
+    return hungerValue(Util::pastTimeCheck(lastEat), eatableTime);
+}
+
+double GameLayer::eatWantIndex(int tag) {
+    const Util::Row* row = catRowOfTag(tag);
+    if (!row) return 1.0;  // no record: treat as not hungry
+    const Util::Row about = Util::getAbout(std::atoi((*row)[5].c_str()));
+    return hungerValueOf((*row)[4], std::atoi(about[7].c_str()));
+}
+
+GameLayer::Outcome GameLayer::mealOutcome(int score) {
+    if (score >= 40) return {20, 7, true};
+    if (score >= 30) return {15, 6, true};
+    if (score >= 20) return {12, 5, true};
+    if (score >= 10) return {8, 4, true};
+    return {5, 3, true};
+}
+
+// ---- finding a bowl
+
+void GameLayer::catSearchFoods(int tag) {
+    Cats* cat = catByTag(tag);
+    if (!cat) return;
+    if (cat->playing || cat->running || cat->stroked || cat->pausing || cat->asleep || cat->occupied ||
+        cat->withFavourite)
+        return;
+    const engine::Size cs = cat->getContentSize() * cat->baseScale;
+    const engine::Vec2 c = cat->getPosition();
+    const engine::Rect reach(c.x - cs.width / 2, c.y - cs.height / 2, cs.width, cs.height);
+    bool hungerKnown = false;
+    double hunger = 1;
+    Util::Row about;
+    for (int k = 0; k < foodSlotCount; ++k) {
+        Food* bowl = bowlAt(k);
+        if (!bowl || !bowl->ready || bowl->eater != 0 || cat->eating || cat->running) continue;
+        if (!bowl->getBoundingBox().intersectsRect(reach)) continue;
+        if (!hungerKnown) {  // read the records only when a bowl is in reach
+            const Util::Row* row = catRowOfTag(tag);
+            if (!row) return;
+            about = Util::getAbout(std::atoi((*row)[5].c_str()));
+            hunger = hungerValueOf((*row)[4], std::atoi(about[7].c_str()));
+            hungerKnown = true;
+        }
+        if (hunger >= 0.7) continue;
+        if (about[6].empty() || listHolds(about[6], bowl->type)) {
+            bowl->eater = tag;
+            bowl->eating = true;
+            catEatStart(tag);
+        } else if (!cat->grumbling) {
+            setFukidashi(tag, 2);
+            cat->grumbling = true;
+            engine::RefPtr<Cats> keep(cat);
+            runAction(engine::Sequence::create(engine::DelayTime::create(0.5f), engine::CallFunc::create([this, tag, keep] {
+                                                   delFukidashi(tag);
+                                                   keep->grumbling = false;
+                                               })));
+        }
+    }
+}
+
+// ---- the meal
+
+void GameLayer::catEatStart(int tag) {
+    Cats* cat = catByTag(tag);
+    if (!cat) {
+        for (int k = 0; k < foodSlotCount; ++k)
+            if (Food* b = bowlAt(k); b && b->eater == tag) {
+                b->eater = 0;
+                b->eating = false;
+            }
+        return;
+    }
+    endActivityForEpisode(tag, cat);
+    cat->eating = true;
+    cat->occupied = true;
+
+    Food* bowl = nullptr;
+    for (int k = 0; k < foodSlotCount && !bowl; ++k)
+        if (Food* b = bowlAt(k); b && b->eater == tag) bowl = b;
+    if (!bowl) {
+        // No bowl names this cat: the episode ends here.
+        catStatusChange(tag, 12);
+        cat->eating = false;
+        cat->occupied = false;
+        return;
+    }
+    const int no = bowl->no, type = bowl->type, catNo = catNoOfTag(tag);
+    const float s = cat->baseScale;
+    cat->setFlippedX(bowl->getPositionX() > cat->getPositionX());
+    cat->changeCatImage(17, tag, cat->kind());
+    cat->runAction(engine::MoveTo::create(1.0f, {bowl->getPositionX(), bowl->getPositionY() - 8 * s}));
+
+    engine::RefPtr<Cats> keep(cat);
+    runAction(engine::Sequence::create(engine::DelayTime::create(1.0f), engine::CallFunc::create([this, tag, no, keep] {
+        catStatusChange(tag, 5);
+        catStatusChange(tag, 11);
+        for (int k = 0; k < foodSlotCount; ++k)
+            if (Food* b = bowlAt(k); b && b->no == no) {
+                if (auto* yard = yardNode()) yard->reorderChild(b, keep->getLocalZOrder() - 5);
+                break;
+            }
+        ui::playSe("eat.mp3");
+    })));
+    runAction(engine::Sequence::create(engine::DelayTime::create(6.0f), engine::CallFunc::create([this, tag, no, type, catNo, keep] {
+        catStatusChange(tag, 12);
+        const Util::Row food = Util::getFoodAbout(type);
+        const int score = std::atoi(food[4].c_str()) + lifeDraw(20);
+        const Outcome out = mealOutcome(score);
+
+        // The bowl is used up.
+        Util::deleFoodPosiData(no);
+        for (int k = 0; k < foodSlotCount; ++k)
+            if (Food* b = bowlAt(k); b && b->no == no) b->removeFromParent();
+        for (auto& slot : foodSlotList)
+            if (!slot.empty() && slot[0] == no) slot = {0, 0, 2000, 2000};
+
+        Util::Row* row = catRowOfTag(tag);
+        if (row && std::atoi((*row)[0].c_str()) == catNo) {
+            char list[16];
+            std::snprintf(list, sizeof list, "%d", type);
+            const std::string eaten = (*row)[7].empty() ? std::string(list) : (*row)[7] + " " + list;
+            Util::eatFood(catNo, eaten, out.gain);
+            (*row)[4] = Util::nowDateStr();
+            (*row)[7] = eaten;
+            (*row)[9] = std::to_string(std::atoi((*row)[9].c_str()) + out.gain);
+        }
+        catStatusChange(tag, 21);
+        const int bubble = out.bubble;
+        runAction(engine::Sequence::create(engine::DelayTime::create(0.2f),
+                                           engine::CallFunc::create([this, tag, bubble] { setFukidashi(tag, bubble); })));
+        runAction(engine::Sequence::create(
+            engine::DelayTime::create(1.5f), engine::CallFunc::create([this, tag] {
+                catStatusChange(tag, 22);
+                delFukidashi(tag);
+            }),
+            engine::DelayTime::create(1.0f), engine::CallFunc::create([keep] { keep->occupied = false; })));
+        if (!keys::get(keys::isFirstEat)) {
+            keys::set(keys::isFirstEat, true);
+            keys::flush();
+            runAction(engine::Sequence::create(engine::DelayTime::create(3.0f),
+                                               engine::CallFunc::create([this] { setTutorial(8); })));
+        }
+    })));
+}
