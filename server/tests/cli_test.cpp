@@ -1,12 +1,16 @@
-// The standalone program: arguments, serving, and a clean stop on SIGTERM.
+// The standalone program: arguments, serving, a clean stop on SIGTERM, and
+// no answered write lost when it is killed.
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <poll.h>
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -112,5 +116,54 @@ TEST(StandaloneServer, ServesAndStopsCleanlyOnSigterm) {
     EXPECT_EQ(log.find("dev-secret-1"), std::string::npos);
     EXPECT_EQ(log.find("abcdefghijk"), std::string::npos);
     ::close(c.err);
+    fs::remove_all(dir);
+}
+
+TEST(StandaloneServer, EveryAnsweredDepartureSurvivesAKill) {
+    auto dir = fs::temp_directory_path() / ("qb_cli_kill_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    Child c = spawn({"--port", "0", "--db", (dir / "s.db").string(), "--quiet"});
+    ASSERT_GT(c.pid, 0);
+    std::string out = readUntil(c.err, "\n");
+    auto at = out.find("listening on 127.0.0.1:");
+    ASSERT_NE(at, std::string::npos) << out;
+    int port = std::atoi(out.c_str() + at + 23);
+
+    // Several players at once, so that answers come out of shared commits.
+    std::atomic<int> answered{0};
+    std::vector<std::thread> players;
+    for (int p = 0; p < 4; ++p)
+        players.emplace_back([&, p] {
+            httplib::Client client("127.0.0.1", port);
+            client.set_keep_alive(true);
+            auto reg = client.Post("/owners.php", "&ownerName=p" + std::to_string(p) + "&uuid=d",
+                                   "application/x-www-form-urlencoded");
+            if (!reg || reg->status != 200) return;
+            for (int cat = 1; cat <= 50; ++cat) {
+                auto res = client.Post("/bye.php",
+                                       "&cat_no=" + std::to_string(cat) +
+                                           "&arrival=2026-12-22%2001:02:03&type=1&priceA=1&priceB=0&percent=100"
+                                           "&ownerNo=" + reg->body,
+                                       "application/x-www-form-urlencoded");
+                if (res && res->status == 200 && res->body == "100") ++answered;
+            }
+        });
+    for (auto& t : players) t.join();
+    ::kill(c.pid, SIGKILL);
+    EXPECT_EQ(waitExit(c.pid), -1);
+    ::close(c.err);
+    ASSERT_EQ(answered, 200);
+
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((dir / "s.db").c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* s = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT count(*), (SELECT sum(guests) FROM owners) FROM departures", -1, &s,
+                                 nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(s, 0), 200);
+    EXPECT_EQ(sqlite3_column_int(s, 1), 200);
+    sqlite3_finalize(s);
+    sqlite3_close(db);
     fs::remove_all(dir);
 }
