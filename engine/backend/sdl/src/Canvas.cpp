@@ -376,11 +376,9 @@ bool Canvas::drawTurned(const CanvasTexture& tex, const RectF& src, const RectF&
                 row[X] = (alpha << 24) | (ch(acc[0]) << 16) | (ch(acc[1]) << 8) | ch(acc[2]);
             }
         }
-        TexturePtr t = makeTexture(out, true); // keeps its pixels: trimmed like any picture
-        if (!t) {
-            SDL_FreeSurface(out);
-            return false;
-        }
+        TexturePtr t = makeTexture(out); // software: keeps a view of its pixels, trimmed like any picture
+        SDL_FreeSurface(out);
+        if (!t) return false;
         // Spinning sprites must not grow the cache without bound.
         auto& held = const_cast<CanvasTexture&>(tex).turnedPixels_;
         if (cache.size() >= 64 || held > (4u << 20)) {
@@ -562,27 +560,47 @@ bool allOpaque(SDL_Surface* s) {
 
 TexturePtr Canvas::textureFromSurface(SDL_Surface* surface) {
     if (surface == nullptr) return nullptr;
-    if (!software_) return makeTexture(surface, false);
+    if (!software_ || surface->format->format == SDL_PIXELFORMAT_ARGB8888) return makeTexture(surface);
     // In software the texture takes the target's pixel format, so that
     // drawing it is a plain blit without conversion.
     SDL_Surface* argb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
-    if (argb == nullptr) return makeTexture(surface, false);
-    TexturePtr t = makeTexture(argb, true);
-    if (!t) SDL_FreeSurface(argb);
+    if (argb == nullptr) return makeTexture(surface);
+    TexturePtr t = makeTexture(argb);
+    SDL_FreeSurface(argb);
     return t;
 }
 
-TexturePtr Canvas::makeTexture(SDL_Surface* surface, bool keepPixels) {
-    SDL_Texture* t = SDL_CreateTextureFromSurface(ren_, surface);
+TexturePtr Canvas::makeTexture(SDL_Surface* surface) {
+    const int w = surface->w, h = surface->h;
+    SDL_Texture* t = nullptr;
+    SDL_Surface* view = nullptr;
+    if (software_ && surface->format->format == SDL_PIXELFORMAT_ARGB8888) {
+        // A streaming texture of the software renderer is a surface whose
+        // pixels can be read in place: the upright copies, turned pictures
+        // and trimming read them there, with no second copy of every picture.
+        t = SDL_CreateTexture(ren_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (t != nullptr && SDL_UpdateTexture(t, nullptr, surface->pixels, surface->pitch) == 0 &&
+            SDL_LockTexture(t, nullptr, &pixels, &pitch) == 0) {
+            view = SDL_CreateRGBSurfaceWithFormatFrom(pixels, w, h, 32, pitch, SDL_PIXELFORMAT_ARGB8888);
+            SDL_UnlockTexture(t);
+        }
+        if (view == nullptr && t != nullptr) {
+            SDL_DestroyTexture(t);
+            t = nullptr;
+        }
+    }
+    if (t == nullptr) t = SDL_CreateTextureFromSurface(ren_, surface);
     if (t == nullptr) {
         QB_LOGE("cannot make a texture: %s", SDL_GetError());
         return nullptr;
     }
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-    TexturePtr out(new CanvasTexture(t, surface->w, surface->h, alive_));
+    TexturePtr out(new CanvasTexture(t, w, h, alive_));
     out->opaque_ = allOpaque(surface);
-    if (keepPixels) out->pixels_ = surface;
+    out->pixels_ = view;
     return out;
 }
 
@@ -612,11 +630,9 @@ const CanvasTexture* Canvas::prepared(const CanvasTexture& tex, const RectF& src
             dst[u] = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(in->pixels) + py * in->pitch)[px];
         }
     }
-    TexturePtr t = makeTexture(out, true);
-    if (!t) {
-        SDL_FreeSurface(out);
-        return nullptr;
-    }
+    TexturePtr t = makeTexture(out);
+    SDL_FreeSurface(out);
+    if (!t) return nullptr;
     if (cache.size() > 256) cache.clear();
     return cache.emplace(key, std::move(t)).first->second.get();
 }

@@ -78,8 +78,9 @@ private:
     SDL_Texture* tex_;
     int w_, h_;
     bool opaque_ = false;
-    // Software drawing only: the pixels, and upright copies of mirrored or
-    // stored-rotated regions, so that those draw as plain blits.
+    // Software drawing only: a view of the texture's own pixels, and upright
+    // copies of mirrored or stored-rotated regions, so that those draw as
+    // plain blits.
     SDL_Surface* pixels_ = nullptr;
     std::map<std::array<int, 7>, std::shared_ptr<CanvasTexture>> prepared_;
     struct CachedTurn {
@@ -244,7 +245,7 @@ private:
     bool trimToContent(const CanvasTexture& tex, SDL_Rect& src, SDL_FRect& dst);
     bool drawTurned(const CanvasTexture& tex, const RectF& src, const RectF& quad, const Affine& m, Rgba color);
     const CanvasTexture* prepared(const CanvasTexture& tex, const RectF& src, bool rotated, bool flipX, bool flipY);
-    TexturePtr makeTexture(SDL_Surface* argb, bool keepPixels);
+    TexturePtr makeTexture(SDL_Surface* surface);
     void submitQuad(SDL_Texture* tex, const SDL_Vertex (&v)[4], bool quarterTurned);
     void setClip();
 
