@@ -133,7 +133,9 @@ bool GameLayer::catComeWindow() {
     const int used = catnipInUse();
     const int grade = used < 0 ? 0 : field(catnipList[used], 0);
     const bool experienced = Util::getCatShipmentSum(0) > 9;
-    const Util::Rows candidates = Util::getAboutSelectData(grade, experienced);
+    Util::Rows candidates = Util::getAboutSelectData(grade, experienced);
+    // A kind without pictures cannot be shown: it is no candidate at all.
+    std::erase_if(candidates, [](const Util::Row& c) { return !kindHasFrames(field(c, 0)); });
     const int n = Util::retRandumNum(29);
     const int rainbowDraw = (grade == 1 || grade == 2) && weatherNo == 4 ? Util::retRandumNum(5) : 0;
     std::vector<int> present;
