@@ -2,7 +2,6 @@
 
 #include "Ui.h"
 #include "engine/Director.h"
-#include "engine/Event.h"
 #include "engine/Label.h"
 
 LoadingLayer* LoadingLayer::create() {
@@ -19,10 +18,7 @@ bool LoadingLayer::init() {
     setColor(engine::Color3B(0, 0, 0));
     setOpacity(0);
     setContentSize(ui::visibleSize());
-    auto* listener = engine::EventListenerTouchOneByOne::create();
-    listener->setSwallowTouches(true);
-    listener->onTouchBegan = [](engine::Touch*, engine::Event*) { return true; };
-    engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+    ui::swallowTouches(this);
     return true;
 }
 

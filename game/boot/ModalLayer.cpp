@@ -1,7 +1,7 @@
 #include "ModalLayer.h"
 
 #include "engine/Director.h"
-#include "engine/Event.h"
+#include "Ui.h"
 
 ModalLayer* ModalLayer::create() {
     auto* layer = new ModalLayer();
@@ -24,10 +24,6 @@ bool ModalLayer::init() {
     setAnchorPoint(engine::Vec2(0.5f, 0.5f));
     setPosition(origin.x + size.width / 2, origin.y + size.height / 2);
     setLocalZOrder(999);
-
-    auto* listener = engine::EventListenerTouchOneByOne::create();
-    listener->setSwallowTouches(true);
-    listener->onTouchBegan = [](engine::Touch*, engine::Event*) { return true; };
-    director->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+    ui::swallowTouches(this);
     return true;
 }

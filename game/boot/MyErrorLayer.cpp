@@ -4,7 +4,6 @@
 #include "Util.h"
 #include "Ui.h"
 #include "engine/Director.h"
-#include "engine/Event.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
 
@@ -43,10 +42,7 @@ bool MyErrorLayer::init() {
     setColor(engine::Color3B(0, 0, 0));
     setOpacity(0);
     setContentSize(ui::visibleSize());
-    auto* listener = engine::EventListenerTouchOneByOne::create();
-    listener->setSwallowTouches(true);
-    listener->onTouchBegan = [](engine::Touch*, engine::Event*) { return true; };
-    engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+    ui::swallowTouches(this);
     return true;
 }
 

@@ -13,13 +13,6 @@
 
 namespace {
 
-void swallowTouches(engine::Node* node) {
-    auto* listener = engine::EventListenerTouchOneByOne::create();
-    listener->setSwallowTouches(true);
-    listener->onTouchBegan = [](engine::Touch*, engine::Event*) { return true; };
-    engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, node);
-}
-
 engine::Label* label(const std::string& text, float size, engine::Color3B color, float width = 0) {
     auto* l = engine::Label::createWithSystemFont(text, "Helvetica", size, engine::Size(width, 0),
                                                   engine::TextHAlignment::Center);
@@ -74,7 +67,7 @@ bool ShareDialogLayer::init(const std::string& text, const std::string& network,
     setColor(engine::Color3B(0, 0, 0));
     setOpacity(150);
     setContentSize(vs);
-    swallowTouches(this);
+    ui::swallowTouches(this);
 
     auto* panel = engine::LayerColor::create(engine::Color4B(255, 250, 240, 255), 270, 330);
     panel->setPosition(vs.width / 2 - 135, vs.height / 2 - 165);
@@ -144,7 +137,7 @@ bool VideoStandInLayer::init(std::function<void()> onWatched) {
     setColor(engine::Color3B(20, 20, 30));
     setOpacity(255);
     setContentSize(vs);
-    swallowTouches(this);
+    ui::swallowTouches(this);
     auto* title = label("广告视频", 20, engine::Color3B(255, 255, 255));
     title->setPosition(vs.width / 2, vs.height / 2 + 40);
     addChild(title, 1);
@@ -192,7 +185,7 @@ bool NoticeLayer::init(const std::string& title, const std::string& message) {
     setColor(engine::Color3B(0, 0, 0));
     setOpacity(100);
     setContentSize(vs);
-    swallowTouches(this);
+    ui::swallowTouches(this);
     auto* panel = engine::LayerColor::create(engine::Color4B(255, 250, 240, 255), 240, 140);
     panel->setPosition(vs.width / 2 - 120, vs.height / 2 - 70);
     addChild(panel, 1);

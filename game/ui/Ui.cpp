@@ -2,6 +2,7 @@
 
 #include "engine/AudioEngine.h"
 #include "engine/Director.h"
+#include "engine/Event.h"
 #include "Keys.h"
 
 namespace ui {
@@ -23,6 +24,13 @@ void playSe(const std::string& file) {
 }
 
 void playSeAlways(const std::string& file) { engine::AudioEngine::get().playEffect(file); }
+
+void swallowTouches(engine::Node* node) {
+    auto* listener = engine::EventListenerTouchOneByOne::create();
+    listener->setSwallowTouches(true);
+    listener->onTouchBegan = [](engine::Touch*, engine::Event*) { return true; };
+    engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, node);
+}
 
 engine::Size visibleSize() { return engine::Director::getInstance()->getVisibleSize(); }
 engine::Vec2 visibleOrigin() { return engine::Director::getInstance()->getVisibleOrigin(); }

@@ -20,6 +20,10 @@ void playSe(const std::string& file);
 // Plays it whatever the setting (before the setting exists, at registration).
 void playSeAlways(const std::string& file);
 
+// Makes node claim and swallow every touch that begins while it is shown
+// (the base of every popup: nothing beneath reacts).
+void swallowTouches(engine::Node* node);
+
 // The visible area (design points) and its origin.
 engine::Size visibleSize();
 engine::Vec2 visibleOrigin();

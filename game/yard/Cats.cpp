@@ -91,11 +91,11 @@ void Cats::changeCatImage(int code, int tag, int kind) {
     const bool odd = code % 2 != 0 && code > 0 && code <= 19;
     const bool evenStop = code % 2 == 0 && code >= 2 && code <= 20;
     if (odd || evenStop) stopActionByTag(tag);
-    const AnimSpec* spec = odd ? specFor(code) : &kAnims[0];
-    auto* anim = engine::Director::getInstance()->getAnimationCache()->getAnimation(animName(kind, spec->name));
+    const AnimSpec* chosen = odd ? specFor(code) : &kAnims[0];
+    auto* anim = engine::Director::getInstance()->getAnimationCache()->getAnimation(animName(kind, chosen->name));
     if (!anim) return;
     engine::Action* action = engine::Animate::create(anim);
-    if (spec->forever) action = engine::RepeatForever::create(action);
+    if (chosen->forever) action = engine::RepeatForever::create(action);
     action->setTag(tag);
     runAction(action);
 }
