@@ -1,0 +1,165 @@
+// Bowls and items on the floor: placing, the discard popup and dragging,
+// keeping them on the floor, nudging, item tags.
+#include <gtest/gtest.h>
+
+#include "LifeFixture.h"
+#include "engine/Menu.h"
+
+namespace {
+
+class LifeObjects : public LifeFixture {
+protected:
+    engine::MenuItem* discardButton(int tag) {
+        auto* modal = yard_->getChildByTag(GameLayer::kModal);
+        auto* menu = modal ? modal->getChildByTag(480) : nullptr;
+        return menu ? menu->getChildByTag<engine::MenuItem>(tag) : nullptr;
+    }
+};
+
+TEST_F(LifeObjects, ADiscardedSlotIsTakenByTheNextBowl) {
+    openYard();
+    Food* b0 = placeBowl(1, {100, 200});
+    placeBowl(2, {150, 200});
+    placeBowl(3, {200, 200});
+    ASSERT_NE(b0, nullptr);
+    EXPECT_EQ(b0->getTag(), GameLayer::kFoodBase);
+    EXPECT_EQ(bowl(1)->getPictureName(), "itemB_02_2.png") << "types 2 and 8 show their second look";
+    const int no = b0->no;
+    yard_->delFoodPop(no);
+    auto* yes = discardButton(no + 460);
+    ASSERT_NE(yes, nullptr);
+    EXPECT_EQ(yard_->getChildByTag(GameLayer::kModal)->getLocalZOrder(), 994);
+    yes->activate();
+    EXPECT_EQ(bowl(0), nullptr);
+    EXPECT_EQ(yard_->getChildByTag(GameLayer::kModal), nullptr);
+    EXPECT_EQ(Util::getAllFoodPosiData().size(), 2u);
+
+    Food* fresh = placeBowl(4, {0, 0});
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh->getTag(), GameLayer::kFoodBase) << "the freed slot 0";
+    EXPECT_EQ(yard_->foodSlotList.size(), 3u);
+}
+
+TEST_F(LifeObjects, TheDiscardPopupOpensUnlessTheFingerMovesMoreThanFivePoints) {
+    openYard();
+    placeBowl(1, {160, 250});
+    struct Case { float dx; bool popup; };
+    for (Case c : {Case{0, true}, Case{5, true}, Case{6, false}}) {
+        SCOPED_TRACE(c.dx);
+        Food* b = bowl(0);
+        b->setPosition(160, 250);
+        press({160, 250});
+        EXPECT_TRUE(b->grabbed);
+        if (c.dx != 0) move({160 + c.dx, 250});
+        release({160 + c.dx, 250});  // lifting does not cancel the pending popup
+        stepFrames(6);
+        EXPECT_EQ(yard_->getChildByTag(GameLayer::kModal) != nullptr, c.popup);
+        EXPECT_FLOAT_EQ(b->getPositionX(), 160 + c.dx) << "the bowl followed the finger";
+        EXPECT_EQ(Util::getAllFoodPosiData()[0][2], static_cast<int>(160 + c.dx)) << "stored on release";
+        EXPECT_FALSE(b->grabbed);
+        EXPECT_TRUE(b->ready);
+        yard_->removeChildByTag(GameLayer::kModal);
+    }
+    // A bowl a cat eats from neither moves nor asks to be thrown away.
+    bowl(0)->eating = true;
+    press({166, 250});
+    move({200, 250});
+    EXPECT_FLOAT_EQ(bowl(0)->getPositionX(), 166);
+    release({200, 250});
+    yard_->delFoodPop(bowl(0)->no);
+    EXPECT_EQ(yard_->getChildByTag(GameLayer::kModal), nullptr);
+}
+
+TEST_F(LifeObjects, ObjectsAreKeptOnTheFloor) {
+    openYard();
+    Food* b = placeBowl(1, {160, 450});
+    stepFrames(6);
+    EXPECT_FLOAT_EQ(b->getPositionY(), 400);
+    b->setPosition(20, 200);
+    stepFrames(6);
+    EXPECT_FLOAT_EQ(b->getPositionX(), 50);
+    // Items by their size: a 120 × 90 item is kept with its centre at the bound.
+    Item* wide = placeItem(36, {160, 160});
+    stepFrames(6);
+    EXPECT_FLOAT_EQ(wide->getPositionY(), 150);
+    wide->setPosition(160, 380);
+    stepFrames(6);
+    EXPECT_FLOAT_EQ(wide->getPositionY(), 350) << "top: highest y − 50";
+    wide->setPosition(10, 250);
+    stepFrames(6);
+    EXPECT_FLOAT_EQ(wide->getPositionX(), 64) << "left: leftmost x + 14 for wide items";
+    Item* tall = placeItem(35, {160, 380});  // 110 × 180
+    stepFrames(6);
+    EXPECT_FLOAT_EQ(tall->getPositionY(), 345) << "top: highest y − 55 for tall items";
+    tall->moving = true;
+    tall->setPosition(160, 600);
+    stepFrames(6);
+    EXPECT_FLOAT_EQ(tall->getPositionY(), 600) << "a moving item is not clamped";
+}
+
+TEST_F(LifeObjects, ADroppedItemNudgesSmallItemsAside) {
+    openYard();
+    Item* a = placeItem(2, {150, 250});
+    Item* b = placeItem(3, {160, 250});
+    Item* big = placeItem(36, {175, 250});  // 120 × 90: small enough to be pushed
+    big->busy = true;                        // a busy item is never pushed
+    const float bigX = big->getPositionX();
+    yard_->itemNotBump(b->getTag());
+    EXPECT_LT(a->getPositionX(), 150) << "a lies left of b: pushed left";
+    EXPECT_FLOAT_EQ(big->getPositionX(), bigX);
+    Item* tower = placeItem(35, {150, 250});
+    const float towerX = tower->getPositionX();
+    yard_->itemNotBump(b->getTag());
+    EXPECT_FLOAT_EQ(tower->getPositionX(), towerX) << "items higher than 100 are never pushed";
+}
+
+TEST_F(LifeObjects, ItemsBeyondEightyGetTagsThatMeetNothing) {
+    for (int i = 0; i < 85; ++i) Util::regItemPosiData(1 + i % 30, 100, 200);
+    openYard();
+    ASSERT_EQ(yard_->itemCount, 85);
+    EXPECT_EQ(GameLayer::itemTag(79), 10099);
+    EXPECT_EQ(GameLayer::itemTag(80), GameLayer::kLateItemBase);
+    for (int k = 0; k < 85; ++k) {
+        const int tag = GameLayer::itemTag(k);
+        EXPECT_TRUE(tag < 10110 || tag >= 20000) << k;
+        ASSERT_NE(item(k), nullptr) << k;
+    }
+    EXPECT_EQ(yardNode()->getChildByTag(10110), nullptr);
+    EXPECT_EQ(yard_->itemByNo(item(84)->no), item(84));
+}
+
+TEST_F(LifeObjects, NewRowsMissingOrUnknownFoodsDoNothing) {
+    openYard();
+    keys::set(keys::isNewFood, true);
+    keys::set(keys::isNewItem, true);
+    keys::set(keys::isFirstItem, true);
+    stepFrames(1);  // no rows: only the flags are cleared
+    EXPECT_FALSE(keys::get(keys::isNewFood));
+    EXPECT_FALSE(keys::get(keys::isNewItem));
+    EXPECT_TRUE(yard_->foodSlotList.empty());
+    EXPECT_EQ(yard_->itemCount, 0);
+    Food* b = placeBowl(1, {160, 250});
+    b->type = 99;  // no catalogue row
+    yard_->delFoodPop(b->no);
+    EXPECT_EQ(yard_->getChildByTag(GameLayer::kModal), nullptr);
+}
+
+TEST_F(LifeObjects, ItemsAreGrabbedDraggedAndStored) {
+    openYard();
+    Item* it = placeItem(21, {160, 250});
+    it->moving = true;
+    it->itemAnimationStart(it->no, 21);
+    press({160, 250});
+    EXPECT_TRUE(it->grabbed);
+    EXPECT_FALSE(it->moving) << "a rolling ball stops in the hand";
+    move({200, 260});
+    EXPECT_TRUE(yard_->itemDragged);
+    EXPECT_EQ(it->getPosition(), engine::Vec2(200, 260));
+    release({200, 260});
+    EXPECT_FALSE(yard_->itemDragged);
+    const auto rows = Util::getAllItemPosiData();
+    EXPECT_EQ(rows[0], (Util::IntRow{it->no, 21, 200, 260, 1}));
+    EXPECT_EQ(yard_->itemList[0], rows[0]);
+}
+
+} // namespace
