@@ -83,7 +83,10 @@ protected:
 };
 
 TEST_F(BootScriptTest, NewOwnerRegistersReadsTheGuideAndArrivesInTheYard) {
-    auto r = run(std::string(kRegister) + "wait 8\ndump @/yard.json\ncapture @/yard.png\nquit\n");
+    auto r = run(std::string(kRegister) +
+                 "wait 8\ndump @/yard.json\ncapture @/yard.png\n"
+                 "tap 284 249\n"  // page 4 read: the arrow at the catnip takes over
+                 "wait 0.5\ndump @/arrow.json\ncapture @/arrow.png\nquit\n");
     ASSERT_EQ(r.exitCode, 0) << r.output;
     for (const char* png : {"terms.png", "tutorial.png", "form.png", "yard.png"})
         EXPECT_GT(std::filesystem::file_size(dir_ / png), 0u) << png;
@@ -98,13 +101,22 @@ TEST_F(BootScriptTest, NewOwnerRegistersReadsTheGuideAndArrivesInTheYard) {
     const json* page = findByTag(yard, 15000);
     ASSERT_NE(page, nullptr) << "the guide goes on in the yard";
     EXPECT_NE(findByTag(*page, 64), nullptr) << "with step 4";
+    auto arrowed = dump("arrow.json");
+    EXPECT_EQ(findByTag(arrowed, 15000), nullptr);
+    const json* catnip = findByTag(arrowed, 51);
+    const json* arrow = findByTag(arrowed, 15100);
+    ASSERT_NE(arrow, nullptr) << "the arrow of step 4";
+    EXPECT_EQ((*arrow)["picture"], "yajirushi.png");
+    if (catnip) {
+        EXPECT_FLOAT_EQ((*arrow)["position"][1].get<float>(), (*catnip)["position"][1].get<float>() - 56);
+    }
 
     openGameData();
     EXPECT_GT(keys::get(keys::ownerNo), 0);
     EXPECT_EQ(keys::get(keys::owner), "小明 Kim");
     EXPECT_EQ(keys::get(keys::silverCoin), 2000);
     EXPECT_TRUE(keys::get(keys::isSound));
-    EXPECT_EQ(keys::get(keys::step_no), 3);
+    EXPECT_EQ(keys::get(keys::step_no), 4);
     EXPECT_FALSE(keys::get(keys::isNewTutorial)) << "the yard took the hand-over";
     EXPECT_GT(Util::getAboutAllData().size(), 10u);
     EXPECT_GT(Util::getAllFoodAbout().size(), 0u);

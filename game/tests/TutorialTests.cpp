@@ -10,6 +10,7 @@
 #include "Keys.h"
 #include "TutorialLayer.h"
 #include "Util.h"
+#include "engine/AudioEngine.h"
 #include "engine/Director.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
@@ -146,6 +147,29 @@ TEST_F(TutorialTest, TheTextComesFromTheResourceFile) {
     EXPECT_EQ(TutorialLayer::getTutorialText(15), "") << "no file, no text";
 }
 
+TEST_F(TutorialTest, TheNextButtonSoundsDuringRegistrationWhateverTheSetting) {
+    auto audio = std::make_unique<engine::NullAudioEngine>();
+    auto* calls = audio.get();
+    engine::AudioEngine::install(std::move(audio));
+    auto* scene = runScene();
+    auto effects = [&] {
+        int n = 0;
+        for (const auto& c : calls->calls()) n += c.what == "effect" && c.file == "button.mp3";
+        return n;
+    };
+    struct Case { int step; bool sound; int plays; };
+    for (Case c : {Case{1, false, 1}, Case{3, false, 1}, Case{4, false, 0}, Case{15, true, 1}}) {
+        keys::set(keys::isSound, c.sound);
+        calls->clear();
+        auto* t = TutorialLayer::create();
+        scene->addChild(t);
+        t->viewStep_1(c.step);
+        nextButton(t)->activate();
+        EXPECT_EQ(effects(), c.plays) << c.step;
+    }
+    engine::AudioEngine::install(std::make_unique<engine::NullAudioEngine>());
+}
+
 class YardTutorialTest : public TutorialTest {
 protected:
     GameLayer* makeYard() {
@@ -184,7 +208,7 @@ protected:
 
 TEST_F(YardTutorialTest, RaisedFlagShowsTheArrowOrPageOfTheStep) {
     // 0 = neither page nor arrow; a negative number = the arrow of that step.
-    const std::pair<int, int> cases[] = {{4, -4},  {5, -5},  {7, -7},  {9, -9},  {20, -20}, {24, -24}, {12, 0},
+    const std::pair<int, int> cases[] = {{4, -4},  {5, -5},  {7, -7},  {9, -9},  {20, -20}, {24, -24}, {12, 0}, {13, 0},
                                          {21, 21}, {25, 25}, {3, 4},   {6, 7},   {8, 9},    {15, 16},  {22, 23},
                                          {26, 27}, {38, 39}};
     for (auto [step, expected] : cases) {
