@@ -37,6 +37,11 @@ bool TutorialLayer::init() {
     auto* listener = engine::EventListenerTouchOneByOne::create();
     listener->setSwallowTouches(true);
     listener->onTouchBegan = [](engine::Touch*, engine::Event*) { return true; };
+    // Without its arrow picture a page could never be left: the whole page
+    // then serves as the next button.
+    listener->onTouchEnded = [this](engine::Touch*, engine::Event*) {
+        if (step_ > 0 && !getChildByTag(kNextMenu)) advance(step_);
+    };
     engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
 
     if (auto* frame = ui::sprite("popup008.png")) {
@@ -95,12 +100,14 @@ void TutorialLayer::viewStep_1(int step) {
         if (step == 29 || step == 31 || step == 37) guide->setVisible(false);
     }
 
+    step_ = step;
+    // Laid out on the frame; without its picture, on the place and size it has.
+    const engine::Size vs = ui::visibleSize();
     auto* frame = getChildByTag(kFrame);
-    if (!frame) return;
-    frame->setScale(1.16f, 1.0f);
-    const float W = frame->getContentSize().width;
-    const float H = frame->getContentSize().height;
-    const engine::Vec2 c = frame->getPosition();
+    if (frame) frame->setScale(1.16f, 1.0f);
+    const float W = frame ? frame->getContentSize().width : 260;
+    const float H = frame ? frame->getContentSize().height : 150;
+    const engine::Vec2 c = frame ? frame->getPosition() : engine::Vec2(vs.width / 2, vs.height / 2 + 20);
 
     removeChildByTag(kText);
     auto* label = engine::Label::createWithSystemFont(text, "Helvetica", 12, engine::Size(W, 0),
@@ -120,8 +127,8 @@ void TutorialLayer::viewStep_1(int step) {
     next->setScale(0.6f);
     next->setRotation(90);
     auto* menu = engine::Menu::create(next);
-    const float right = c.x + W * frame->getScaleX() / 2;
-    const float bottom = c.y - H * frame->getScaleY() / 2;
+    const float right = c.x + W * 1.16f / 2;
+    const float bottom = c.y - H / 2;
     menu->setPosition(right - 26, bottom + 20);
     addChild(menu, 5, kNextMenu);
 }
@@ -129,7 +136,10 @@ void TutorialLayer::viewStep_1(int step) {
 void TutorialLayer::pushNextBtn(engine::Ref* sender) {
     auto* node = dynamic_cast<engine::Node*>(sender);
     if (!node) return;
-    const int s = node->getTag() - kNextBase;
+    advance(node->getTag() - kNextBase);
+}
+
+void TutorialLayer::advance(int s) {
     // During registration the sound setting does not exist yet.
     if (s >= 1 && s <= 3) ui::playSeAlways("button.mp3");
     else ui::playSe("button.mp3");

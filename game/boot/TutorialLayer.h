@@ -42,4 +42,7 @@ public:
 
 protected:
     bool init();
+    // Leaves step s: ends the run there or shows step s + 1.
+    void advance(int s);
+    int step_ = 0;  // the step on show
 };

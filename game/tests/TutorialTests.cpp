@@ -170,6 +170,32 @@ TEST_F(TutorialTest, TheNextButtonSoundsDuringRegistrationWhateverTheSetting) {
     engine::AudioEngine::install(std::make_unique<engine::NullAudioEngine>());
 }
 
+// Pictures still missing: the page can still be read and left.
+class BareTutorialTest : public GameFixture {};
+
+TEST_F(BareTutorialTest, WithoutItsPicturesAPageIsLeftByATapAnywhere) {
+    std::ofstream((dir_ / "res" / "tutorial.csv").string(), std::ios::binary) << tutorialFile();
+    auto* scene = engine::Scene::create();
+    engine::Director::getInstance()->runWithScene(scene);
+    stepFrames(1);
+    engine::RefPtr<TutorialLayer> t(TutorialLayer::create());
+    scene->addChild(t.get(), 11000);
+    t->viewStep_1(2);
+    auto* label = t->getChildByTag<engine::Label>(TutorialLayer::kText);
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->getString(), "text 2\nmore");
+    auto tap = [&] {
+        engine::Director::getInstance()->injectTouchBegan(0, engine::Vec2(40, 40));
+        engine::Director::getInstance()->injectTouchEnded(0, engine::Vec2(40, 40));
+        stepFrames(1);
+    };
+    tap();
+    EXPECT_EQ(t->getChildByTag<engine::Label>(TutorialLayer::kText)->getString(), "text 3\nmore");
+    tap();
+    EXPECT_EQ(t->getParent(), nullptr);
+    EXPECT_EQ(keys::get(keys::step_no), 3);
+}
+
 class YardTutorialTest : public TutorialTest {
 protected:
     GameLayer* makeYard() {
