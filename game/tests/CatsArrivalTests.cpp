@@ -253,6 +253,11 @@ TEST_F(CatsArrival, WhenNoKindQualifiesNobodyComes) {
     yard_->catAtDoor = false;
     yard_->catComeUpdate(0);
     EXPECT_FALSE(yard_->catAtDoor);
+    // The very first cat comes all the same.
+    keys::set(keys::lastArrival, "");
+    yard_->catComeUpdate(0);
+    EXPECT_TRUE(yard_->catAtDoor);
+    EXPECT_EQ(yard_->arrivingKind, 1);
 }
 
 } // namespace

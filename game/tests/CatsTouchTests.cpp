@@ -34,6 +34,28 @@ TEST_F(CatsTouch, TheLowerTagIsTouchedAndTouchesEndReset) {
     EXPECT_FALSE(cat(1)->touched);
 }
 
+TEST_F(CatsTouch, AQuickTapOpensTheStatusPopupOnlyWhenReleasedAndFree) {
+    struct Case { int holdFrames; bool busy; bool leaving; bool opens; const char* what; };
+    const Case cases[] = {
+        {5, false, false, true, "released within 0.3 s"},
+        {20, false, false, false, "still down after 0.3 s"},
+        {5, true, false, false, "a menu popup is open"},
+        {5, false, true, false, "the cat is leaving"},
+    };
+    for (const Case& c : cases) {
+        yard_->popupBusy = c.busy;
+        cat(1)->leaving = c.leaving;
+        press({160, 200});
+        stepFrames(c.holdFrames);
+        release({160, 200});
+        seconds(0.4);
+        EXPECT_EQ(yard_->getChildByTag(GameLayer::kStatusPopup) != nullptr, c.opens) << c.what;
+        yard_->removeChildByTag(GameLayer::kStatusPopup);
+        cat(1)->leaving = false;
+        cat(1)->selected = false;
+    }
+}
+
 TEST_F(CatsTouch, AnEatingCatIsSelectedButCannotBeStroked) {
     cat(1)->eating = true;
     press({160, 200});
