@@ -4,6 +4,7 @@
 //   auto rt = RenderTexture::create(320, 568);
 //   rt->begin(); node->visit(...) via rt->visitNode(node); rt->end();
 //   rt->saveToFile(path);
+#include <functional>
 #include <string>
 
 #include "engine/Node.h"
@@ -25,9 +26,14 @@ public:
     void visitNode(Node* node);
     void end();
     bool saveToFile(const std::string& path);
+    // Takes the picture now and writes the file off the frame; done(ok) runs
+    // on the main thread when it is written. False when nothing was taken.
+    bool saveToFile(const std::string& path, std::function<void(bool ok)> done);
+    bool captureToFile(Node* node, const std::string& path, std::function<void(bool ok)> done);
 
 protected:
     RenderTexture() = default;
+    bool drawPending();
     Color4B clear_{0, 0, 0, 0};
     std::vector<RefPtr<Node>> pending_;
     bool open_ = false;

@@ -16,6 +16,7 @@
 // "source over".
 #include <cstdint>
 #include <memory>
+#include <functional>
 #include <string>
 
 #include "engine/FontMetrics.h"
@@ -110,6 +111,15 @@ public:
     // Captures do not nest.
     virtual bool beginCapture(int widthPx, int heightPx, Color4B clear) = 0;
     virtual bool endCapture(const std::string& pngPath) = 0;
+    // The same, with the PNG encoded off the frame where the backend can:
+    // done(ok) runs on the main thread once the file is written (or failed).
+    // Returns false when the capture could not even be taken (done is then
+    // not called). The default encodes at once.
+    virtual bool endCaptureAsync(const std::string& pngPath, std::function<void(bool ok)> done) {
+        const bool ok = endCapture(pngPath);
+        if (done) done(ok);
+        return true;
+    }
 
     // Called when the engine wants text typed into an edit box (true) or no
     // longer (false). Headless backends ignore it; tests type with

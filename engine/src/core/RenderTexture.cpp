@@ -39,7 +39,7 @@ void RenderTexture::visitNode(Node* node) {
 
 void RenderTexture::end() { open_ = false; }
 
-bool RenderTexture::saveToFile(const std::string& path) {
+bool RenderTexture::drawPending() {
     Director* d = Director::getInstance();
     Renderer& r = d->getRenderer();
     const float s = d->getContentScaleFactor();
@@ -47,7 +47,22 @@ bool RenderTexture::saveToFile(const std::string& path) {
     int h = static_cast<int>(std::lround(getContentSize().height * s));
     if (!r.beginCapture(w, h, clear_)) return false;
     for (auto& n : pending_) drawNodeInWorld(r, n.get());
-    return r.endCapture(path);
+    return true;
+}
+
+bool RenderTexture::saveToFile(const std::string& path) {
+    return drawPending() && Director::getInstance()->getRenderer().endCapture(path);
+}
+
+bool RenderTexture::saveToFile(const std::string& path, std::function<void(bool ok)> done) {
+    return drawPending() && Director::getInstance()->getRenderer().endCaptureAsync(path, std::move(done));
+}
+
+bool RenderTexture::captureToFile(Node* node, const std::string& path, std::function<void(bool ok)> done) {
+    begin();
+    visitNode(node);
+    end();
+    return saveToFile(path, std::move(done));
 }
 
 } // namespace engine

@@ -239,6 +239,18 @@ TEST_F(EditBoxes, BackgroundIsDrawnAsANineSliceOfTheBoxSize) {
 
 using Capture = CoreTest;
 
+TEST_F(Capture, WithoutAnAsyncBackendTheSaveCompletesAtOnce) {
+    RenderTexture* rt = RenderTexture::create(32, 16);
+    Scene* scene = Scene::create();
+    int calls = 0;
+    ASSERT_TRUE(rt->captureToFile(scene, path("now.png"), [&](bool ok) {
+        EXPECT_TRUE(ok);
+        ++calls;
+    }));
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(std::filesystem::exists(path("now.png")));
+}
+
 TEST_F(Capture, RenderTextureWritesAPngOfThePointSizeTimesContentScale) {
     RenderTexture* rt = RenderTexture::create(320, 568);
     std::string file = path("lanternken.png");

@@ -162,6 +162,36 @@ TEST_F(Backend, RenderTextureWritesANodeTreeAsPng) {
     EXPECT_FALSE(rt->captureToFile(group, dir + "/no-such-dir/1.png"));
 }
 
+TEST_F(Backend, RenderTextureSavesOffTheFrameAndReportsOnTheMainThread) {
+    sdl::HeadlessApp app(640, 1136);
+    Director* d = Director::getInstance();
+    Scene* scene = Scene::create();
+    d->runWithScene(scene);
+    Sprite* cat = Sprite::create(dir + "/cat.png");
+    cat->setPosition(50, 50);
+    scene->addChild(cat);
+    app.step();
+
+    const std::string png = dir + "/album1.png";
+    int calls = 0;
+    bool ok = false;
+    RenderTexture* rt = RenderTexture::create(100, 100);
+    ASSERT_TRUE(rt->captureToFile(cat, png, [&](bool written) {
+        ++calls;
+        ok = written;
+    }));
+    EXPECT_EQ(calls, 0) << "the file is written off the frame";
+    app.renderer().pngWriter().waitIdle();
+    EXPECT_EQ(calls, 0) << "completion waits for the main thread";
+    app.step();
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(ok);
+    SDL_Surface* pic = IMG_Load(png.c_str());
+    ASSERT_NE(pic, nullptr);
+    EXPECT_EQ(pic->w, 200);
+    SDL_FreeSurface(pic);
+}
+
 TEST_F(Backend, AsyncCaptureReportsOnTheMainThreadQueue) {
     sdl::HeadlessApp app(640, 1136);
     Director* d = Director::getInstance();

@@ -57,7 +57,7 @@ public:
     // encoded on the worker thread, and done(ok) runs on the main thread
     // (through the poster, else at pngWriter().poll()). False when the capture could not
     // even be read (then done is not called).
-    bool endCaptureAsync(const std::string& pngPath, std::function<void(bool ok)> done);
+    bool endCaptureAsync(const std::string& pngPath, std::function<void(bool ok)> done) override;
     // Ends a capture and hands over its pixels (RGBA, caller frees).
     SDL_Surface* endCaptureToSurface();
 
