@@ -1,18 +1,9 @@
-// HUD, menu, departure, bonus, job and visitor rules not built
-// yet. Replaced by GameLayerMenu*.cpp (and later topics) as they are built.
+// Menu-topic rules not built yet: part-time jobs, bonuses and visitors, and
+// the screens of later topics that the menu opens. A factory returning
+// nullptr makes its button only close what is open.
 #include "GameLayer.h"
 #include "Keys.h"
 
-void GameLayer::setHeadObj() {}
-void GameLayer::setMenuBtn() {}
-void GameLayer::pointChange(int silver, int gold, bool store) {
-    if (!store) return;
-    keys::set(keys::silverCoin, silver);
-    keys::set(keys::goldCoin, gold);
-    keys::flush();
-}
-void GameLayer::onBackKey() {}
-void GameLayer::catGoodBye() {}
 void GameLayer::setByte() {}
 void GameLayer::delByte() {}
 bool GameLayer::checkNewYearBonus() { return false; }
@@ -20,3 +11,13 @@ bool GameLayer::checkLoginBonus() { return false; }
 void GameLayer::loginBonusBody() {}
 void GameLayer::showNewYearBonus() {}
 void GameLayer::salesCatCryingBye2() {}
+void GameLayer::viewEventBonus(int) {}
+
+engine::Node* GameLayer::createKakinLayer() { return nullptr; }
+engine::Node* GameLayer::createListLayer() { return nullptr; }
+engine::Node* GameLayer::createOptionLayer() { return nullptr; }
+engine::Node* GameLayer::createFacilityLayer() { return nullptr; }
+engine::Node* GameLayer::createByteLayer() { return nullptr; }
+engine::Node* GameLayer::createRankingLayer(int) { return nullptr; }
+engine::Node* GameLayer::createCameraLayer(engine::Node*) { return nullptr; }
+engine::Node* GameLayer::createAlbumLayer() { return nullptr; }

@@ -1,0 +1,417 @@
+// Departure and payment: the percentage and payment rules, the result card,
+// the report to the game server over loopback (a peer of the test's own and
+// the embedded server), failures and restarts, and the grades.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+#include "Cats.h"
+#include "LoadingLayer.h"
+#include "MenuFixture.h"
+#include "MyErrorLayer.h"
+#include "Online.h"
+#include "SceneFlow.h"
+#include "engine/GameClock.h"
+#include "engine/HttpClient.h"
+
+namespace {
+
+// A game server stand-in on 127.0.0.1 that answers every request with one
+// fixed body and counts the requests and their bodies.
+class LoopbackPeer {
+public:
+    explicit LoopbackPeer(std::string reply) : reply_(std::move(reply)) {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        int on = 1;
+        ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        ::listen(fd_, 8);
+        socklen_t len = sizeof a;
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
+        port_ = ntohs(a.sin_port);
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~LoopbackPeer() {
+        stop_ = true;
+        thread_.join();
+        ::close(fd_);
+    }
+    int port() const { return port_; }
+    int requests() const { return requests_; }
+    std::string lastBody() const {
+        std::lock_guard<std::mutex> lock(m_);
+        return body_;
+    }
+    // A port with nobody listening.
+    static int closedPort() {
+        int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        socklen_t len = sizeof a;
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+        ::close(fd);
+        return ntohs(a.sin_port);
+    }
+
+private:
+    void serve() {
+        while (!stop_) {
+            pollfd p{fd_, POLLIN, 0};
+            if (::poll(&p, 1, 20) <= 0) continue;
+            int c = ::accept(fd_, nullptr, nullptr);
+            if (c < 0) continue;
+            std::string in;
+            char buf[4096];
+            std::size_t need = std::string::npos;
+            for (int rounds = 0; rounds < 200; ++rounds) {
+                pollfd q{c, POLLIN, 0};
+                if (::poll(&q, 1, 20) <= 0) continue;
+                const ssize_t n = ::recv(c, buf, sizeof buf, 0);
+                if (n <= 0) break;
+                in.append(buf, static_cast<std::size_t>(n));
+                const auto head = in.find("\r\n\r\n");
+                if (head != std::string::npos && need == std::string::npos) {
+                    std::size_t length = 0;
+                    for (const char* key : {"Content-Length:", "content-length:"})
+                        if (auto at = in.find(key); at != std::string::npos && at < head)
+                            length = std::stoul(in.substr(at + std::strlen(key)));
+                    need = head + 4 + length;
+                }
+                if (need != std::string::npos && in.size() >= need) break;
+            }
+            {
+                std::lock_guard<std::mutex> lock(m_);
+                const auto head = in.find("\r\n\r\n");
+                body_ = head == std::string::npos ? std::string() : in.substr(head + 4);
+            }
+            ++requests_;
+            const std::string out = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " +
+                                    std::to_string(reply_.size()) + "\r\nConnection: close\r\n\r\n" + reply_;
+            ::send(c, out.data(), out.size(), MSG_NOSIGNAL);
+            ::close(c);
+        }
+    }
+    std::string reply_;
+    int fd_ = -1;
+    int port_ = 0;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> requests_{0};
+    mutable std::mutex m_;
+    std::string body_;
+    std::thread thread_;
+};
+
+// Kind 90: target 100, pays 40 silver and 3 gold, stays 2 hours, no favourites.
+// Kind 91: the same with favourite foods 1 and 2.
+const char* kTestKinds =
+    "cNo,code,name,rare,lifeSpan,satisfaction,silver_money,gold_money,eatable_time,charm_probability,stroke_like,"
+    "eatable,only_items,play_like,matatabi,weather,zukan_comment\r"
+    "90,cat090,测试猫,1,2,100,40,3,0,10,1,,1,1,3,,\r"
+    "91,cat091,挑食猫,1,2,100,40,3,0,10,1,1 2,1,1,3,,\r";
+
+class Departure : public MenuFixture {
+protected:
+    void SetUp() override {
+        MenuFixture::SetUp();
+        ASSERT_GT(Util::importCatalogueText(catalogue::Catalogue::CatKinds, kTestKinds), 0);
+        addCatFrames({1, 90, 91});
+        engine::Director::getInstance()->setNetworkPoll([] { engine::HttpClient::getInstance().poll(); });
+        keys::set(keys::ownerNo, 7);
+        keys::set(keys::silverCoin, 500);
+        keys::set(keys::goldCoin, 10);
+        keys::set(keys::isFirstBye2Waiting, true);  // no tutorial pages in the way
+        keys::set(keys::isCameraTutorial, true);
+        keys::flush();
+        SceneFlow::setBootScene([this] {
+            ++restarts_;
+            auto* scene = engine::Scene::create();
+            yard_ = GameLayer::create();
+            scene->addChild(yard_);
+            return scene;
+        });
+    }
+    void TearDown() override {
+        online::shutdown();
+        MenuFixture::TearDown();
+    }
+    void serverAt(int port) {
+        online::Settings s = online::buildSettings();
+        s.gameServer = "http://127.0.0.1:" + std::to_string(port) + "/";
+        s.appListServer = s.gameServer;
+        ASSERT_TRUE(online::configure(s));
+    }
+    // A staying cat of the kind, arrived hoursAgo with satisfaction t.
+    static int addCat(int kind, double hoursAgo, int t, const std::string& food = "") {
+        auto& clock = engine::GameClock::instance();
+        clock.advance(-hoursAgo * 3600);
+        Util::regData(Util::nowDateStr(), kind, 0, 1, t);
+        clock.advance(hoursAgo * 3600);
+        int no = 0;
+        for (const auto& r : Util::getAllCatData(true)) no = std::max(no, std::atoi(r[0].c_str()));
+        if (!food.empty()) Util::eatFood(no, food, 0);
+        return no;
+    }
+    // Cats whose pictures the cat rules did not put in the yard get one here.
+    void ensureCats() {
+        for (std::size_t i = 0; i < yard_->catList.size(); ++i) {
+            const int tag = static_cast<int>(i) + 1;
+            if (yard_->catByTag(tag) || yard_->catList[i][0] == "0") continue;
+            auto* c = Cats::create(std::atoi(yard_->catList[i][5].c_str()));
+            ASSERT_NE(c, nullptr);
+            c->setPosition(100, 150);
+            yard_->yardNode()->addChild(c, 1, tag);
+        }
+    }
+    void sendToDoor(int tag) {
+        Cats* c = yard_->catByTag(tag);
+        ASSERT_NE(c, nullptr);
+        c->leaving = true;
+        yard_->catBye2Waiting(tag);
+    }
+    engine::Node* card() { return yard_->getChildByTag(GameLayer::kCard); }
+    bool replied() { return card() || yard_->getChildByTag(GameLayer::kError); }
+    int restarts_ = 0;
+};
+
+TEST(DepartureRules, PercentageAndPayment) {
+    struct Case { int t, s; std::string eatable, food; int percent, silver, gold; };
+    const Case cases[] = {
+        {120, 100, "", "", 105, 42, 3},           // 3 × 105 × 0.01 = 3.15 → 3
+        {150, 100, "1 2", "1", 95, 40, 3},        // a favourite never eaten caps at 95 %: a failure
+        {150, 100, "1 2", "2 5 1", 112, 44, 3},
+        {99, 100, "", "", 99, 40, 3},             // just short: no payment (the card shows none)
+        {100, 100, "", "", 100, 40, 3},
+        {20, 100, "", "", 20, 40, 3},
+        {10, 0, "", "", 0, 40, 3},                // no target: 0 %, never a division by zero
+        {150, 100, "1", "11", 95, 40, 3},         // whole numbers: 11 is not 1
+    };
+    for (const Case& c : cases) {
+        const Util::Row cat{"5", "", "2026-01-01 10:00:00", "", "", "90", "0", c.food, "1", std::to_string(c.t), "", "", "0"};
+        const Util::Row about{"猫", "1", "2", std::to_string(c.s), "40", "3", c.eatable};
+        const auto d = GameLayer::departureOf(cat, about);
+        EXPECT_EQ(d.percent, c.percent) << c.t << "/" << c.s;
+        EXPECT_EQ(d.silver, c.silver) << c.t << "/" << c.s;
+        EXPECT_EQ(d.gold, c.gold) << c.t << "/" << c.s;
+        EXPECT_EQ(d.no, 5);
+        EXPECT_EQ(d.kind, 90);
+        EXPECT_EQ(d.arrival, "2026-01-01 10:00:00");
+    }
+}
+
+TEST(DepartureRules, CardTimingCommentsAndEventBonus) {
+    struct Band { int p; float delay; std::size_t lines; const char* first; };
+    for (Band b : {Band{0, 0, 4, "这家店是什么喵！"}, Band{19, 0, 4, "这家店是什么喵！"},
+                   Band{20, 0.4f, 4, "看来是期待太高了喵…"}, Band{59, 0.6f, 4, "可有可无喵"},
+                   Band{60, 0.8f, 4, "好像有点不对喵"}, Band{99, 1.0f, 4, "还有一步…了喵"},
+                   Band{100, 1.5f, 19, "谢谢喵♪"}, Band{250, 1.5f, 19, "谢谢喵♪"}}) {
+        EXPECT_FLOAT_EQ(GameLayer::resultDelay(b.p), b.delay) << b.p;
+        const auto& lines = GameLayer::resultComments(b.p);
+        EXPECT_EQ(lines.size(), b.lines) << b.p;
+        EXPECT_EQ(lines.front(), b.first) << b.p;
+    }
+    struct Bonus { int shipped, shown, popup; };
+    for (Bonus b : {Bonus{2, 0, 0}, Bonus{3, 0, 3}, Bonus{4, 2, 3}, Bonus{4, 3, 0}, Bonus{5, 3, 5}, Bonus{9, 4, 5},
+                    Bonus{9, 5, 0}, Bonus{10, 5, 10}, Bonus{12, 9, 10}, Bonus{12, 10, 0}})
+        EXPECT_EQ(GameLayer::eventBonusFor(b.shipped, b.shown), b.popup) << b.shipped << " " << b.shown;
+    const auto empty = GameLayer::emptySlotRow();
+    EXPECT_EQ(empty.size(), 13u) << "a cat-list row has 13 fields";
+    EXPECT_EQ(empty[0], "0");
+    EXPECT_EQ(empty[12], "0");
+}
+
+TEST_F(Departure, StayEndsAfterTheKindsHoursAndTheCatQueuesAtTheDoor) {
+    addCat(90, 1.9, 0);
+    addCat(90, 2.1, 0);
+    addCat(90, 2.5, 0);
+    openYard();
+    ensureCats();
+    EXPECT_FALSE(yard_->catBye2Check(1)) << "1.9 of 2 hours";
+    EXPECT_TRUE(yard_->catBye2Check(2));
+    EXPECT_FALSE(yard_->catBye2Check(9)) << "no such slot";
+    sendToDoor(3);
+    sendToDoor(2);
+    EXPECT_TRUE(yard_->catLeavingAtDoor);
+    EXPECT_EQ(yard_->catByTag(2)->getPosition(), engine::Vec2(140, 420)) << "first in the queue";
+    yard_->catBye2Waiting(3);
+    EXPECT_EQ(yard_->catByTag(3)->getPosition(), engine::Vec2(178, 420)) << "one place further";
+    EXPECT_TRUE(yard_->catByTag(2)->pausing);
+}
+
+TEST_F(Departure, DoorOpenedTwiceReportsOnceAndPaysOnce) {
+    LoopbackPeer peer(" 55");
+    serverAt(peer.port());
+    const int no = addCat(90, 3, 120);
+    openYard();
+    ensureCats();
+    sendToDoor(1);
+    yard_->catGoodBye();
+    yard_->catGoodBye();  // a second quick release
+    EXPECT_NE(yard_->getChildByTag(LoadingLayer::kTag), nullptr);
+    seconds(0.4);
+    yard_->catGoodBye();
+    ASSERT_TRUE(framesUntil([&] { return replied(); }));
+    ASSERT_NE(card(), nullptr);
+    EXPECT_EQ(peer.requests(), 1);
+    const std::string body = peer.lastBody();
+    for (const char* part : {"cat_no=", "type=90", "priceA=42", "priceB=3", "percent=105", "ownerNo=7"})
+        EXPECT_NE(body.find(part), std::string::npos) << part << " in " << body;
+    EXPECT_NE(body.find("cat_no=" + std::to_string(no)), std::string::npos);
+
+    // Paid at once, in the step that closed the record.
+    EXPECT_EQ(keys::get(keys::silverCoin), 542);
+    EXPECT_EQ(keys::get(keys::goldCoin), 13);
+    EXPECT_EQ(keys::get(keys::totalSatisfaction), 55);
+    const auto departed = Util::getAllCatData(false);
+    ASSERT_EQ(departed.size(), 1u);
+    EXPECT_EQ(departed[0][12], "105");
+    EXPECT_TRUE(Util::getAllCatData(true).empty());
+    EXPECT_TRUE(yard_->catList.empty()) << "the last slot is dropped";
+    EXPECT_EQ(yard_->getChildByTag(LoadingLayer::kTag), nullptr);
+    EXPECT_FALSE(yard_->catLeavingAtDoor);
+
+    // The display follows later: the balances at 2.5 s; the percentage
+    // counts up over 1.5 s; the silver over 0.5 s from 40 to 42.
+    EXPECT_EQ(text(yard_, 150), "500");
+    yard_->catGoodBye();  // the card is up: nobody else leaves
+    auto shownLabels = [&] {
+        std::vector<std::string> shown;
+        for (const auto& c : card()->getChildren())
+            if (auto* l = dynamic_cast<engine::Label*>(c.get()); l && l->isVisible()) shown.push_back(l->getString());
+        return shown;
+    };
+    seconds(0.75);
+    auto shown = shownLabels();
+    EXPECT_EQ(std::find(shown.begin(), shown.end(), "105"), shown.end()) << "still counting at half time";
+    seconds(0.8);
+    shown = shownLabels();
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "105"), shown.end());
+    EXPECT_EQ(std::find(shown.begin(), shown.end(), "40"), shown.end()) << "the coins come after the count";
+    seconds(0.3);  // 1.85 s
+    shown = shownLabels();
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "40"), shown.end()) << "the kind's price first";
+    seconds(0.5);  // 2.35 s
+    EXPECT_NE(card()->getChildByTag(GameLayer::kResultUpSilver), nullptr);
+    EXPECT_EQ(card()->getChildByTag(GameLayer::kResultUpGold), nullptr) << "3 gold stays 3";
+    seconds(0.2);  // 2.55 s
+    EXPECT_EQ(text(yard_, 150), "542");
+    EXPECT_EQ(text(yard_, 151), "13");
+    EXPECT_EQ(text(yard_, 155), "55");
+    seconds(0.35);  // 2.9 s
+    bool red42 = false;
+    for (const auto& c : card()->getChildren())
+        if (auto* l = dynamic_cast<engine::Label*>(c.get()); l && l->getString() == "42")
+            red42 = l->getColor() == engine::Color3B(255, 0, 0);
+    EXPECT_TRUE(red42) << "the raised amount turns red";
+
+    press(button(card(), engine::Node::INVALID_TAG, 1));
+    EXPECT_EQ(card(), nullptr);
+    EXPECT_TRUE(keys::get(keys::isFirstBye2Success));
+    EXPECT_EQ(peer.requests(), 1);
+    EXPECT_EQ(keys::get(keys::silverCoin), 542);
+}
+
+TEST_F(Departure, FailedCatPaysNothingAndAMiddleSlotStaysFree) {
+    LoopbackPeer peer("12");
+    serverAt(peer.port());
+    addCat(91, 3, 150, "1");  // one favourite never eaten: 95 %
+    addCat(90, 1, 0);
+    openYard();
+    ensureCats();
+    sendToDoor(1);
+    yard_->catGoodBye();
+    ASSERT_TRUE(framesUntil([&] { return replied(); }));
+    ASSERT_NE(card(), nullptr);
+    EXPECT_NE(peer.lastBody().find("percent=95"), std::string::npos) << peer.lastBody();
+    EXPECT_EQ(keys::get(keys::silverCoin), 500);
+    EXPECT_EQ(keys::get(keys::goldCoin), 10);
+    ASSERT_EQ(yard_->catList.size(), 2u);
+    EXPECT_EQ(yard_->catList[0], GameLayer::emptySlotRow());
+    EXPECT_EQ(yard_->catByTag(1), nullptr);
+    EXPECT_NE(yard_->catByTag(2), nullptr) << "the other cat keeps its tag";
+    seconds(2);
+    EXPECT_EQ(text(yard_, 150), "500");
+}
+
+TEST_F(Departure, RefusedOrUnreachableServerLeavesTheCatWaitingAfterTheRestart) {
+    struct Case { bool refuse; int code; const char* title; };
+    for (Case c : {Case{true, 102, "维护中"}, Case{false, 100, "通信失败"}}) {
+        std::unique_ptr<LoopbackPeer> peer;
+        if (c.refuse) {
+            peer = std::make_unique<LoopbackPeer>("-9999");
+            serverAt(peer->port());
+        } else {
+            serverAt(LoopbackPeer::closedPort());
+        }
+        if (Util::getAllCatData(true).empty()) addCat(90, 3, 120);
+        openYard();
+        ensureCats();
+        sendToDoor(1);
+        restarts_ = 0;
+        yard_->catGoodBye();
+        ASSERT_TRUE(framesUntil([&] { return replied(); })) << c.code;
+        auto* error = dynamic_cast<MyErrorLayer*>(yard_->getChildByTag(GameLayer::kError));
+        ASSERT_NE(error, nullptr) << c.code;
+        EXPECT_EQ(text(error, 750), c.title);
+        EXPECT_NE(yard_->getChildByTag(LoadingLayer::kTag), nullptr) << "the loading popup stays beneath";
+        EXPECT_EQ(card(), nullptr);
+        EXPECT_EQ(keys::get(keys::silverCoin), 500);
+        EXPECT_EQ(Util::getAllCatData(true).size(), 1u) << "the visit is still open";
+
+        press(button(error, 650, 1));  // OK restarts
+        stepFrames(1);
+        EXPECT_EQ(restarts_, 1);
+        Cats* again = yard_->catByTag(1);
+        ASSERT_NE(again, nullptr);
+        EXPECT_TRUE(again->leaving) << "waiting at the door again";
+        EXPECT_TRUE(yard_->catLeavingAtDoor);
+        EXPECT_FALSE(yard_->departureInFlight);
+        EXPECT_EQ(keys::get(keys::silverCoin), 500) << "nothing paid";
+        online::shutdown();
+    }
+}
+
+TEST_F(Departure, GradesUnlockWithTheirMaxCatsAndCardCloseRequeues) {
+    struct Case { int successes, kinds; bool extension; bool b, a; unsigned maxCats; };
+    for (Case c : {Case{9, 1, false, false, false, 3}, Case{10, 1, false, true, false, 4},
+                   Case{10, 1, true, true, false, 5}, Case{20, 20, false, true, true, 5}}) {
+        Util::createTable("DELETE FROM cat_data");
+        keys::set(keys::isBrank, false);
+        keys::set(keys::isArank, false);
+        Util::updateFacilityData(5, c.extension, false);
+        for (int i = 0; i < c.successes; ++i) {
+            const int no = addCat(1 + i % c.kinds, 5, 0);
+            Util::catBye2(no, 100);
+        }
+        addCat(90, 3, 0);  // due to leave: queued when the card closes
+        openYard();
+        ensureCats();
+        const unsigned before = yard_->maxCats;
+        auto* sender = engine::Node::create();
+        sender->setTag(1);
+        yard_->catBye2StatusClose(sender);
+        EXPECT_EQ(keys::get(keys::isBrank), c.b) << c.successes;
+        EXPECT_EQ(keys::get(keys::isArank), c.a) << c.successes;
+        EXPECT_EQ(yard_->maxCats, c.maxCats) << c.successes << " from " << before;
+        EXPECT_TRUE(yard_->catByTag(1)->leaving);
+        EXPECT_TRUE(yard_->catLeavingAtDoor);
+        // The next yard counts the grades the same way.
+        openYard();
+        EXPECT_EQ(yard_->maxCats, c.maxCats);
+    }
+}
+
+} // namespace

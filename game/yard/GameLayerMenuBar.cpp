@@ -1,0 +1,385 @@
+// The menu bar near the bottom of the yard and the screens it opens: the
+// food shop, the shop choice (item shop, facility shop, part-time jobs), the
+// catalogue, camera mode and album, the options; the close logic every
+// screen and popup shares; the back key's quit question; the review request.
+#include "FoodLayer.h"
+#include "GameLayer.h"
+#include "ItemLayer.h"
+#include "Keys.h"
+#include "ModalLayer.h"
+#include "MyErrorLayer.h"
+#include "Online.h"
+#include "Ui.h"
+#include "engine/Action.h"
+#include "engine/Director.h"
+#include "engine/Label.h"
+#include "engine/MessageBox.h"
+#include "engine/Menu.h"
+#include "engine/Sprite.h"
+
+namespace {
+
+// Height of the menu bar picture (0 when it is missing).
+float menuBarHeight() {
+    auto* s = ui::sprite("menubg.png");
+    return s ? s->getBoundingBox().size.height : 0;
+}
+
+engine::Menu* menuOf(std::vector<engine::MenuItem*> items) {
+    std::erase(items, nullptr);
+    if (items.empty()) return nullptr;
+    return engine::Menu::createWithArray(items);
+}
+
+int tagOf(engine::Ref* sender) {
+    auto* node = dynamic_cast<engine::Node*>(sender);
+    return node ? node->getTag() : engine::Node::INVALID_TAG;
+}
+
+engine::Label* blackText(const std::string& s, float size) {
+    auto* l = engine::Label::createWithSystemFont(s, "Helvetica", size, engine::Size(0, 0), engine::TextHAlignment::Center);
+    l->setColor(engine::Color3B::black());
+    return l;
+}
+
+} // namespace
+
+// ---- the menu bar
+
+void GameLayer::setMenuBtn() {
+    const engine::Size vs = ui::visibleSize();
+    const float b = menuBarHeight();
+    if (auto* bg = ui::sprite("menubg.png")) {
+        bg->setPosition(vs.width / 2, b / 2 + 55);
+        addChild(bg, 20, kMenuBarBg);
+    }
+    myLayerControl(this);
+}
+
+void GameLayer::myLayerControl(engine::Node* layer) {
+    if (!layer) return;
+    const engine::Size vs = ui::visibleSize();
+    const float b = menuBarHeight();
+    std::vector<engine::MenuItem*> items;
+    char name[32];
+    for (int k = 1; k <= 5; ++k) {
+        std::snprintf(name, sizeof name, "menubutton%03d.png", k);
+        items.push_back(ui::button(name, [this](engine::Ref* s) { pushMenuBtn(s); }, kMenuFood - 1 + k));
+    }
+    if (auto* menu = menuOf(items)) {
+        menu->alignItemsHorizontallyWithPadding(0);
+        menu->setPosition(vs.width / 2, b / 2 + 55 + 13);
+        layer->addChild(menu, 21, kMenuBar);
+    }
+}
+
+bool GameLayer::menuRefused(int step, int buttonTag) {
+    if (buttonTag == kMenuClose) return false;
+    if (step <= 6) return true;
+    return (step == 7 || step == 8) && buttonTag != kMenuFood;
+}
+
+void GameLayer::addScreenTitle(engine::Node* screen, const char* frame, float titleY, bool rankingClose) {
+    const float w = ui::visibleSize().width;
+    if (auto* title = ui::sprite(frame)) {
+        title->setPosition(w / 2, titleY);
+        screen->addChild(title, 30);
+    }
+    auto close = rankingClose ? engine::MenuItem::Callback([this](engine::Ref* s) { closeRankingControl(s); })
+                              : engine::MenuItem::Callback([this](engine::Ref* s) { pushMenuBtn(s); });
+    if (auto* menu = menuOf({ui::button("closebutton.png", close, kMenuClose)})) {
+        menu->setPosition(w / 2 + 95, titleY);
+        screen->addChild(menu, 31, kMenuBar);
+    }
+}
+
+void GameLayer::pushMenuBtn(engine::Ref* sender) {
+    const int tag = tagOf(sender);
+    const engine::Size vs = ui::visibleSize();
+    const float w = vs.width, h = vs.height;
+
+    // 1. Close every screen of the menu.
+    delModalLayer();
+    const bool catalogueWasOpen = getChildByTag(kCatalogue) != nullptr;
+    for (int t : {kFoodShop, kItemShop, kCatalogue, kOptions, kFacilityShop, kJobs}) removeChildByTag(t);
+    if (catalogueWasOpen && !keys::get(keys::isFirstList) && keys::get(keys::step_no) == 21) {
+        keys::set(keys::isNewTutorial, true);
+        keys::set(keys::isFirstList, true);
+        keys::flush();
+        setArrow(21);
+    }
+    // 2. The catnip views, the rankings and the coin exchange close by
+    // their own close logic, as a callback action.
+    runAction(engine::CallFunc::create([this] {
+        closeByTag(240);
+        closeByTag(241);
+        closeByTag(242);
+    }));
+
+    // 3. The tutorial decides which buttons work yet.
+    const int step = keys::get(keys::step_no);
+    if (menuRefused(step, tag)) {
+        MyErrorLayer::show(this, 9, 0, MyErrorLayer::kReplyZ, kError);
+        return;
+    }
+
+    // 4. Open the chosen screen.
+    switch (tag) {
+    case kMenuFood: {
+        ui::playSe("button.mp3");
+        auto* shop = FoodLayer::create();
+        if (!shop) break;
+        addChild(shop, kFoodShop, kFoodShop);
+        if (step == 7 && getChildByTag(kTutorialArrow)) delArrow(7);
+        addScreenTitle(shop, "tittlebar001.png", h / 2 + 150, false);
+        myLayerControl(shop);
+        break;
+    }
+    case kMenuShops: {
+        ui::playSe("button.mp3");
+        auto* popup = ModalLayer::create();
+        addChild(popup, kModal, kModal);
+        const float titleY = h / 2 + 140;
+        if (auto* title = ui::sprite("tittlebar008.png")) {
+            title->setPosition(w / 2, titleY);
+            popup->addChild(title, 1);
+        }
+        if (auto* menu = menuOf({ui::button("closebutton.png", [this](engine::Ref* s) { closeControl(s); }, 2060)})) {
+            menu->setPosition(w / 2 + 95, titleY);
+            popup->addChild(menu, 31, 2050);
+        }
+        if (auto* panel = ui::sprite("popup004.png")) {
+            panel->setPosition(w / 2, h / 2);
+            popup->addChild(panel, 1, 2100);
+        }
+        auto choose = [this](engine::Ref* s) { pushShopBtn(s); };
+        if (auto* menu = menuOf({ui::button("buttonD_01.png", choose, 2060), ui::button("buttonD_02.png", choose, 2061),
+                                 ui::button("buttonD_03.png", choose, 2062)})) {
+            menu->alignItemsVerticallyWithPadding(10);
+            menu->setPosition(w / 2, h / 2);
+            popup->addChild(menu, 31, 2050);
+        }
+        if (step == 9) delArrow(9);
+        myLayerControl(popup);
+        break;
+    }
+    case kMenuCatalogue: {
+        auto* list = createListLayer();
+        if (!list) break;
+        ui::playSe("button.mp3");
+        addChild(list, kCatalogue, kCatalogue);
+        if (step == 20) delArrow(20);
+        myLayerControl(list);
+        break;
+    }
+    case kMenuCamera: {
+        auto* yard = yardNode();
+        auto* camera = yard ? createCameraLayer(yard) : nullptr;
+        if (!camera) break;
+        ui::playSe("button.mp3");
+        for (int t : {kHudSatisfactionMenu, kHudCatnipMenu})
+            if (auto* m = getChildByTag<engine::Menu>(t)) m->setEnabled(false);
+        touchLock = true;
+        removeChildByTag(kCameraContainer);
+        auto* container = engine::Node::create();
+        container->addChild(camera, 22);
+        addChild(container, 994, kCameraContainer);
+        for (int t : {kMenuBarBg, kMenuBar})
+            if (auto* n = getChildByTag(t)) n->setVisible(false);
+        setCameraMenu(container, 7, kMenuAlbum);
+        if (step == 32) delArrow(32);
+        break;
+    }
+    case kMenuOptions: {
+        auto* options = createOptionLayer();
+        if (!options) break;
+        ui::playSe("button.mp3");
+        addChild(options, kOptions, kOptions);
+        addScreenTitle(options, "tittlebar007.png", h / 2 + 175, false);
+        myLayerControl(options);
+        break;
+    }
+    case kMenuBackToYard:
+        for (int t : {kHudSatisfactionMenu, kHudCatnipMenu})
+            if (auto* m = getChildByTag<engine::Menu>(t)) m->setEnabled(true);
+        touchLock = false;
+        removeChildByTag(kCameraContainer);
+        for (int t : {kMenuBarBg, kMenuBar})
+            if (auto* n = getChildByTag(t)) n->setVisible(true);
+        break;
+    case kMenuAlbum: {
+        auto* album = createAlbumLayer();
+        if (!album) break;
+        ui::playSe("button.mp3");
+        touchLock = false;
+        removeChildByTag(kCameraContainer);
+        addChild(album, 994, kCameraContainer);
+        setCameraMenu(album, 4, kMenuCamera);
+        break;
+    }
+    default: break;  // the close button: step 1 closed everything
+    }
+}
+
+void GameLayer::setCameraMenu(engine::Node* container, int secondImage, int secondTag) {
+    const engine::Size vs = ui::visibleSize();
+    const float b = menuBarHeight();
+    if (auto* bg = ui::sprite("menubg.png")) {
+        bg->setPosition(vs.width / 2, b / 2 + 55);
+        container->addChild(bg, 20, kCameraMenuBg);
+    }
+    char name[32];
+    std::snprintf(name, sizeof name, "menubutton%03d.png", secondImage);
+    auto tap = [this](engine::Ref* s) { pushMenuBtn(s); };
+    if (auto* menu = menuOf({ui::button("menubutton006.png", tap, kMenuBackToYard), ui::button(name, tap, secondTag)})) {
+        menu->alignItemsHorizontallyWithPadding(60);
+        menu->setPosition(vs.width / 2, b / 2 + 55 + 13);
+        container->addChild(menu, 21, kCameraMenu);
+    }
+}
+
+void GameLayer::pushShopBtn(engine::Ref* sender) {
+    const int tag = tagOf(sender);
+    const engine::Size vs = ui::visibleSize();
+    const float h = vs.height;
+    ui::playSe("button.mp3");
+    delModalLayer();
+    switch (tag) {
+    case 2060:
+        if (auto* shop = ItemLayer::create()) {
+            addChild(shop, kItemShop, kItemShop);
+            addScreenTitle(shop, "tittlebar003.png", h / 2 + 150, false);
+            myLayerControl(shop);
+        }
+        break;
+    case 2061:
+        if (auto* shop = createFacilityLayer()) {
+            addChild(shop, kFacilityShop, kFacilityShop);
+            addScreenTitle(shop, "tittlebar004.png", h / 2 + 150, false);
+            myLayerControl(shop);
+        }
+        break;
+    case 2062:
+        if (auto* jobs = createByteLayer()) {
+            addChild(jobs, kJobs, kJobs);
+            addScreenTitle(jobs, "tittlebar013.png", h / 2 + 150, false);
+            if (!keys::get(keys::isFirstByte)) {
+                setTutorial(26);
+                keys::set(keys::isFirstByte, true);
+                keys::flush();
+            }
+            myLayerControl(jobs);
+        }
+        break;
+    case 2063:
+    case 2064:
+    case 2065:
+        if (auto* ranking = createRankingLayer(tag)) {
+            removeChildByTag(kRankingScreen);
+            addChild(ranking, 989, kRankingScreen);
+            const char* title = tag == 2063 ? "tittlebar011.png" : tag == 2064 ? "tittlebar012.png" : "tittlebar015.png";
+            addScreenTitle(ranking, title, h / 2 + 175, true);
+            myLayerControl(ranking);
+        }
+        break;
+    default: break;
+    }
+}
+
+// ---- closing
+
+void GameLayer::closeControl(engine::Ref* sender) { closeByTag(tagOf(sender)); }
+
+void GameLayer::closeByTag(int tag) {
+    if (tag == 240 || tag == 660) {
+        closeCatCallItemView();
+        closeCatCallItemView2();
+        closeCatCallItemView3();
+    } else if (tag == 241) {
+        removeChildByTag(kRankingChoice);
+        removeChildByTag(kRankingScreen);
+    } else if (tag == 242) {
+        closeKakinView();
+    }
+    removeChildByTag(kStatusPopup);
+    if (tag >= 2050) delModalLayer();
+    popupBusy = false;
+}
+
+void GameLayer::delModalLayer() { removeChildByTag(kModal); }
+
+void GameLayer::closeKakinView() {
+    removeChildByTag(kCoinExchange);
+    if (!keys::get(keys::isFirstKakin_) && keys::get(keys::step_no) == 25) {
+        keys::set(keys::isNewTutorial, true);
+        keys::set(keys::isFirstKakin_, true);
+        keys::flush();
+    }
+}
+
+void GameLayer::closeRankingView() { removeChildByTag(kRankingChoice); }
+void GameLayer::closeRankingView2() { removeChildByTag(kRankingScreen); }
+void GameLayer::closeRankingControl(engine::Ref*) { removeChildByTag(kRankingScreen); }
+
+// ---- the back key
+
+void GameLayer::onBackKey() {
+    // A popup already shown under the modal tag keeps the key: a second one
+    // under the same tag would be closed in place of the first.
+    if (getChildByTag(kModal)) return;
+    const engine::Size vs = ui::visibleSize();
+    const float w = vs.width, h = vs.height;
+    auto* popup = ModalLayer::create();
+    addChild(popup, kModal, kModal);
+    const engine::Vec2 c(w / 2, h / 2 + 56);
+    if (auto* panel = ui::sprite("popup002.png")) {
+        panel->setPosition(c);
+        popup->addChild(panel, 1, 2100);
+    }
+    auto* title = blackText("结束游戏", 14);
+    title->setPosition(c.x, c.y + 20);
+    popup->addChild(title, 51, 1151);
+    auto* question = blackText("确定么？", 12);
+    question->setPosition(c.x, c.y - 5);
+    popup->addChild(question, 51, 1153);
+    auto answer = [this](engine::Ref* s) { onKeyReleasedYes(s); };
+    if (auto* menu = menuOf({ui::button("buttonA_01.png", answer, 460), ui::button("buttonA_02.png", answer, 2100)})) {
+        menu->alignItemsHorizontallyWithPadding(10);
+        menu->setPosition(c.x, c.y - 30);
+        popup->addChild(menu, 51, 480);
+    }
+}
+
+void GameLayer::onKeyReleasedYes(engine::Ref* sender) {
+    delModalLayer();
+    if (tagOf(sender) == 460) engine::Director::getInstance()->end();
+}
+
+// ---- the review request
+
+void GameLayer::setReviewPop() {
+    if (getChildByTag(kModal)) return;  // never two popups under one tag
+    const engine::Size vs = ui::visibleSize();
+    const float w = vs.width, h = vs.height;
+    auto* popup = ModalLayer::create();
+    addChild(popup, kModal, kModal);
+    if (auto* panel = ui::sprite("gm_01.png")) {
+        panel->setPosition(w / 2, h / 2);
+        popup->addChild(panel, 1, 2100);
+    }
+    auto answer = [this](engine::Ref* s) { pushReviewPop(s); };
+    if (auto* menu = menuOf({ui::button("gm_02.png", answer, 460), ui::button("gm_03.png", answer, 2100)})) {
+        menu->alignItemsVerticallyWithPadding(-10);
+        menu->setPosition(w / 2, h / 2 - 146);
+        popup->addChild(menu, 51, 480);
+    }
+}
+
+void GameLayer::pushReviewPop(engine::Ref* sender) {
+    if (tagOf(sender) == 460) {
+        engine::messageBox("notice_url", online::storeUrl());
+        keys::set(keys::isReview, true);
+        keys::flush();
+    }
+    delModalLayer();
+}

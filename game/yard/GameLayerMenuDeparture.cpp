@@ -1,0 +1,446 @@
+// Departure and payment: a cat whose stay is over walks to the door and
+// waits; when the door opens the first waiting cat runs out, its result
+// percentage and payment are worked out from its satisfaction against its
+// kind's target, the departure is reported to the game server, and on the
+// server's answer the record is closed, the koban are added and the result
+// card shows what the cat thought. Closing the card can unlock the catnip
+// grades B and A (one more cat each) and queues the next waiting cats.
+#include <cstdio>
+#include <cstdlib>
+
+#include "Cats.h"
+#include "GameLayer.h"
+#include "Keys.h"
+#include "LoadingLayer.h"
+#include "MyErrorLayer.h"
+#include "Online.h"
+#include "Ui.h"
+#include "engine/Action.h"
+#include "engine/Label.h"
+#include "engine/Menu.h"
+#include "engine/Sprite.h"
+
+namespace {
+
+int field(const Util::Row& row, std::size_t i) { return i < row.size() ? std::atoi(row[i].c_str()) : 0; }
+std::string text(const Util::Row& row, std::size_t i) { return i < row.size() ? row[i] : std::string(); }
+
+engine::Label* label(const std::string& s, float size, engine::Vec2 anchor = {0.5f, 0.5f},
+                     engine::Color3B colour = engine::Color3B::black()) {
+    auto* l = engine::Label::createWithSystemFont(s, "Helvetica", size, engine::Size(0, 0),
+                                                  engine::TextHAlignment::Center);
+    l->setColor(colour);
+    l->setAnchorPoint(anchor);
+    return l;
+}
+
+const engine::Color3B kBlue(0, 0, 255);
+const engine::Color3B kRed(255, 0, 0);
+
+// Shown after a delay: hidden now, shown by an action of the node itself.
+void showAfter(engine::Node* n, float delay) {
+    if (!n) return;
+    n->setVisible(false);
+    n->runAction(engine::Sequence::create(engine::DelayTime::create(delay), engine::Show::create()));
+}
+
+} // namespace
+
+// ---- the stay and the door queue
+
+bool GameLayer::catBye2Check(int tag) {
+    const int slot = tag - 1;
+    if (slot < 0 || slot >= static_cast<int>(catList.size())) return false;
+    const Util::Row& row = catList[static_cast<std::size_t>(slot)];
+    if (field(row, 0) == 0) return false;
+    // A kind missing from the catalogue has no stay to measure.
+    const std::string lifeSpan = text(Util::getAbout(field(row, 5)), 2);
+    if (lifeSpan.empty()) return false;
+    return Util::pastTimeCheck(text(row, 2)) > std::atof(lifeSpan.c_str()) * 3600;
+}
+
+namespace {
+engine::Vec2 queuePlace(int q, float dy) {
+    const engine::Size vs = ui::visibleSize();
+    return {vs.width / 2 - 20 + 38.0f * static_cast<float>(q), vs.height / 2 + 136 + dy};
+}
+} // namespace
+
+void GameLayer::catBye2Going(int tag) {
+    Cats* cat = catByTag(tag);
+    if (!cat) return;
+    int q = 0;
+    for (std::size_t i = 0; i < catList.size(); ++i) {
+        const int t = static_cast<int>(i) + 1;
+        Cats* other = t == tag ? nullptr : catByTag(t);
+        if (other && other->leaving && !other->occupied) ++q;
+    }
+    const engine::Vec2 to = queuePlace(q, dy);
+    cat->setFlippedX(to.x > cat->getPositionX());
+    catLeavingAtDoor = true;
+    catStatusChange(tag, cat->asleep ? 3 : cat->resting ? 4 : cat->running ? 5 : cat->stroked ? 8 : 0);
+    cat->changeCatImage(17, tag, catKindOfTag(tag) ? catKindOfTag(tag) : cat->kind());
+    cat->runAction(engine::Spawn::create(engine::MoveTo::create(1.5f, to), engine::ScaleTo::create(1.5f, 0.64f)));
+    runAction(engine::Sequence::create(engine::DelayTime::create(1.5f), engine::CallFunc::create([this, tag] {
+                                           catStatusChange(tag, 5);
+                                           for (std::size_t i = 0; i < catList.size(); ++i) {
+                                               const int t = static_cast<int>(i) + 1;
+                                               Cats* c = catByTag(t);
+                                               if (c && c->leaving && !c->occupied) catBye2Waiting(t);
+                                           }
+                                       })));
+}
+
+void GameLayer::catBye2Waiting(int tag) {
+    Cats* cat = catByTag(tag);
+    if (!cat) return;
+    int q = 0;
+    for (int t = 1; t < tag; ++t)
+        if (Cats* other = catByTag(t); other && other->leaving && !other->occupied) ++q;
+    cat->setPosition(queuePlace(q, dy));
+    catScaleAdjust(tag);
+    catZorderAdjust(tag);
+    catStatusChange(tag, 21);
+    cat->catScaleAction(30, 30);
+    catLeavingAtDoor = true;
+    if (!keys::get(keys::isFirstBye2Waiting)) {
+        setTutorial(18);
+        keys::set(keys::isFirstBye2Waiting, true);
+        keys::flush();
+    }
+}
+
+// ---- percentage and payment
+
+GameLayer::Departure GameLayer::departureOf(const Util::Row& cat, const Util::Row& about) {
+    Departure d;
+    d.no = field(cat, 0);
+    d.arrival = text(cat, 2);
+    d.kind = field(cat, 5);
+    const int t = field(cat, 9), s = field(about, 3);
+    const bool favourites = Util::isFavouritesEaten(text(about, 6), text(cat, 7));
+    // A target of 0 gives 0 % (no payment), never a division by zero.
+    int p = Util::resultPercent(t, s, favourites);
+    d.silver = field(about, 4);
+    d.gold = field(about, 5);
+    if (p > 99) {
+        p = (t - s) / 4 + 100;
+        d.silver = static_cast<int>(static_cast<double>(d.silver * p) * 0.01);
+        d.gold = static_cast<int>(static_cast<double>(d.gold * p) * 0.01);
+    }
+    d.percent = p;
+    return d;
+}
+
+float GameLayer::resultDelay(int p) {
+    if (p >= 100) return 1.5f;
+    if (p < 20) return 0;
+    if (p < 40) return 0.4f;
+    if (p < 60) return 0.6f;
+    if (p < 80) return 0.8f;
+    return 1.0f;
+}
+
+const std::vector<std::string>& GameLayer::resultComments(int p) {
+    static const std::vector<std::string> success{
+        "谢谢喵♪", "满足了喵―！", "也可以再来喵", "度过了愉快的时间喵", "不错，会再来喵", "呼……这里是乐园喵",
+        "这里…是个好店喵～", "多谢照顾喵…", "谢了喵", "这是一点心意喵", "希望你收下喵", "可以再来玩么喵？",
+        "打扰了喵…", "多谢神对应喵！", "骨头都酥了喵～", "神魂颠倒喵～", "看来要变成常客了喵～", "喵 Will Be Back",
+        "真是治愈的空间喵"};
+    static const std::vector<std::string> bands[5] = {
+        {"这家店是什么喵！", "要学好如何招待喵", "不快乐喵…", "之前的主人更好喵"},
+        {"看来是期待太高了喵…", "希望多～多\n招待些啊喵", "一般喵！", "还不够喵！"},
+        {"可有可无喵", "嗯。普通喵～", "一般一般喵", "再加把油吧喵！"},
+        {"好像有点不对喵", "希望再\n多招待一些喵", "到满足为止只有努力喵", "还差一点喵"},
+        {"还有一步…了喵", "还不能给满分喵", "就要超越主人了喵", "还差一点，还差一点喵"},
+    };
+    if (p >= 100) return success;
+    if (p < 20) return bands[0];
+    if (p < 40) return bands[1];
+    if (p < 60) return bands[2];
+    if (p < 80) return bands[3];
+    return bands[4];
+}
+
+int GameLayer::eventBonusFor(int s, int shown) {
+    if ((s == 3 || s == 4) && shown < 3) return 3;
+    if (s >= 5 && s <= 9 && shown <= 4) return 5;
+    if (s > 9 && shown <= 9) return 10;
+    return 0;
+}
+
+Util::Row GameLayer::emptySlotRow() { return {"0", "", "", "", "", "1", "0", "", "1", "1", "", "", "0"}; }
+
+// ---- leaving
+
+void GameLayer::catGoodBye() {
+    // One departure at a time: a second door release while one is on its way
+    // (or its card is up) finds nobody.
+    if (departureInFlight || getChildByTag(kLoading) || getChildByTag(kCard)) return;
+    auto* yard = yardNode();
+    if (!yard) return;
+    int tag = 0;
+    for (std::size_t i = 0; i < catList.size() && tag == 0; ++i) {
+        const int t = static_cast<int>(i) + 1;
+        Cats* c = catByTag(t);
+        if (c && c->leaving && !c->occupied && catBye2Check(t)) tag = t;
+    }
+    if (tag == 0) return;
+    Cats* cat = catByTag(tag);
+    const int no = field(catList[static_cast<std::size_t>(tag - 1)], 0);
+    // The satisfaction gathered so far is in the record (matched by number,
+    // never by position: freed slots make positions differ).
+    Util::Row record;
+    for (const auto& r : Util::getAllCatData(true))
+        if (field(r, 0) == no) record = r;
+    if (record.empty()) return;
+    departureInFlight = true;
+    cat->occupied = true;  // departing: out of the queue and of every later search
+    const Departure d = departureOf(record, Util::getAbout(field(record, 5)));
+
+    // It runs out through the door.
+    engine::Vec2 out = cat->getPosition();
+    if (auto* door = yard->getChildByTag(kSlidingDoor)) out = door->getPosition() + engine::Vec2(66, -27);
+    cat->setFlippedX(true);
+    cat->changeCatImage(17, tag, d.kind);
+    cat->runAction(engine::Spawn::create(engine::MoveTo::create(0.5f, out), engine::ScaleTo::create(0.5f, 0.5f)));
+    engine::RefPtr<Cats> keep(cat);
+    // Transparent rather than only hidden: the per-frame loop shows hidden
+    // cats again.
+    runAction(engine::Sequence::create(engine::DelayTime::create(0.4f), engine::CallFunc::create([keep] {
+                                           keep->setOpacity(0);
+                                           keep->setVisible(false);
+                                       })));
+
+    if (auto* loading = LoadingLayer::create()) {
+        addChild(loading, LoadingLayer::kTag, LoadingLayer::kTag);
+        loading->viewPopup();
+    }
+    runAction(engine::Sequence::create(engine::DelayTime::create(0.5f),
+                                       engine::CallFunc::create([this, d] { http_catGoodBye(d); })));
+}
+
+void GameLayer::http_catGoodBye(const Departure& d) {
+    online::DepartureReport report;
+    report.catNo = d.no;
+    report.arrival = d.arrival;
+    report.kind = d.kind;
+    report.priceA = d.silver;
+    report.priceB = d.gold;
+    report.percent = d.percent;
+    online::sendDeparture(
+        report, keys::get(keys::ownerNo),
+        [this, d](const online::DepartureResult& r) {
+            if (r.outcome != online::Outcome::Ok) {
+                // The loading popup stays beneath; OK starts over at the boot
+                // scene, where the cat, still staying in the records, waits
+                // at the door again.
+                MyErrorLayer::show(this, r.outcome == online::Outcome::Refused ? 102 : 100, 1, MyErrorLayer::kReplyZ,
+                                   kError);
+                return;
+            }
+            keys::set(keys::totalSatisfaction, r.totalSatisfaction);
+            keys::flush();
+            LoadingLayer::closeIn(this);
+            viewGoodByePop(d);
+        },
+        lifeToken());
+}
+
+void GameLayer::viewGoodByePop(const Departure& d) {
+    const bool success = d.percent >= 100;
+    // Record closed and koban paid in one step, on the balances as they are
+    // now: nothing can come between them.
+    Util::catBye2(d.no, d.percent);
+    if (success) storeCoins(keys::get(keys::silverCoin) + d.silver, keys::get(keys::goldCoin) + d.gold);
+    catLeavingAtDoor = false;
+
+    for (std::size_t i = 0; i < catList.size(); ++i) {
+        if (field(catList[i], 0) != d.no) continue;
+        if (auto* yard = yardNode()) yard->removeChildByTag(static_cast<int>(i) + 1);
+        if (i + 1 == catList.size()) catList.pop_back();
+        else catList[i] = emptySlotRow();
+        break;
+    }
+
+    const float delay = resultDelay(d.percent);
+    auto later = [this](float t, std::function<void()> fn) {
+        runAction(engine::Sequence::create(engine::DelayTime::create(t), engine::CallFunc::create(std::move(fn))));
+    };
+    if (success) {
+        later(2.5f, [this] { pointChange(0, 0, false); });
+        later(1.7f, [] { ui::playSe("result_succeed.mp3"); });
+    } else {
+        later(delay + 0.2f, [] { ui::playSe("result_failure.mp3"); });
+    }
+    later(2.5f, [this] {
+        if (auto* l = getChildByTag<engine::Label>(kHudSatisfactionLabel))
+            l->setString(std::to_string(keys::get(keys::totalSatisfaction)));
+    });
+    addResultCard(d, success ? 1 : 2, delay);
+
+    if (d.kind == 501) {
+        if (const int n = eventBonusFor(Util::getCatShipmentSum(501), keys::get(keys::cat_501_sum)))
+            later(1.8f, [this, n] { viewEventBonus(n); });
+    }
+}
+
+void GameLayer::addResultCard(const Departure& d, int cls, float delay) {
+    removeChildByTag(kCard);
+    auto* card = ui::sprite("popup004.png");
+    if (!card) card = engine::Sprite::create();
+    const engine::Size vs = ui::visibleSize();
+    card->setPosition(vs.width / 2, vs.height / 2 + 40);
+    addChild(card, 20, kCard);
+    const float cw = card->getContentSize().width, ch = card->getContentSize().height;
+    const bool success = cls == 1;
+    auto put = [card](engine::Node* n, float x, float y, int z, int tag = -1) {
+        if (!n) return n;
+        n->setPosition(x, y);
+        card->addChild(n, z, tag);
+        return n;
+    };
+    char name[32];
+    std::snprintf(name, sizeof name, "result%02d_1.png", cls);
+    showAfter(put(ui::sprite(name), cw / 2, ch - 20, 21), delay + 0.1f);
+    std::snprintf(name, sizeof name, "cat%03d_01.png", d.kind);
+    put(ui::sprite(name), cw / 2, ch / 2 + 55, 22);
+    std::snprintf(name, sizeof name, "result%02d_2.png", cls);
+    if (auto* mark = put(ui::sprite(name), cw / 2, ch / 2 + (success ? 35 : 50), 21)) {
+        showAfter(mark, delay + 0.1f);
+        if (success) {
+            mark->runAction(engine::RepeatForever::create(
+                engine::Sequence::create(engine::ScaleTo::create(0.8f, 1.05f), engine::ScaleTo::create(0.8f, 0.95f))));
+        } else {
+            mark->runAction(engine::RepeatForever::create(engine::Sequence::create(
+                engine::MoveBy::create(0.5f, {2, 2}), engine::MoveBy::create(0.5f, {-2, -2}))));
+        }
+    }
+    const auto& comments = resultComments(d.percent);
+    const std::string& said =
+        comments[static_cast<std::size_t>(Util::retRandumNum(static_cast<double>(comments.size()))) % comments.size()];
+    showAfter(put(label(said, 12), cw / 2, ch / 2, 20), delay + 0.2f);
+    put(label("满足度", 14), cw / 2 - 26, ch / 2 - 25, 20);
+    auto* percent = put(label("0", 16, {1, 0.5f}), cw / 2 + 24, ch / 2 - 25, 20);
+    if (d.percent != 0) number_roll(0, d.percent, delay, percent);
+    put(label("％", 16, {0, 0.5f}), cw / 2 + 26, ch / 2 - 25, 20);
+
+    const float coinsAt = delay + 0.3f;
+    if (success) {
+        const Util::Row about = Util::getAbout(d.kind);
+        const int silverMoney = field(about, 4), goldMoney = field(about, 5);
+        const float y = ch / 2 - 50;
+        auto* silverIcon = ui::sprite("koban01.png");
+        if (silverIcon) silverIcon->setAnchorPoint({0, 0.5f});
+        showAfter(put(silverIcon, cw / 2 - 60, y, 21), coinsAt);
+        auto* silver = put(label(std::to_string(silverMoney), 14, {1, 0.5f}), cw / 2 - 4, y, 20);
+        showAfter(silver, coinsAt);
+        showAfter(put(label("枚", 14, {0, 0.5f}), cw / 2 - 2, y, 20), coinsAt);
+        auto* goldIcon = ui::sprite("koban02.png");
+        if (goldIcon) goldIcon->setAnchorPoint({0, 0.5f});
+        showAfter(put(goldIcon, cw / 2 + 15, y, 21), coinsAt);
+        auto* gold = put(label(std::to_string(goldMoney), 14, {1, 0.5f}), cw / 2 + 58, y, 20);
+        showAfter(gold, coinsAt);
+        showAfter(put(label("枚", 10, {0, 0.5f}), cw / 2 + 64, y, 20), coinsAt);
+
+        // The bonus beyond the target: the paid amounts count up from the
+        // kind's prices, with the percentage rising over them.
+        struct Up { engine::Node* number; int from, to, tag; };
+        const Up ups[] = {{silver, silverMoney, d.silver, kResultUpSilver}, {gold, goldMoney, d.gold, kResultUpGold}};
+        engine::RefPtr<engine::Sprite> keepCard(card);
+        for (const Up& u : ups) {
+            if (u.from == u.to || !u.number) continue;
+            engine::RefPtr<engine::Node> number(u.number);
+            const int from = u.from, to = u.to, tag = u.tag, p = d.percent;
+            card->runAction(engine::Sequence::create(
+                engine::DelayTime::create(coinsAt + 0.5f), engine::CallFunc::create([this, keepCard, number, from, to, tag, p] {
+                    number_roll(from, to, 0.5f, number.get());
+                    char up[32];
+                    std::snprintf(up, sizeof up, "%d％up↑", p);
+                    auto* rise = label(up, 8, {0.5f, 0.5f}, kBlue);
+                    const engine::Vec2 at = number->getPosition();
+                    rise->setPosition(at.x, at.y + 8);
+                    rise->setOpacity(0);
+                    keepCard->addChild(rise, 51, tag);
+                    rise->runAction(engine::Sequence::create(
+                        engine::Spawn::create(engine::FadeIn::create(0.5f), engine::MoveTo::create(0.5f, {at.x, at.y + 12})),
+                        engine::FadeOut::create(0.8f)));
+                }),
+                engine::DelayTime::create(0.5f),
+                engine::CallFunc::create([number] { number->setColor(kRed); })));
+        }
+    } else {
+        showAfter(put(label("下次加油\n提高满足度吧！", 12, {0.5f, 0.5f}, kBlue), cw / 2, ch / 2 - 50, 20), coinsAt);
+    }
+
+    if (auto* ok = ui::button("buttonA_05.png", [this](engine::Ref* s) { catBye2StatusClose(s); }, cls)) {
+        auto* menu = engine::Menu::create(ok);
+        showAfter(put(menu, cw / 2, ch / 2 - 85, 22), delay + 1.2f);
+    }
+}
+
+// ---- closing the card
+
+void GameLayer::catBye2StatusClose(engine::Ref* sender) {
+    auto* node = dynamic_cast<engine::Node*>(sender);
+    const bool success = node && node->getTag() == 1;
+    bool shown = false;
+    auto once = [&](keys::BoolKey key, int page) {
+        if (keys::get(key)) return;
+        setTutorial(page);
+        keys::set(key, true);
+        keys::flush();
+        shown = true;
+    };
+    if (success) once(keys::isFirstBye2Success, 19);
+    else once(keys::isFirstBye2Failed, 22);
+
+    const int s = Util::getCatShipmentSum(0);
+    const int m = static_cast<int>(Util::getCatAllShipmentType(true).size());
+    const int a = Util::getTotalSatisfaction();
+    if (s > 9 && !keys::get(keys::isBrank)) {
+        setTutorial(28);
+        maxCats += 1;
+        keys::set(keys::isBrank, true);
+        keys::flush();
+        shown = true;
+    }
+    if (m >= 20 && a > 79 && !keys::get(keys::isArank)) {
+        setTutorial(30);
+        maxCats += 1;
+        keys::set(keys::isArank, true);
+        keys::flush();
+        shown = true;
+    }
+    removeChildByTag(kCard);
+    departureInFlight = false;
+
+    for (std::size_t i = 0; i < catList.size(); ++i) {
+        const int t = static_cast<int>(i) + 1;
+        Cats* c = catByTag(t);
+        if (!c || c->occupied || c->asleep || !catBye2Check(t)) continue;
+        c->leaving = true;
+        catBye2Waiting(t);
+    }
+
+    if (s > 1 && !keys::get(keys::isReview) && !catLeavingAtDoor && a > 79 && !shown) {
+        if (Util::retRandumNum(2) == 1) scheduleOnce([this](float) { setReviewPop(); }, 3.0f, "reviewPop");
+        shown = true;
+    }
+    if (!keys::get(keys::isCameraTutorial) && !keys::get(keys::isCameraTutorial_) && !shown) {
+        scheduleOnce(
+            [this](float) {
+                setTutorial(32);
+                setArrow(32);
+            },
+            2.0f, "cameraTutorial");
+        keys::set(keys::isCameraTutorial_, true);
+        keys::flush();
+        shown = true;
+    }
+    if (!success && !keys::get(keys::isSecondBye2Failed) && !shown) {
+        setTutorial(40);
+        keys::set(keys::isSecondBye2Failed, true);
+        keys::flush();
+    }
+}
