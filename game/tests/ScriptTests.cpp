@@ -16,18 +16,26 @@ protected:
     }
 };
 
-TEST_F(ScriptTest, FreshStartShowsTheYardAndDumpsItsTree) {
+// The first node (depth first) of a class, or null.
+const nlohmann::json* findByClass(const nlohmann::json& node, const std::string& name) {
+    if (!node.is_object()) return nullptr;
+    if (node.value("class", std::string()) == name) return &node;
+    for (const auto& child : node.value("children", nlohmann::json::array()))
+        if (auto* hit = findByClass(child, name)) return hit;
+    return nullptr;
+}
+
+TEST_F(ScriptTest, FreshStartShowsTheBootSceneAndDumpsItsTree) {
     const std::string data = (dir_ / "data").string();
-    const std::string dump = (dir_ / "yard.json").string();
-    const std::string png = (dir_ / "yard.png").string();
+    const std::string dump = (dir_ / "boot.json").string();
+    const std::string png = (dir_ / "boot.png").string();
     auto run = runGameScript(data, "wait 1\ncapture " + png + "\ndump " + dump + "\nquit\n");
     ASSERT_EQ(run.exitCode, 0) << run.output;
     auto tree = loadDump(dump);
     ASSERT_TRUE(tree.is_object());
     EXPECT_EQ(tree["class"], "Scene");
-    auto* yard = findByTag(tree, 10000);
-    ASSERT_NE(yard, nullptr) << "the yard node";
-    EXPECT_EQ((*yard)["z"], -100);
+    EXPECT_NE(findByClass(tree, "IntroLayer"), nullptr) << "a fresh data directory boots";
+    EXPECT_EQ(findByClass(tree, "GameLayer"), nullptr);
     EXPECT_TRUE(std::filesystem::file_size(png) > 0);
 }
 
