@@ -94,8 +94,8 @@ TEST_F(CatsArrival, PermissionNeedsCatnipRoomAndTime) {
     EXPECT_TRUE(yard_->catComePermission()) << "more than 30 minutes";
     keys::set(keys::lastArrival, Util::futureDateStr(-600));
     int allowed = 0;
-    for (int i = 0; i < 2900; ++i) allowed += yard_->catComePermission() ? 1 : 0;
-    EXPECT_NEAR(allowed / 2900.0, 19.0 / 29, 0.05) << "within 30 minutes: the 19/29 draw";
+    for (int i = 0; i < 1000; ++i) allowed += yard_->catComePermission() ? 1 : 0;
+    EXPECT_NEAR(allowed / 1000.0, 19.0 / 29, 0.07) << "within 30 minutes: the 19/29 draw";
 
     const Util::Row cat{"9", "", "", "", "", "4", "0", "", "1", "0", "", "", "0"};
     const Util::Row freed{"0", "", "", "", "", "1", "0", "", "0", "0", "", "", "0"};

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "CatsFixture.h"
+#include "Food.h"
 #include "engine/Action.h"
 
 namespace {
@@ -295,6 +296,23 @@ TEST_F(CatsStates, BowlsAndItemsTakeScaleAndDepthByHeight) {
     yard_->scaleZorderAdjust(GameLayer::kItemBase + 2);
     EXPECT_EQ(item->getLocalZOrder(), 34);
     yard_->foodScaleAdjust(12345);  // missing: nothing
+
+    // A real bowl keeps the step in its own fields, and one a cat eats from keeps its place.
+    addFrames({{"itemB_01.png", {40, 30}}});
+    Food* food = Food::create(1);
+    ASSERT_NE(food, nullptr);
+    food->setPosition(100, 251);
+    yard->addChild(food, 8, GameLayer::kFoodBase + 2);
+    yard_->foodScaleAdjust(GameLayer::kFoodBase + 2);
+    EXPECT_NEAR(food->scale, 0.89f, 1e-5);
+    EXPECT_EQ(food->depth, 45);
+    EXPECT_EQ(food->getLocalZOrder(), 45);
+    food->eating = true;
+    food->eater = 1;
+    food->setPosition(100, 150);
+    yard_->foodScaleAdjust(GameLayer::kFoodBase + 2);
+    EXPECT_NEAR(food->getScale(), 1.0f, 1e-5) << "the scale still follows the height";
+    EXPECT_EQ(food->getLocalZOrder(), 45);
 }
 
 } // namespace

@@ -2,7 +2,9 @@
 // the floor bounds they imply.
 #include <cstdio>
 
+#include "Food.h"
 #include "GameLayer.h"
+#include "Item.h"
 #include "Ui.h"
 #include "engine/Sprite.h"
 #include "Keys.h"
@@ -87,6 +89,10 @@ void GameLayer::foodScaleAdjust(int tag) {
     if (!bowl) return;
     const Perspective p = objectPerspective(bowl->getPositionY());
     storeStep(objectSteps_, tag, p);
+    if (auto* f = dynamic_cast<Food*>(bowl)) {
+        f->scale = p.scale;
+        f->depth = p.depth;
+    }
     bowl->setScale(p.scale);
     // A bowl a cat eats from stays in front of or behind the cat as it was.
     if (!isBowlEatenFrom(tag) && bowl->getLocalZOrder() != p.depth) yard->reorderChild(bowl, p.depth);
@@ -98,6 +104,10 @@ void GameLayer::scaleAdjust(int tag) {
     if (!item) return;
     const Perspective p = objectPerspective(item->getPositionY());
     storeStep(objectSteps_, tag, p);
+    if (auto* i = dynamic_cast<Item*>(item)) {
+        i->scale = p.scale;
+        i->depth = p.depth;
+    }
     item->setScale(p.scale);
 }
 
