@@ -316,3 +316,37 @@ TEST_F(CatsStates, BowlsAndItemsTakeScaleAndDepthByHeight) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CatsFixture, FacilitiesAppliedAgainKeepTheExtensionAndRebuildTheScenery) {
+    addFrames({{"door2_02.png", {54, 110}}, {"window02.png", {80, 70}}, {"tv2.png", {60, 50}}});
+    ASSERT_GT(Util::importCatalogueText(catalogue::Catalogue::Facility,
+                                        "h\r1,,tv1,100,0,a\r2,,tv2,100,0,a\r3,,tv3,100,0,a\r4,,tv4,100,0,a\r"
+                                        "5,,ext,100,0,a\r6,,bg1,100,0,a\r7,,bg2,100,0,a"),
+              0);
+    Util::updateFacilityData(5, true, false);
+    openYard();
+    EXPECT_EQ(yard_->foodSlotCount, 12);
+    // A new background and television bought in the facility shop.
+    Util::updateFacilityData(6, true, true);  // background set 2
+    Util::updateFacilityData(2, true, true);
+    keys::set(keys::isFacilityUpdate, true);
+    keys::flush();
+    stepFrames(1);
+    EXPECT_FALSE(keys::get(keys::isFacilityUpdate));
+    EXPECT_EQ(yard_->foodSlotCount, 12);
+    EXPECT_FLOAT_EQ(yard_->rightmostX, 600);
+    EXPECT_EQ(yard_->tvNo, 2);
+    EXPECT_EQ(dynamic_cast<engine::Sprite*>(yardNode())->getPictureName(), "bg02.png");
+    int doors = 0;
+    for (const auto& child : yardNode()->getChildren())
+        if (child->getTag() == GameLayer::kSlidingDoor) ++doors;
+    EXPECT_EQ(doors, 1) << "the old scenery was replaced, not doubled";
+    auto* door = dynamic_cast<engine::Sprite*>(yardNode()->getChildByTag(GameLayer::kSlidingDoor));
+    ASSERT_NE(door, nullptr);
+    EXPECT_EQ(door->getPictureName(), "door2_02.png");
+    EXPECT_FLOAT_EQ(door->getPositionX(), 169.75f);
+}
+
+} // namespace
