@@ -387,7 +387,4 @@ void GameLayer::initCatSet() {
             catStatusChange(tag, 6);
         }
     }
-    // The catnip object belongs to the HUD, which builds it before this step;
-    // while the HUD is not there, the yard still shows it.
-    if (!getChildByTag(51)) setMatatabiObj();
 }

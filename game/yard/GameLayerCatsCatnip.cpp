@@ -38,9 +38,8 @@ void GameLayer::setMatatabiObj() {
 
     char name[32];
     std::snprintf(name, sizeof name, "matatabi%02d.png", no == 0 ? 3 : no == 4 ? 2 : 1);
-    // The HUD's handler of button 60 opens the catnip shop; until the HUD
-    // routes its buttons, the object opens it itself.
-    auto* button = ui::button(name, [this](engine::Ref*) { catCallItemView(); }, kCatnipButton);
+    // The HUD's handler of button 60 opens the catnip shop.
+    auto* button = ui::button(name, [this](engine::Ref* sender) { pushHeadBbj(sender); }, kCatnipButton);
     if (!button) return;
     const float b = button->getBoundingBox().size.height;
     auto* menu = engine::Menu::create(button);
