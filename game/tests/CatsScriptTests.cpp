@@ -72,7 +72,7 @@ TEST_F(CatsScript, TheFirstCatArrivesThroughTheCatnipShopAndTheDoor) {
     const std::string dump = out + "/first-cat.json";
 
     const std::string script =
-        "wait 5\n" + cap("1-yard.png") +
+        "wait 6\n" + cap("1-yard.png") +
         // The catnip object at the top left opens the catnip shop.
         "tap 52 541\nwait 0.5\n" + cap("2-shop.png") +
         // The basic catnip (bottom left cell), then its buy button.
