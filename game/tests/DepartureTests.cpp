@@ -3,20 +3,10 @@
 // the embedded server), failures and restarts, and the grades.
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <atomic>
-#include <cstring>
-#include <mutex>
-#include <thread>
-
 #include "Cats.h"
 #include "LoadingLayer.h"
 #include "MenuFixture.h"
+#include "MenuLoopbackPeer.h"
 #include "MyErrorLayer.h"
 #include "Online.h"
 #include "SceneFlow.h"
@@ -24,96 +14,6 @@
 #include "engine/HttpClient.h"
 
 namespace {
-
-// A game server stand-in on 127.0.0.1 that answers every request with one
-// fixed body and counts the requests and their bodies.
-class LoopbackPeer {
-public:
-    explicit LoopbackPeer(std::string reply) : reply_(std::move(reply)) {
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        int on = 1;
-        ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        ::listen(fd_, 8);
-        socklen_t len = sizeof a;
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
-        port_ = ntohs(a.sin_port);
-        thread_ = std::thread([this] { serve(); });
-    }
-    ~LoopbackPeer() {
-        stop_ = true;
-        thread_.join();
-        ::close(fd_);
-    }
-    int port() const { return port_; }
-    int requests() const { return requests_; }
-    std::string lastBody() const {
-        std::lock_guard<std::mutex> lock(m_);
-        return body_;
-    }
-    // A port with nobody listening.
-    static int closedPort() {
-        int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        socklen_t len = sizeof a;
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-        ::close(fd);
-        return ntohs(a.sin_port);
-    }
-
-private:
-    void serve() {
-        while (!stop_) {
-            pollfd p{fd_, POLLIN, 0};
-            if (::poll(&p, 1, 20) <= 0) continue;
-            int c = ::accept(fd_, nullptr, nullptr);
-            if (c < 0) continue;
-            std::string in;
-            char buf[4096];
-            std::size_t need = std::string::npos;
-            for (int rounds = 0; rounds < 200; ++rounds) {
-                pollfd q{c, POLLIN, 0};
-                if (::poll(&q, 1, 20) <= 0) continue;
-                const ssize_t n = ::recv(c, buf, sizeof buf, 0);
-                if (n <= 0) break;
-                in.append(buf, static_cast<std::size_t>(n));
-                const auto head = in.find("\r\n\r\n");
-                if (head != std::string::npos && need == std::string::npos) {
-                    std::size_t length = 0;
-                    for (const char* key : {"Content-Length:", "content-length:"})
-                        if (auto at = in.find(key); at != std::string::npos && at < head)
-                            length = std::stoul(in.substr(at + std::strlen(key)));
-                    need = head + 4 + length;
-                }
-                if (need != std::string::npos && in.size() >= need) break;
-            }
-            {
-                std::lock_guard<std::mutex> lock(m_);
-                const auto head = in.find("\r\n\r\n");
-                body_ = head == std::string::npos ? std::string() : in.substr(head + 4);
-            }
-            ++requests_;
-            const std::string out = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " +
-                                    std::to_string(reply_.size()) + "\r\nConnection: close\r\n\r\n" + reply_;
-            ::send(c, out.data(), out.size(), MSG_NOSIGNAL);
-            ::close(c);
-        }
-    }
-    std::string reply_;
-    int fd_ = -1;
-    int port_ = 0;
-    std::atomic<bool> stop_{false};
-    std::atomic<int> requests_{0};
-    mutable std::mutex m_;
-    std::string body_;
-    std::thread thread_;
-};
 
 // Kind 90: target 100, pays 40 silver and 3 gold, stays 2 hours, no favourites.
 // Kind 91: the same with favourite foods 1 and 2.
@@ -252,7 +152,7 @@ TEST_F(Departure, StayEndsAfterTheKindsHoursAndTheCatQueuesAtTheDoor) {
 }
 
 TEST_F(Departure, DoorOpenedTwiceReportsOnceAndPaysOnce) {
-    LoopbackPeer peer(" 55");
+    LoopbackPeer peer(LoopbackPeer::always(" 55"));
     serverAt(peer.port());
     const int no = addCat(90, 3, 120);
     openYard();
@@ -325,7 +225,7 @@ TEST_F(Departure, DoorOpenedTwiceReportsOnceAndPaysOnce) {
 }
 
 TEST_F(Departure, FailedCatPaysNothingAndAMiddleSlotStaysFree) {
-    LoopbackPeer peer("12");
+    LoopbackPeer peer(LoopbackPeer::always("12"));
     serverAt(peer.port());
     addCat(91, 3, 150, "1");  // one favourite never eaten: 95 %
     addCat(90, 1, 0);
@@ -351,7 +251,7 @@ TEST_F(Departure, RefusedOrUnreachableServerLeavesTheCatWaitingAfterTheRestart) 
     for (Case c : {Case{true, 102, "维护中"}, Case{false, 100, "通信失败"}}) {
         std::unique_ptr<LoopbackPeer> peer;
         if (c.refuse) {
-            peer = std::make_unique<LoopbackPeer>("-9999");
+            peer = std::make_unique<LoopbackPeer>(LoopbackPeer::always("-9999"));
             serverAt(peer->port());
         } else {
             serverAt(LoopbackPeer::closedPort());
