@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "CatsFixture.h"
+#include "Food.h"
+#include "Item.h"
 
 namespace {
 
@@ -183,6 +185,46 @@ TEST_F(CatsTouch, TouchLockIgnoresEverything) {
     EXPECT_FALSE(cat(1)->stroked);
     EXPECT_FALSE(yard_->doorHeld);
     release({170, 470});
+}
+
+TEST_F(CatsFixture, TouchesGoToCatsThenBowlsThenItemsThenThePan) {
+    addCatFrames({1});
+    addFrames({{"itemB_01.png", {40, 30}}, {"itemC_01.png", {40, 40}}});
+    addCatRecords({1});
+    Util::regFoodPosiData(1, 160, 200);  // under the cat
+    Util::regFoodPosiData(1, 60, 300);   // over an item
+    Util::regItemPosiData(1, 60, 300);
+    Util::regItemPosiData(1, 250, 160);  // alone
+    openYard();
+    yard_->unschedule("catUpdate");
+    yard_->unschedule("objectUpdate");
+    freeCatAt(1, {160, 200});
+    auto* bowlUnderCat = dynamic_cast<Food*>(yardNode()->getChildByTag(GameLayer::kFoodBase));
+    auto* bowlOverItem = dynamic_cast<Food*>(yardNode()->getChildByTag(GameLayer::kFoodBase + 1));
+    auto* itemUnderBowl = dynamic_cast<Item*>(yardNode()->getChildByTag(GameLayer::kItemBase));
+    auto* item = dynamic_cast<Item*>(yardNode()->getChildByTag(GameLayer::kItemBase + 1));
+    ASSERT_TRUE(bowlUnderCat && bowlOverItem && itemUnderBowl && item);
+
+    press({160, 200});
+    EXPECT_TRUE(cat(1)->selected);
+    EXPECT_FALSE(bowlUnderCat->grabbed) << "a cat is tested first";
+    release({160, 200});
+
+    press({60, 300});
+    EXPECT_TRUE(bowlOverItem->grabbed);
+    EXPECT_FALSE(itemUnderBowl->grabbed) << "bowls before items";
+    release({60, 300});
+    yard_->removeChildByTag(GameLayer::kModal);  // the discard question of the tapped bowl
+
+    yard_->scrollOffset = 0;
+    press({250, 160});
+    EXPECT_TRUE(item->grabbed);
+    EXPECT_EQ(yard_->scrollOffset, 0) << "an object was hit: no pan";
+    release({250, 160});
+
+    press({20, 100});
+    EXPECT_EQ(yard_->scrollOffset, 160) << "nothing hit: a pan starts";
+    release({20, 100});
 }
 
 } // namespace
