@@ -234,7 +234,8 @@ int ShopLayer::purchase(int i) {
 
 void ShopLayer::buy(engine::Ref* sender) {
     auto* node = dynamic_cast<engine::Node*>(sender);
-    if (!node) return;
+    // Bought already: the message is up (two taps in one frame buy once).
+    if (!node || getChildByTag(kBoughtMessage)) return;
     const int code = purchase(node->getTag() - kYesBase);
     if (code < 0) return;
     if (code > 0) {

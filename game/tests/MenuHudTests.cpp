@@ -151,6 +151,18 @@ TEST_F(Menu, RankingChoiceClosesOnTheNextMenuPress) {
     EXPECT_FALSE(yard_->popupBusy) << "every close frees the yard for taps";
 }
 
+TEST_F(Menu, CatnipButtonOpensTheCatnipShopAndItsCloseFreesTheYard) {
+    openYard();
+    press(button(yard_, 51, 60));
+    EXPECT_TRUE(keys::get(keys::isFirstMatatabi));
+    auto* shop = yard_->getChildByTag(10994);
+    ASSERT_NE(shop, nullptr);
+    EXPECT_TRUE(yard_->popupBusy);
+    press(button(shop, 230, 240));
+    EXPECT_EQ(yard_->getChildByTag(10994), nullptr);
+    EXPECT_FALSE(yard_->popupBusy);
+}
+
 TEST_F(Menu, BackKeyAsksOnceAndOnlyYesEndsTheGame) {
     openYard();
     auto* d = engine::Director::getInstance();

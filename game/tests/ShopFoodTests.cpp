@@ -112,6 +112,9 @@ TEST_F(ShopFood, PopupBlocksOtherTilesUntilNoAndAPurchaseClosesTheShop) {
     auto* bought = shop_->getChildByTag(1000);
     ASSERT_NE(bought, nullptr);
     EXPECT_EQ(text(bought, 750), "已购入。");
+    shop_->buyFood(button(shop_, 450, 463));  // a second tap on yes in the same moment
+    EXPECT_EQ(keys::get(keys::silverCoin), 70) << "bought once";
+    EXPECT_EQ(Util::getAllFoodPosiData().size(), 1u);
     auto* scene = shop_->getParent();
     press(button(bought, 650, 660));
     EXPECT_EQ(scene->getChildByTag(997), nullptr);

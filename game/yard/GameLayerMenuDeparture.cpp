@@ -183,7 +183,7 @@ void GameLayer::catGoodBye() {
     for (std::size_t i = 0; i < catList.size() && tag == 0; ++i) {
         const int t = static_cast<int>(i) + 1;
         Cats* c = catByTag(t);
-        if (c && c->leaving && !c->occupied && catBye2Check(t)) tag = t;
+        if (c && c->leaving && catBye2Check(t)) tag = t;
     }
     if (tag == 0) return;
     Cats* cat = catByTag(tag);
@@ -195,7 +195,7 @@ void GameLayer::catGoodBye() {
         if (field(r, 0) == no) record = r;
     if (record.empty()) return;
     departureInFlight = true;
-    cat->occupied = true;  // departing: out of the queue and of every later search
+    cat->occupied = true;  // departing: out of the door queue, which counts only free cats
     const Departure d = departureOf(record, Util::getAbout(field(record, 5)));
 
     // It runs out through the door.
