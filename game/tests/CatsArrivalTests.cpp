@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "CatsFixture.h"
+#include "engine/NodeInfo.h"
 
 namespace {
 
@@ -162,6 +163,57 @@ TEST_F(CatsArrival, TheFirstCatArrivesEndToEnd) {
     EXPECT_FALSE(yard_->arrivalInProgress);
     stepFrames(1);
     EXPECT_TRUE(newcomer->isVisible());
+}
+
+TEST_F(CatsArrival, TheCardShowsBadgePlayAndFavourites) {
+    struct Case { int kind; const char* badge; const char* play; const char* food; int stars; };
+    const Case cases[] = {
+        {1, "", "爱玩", "没有喜欢的东西", 1},
+        {2, "", "比较能玩", "没有喜欢的东西", 1},
+        {8, "", "不爱玩", "喜欢的东西有2个", 1},
+        {15, "", "比较能玩", "没有喜欢的东西", 2},
+        {29, "raiten01_4.png", "爱玩", "没有喜欢的东西", 3},
+        {45, "raiten01_3.png", "比较能玩", "喜欢的东西有2个", 4},
+        {52, "raiten01_2.png", "比较能玩", "喜欢的东西有2个", 5},
+        {501, "genteimark_01.png", "爱玩", "没有喜欢的东西", 4},
+        {502, "genteimark_02.png", "爱玩", "没有喜欢的东西", 3},
+    };
+    useCatnip(3, 9);
+    keys::set(keys::lastArrival, Util::futureDateStr(-3600));
+    keys::set(keys::isArank, true);  // room for all of them
+    keys::set(keys::isBrank, true);
+    openYard();
+    yard_->unschedule("catComeUpdate");
+    for (const Case& c : cases) {
+        yard_->catAtDoor = false;
+        yard_->catList.clear();  // the yard has room for every newcomer
+        ASSERT_TRUE(yard_->catComeWindow()) << c.kind;
+        yard_->arrivingKind = c.kind;
+        yard_->catAtDoor = true;
+        yard_->catComeIn();
+        seconds(1.3);
+        auto* card = yard_->getChildByTag(GameLayer::kCard);
+        ASSERT_NE(card, nullptr) << c.kind;
+        std::string badge;
+        std::vector<std::string> texts;
+        int stars = 0;
+        for (const auto& child : card->getChildren()) {
+            const engine::NodeInfo info = engine::describeNode(child.get());
+            if ((info.picture.rfind("raiten01_", 0) == 0 && info.picture != "raiten01_1.png") ||
+                info.picture.rfind("genteimark_", 0) == 0)
+                badge = info.picture;
+            if (!info.text.empty()) texts.push_back(info.text);
+            if (info.picture == "list05.png") ++stars;
+        }
+        EXPECT_EQ(badge, c.badge) << c.kind;
+        EXPECT_EQ(texts, (std::vector<std::string>{c.play, c.food})) << c.kind;
+        EXPECT_EQ(stars, c.stars) << c.kind;
+        yard_->catComeStatusClose();
+        EXPECT_EQ(yard_->catByTag(1)->kind(), c.kind);
+        yardNode()->removeChildByTag(1);
+        engine::GameClock::instance().advance(11);
+    }
+    EXPECT_TRUE(keys::get(keys::isFirstPlayHateCat)) << "kind 8 does not like playing: its lesson was due";
 }
 
 TEST_F(CatsArrival, ASecondOpeningWhileTheCardIsUpLetsNobodyIn) {
