@@ -52,7 +52,7 @@ TEST(CatsKindChoice, PassesWeatherPresenceAndSeasons) {
     const Util::Rows rows = {{"1", "1", ""},      {"2", "1", "1 2"}, {"5", "3", ""},   {"6", "4", "3"},
                              {"7", "2", ""},      {"502", "3", ""},  {"503", "3", ""}, {"50", "5", "11"}};
     struct Case {
-        int grade, n, rainbow, weather, month;
+        int grade, n, snow, weather, month;
         std::vector<int> present, expected;
         const char* what;
     };
@@ -73,7 +73,7 @@ TEST(CatsKindChoice, PassesWeatherPresenceAndSeasons) {
         {3, 0, 4, 4, 3, {}, {1}, "grade 3 never adds it"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(GameLayer::catComeMatches(rows, c.grade, c.n, c.rainbow, c.weather, c.month, c.present), c.expected)
+        EXPECT_EQ(GameLayer::catComeMatches(rows, c.grade, c.n, c.snow, c.weather, c.month, c.present), c.expected)
             << c.what;
     }
 }

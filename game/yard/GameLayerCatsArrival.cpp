@@ -96,10 +96,10 @@ int GameLayer::catComeRarity(int grade, int n) {
     }
 }
 
-std::vector<int> GameLayer::catComeMatches(Util::Rows candidates, int grade, int n, int rainbowDraw, int weather,
+std::vector<int> GameLayer::catComeMatches(Util::Rows candidates, int grade, int n, int snowDraw, int weather,
                                            int month, const std::vector<int>& presentKinds) {
     int r = catComeRarity(grade, n);
-    if ((grade == 1 || grade == 2) && weather == 4 && rainbowDraw > 2) {
+    if ((grade == 1 || grade == 2) && weather == 4 && snowDraw > 2) {
         candidates.push_back({"501", "4", "4"});
         r = 4;
     }
@@ -137,14 +137,14 @@ bool GameLayer::catComeWindow() {
     // A kind without pictures cannot be shown: it is no candidate at all.
     std::erase_if(candidates, [](const Util::Row& c) { return !kindHasFrames(field(c, 0)); });
     const int n = Util::retRandumNum(29);
-    const int rainbowDraw = (grade == 1 || grade == 2) && weatherNo == 4 ? Util::retRandumNum(5) : 0;
+    const int snowDraw = (grade == 1 || grade == 2) && weatherNo == 4 ? Util::retRandumNum(5) : 0;
     std::vector<int> present;
     for (const auto& row : catList) present.push_back(field(row, 5));
     // The month sits at offsets 5–6 of "YYYY-MM-DD hh:mm:ss".
     const std::string now = Util::nowDateStr();
     const int month = now.size() >= 7 ? std::atoi(now.substr(5, 2).c_str()) : 0;
 
-    std::vector<int> matches = catComeMatches(candidates, grade, n, rainbowDraw, weatherNo, month, present);
+    std::vector<int> matches = catComeMatches(candidates, grade, n, snowDraw, weatherNo, month, present);
     std::erase_if(matches, [](int k) { return !kindHasFrames(k); });
     int kind = 0;
     if (neverArrived()) {
