@@ -26,6 +26,16 @@ engine::Label* label(const std::string& s, float size, engine::Color3B colour = 
 
 std::string priceText(int price) { return std::to_string(price) + " 枚"; }
 
+// The price is centred at its place, but never over the coin before it: a
+// long price (four digits and more) moves right just enough.
+void placePrice(engine::Node* price, const engine::Node* coin, float x, float y) {
+    price->setPosition(x, y);
+    if (!coin) return;
+    const float coinRight = coin->getPositionX() + coin->getContentSize().width / 2;
+    const float left = x - price->getContentSize().width / 2;
+    if (left < coinRight + 1) price->setPositionX(x + coinRight + 1 - left);
+}
+
 } // namespace
 
 // ---- the pattern
@@ -101,12 +111,13 @@ void ShopLayer::view(int page) {
         addTileName(i, cx, cy);
         bool gold = false;
         const int price = priceOf(*r, &gold);
-        if (auto* coin = ui::sprite(gold ? "koban02.png" : "koban01.png")) {
+        auto* coin = ui::sprite(gold ? "koban02.png" : "koban01.png");
+        if (coin) {
             coin->setPosition(cx - 18, cy - 40);
             addChild(coin, 31, i + kCoinIcon);
         }
         auto* p = label(priceText(price), 12, engine::Color3B(255, 0, 0));
-        p->setPosition(cx + 10, cy - 42);
+        placePrice(p, coin, cx + 10, cy - 42);
         addChild(p, 31, i + kPrice);
 
         if (locked) {
@@ -190,8 +201,11 @@ void ShopLayer::pushTile(engine::Ref* sender) {
     put(label(name(i), popupNameSize()), w / 2, h / 2 + 26, 51, kPopupName);
     bool gold = false;
     const int price = priceOf(*r, &gold);
-    put(ui::sprite(gold ? "koban02.png" : "koban01.png"), w / 2 - 18, h / 2 + 8, 51, kPopupCoin);
-    put(label(priceText(price), 12, engine::Color3B(255, 0, 0)), w / 2 + 10, h / 2 + 8, 51, kPopupPrice);
+    auto* coin = ui::sprite(gold ? "koban02.png" : "koban01.png");
+    put(coin, w / 2 - 18, h / 2 + 8, 51, kPopupCoin);
+    auto* p = label(priceText(price), 12, engine::Color3B(255, 0, 0));
+    addChild(p, 51, kPopupPrice);
+    placePrice(p, coin, w / 2 + 10, h / 2 + 8);
     std::string about = r->size() > 3 ? (*r)[3] : std::string();
     Util::strReplace(about, "/", "\n");
     put(label(about, 12), w / 2, h / 2 - 18, 51, kPopupAbout);

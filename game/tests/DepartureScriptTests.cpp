@@ -92,6 +92,12 @@ protected:
         engine::FileUtils::getInstance().setWritablePath(data_ + "/");
         engine::UserDefault::getInstance().reload();
     }
+    // Swipes across the shop, clear of its tiles and of the menu bar.
+    static std::string swipes(int n, bool next) {
+        std::string out;
+        for (int i = 0; i < n; ++i) out += next ? "drag 250 150 100 150 0.2\nwait 0.1\n" : "drag 100 150 250 150 0.2\nwait 0.1\n";
+        return out;
+    }
     std::string cap(const std::string& name) const { return "capture " + out_ + "/" + name + "\n"; }
     std::string dump(const std::string& name) const { return "dump " + out_ + "/" + name + "\n"; }
     nlohmann::json tree(const std::string& name) const { return loadDump(out_ + "/" + name); }
@@ -118,7 +124,10 @@ TEST_F(DepartureScript, ShopsThenTheDoorThenTheCardPays) {
         "tap 119 199\nwait 0.3\ntap 160 274\nwait 0.5\n" +
         // The shop choice, the item shop, the first item, yes, OK.
         "tap 96 96\nwait 0.3\n" + cap("4-shop-choice.png") + "tap 160 350\nwait 0.5\n" + cap("5-item-shop.png") +
+        swipes(8, true) + cap("5b-item-shop-last-page.png") + dump("last-page.json") + swipes(8, false) +
         "tap 100 349\nwait 0.3\ntap 119 199\nwait 0.3\ntap 160 274\nwait 0.5\n" + dump("after-shops.json") +
+        // The back key asks; "no" keeps the game going.
+        "key back\nwait 0.3\n" + cap("5c-quit-question.png") + "tap 201 310\nwait 0.3\n" +
         // An hour later the arrival timer sends the cat to the door.
         "clock +3600\nwait 36\n" + cap("6-waiting.png") + dump("waiting.json") +
         // Slide the door open: the cat runs out, the report goes, the card comes.
@@ -127,12 +136,17 @@ TEST_F(DepartureScript, ShopsThenTheDoorThenTheCardPays) {
     const ScriptRun run = runGameScript(data_, script, std::string("--clock \"") + kClock + "\"");
     ASSERT_EQ(run.exitCode, 0) << run.output;
 
+    const auto last = tree("last-page.json");
+    ASSERT_TRUE(last.is_object()) << run.output;
+    EXPECT_NE(findByTag(last, 34 + 410), nullptr) << "item 34 needs the extension: locked";
+    EXPECT_EQ(findByTag(last, 4011), nullptr) << "page 9 has no right arrow";
     const auto shops = tree("after-shops.json");
     ASSERT_TRUE(shops.is_object()) << run.output;
     EXPECT_EQ(findByTag(shops, 997), nullptr) << "the food shop closed after its purchase";
     EXPECT_EQ(findByTag(shops, 998), nullptr) << "the item shop closed after its purchase";
 
     const auto waiting = tree("waiting.json");
+    EXPECT_EQ(findByTag(waiting, 994), nullptr) << "the quit question was answered no";
     const nlohmann::json* cat = yardCat(waiting, 1);
     ASSERT_NE(cat, nullptr) << run.output;
     EXPECT_NEAR((*cat)["position"][0].get<double>(), 140, 0.5) << "first place of the door queue";
