@@ -350,3 +350,35 @@ TEST_F(CatsFixture, FacilitiesAppliedAgainKeepTheExtensionAndRebuildTheScenery) 
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CatsFixture, FiveCatsLeftAloneForTwoMinutesStayOnTheFloor) {
+    addCatFrames({1, 2, 3, 4, 5});
+    addCatRecords({1, 2, 3, 4, 5});
+    keys::set(keys::isArank, true);
+    keys::set(keys::isBrank, true);
+    openYard();
+    for (int t = 1; t <= 5; ++t) yard_->catStatusChange(t, 1);  // all awake: they wander, rest, run
+    int engagedSeen = 0;
+    for (int second = 0; second < 120; ++second) {
+        stepFrames(60);
+        for (int t = 1; t <= 5; ++t) {
+            Cats* c = cat(t);
+            ASSERT_NE(c, nullptr);
+            const engine::Vec2 p = c->getPosition();
+            // A run heads for a random spot, which may lie just off the floor
+            // (x 30, y 120); the floor clamp takes the cat back when it stops.
+            // A later cat's push may move one by up to 5 % of a cat's width
+            // after its own clamp in the same frame.
+            const float m = 4, left = c->running ? 30 : 50, bottom = c->running ? 120 : 150;
+            EXPECT_TRUE(p.x >= left - m && p.x <= 300 + m && p.y >= bottom - m && p.y <= 400 + m)
+                << t << " at " << p.x << "," << p.y;
+            EXPECT_GT(c->getScale(), 0.5f) << t;
+            engagedSeen += c->isEngaged() ? 1 : 0;
+        }
+    }
+    EXPECT_GT(engagedSeen, 0) << "some rest, sleep or run happened";
+}
+
+} // namespace
