@@ -151,6 +151,40 @@ TEST_F(Menu, RankingChoiceClosesOnTheNextMenuPress) {
     EXPECT_FALSE(yard_->popupBusy) << "every close frees the yard for taps";
 }
 
+TEST_F(Menu, CloseLogicGoesBySendersTag) {
+    openYard();
+    auto sender = [](int tag) {
+        auto* n = engine::Node::create();
+        n->setTag(tag);
+        return n;
+    };
+    auto add = [&](int tag) { yard_->addChild(engine::Node::create(), tag, tag); };
+    struct Case { int sender; std::vector<int> closes, stays; };
+    const Case cases[] = {
+        {241, {988, 10988, 995}, {994, 987}},
+        {242, {987, 995}, {994, 988}},
+        {2060, {994, 995}, {988, 987}},
+        {470, {995}, {994, 988, 987}},
+    };
+    for (const Case& c : cases) {
+        for (int t : {994, 995, 987, 988, 10988}) add(t);
+        yard_->popupBusy = true;
+        yard_->closeControl(sender(c.sender));
+        for (int t : c.closes) EXPECT_EQ(yard_->getChildByTag(t), nullptr) << c.sender << " closes " << t;
+        for (int t : c.stays) EXPECT_NE(yard_->getChildByTag(t), nullptr) << c.sender << " keeps " << t;
+        EXPECT_FALSE(yard_->popupBusy);
+        for (int t : {994, 995, 987, 988, 10988}) yard_->removeChildByTag(t);
+    }
+    // Closing the coin exchange at step 25 hands over to the tutorial, once.
+    keys::set(keys::step_no, 25);
+    yard_->closeControl(sender(242));
+    EXPECT_TRUE(keys::get(keys::isNewTutorial));
+    EXPECT_TRUE(keys::get(keys::isFirstKakin_));
+    keys::set(keys::isNewTutorial, false);
+    yard_->closeControl(sender(242));
+    EXPECT_FALSE(keys::get(keys::isNewTutorial));
+}
+
 TEST_F(Menu, CatnipButtonOpensTheCatnipShopAndItsCloseFreesTheYard) {
     openYard();
     press(button(yard_, 51, 60));

@@ -79,11 +79,11 @@ bool GameLayer::menuRefused(int step, int buttonTag) {
     return (step == 7 || step == 8) && buttonTag != kMenuFood;
 }
 
-void GameLayer::addScreenTitle(engine::Node* screen, const char* frame, float titleY, bool rankingClose) {
+void GameLayer::addScreenTitle(engine::Node* screen, const char* frame, float titleY, bool rankingClose, int titleZ) {
     const float w = ui::visibleSize().width;
     if (auto* title = ui::sprite(frame)) {
         title->setPosition(w / 2, titleY);
-        screen->addChild(title, 30);
+        screen->addChild(title, titleZ);
     }
     auto close = rankingClose ? engine::MenuItem::Callback([this](engine::Ref* s) { closeRankingControl(s); })
                               : engine::MenuItem::Callback([this](engine::Ref* s) { pushMenuBtn(s); });
@@ -195,7 +195,7 @@ void GameLayer::pushMenuBtn(engine::Ref* sender) {
         if (!options) break;
         ui::playSe("button.mp3");
         addChild(options, kOptions, kOptions);
-        addScreenTitle(options, "tittlebar007.png", h / 2 + 175, false);
+        addScreenTitle(options, "tittlebar007.png", h / 2 + 175, false, 1);
         myLayerControl(options);
         break;
     }
