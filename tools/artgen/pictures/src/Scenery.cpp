@@ -577,11 +577,15 @@ void outside(cairo_t* cr, double w, double h, int weather) {
     }
 }
 
+// The far view sits behind the door pair; a little smaller than the pair so
+// its edges hide under the door frames and it shows only through the glass.
+constexpr double kFarW = 96, kFarH = 104;
+
 void weather(Atlas& a) {
     for (int k = 1; k <= 4; ++k) {
         {
-            Canvas c(104, 112);
-            outside(c.cr(), 104, 112, k);
+            Canvas c(kFarW, kFarH);
+            outside(c.cr(), kFarW, kFarH, k);
             put(a, num("weather1_%d.png", k), c);
         }
         {
@@ -593,7 +597,7 @@ void weather(Atlas& a) {
     // Rain overlays: the game shows them at about a fifth of full opacity,
     // so the streaks are bold and bright. Two phases.
     struct R { const char* fmt; double w, h; };
-    for (R r : {R{"rain1_%02d.png", 104, 112}, R{"rain02_%02d.png", 46, 100}}) {
+    for (R r : {R{"rain1_%02d.png", kFarW, kFarH}, R{"rain02_%02d.png", 46, 100}}) {
         for (int f = 1; f <= 2; ++f) {
             Canvas c(r.w, r.h);
             cairo_t* cr = c.cr();
@@ -620,8 +624,8 @@ Image furnishedRoom(int set, int weatherNo) {
     window(parts, set);
     television(parts, 1);
     {
-        Canvas c(104, 112);
-        outside(c.cr(), 104, 112, weatherNo);
+        Canvas c(kFarW, kFarH);
+        outside(c.cr(), kFarW, kFarH, weatherNo);
         put(parts, "far", c);
     }
     {
