@@ -125,8 +125,11 @@ GameLayer::Departure GameLayer::departureOf(const Util::Row& cat, const Util::Ro
     d.gold = field(about, 5);
     if (p > 99) {
         p = (t - s) / 4 + 100;
-        d.silver = static_cast<int>(static_cast<double>(d.silver * p) * 0.01);
-        d.gold = static_cast<int>(static_cast<double>(d.gold * p) * 0.01);
+        auto raised = [p](int price) {
+            return static_cast<int>(static_cast<double>(static_cast<long long>(price) * p) * 0.01);
+        };
+        d.silver = raised(d.silver);
+        d.gold = raised(d.gold);
     }
     d.percent = p;
     return d;
