@@ -242,7 +242,25 @@ TEST_F(Departure, FailedCatPaysNothingAndAMiddleSlotStaysFree) {
     EXPECT_EQ(yard_->catList[0], GameLayer::emptySlotRow());
     EXPECT_EQ(yard_->catByTag(1), nullptr);
     EXPECT_NE(yard_->catByTag(2), nullptr) << "the other cat keeps its tag";
-    seconds(2);
+    // 80 to 99 %: the percentage counts up over 1 s, then the encouragement.
+    auto visibleTexts = [&] {
+        std::vector<std::string> out;
+        for (const auto& c : card()->getChildren())
+            if (auto* l = dynamic_cast<engine::Label*>(c.get()); l && l->isVisible()) out.push_back(l->getString());
+        return out;
+    };
+    seconds(0.5);
+    auto shown = visibleTexts();
+    EXPECT_EQ(std::find(shown.begin(), shown.end(), "95"), shown.end());
+    seconds(0.85);
+    shown = visibleTexts();
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "95"), shown.end());
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "下次加油\n提高满足度吧！"), shown.end());
+    const auto& band = GameLayer::resultComments(95);
+    EXPECT_TRUE(std::any_of(shown.begin(), shown.end(),
+                            [&](const std::string& t) { return std::find(band.begin(), band.end(), t) != band.end(); }))
+        << "a line of the 80 to 99 band";
+    seconds(1);
     EXPECT_EQ(text(yard_, 150), "500");
 }
 
