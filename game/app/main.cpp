@@ -74,8 +74,11 @@ bool parseArgs(int argc, char** argv, Options& o) {
 class HeadlessDriver : public FrameDriver {
 public:
     HeadlessDriver() : app_(640, 1136) {}
-    bool ok() { return true; }
     bool frame(float dt) override {
+        // Frames run as fast as the machine allows, so a request's reply is
+        // waited for: it always arrives in the frame after the request,
+        // whether the machine or the peer is fast or slow.
+        engine::HttpClient::getInstance().settle(35);
         app_.step(dt);
         return !engine::Director::getInstance()->isEndRequested();
     }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <curl/curl.h>
+#include <chrono>
 #include <map>
 #include <vector>
 
@@ -186,6 +187,17 @@ void HttpClient::poll() {
 }
 
 std::size_t HttpClient::pending() const { return impl_->active.size(); }
+
+void HttpClient::settle(double maxSeconds) {
+    if (!impl_->multi || impl_->active.empty() || impl_->polling) return;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(maxSeconds);
+    int running = 0;
+    // Finished transfers stay in the multi handle's message queue until the
+    // next poll() reads them.
+    while (curl_multi_perform(impl_->multi, &running) == CURLM_OK && running > 0 &&
+           std::chrono::steady_clock::now() < deadline)
+        curl_multi_poll(impl_->multi, nullptr, 0, 10, nullptr);
+}
 
 void HttpClient::setTimeouts(double connectSeconds, double totalSeconds) {
     // Every request keeps a finite limit: nonsense values leave the old ones.

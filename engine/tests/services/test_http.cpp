@@ -151,6 +151,20 @@ TEST_F(HttpTest, PostsTheBodyAsIsAndDeliversTheReplyOnlyInsidePoll) {
     EXPECT_EQ(replies.got.size(), 1u) << "each reply is delivered once";
 }
 
+TEST_F(HttpTest, SettleFinishesTransfersButOnlyPollDelivers) {
+    Server server;
+    Replies replies;
+    http().post(server.url("/echo"), "a", "one", replies.callback());
+    http().post(server.url("/error"), "b", "two", replies.callback());
+    http().settle(10);
+    EXPECT_TRUE(replies.got.empty()) << "settling delivers nothing";
+    EXPECT_EQ(http().pending(), 2u);
+    http().poll();  // one poll delivers both, whatever the timing
+    ASSERT_EQ(replies.got.size(), 2u);
+    EXPECT_EQ(http().pending(), 0u);
+    http().settle(10);  // nothing in flight: returns at once
+}
+
 TEST_F(HttpTest, HowEachKindOfReplyEnds) {
     Server server;
     http().setTimeouts(2, 0.3);
