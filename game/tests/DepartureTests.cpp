@@ -151,6 +151,29 @@ TEST_F(Departure, StayEndsAfterTheKindsHoursAndTheCatQueuesAtTheDoor) {
     EXPECT_TRUE(yard_->catByTag(2)->pausing);
 }
 
+TEST_F(Departure, LeavingCatsWalkToTheQueueInOneAndAHalfSeconds) {
+    addCat(90, 1, 0);
+    addCat(90, 1, 0);
+    openYard();
+    ensureCats();
+    for (int t = 1; t <= 2; ++t) {
+        Cats* c = yard_->catByTag(t);
+        c->setPosition(60.0f * t, 150);
+        c->leaving = true;
+        yard_->catBye2Going(t);
+    }
+    EXPECT_TRUE(yard_->catLeavingAtDoor);
+    EXPECT_TRUE(yard_->catByTag(1)->isFlippedX()) << "the queue lies to its right";
+    seconds(0.75);
+    EXPECT_GT(yard_->catByTag(1)->getPositionY(), 200);
+    EXPECT_LT(yard_->catByTag(1)->getPositionY(), 400);
+    seconds(0.8);
+    EXPECT_EQ(yard_->catByTag(1)->getPosition(), engine::Vec2(140, 420));
+    EXPECT_EQ(yard_->catByTag(2)->getPosition(), engine::Vec2(178, 420)) << "one place further";
+    EXPECT_TRUE(yard_->catByTag(1)->pausing);
+    EXPECT_TRUE(yard_->catByTag(2)->pausing);
+}
+
 TEST_F(Departure, DoorOpenedTwiceReportsOnceAndPaysOnce) {
     LoopbackPeer peer(LoopbackPeer::always(" 55"));
     serverAt(peer.port());
