@@ -1,5 +1,6 @@
 // Popups, cards, headings, stamps, the catalogue book, the drawer, the terms
 // popup parts and the guide character (atlas "parts").
+#include <vector>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -99,13 +100,16 @@ void heading(Atlas& a, const std::string& name, const std::string& text, const S
     put(a, name, c);
 }
 
+// The result stamp sits behind the departing cat's picture (the middle 64
+// points of the card), so its words go to the two ends of a wide ribbon:
+// the first half of the text left of the cat, the rest right of it.
 void stamp(Atlas& a, const std::string& name, const std::string& text, const Color& col, double w, double h,
            double tilt) {
     Canvas c(w, h);
     cairo_t* cr = c.cr();
     cairo_translate(cr, w / 2, h / 2);
     cairo_rotate(cr, tilt);
-    double bw = w * 0.86, bh = h * 0.7;
+    double bw = w * 0.92, bh = h * 0.7;
     roundedRect(cr, -bw / 2, -bh / 2, bw, bh, bh * 0.3);
     setColor(cr, pal::white.withAlpha(0.85));
     cairo_fill_preserve(cr);
@@ -114,7 +118,16 @@ void stamp(Atlas& a, const std::string& name, const std::string& text, const Col
     roundedRect(cr, -bw / 2 + 4, -bh / 2 + 4, bw - 8, bh - 8, bh * 0.22);
     strokeSoft(cr, col, 1.2);
     cairo_new_path(cr);
-    label(cr, text, 0, 0, bh * 0.5, col, pal::white, 0, bw - 14);
+    // Split at the middle character (UTF-8 lead bytes).
+    std::vector<std::size_t> starts;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) starts.push_back(i);
+    const std::size_t cut = starts.empty() ? 0 : starts[starts.size() / 2];
+    const double gap = 70;                   // kept free for the cat
+    const double side = (bw - gap) / 2 - 6;  // width of each half's words
+    const double centre = gap / 2 + side / 2 + 3;
+    label(cr, text.substr(0, cut), -centre, 0, bh * 0.5, col, pal::white, 0, side);
+    label(cr, text.substr(cut), centre, 0, bh * 0.5, col, pal::white, 0, side);
     put(a, name, c);
 }
 
@@ -135,8 +148,8 @@ void cards(Atlas& a) {
     }
     heading(a, "result01_1.png", "满足而归", schemeWarm());
     heading(a, "result02_1.png", "有点遗憾…", schemeCool());
-    stamp(a, "result01_2.png", "大满足！", Color::hex(0xe8434f), 110, 46, -0.12);
-    stamp(a, "result02_2.png", "不满足…", Color::hex(0x5a7fa8), 110, 46, 0.1);
+    stamp(a, "result01_2.png", "大满足！", Color::hex(0xe8434f), 190, 46, -0.05);
+    stamp(a, "result02_2.png", "不满足…", Color::hex(0x5a7fa8), 190, 46, 0.05);
     heading(a, "loginbonus01.png", "登录奖励", schemeLemon());
     for (int k = 1; k <= 2; ++k) {
         // A gift box; the second carries the bonus star.
