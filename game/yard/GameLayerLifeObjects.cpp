@@ -18,7 +18,6 @@ namespace {
 
 constexpr int kBowlZ = 8;
 constexpr int kItemZ = 9;
-constexpr int kStoragePanel = 10011;
 
 bool animatesFromStart(int type) { return type == 14 || type == 19 || type == 20; }
 
@@ -248,6 +247,7 @@ void GameLayer::itemMoveStorage(int no) {
         item->grabbed = false;
         item->setPosition(2000, 2000);
         itemList[static_cast<std::size_t>(k)] = {no, item->type, 2000, 2000, 0};
+        refreshStorageView(1);
         return;
     }
 }

@@ -345,6 +345,7 @@ void GameLayer::catPlayStart(int tag, int kind) {
         runLater(30.0f, [=, this] {
             keepItem->moving = false;
             keepItem->chasers = 0;
+            keepItem->carrier = 0;
             for (std::size_t i = 0; i < catList.size(); ++i) {
                 const int t = static_cast<int>(i) + 1;
                 Cats* rider = catByTag(t);

@@ -14,9 +14,3 @@ void GameLayer::tvCatGoodBye() {}
 void GameLayer::popSalesView() {}
 void GameLayer::salesCatComeIn() {}
 void GameLayer::salesCatGoodBye() {}
-
-// The storage drawer (Life): nothing under the finger yet.
-void GameLayer::pushStorageTab() {}
-void GameLayer::storageTouchBegan(const engine::Vec2&) {}
-void GameLayer::storageTouchMoved(const engine::Vec2&) {}
-void GameLayer::storageTouchEnded(const engine::Vec2&) {}
