@@ -163,3 +163,26 @@ TEST_F(LifeObjects, ItemsAreGrabbedDraggedAndStored) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(LifeObjects, ARowBoughtBeforeTheYardWasBuiltIsPlacedOnce) {
+    Util::regFoodPosiData(2, 0, 0);
+    Util::regItemPosiData(4, 0, 0);
+    keys::set(keys::isNewFood, true);
+    keys::set(keys::isNewItem, true);
+    keys::set(keys::isFirstItem, true);
+    openYard();  // loads both rows, then the flags place them
+    stepFrames(1);
+    ASSERT_EQ(yard_->foodSlotList.size(), 1u);
+    ASSERT_EQ(yard_->itemCount, 1);
+    EXPECT_EQ(bowl(1), nullptr) << "no second bowl for the same row";
+    EXPECT_EQ(bowl(0)->getPosition(), engine::Vec2(160, 284));
+    EXPECT_EQ(item(0)->getPosition(), engine::Vec2(160, 284));
+    EXPECT_EQ(Util::getAllFoodPosiData()[0][2], 160);
+    int bowls = 0;
+    for (const auto& c : yardNode()->getChildren()) bowls += dynamic_cast<Food*>(c.get()) ? 1 : 0;
+    EXPECT_EQ(bowls, 1);
+}
+
+} // namespace

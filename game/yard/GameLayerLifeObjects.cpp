@@ -114,6 +114,18 @@ void GameLayer::setNewFood() {
     const engine::Size vs = ui::visibleSize();
     const engine::Vec2 place = yard->convertToNodeSpace(ui::visibleOrigin() + engine::Vec2(vs.width / 2, vs.height / 2));
 
+    const int x = static_cast<int>(place.x), y = static_cast<int>(place.y);
+    // A row already loaded when the yard was built (bought just before) is
+    // placed where it is rather than shown twice.
+    for (std::size_t k = 0; k < foodSlotList.size(); ++k)
+        if (foodSlotList[k].size() >= 4 && foodSlotList[k][0] == row[0]) {
+            foodSlotList[k][2] = x;
+            foodSlotList[k][3] = y;
+            if (Food* bowl = bowlAt(static_cast<int>(k))) bowl->setPosition(place);
+            Util::updateFoodPosiData(row[0], x, y);
+            return;
+        }
+
     std::size_t slot = foodSlotList.size();
     for (std::size_t k = 0; k < foodSlotList.size(); ++k)
         if (!foodSlotList[k].empty() && foodSlotList[k][0] == 0) {
@@ -123,7 +135,6 @@ void GameLayer::setNewFood() {
     if (slot == foodSlotList.size()) foodSlotList.push_back(row);
     else foodSlotList[slot] = row;
 
-    const int x = static_cast<int>(place.x), y = static_cast<int>(place.y);
     foodSlotList[slot][2] = x;
     foodSlotList[slot][3] = y;
     if (Food* bowl = Food::create(row[1])) {
@@ -143,6 +154,18 @@ void GameLayer::setNewItem() {
     const engine::Size vs = ui::visibleSize();
     const engine::Vec2 place = yard->convertToNodeSpace(ui::visibleOrigin() + engine::Vec2(vs.width / 2, vs.height / 2));
     const int x = static_cast<int>(place.x), y = static_cast<int>(place.y);
+    for (int k = 0; k < itemCount; ++k)
+        if (itemList[static_cast<std::size_t>(k)].size() >= 5 && itemList[static_cast<std::size_t>(k)][0] == row[0]) {
+            // Loaded with the yard already: placed, not shown twice.
+            itemList[static_cast<std::size_t>(k)] = {row[0], row[1], x, y, 1};
+            if (Item* item = itemAt(k)) {
+                item->setPosition(static_cast<float>(x), static_cast<float>(y));
+                item->setVisible(true);
+                item->inStorage = false;
+            }
+            Util::updateItemPosiData(row[0], x, y, 1);
+            return;
+        }
     itemList.push_back({row[0], row[1], x, y, 1});
     itemCount = static_cast<int>(itemList.size());
     if (Item* item = Item::create(row[1])) {
