@@ -26,6 +26,12 @@ TEST_F(LifeObjects, ADiscardedSlotIsTakenByTheNextBowl) {
     EXPECT_EQ(bowl(1)->getPictureName(), "itemB_02_2.png") << "types 2 and 8 show their second look";
     const int no = b0->no;
     yard_->delFoodPop(no);
+    auto* no_ = discardButton(GameLayer::kDiscardPanel);
+    ASSERT_NE(no_, nullptr);
+    no_->activate();  // "no": the popup goes, the bowl stays
+    EXPECT_EQ(yard_->getChildByTag(GameLayer::kModal), nullptr);
+    EXPECT_NE(bowl(0), nullptr);
+    yard_->delFoodPop(no);
     auto* yes = discardButton(no + 460);
     ASSERT_NE(yes, nullptr);
     EXPECT_EQ(yard_->getChildByTag(GameLayer::kModal)->getLocalZOrder(), 994);
