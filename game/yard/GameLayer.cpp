@@ -316,8 +316,8 @@ void GameLayer::catUpdate(float) {
         if (catByTag(static_cast<int>(i) + 1)) catZorderAdjust(static_cast<int>(i) + 1);
     if (auto* yard = yardNode()) {
         for (int k = 0; k < itemCount; ++k) {
-            auto* item = yard->getChildByTag(kItemBase + k);
-            if (item && item->isVisible()) scaleZorderAdjust(kItemBase + k);
+            auto* item = yard->getChildByTag(itemTag(k));
+            if (item && item->isVisible()) scaleZorderAdjust(itemTag(k));
         }
     }
     catChangeStart();
