@@ -279,10 +279,10 @@ TEST(CrashChecker, FlagsEachKindOfInconsistency) {
         e2e::Saved s;
         s.ownerNo = 1;
         s.rows = full;
-        s.kinds[1] = e2e::Kind{20, 100, 0, ""};
-        s.kinds[2] = e2e::Kind{20, 110, 3, "1"};
-        s.visits.push_back(e2e::Visit{1, "2027-03-10 09:00:17", "2027-03-10 13:00:08", "", 1, 0, 30, 102});
-        s.visits.push_back(e2e::Visit{2, "2027-03-10 09:05:00", "", "", 2, 1, 0, 0});
+        s.kinds[1] = e2e::Kind{20, 100, 0, "", 1};
+        s.kinds[2] = e2e::Kind{20, 110, 3, "1", 2};
+        s.visits.push_back(e2e::Visit{1, "2027-03-10 09:00:17", "2027-03-10 13:00:08", "", 1, 0, 30, 102, "", "", ""});
+        s.visits.push_back(e2e::Visit{2, "2027-03-10 09:05:00", "", "", 2, 1, 0, 0, "", "", ""});
         s.catnip.push_back({{"no", "3"}, {"priceA", "100"}, {"priceB", "0"}, {"charge", "4"}, {"isUse", "1"}});
         s.silver = 2000 - 100 + 102;
         return s;

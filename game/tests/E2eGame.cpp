@@ -139,6 +139,11 @@ Saved readSaved(const std::string& dataDir) {
     s.version = keys::get(keys::version);
     s.stepNo = keys::get(keys::step_no);
     s.lastArrival = keys::get(keys::lastArrival);
+    s.totalSatisfaction = keys::get(keys::totalSatisfaction);
+    s.isFirstEat = keys::get(keys::isFirstEat);
+    s.isFirstItem = keys::get(keys::isFirstItem);
+    s.isFirstPlay = keys::get(keys::isFirstPlay);
+    s.isFirstMofu2 = keys::get(keys::isFirstMofu2);
 
     const std::string path = dataDir + "/Quillbrook.db";
     if (!fs::exists(path)) return s;
@@ -149,17 +154,21 @@ Saved readSaved(const std::string& dataDir) {
                                                   "facility_data", "byte_data", "cat_data", "food_data",
                                                   "item_data"})
         s.rows[t] = db.query("SELECT count(*) AS n FROM " + t, rows) && !rows.empty() ? num(rows[0], "n") : -1;
-    if (db.query("SELECT no, arrival, shipment, food, type, isAlive, satisfaction, result_percent FROM cat_data "
-                 "ORDER BY no",
-                 rows))
+    if (db.query("SELECT * FROM cat_data ORDER BY no", rows))
         for (const auto& r : rows)
             s.visits.push_back(Visit{num(r, "no"), text(r, "arrival"), text(r, "shipment"), text(r, "food"),
                                      num(r, "type"), num(r, "isAlive"), num(r, "satisfaction"),
-                                     num(r, "result_percent")});
-    if (db.query("SELECT cNo, satisfaction, silver_money, gold_money, eatable FROM cat_about", rows))
+                                     num(r, "result_percent"), text(r, "lastEat"), text(r, "strokeDate"),
+                                     text(r, "playDate")});
+    if (db.query("SELECT cNo, satisfaction, silver_money, gold_money, eatable, lifeSpan FROM cat_about", rows))
         for (const auto& r : rows)
-            s.kinds[num(r, "cNo")] =
-                Kind{num(r, "satisfaction"), num(r, "silver_money"), num(r, "gold_money"), text(r, "eatable")};
+            s.kinds[num(r, "cNo")] = Kind{num(r, "satisfaction"), num(r, "silver_money"), num(r, "gold_money"),
+                                          text(r, "eatable"), num(r, "lifeSpan")};
+    if (db.query("SELECT no, type, pos_x, pos_y FROM food_data ORDER BY no", rows))
+        for (const auto& r : rows) s.bowls.push_back(Placed{num(r, "no"), num(r, "type"), num(r, "pos_x"), num(r, "pos_y")});
+    if (db.query("SELECT no, type, pos_x, pos_y FROM item_data ORDER BY no", rows))
+        for (const auto& r : rows)
+            s.placedItems.push_back(Placed{num(r, "no"), num(r, "type"), num(r, "pos_x"), num(r, "pos_y")});
     if (db.query("SELECT * FROM matatabi_data ORDER BY no", rows)) s.catnip = rows;
     s.foodBowls = s.rows["food_data"];
     s.items = s.rows["item_data"];

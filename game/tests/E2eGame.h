@@ -33,11 +33,17 @@ struct Visit {
     int no = 0;
     std::string arrival, shipment, food;
     int type = 0, isAlive = 0, satisfaction = 0, percent = 0;
+    std::string lastEat, strokeDate, playDate;
 };
 // A cat kind's departure terms.
 struct Kind {
     int target = 0, silver = 0, gold = 0;
     std::string eatable;
+    int lifeSpan = 0;  // hours
+};
+// A bowl or item in the yard: its kind and place (0, 0 = not placed yet).
+struct Placed {
+    int no = 0, type = 0, x = 0, y = 0;
 };
 
 // Everything durable a data directory holds that the checks look at.
@@ -50,6 +56,9 @@ struct Saved {
     std::map<int, Kind> kinds;        // cat_about by kind number
     std::vector<std::map<std::string, std::string>> catnip;  // matatabi_data rows by column name
     int foodBowls = 0, items = 0;
+    std::vector<Placed> bowls, placedItems;
+    int totalSatisfaction = 0;
+    bool isFirstEat = false, isFirstItem = false, isFirstPlay = false, isFirstMofu2 = false;
 };
 // Reads the database with SQLite directly and the key-value file through
 // engine::UserDefault pointed at the directory.
