@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -17,6 +18,7 @@
 #include "Online.h"
 #include "PlatformBridge.h"
 #include "PlayScript.h"
+#include "Util.h"
 #include "SceneFlow.h"
 #include "ScriptRunner.h"
 #include "ShareDialogLayer.h"
@@ -36,6 +38,7 @@ namespace {
 
 struct Options {
     std::string dataDir, script, server, clock;
+    std::optional<std::uint32_t> seed;
     double timeScale = 1;
     bool headless = false;
 };
@@ -43,7 +46,7 @@ struct Options {
 void usage(FILE* to) {
     std::fprintf(to,
                  "usage: quillbrook [--data-dir DIR] [--headless] [--script FILE]\n"
-                 "                  [--server embedded|URL] [--clock \"YYYY-MM-DD HH:MM:SS\"] [--time-scale N]\n");
+                 "                  [--server embedded|URL] [--clock \"YYYY-MM-DD HH:MM:SS\"] [--time-scale N] [--seed N]\n");
 }
 
 bool parseArgs(int argc, char** argv, Options& o) {
@@ -65,6 +68,12 @@ bool parseArgs(int argc, char** argv, Options& o) {
             char* end = nullptr;
             o.timeScale = std::strtod(v.c_str(), &end);
             if (!end || *end || o.timeScale <= 0) return false;
+        } else if (a == "--seed") {
+            if (!value(v)) return false;
+            char* end = nullptr;
+            const unsigned long n = std::strtoul(v.c_str(), &end, 10);
+            if (!end || *end || v.empty() || n > 0xFFFFFFFFul) return false;
+            o.seed = static_cast<std::uint32_t>(n);
         } else if (a == "--help" || a == "-h") { usage(stdout); std::exit(0); }
         else return false;
     }
@@ -204,6 +213,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     installGame(o);
+    // With a seed (and --clock) a headless script repeats exactly.
+    if (o.seed) Util::setRandomSeed(*o.seed);
 
     if (o.headless) {
         engine::sdl::SdlAudioEngine::Options audio;

@@ -19,6 +19,7 @@
 // before the call returns. SQL datetime('now') follows the game clock as well.
 // Main thread only.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -154,6 +155,10 @@ public:
     // ---- Random, text ---------------------------------------------------
     // Integer in 0 … x − 1 from a freshly seeded MT19937; 0 when x < 1.
     static int retRandumNum(double x);
+    // With a seed, every draw comes from one generator seeded once, so a
+    // scripted run repeats exactly (play scripts, tests); without, each draw
+    // is freshly seeded from the system's random source.
+    static void setRandomSeed(std::optional<std::uint32_t> seed);
     // The same from two given 32-bit draws a then b (u = (a + b·2^32) / 2^64).
     static int randomFromDraws(std::uint32_t a, std::uint32_t b, double x);
     // Characters of a zero-terminated UTF-8 text (a leading BOM not counted).

@@ -1,6 +1,7 @@
 // Util: random draws, text helpers and the shared ratio rules.
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <random>
 
 #include "data/Util.h"
@@ -61,8 +62,22 @@ int Util::randomFromDraws(std::uint32_t a, std::uint32_t b, double x) {
     return static_cast<int>(r);
 }
 
+namespace {
+// Set by setRandomSeed: one generator for the whole run, so a run repeats.
+std::unique_ptr<std::mt19937> g_seeded;
+} // namespace
+
+void Util::setRandomSeed(std::optional<std::uint32_t> seed) {
+    g_seeded = seed ? std::make_unique<std::mt19937>(*seed) : nullptr;
+}
+
 int Util::retRandumNum(double x) {
     if (!(x >= 1.0)) return 0;
+    if (g_seeded) {
+        std::uint32_t a = (*g_seeded)();
+        std::uint32_t b = (*g_seeded)();
+        return randomFromDraws(a, b, x);
+    }
     std::random_device device;
     std::mt19937 generator(static_cast<std::uint32_t>(device()));
     std::uint32_t a = generator();

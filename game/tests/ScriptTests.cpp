@@ -39,6 +39,26 @@ TEST_F(ScriptTest, FreshStartShowsTheBootSceneAndDumpsItsTree) {
     EXPECT_TRUE(std::filesystem::file_size(png) > 0);
 }
 
+TEST_F(ScriptTest, ASeedAndAClockMakeARunRepeat) {
+    // Terms, guide pages and registration against the embedded server, then
+    // the yard for a while: the same seed and start time give the same tree.
+    const std::string script =
+        "wait 1\ntap 205 195\nwait 0.5\ntap 284 249\nwait 0.3\ntap 284 249\nwait 0.3\ntap 284 249\n"
+        "wait 0.3\ntap 160 312\ntype tama\ntap 160 268\nwait 12\ndump @\nquit\n";
+    std::string dumps[2];
+    for (int i = 0; i < 2; ++i) {
+        const std::string data = (dir_ / ("data" + std::to_string(i))).string();
+        const std::string dump = (dir_ / ("run" + std::to_string(i) + ".json")).string();
+        std::string text = script;
+        text.replace(text.find('@'), 1, dump);
+        auto run = runGameScript(data, text, "--seed 42 --clock \"2026-06-01 12:00:00\"");
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        dumps[i] = loadDump(dump).dump();
+    }
+    EXPECT_NE(dumps[0].find("GameLayer"), std::string::npos) << "the run reached the yard";
+    EXPECT_EQ(dumps[0], dumps[1]);
+}
+
 TEST_F(ScriptTest, BadScriptsStopWithTheLineAndStatusTwo) {
     auto run = runGameScript((dir_ / "data").string(), "wait 1\ntap 10 x\n");
     EXPECT_EQ(run.exitCode, 2);

@@ -1,6 +1,8 @@
 // Text, CSV, random and ratio helpers: no database, no engine services.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "data/CatalogueCsv.h"
 #include "data/Util.h"
 
@@ -74,6 +76,22 @@ TEST(RetRandumNum, StaysInRange) {
     EXPECT_EQ(Util::retRandumNum(1), 0);
     EXPECT_EQ(Util::retRandumNum(0), 0);
     EXPECT_EQ(Util::retRandumNum(-5), 0);
+}
+
+TEST(RetRandumNum, ASeedRepeatsTheSequence) {
+    auto draws = [] {
+        std::vector<int> v;
+        for (int i = 0; i < 50; ++i) v.push_back(Util::retRandumNum(29));
+        return v;
+    };
+    Util::setRandomSeed(7);
+    const auto first = draws();
+    Util::setRandomSeed(7);
+    EXPECT_EQ(draws(), first);
+    Util::setRandomSeed(8);
+    EXPECT_NE(draws(), first);
+    Util::setRandomSeed(std::nullopt);
+    for (int r : first) EXPECT_TRUE(r >= 0 && r < 29);
 }
 
 TEST(RetRandumNum, ExtremeDrawsStayBelowX) {
