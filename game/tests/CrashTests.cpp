@@ -113,7 +113,7 @@ protected:
             Util::closeDatabase();
         }
         std::string script = "wait 7\n";
-        for (int i = 0; i < 4; ++i) script += e2e::departure();
+        for (int i = 0; i < 3; ++i) script += e2e::departure();
         leave.script = script + "quit\n";
         leave.clock = e2e::kAfternoon;
         leave.restartClock = "2027-03-10 13:30:00";
@@ -192,7 +192,9 @@ protected:
         // an owner is registered.
         const std::string dump = (dir / "restart.json").string();
         const std::string restart = (dir / "restart.txt").string();
-        e2e::writeText(restart, "wait 7\ndump " + dump + "\nquit\n");
+        // The yard is up 3.1 s of frame time after the start (the boot's fixed
+        // 3 s delay); an unregistered owner sees the terms after 1 s.
+        e2e::writeText(restart, "wait 4.5\ndump " + dump + "\nquit\n");
         const e2e::Run again = e2e::runGame(data.string(), restart, {"--clock", p.restartClock});
         if (again.exitCode != 0) {
             out.faults.push_back("the restart failed: " + again.output);
