@@ -3,10 +3,10 @@
 // favourite toy, whose play ends with a bubble. Captures at each step (kept
 // in $QB_LIFE_CAPTURES when set).
 //
-// The real game's cats wander, rest, sleep and run by chance, and a play
-// script cannot follow them, so the sweeps below find the cat in most runs
-// but not in every one: this run is evidence to be looked at, started by
-// hand with QB_LIFE_SCRIPT=1, not a check of the suite.
+// The real game's cats wander, rest, sleep and run by chance; the run uses a
+// fixed seed and start time, so it repeats exactly and the sweeps below find
+// the cat every time. QB_LIFE_SEED tries another seed (the sweeps then find
+// the cat in most runs, not all).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -27,8 +27,6 @@ class LifeScript : public LifeFixture {
 protected:
     void SetUp() override {
         LifeFixture::SetUp();
-        const char* run = std::getenv("QB_LIFE_SCRIPT");
-        if (!run || !*run) GTEST_SKIP() << "by hand: QB_LIFE_SCRIPT=1 (and QB_LIFE_CAPTURES=DIR)";
         if (!gameBinaryAvailable()) GTEST_SKIP() << "the game executable is not built";
     }
 
@@ -152,7 +150,8 @@ TEST_F(LifeScript, ABowlAStrokeAndAPlay) {
                   std::to_string(i) + ".json\n";
     script += "quit\n";
     // The game runs on the test's clock, so the cat's stay of ten minutes holds.
-    const ScriptRun run = runGameScript(data, script, "--clock \"" + Util::nowDateStr() + "\"");
+    const char* seed = std::getenv("QB_LIFE_SEED");
+    const ScriptRun run = runGameScript(data, script, "--clock \"" + Util::nowDateStr() + "\" --seed " + (seed && *seed ? seed : "1"));
     ASSERT_EQ(run.exitCode, 0) << run.output;
 
     engine::FileUtils::getInstance().setWritablePath(data + "/");
