@@ -175,7 +175,7 @@ public:
 
     // ---- cross-topic hand-overs: declared once here, called by one topic and
     // implemented by another (named on each group). Until the owner builds
-    // one, a do-little version stands in GameLayerPendingShared.cpp.
+    // one, a do-little version stands in a GameLayerPending*.cpp file.
     // Departure (Menu): the arrival timer asks and sends cats to the door.
     bool catBye2Check(int tag);
     void catBye2Going(int tag);
@@ -219,6 +219,10 @@ public:
 #include "GameLayerLife.inc"
 #include "GameLayerTutorial.inc"
 #include "GameLayerMenu.inc"
+#include "GameLayerJobs.inc"
+#include "GameLayerBonus.inc"
+#include "GameLayerVisitors.inc"
+#include "GameLayerCamera.inc"
 
 protected:
     GameLayer() = default;

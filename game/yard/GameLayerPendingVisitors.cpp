@@ -1,9 +1,7 @@
-// Do-little versions of the cross-topic hand-overs (GameLayer.h) whose owners
-// have not built them yet. Each keeps the yard consistent; when the owning
-// topic implements one, it deletes the stand-in here.
+// The TV cat and the sales cat, not built yet: they never come, so their
+// door flags stay false. Replaced by their own files when built.
 #include "GameLayer.h"
 
-// Visitors (Menu): they never come, so their door flags stay false.
 bool GameLayer::tvCatComePermission() { return false; }
 void GameLayer::tvCatComeWindow() {}
 bool GameLayer::salesCatComePermission() { return false; }
@@ -14,3 +12,4 @@ void GameLayer::tvCatGoodBye() {}
 void GameLayer::popSalesView() {}
 void GameLayer::salesCatComeIn() {}
 void GameLayer::salesCatGoodBye() {}
+void GameLayer::salesCatCryingBye2() {}
