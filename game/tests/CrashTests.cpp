@@ -13,8 +13,11 @@
 // is drawn within the wall time an uninterrupted run of that playthrough took.
 //
 // QB_CRASH_RUNS (default 50) sets the number of killed runs, QB_CRASH_SEED
-// the seed of the kill moments (printed by every run, to replay one).
+// the seed of the kill moments (printed by every run, to replay one),
+// QB_CRASH_WORKERS how many run at once (default: half the usable CPUs, at
+// least two).
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <atomic>
@@ -75,6 +78,9 @@ class CrashTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         if (!gameBinaryAvailable()) return;
+        cpu_set_t set;
+        const int cpus = ::sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 2;
+        workers_ = static_cast<unsigned>(std::max(1, envInt("QB_CRASH_WORKERS", std::max(2, cpus / 2))));
         root_ = fs::temp_directory_path() / ("qb-crash-" + std::to_string(::getpid()));
         fs::remove_all(root_);
         fs::create_directories(root_);
@@ -112,7 +118,7 @@ protected:
             Util::regData("2027-03-10 09:10:00", 3, 0, 1, 45);
             Util::closeDatabase();
         }
-        std::string script = "wait 7\n";
+        std::string script = "wait 4\n";  // the yard is up after 3.1 s
         for (int i = 0; i < 3; ++i) script += e2e::departure();
         leave.script = script + "quit\n";
         leave.clock = e2e::kAfternoon;
@@ -141,12 +147,24 @@ protected:
         ASSERT_TRUE(setupError_.empty()) << setupError_;
     }
 
+    // The playthrough run uninterrupted in data, as many copies at once as
+    // the killed runs will run (the others in folders beside it), so that its
+    // time, which bounds the kill moments, is taken under the same load.
     static double timedRun(const fs::path& data, const Playthrough& p) {
-        const std::string script = (data.parent_path() / "play.txt").string();
-        e2e::writeText(script, p.script);
-        const e2e::Run r = e2e::runGame(data.string(), script, {"--clock", p.clock});
-        if (r.exitCode != 0) setupError_ = p.name + ": the uninterrupted run failed: " + r.output;
-        return r.seconds;
+        std::vector<double> seconds(workers_);
+        std::vector<std::thread> runs;
+        for (unsigned w = 0; w < workers_; ++w)
+            runs.emplace_back([&, w] {
+                const fs::path d = w == 0 ? data : fs::path(data.string() + "-" + std::to_string(w));
+                if (w > 0 && !p.templateDir.empty()) fs::copy(p.templateDir, d, fs::copy_options::recursive);
+                const std::string script = d.string() + "-play.txt";
+                e2e::writeText(script, p.script);
+                const e2e::Run r = e2e::runGame(d.string(), script, {"--clock", p.clock});
+                if (r.exitCode != 0) setupError_ = p.name + ": the uninterrupted run failed: " + r.output;
+                seconds[w] = r.seconds;
+            });
+        for (auto& t : runs) t.join();
+        return *std::max_element(seconds.begin(), seconds.end());
     }
 
     // Where the saved state says the kill landed.
@@ -224,13 +242,13 @@ protected:
     static inline Playthrough plays_[2];
     static inline std::map<std::string, int> full_;
     static inline std::string setupError_;
+    static inline unsigned workers_ = 2;
 };
 
 TEST_F(CrashTest, KilledAtRandomMomentsTheSavedGameStaysConsistentAndStarts) {
     const int runs = std::max(1, envInt("QB_CRASH_RUNS", 50));
     const unsigned seed = static_cast<unsigned>(envInt("QB_CRASH_SEED", static_cast<int>(std::random_device{}() >> 1)));
-    const unsigned workers =
-        static_cast<unsigned>(envInt("QB_CRASH_WORKERS", static_cast<int>(std::max(2u, std::thread::hardware_concurrency() / 2))));
+    const unsigned workers = workers_;
     std::printf("crash runs: %d, seed %u, %u at a time; uninterrupted runs %.1f s and %.1f s\n", runs, seed, workers,
                 plays_[0].seconds, plays_[1].seconds);
 
@@ -264,6 +282,7 @@ TEST_F(CrashTest, KilledAtRandomMomentsTheSavedGameStaysConsistentAndStarts) {
     }
     for (const auto& [stage, n] : stages) std::printf("  %3d killed runs left: %s\n", n, stage.c_str());
     EXPECT_GE(killed, runs * 9 / 10) << "most runs are killed before they end by themselves";
+    if (runs >= 20) EXPECT_GE(stages.size(), 4u) << "the kill moments spread over the playthroughs' stages";
 }
 
 } // namespace
