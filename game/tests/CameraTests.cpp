@@ -1,0 +1,316 @@
+// Camera mode over a real yard: the viewfinder under the finger, the three
+// capture modes with the files they write, saving to the album, sharing and
+// the first-share reward.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CameraLayer.h"
+#include "MenuFixture.h"
+#include "PlatformBridge.h"
+#include "TutorialLayer.h"
+#include "engine/FileUtils.h"
+#include "engine/Renderer.h"
+
+namespace {
+
+// Records what camera mode hands to the device.
+class Device : public PlatformBridge {
+public:
+    std::vector<std::string> gallery, boxes;
+    struct Share {
+        std::string text, network, path;
+    };
+    std::vector<Share> shares;
+    std::string getUUID() override { return "camera-device"; }
+    bool saveScreenShot(const std::string& path) override {
+        gallery.push_back(path);
+        return true;
+    }
+    void callSNSApp(const std::string& t, const std::string& n, const std::string& p) override { shares.push_back({t, n, p}); }
+    bool isLoadVideo() override { return false; }
+    bool isVideoRewardComplete() override { return false; }
+    bool checkApplist(const std::string&) override { return false; }
+    void sendUserId(int) override {}
+    void sendAppId(const std::string&) override {}
+    void sendEventId(const std::string&) override {}
+    void sendLoginCnt(int) override {}
+    void messageBox(const std::string& title, const std::string& text) override { boxes.push_back(title + "|" + text); }
+};
+
+class CameraTest : public MenuFixture {
+protected:
+    void SetUp() override {
+        MenuFixture::SetUp();
+        std::map<std::string, std::pair<int, int>> f{
+            {"camera01.png", {150, 150}}, {"camera02.png", {46, 46}},   {"camera03.png", {170, 190}},
+            {"camera04.png", {236, 130}}, {"camera05.png", {76, 32}},   {"camera06.png", {76, 32}},
+            {"camera07.png", {76, 32}},   {"camera11.png", {62, 32}},   {"alubum.png", {280, 380}},
+            {"alubum01.png", {85, 95}},
+        };
+        for (int k = 8; k <= 10; ++k)
+            for (int i = 1; i <= 2; ++i) f[name("camera%02d_", k) + name("%d.png", i)] = {50, 46};
+        for (int i = 1; i <= 5; ++i) f[name("sns_icon%d.png", i)] = {38, 38};
+        addFrames(f);
+        device = std::make_shared<Device>();
+        PlatformBridge::install(device);
+        keys::set(keys::isCameraTutorial, true);  // the tutorial pages would take the touches
+        keys::set(keys::isSnsSuccess, false);
+        keys::flush();
+    }
+    void TearDown() override {
+        PlatformBridge::install(nullptr);
+        MenuFixture::TearDown();
+    }
+
+    CameraLayer* openCamera() {
+        if (!yard_) openYard();
+        pressMenu(GameLayer::kMenuCamera);
+        auto* container = yard_->getChildByTag(GameLayer::kCameraContainer);
+        if (!container) return nullptr;
+        for (const auto& child : container->getChildren())
+            if (auto* camera = dynamic_cast<CameraLayer*>(child.get())) return camera;
+        return nullptr;
+    }
+    void drag(std::vector<engine::Vec2> points) {
+        auto* d = engine::Director::getInstance();
+        d->injectTouchBegan(1, points.front());
+        stepFrames(1);
+        for (std::size_t i = 1; i + 1 < points.size(); ++i) {
+            d->injectTouchMoved(1, points[i]);
+            stepFrames(1);
+        }
+        d->injectTouchEnded(1, points.back());
+        stepFrames(1);
+    }
+    void tap(engine::Vec2 p) { drag({p, p}); }
+    static engine::Node* viewfinder(CameraLayer* c) { return c->getChildByTag(CameraLayer::kViewfinder); }
+    static std::string file(const std::string& name) { return engine::FileUtils::getInstance().getWritablePath() + name; }
+    static std::pair<int, int> pngSize(const std::string& path) {
+        int w = 0, h = 0;
+        if (!engine::readPngSize(path, w, h)) return {-1, -1};
+        return {w, h};
+    }
+    // The framed shot up to its dialog: shutter at the viewfinder's centre.
+    void shoot(CameraLayer* c) {
+        auto* frame = viewfinder(c);
+        ASSERT_NE(frame, nullptr);
+        tap(frame->getPosition());
+        seconds(1);
+    }
+    engine::MenuItem* dialogButton(CameraLayer* c, int menu, int item) {
+        return button(c->getChildByTag(CameraLayer::kDialog), menu, item);
+    }
+
+    std::shared_ptr<Device> device;
+};
+
+TEST_F(CameraTest, ViewfinderMovesFromItsMiddleResizesFromItsRingAndIgnoresTouchesOutside) {
+    struct Case {
+        const char* what;
+        std::vector<engine::Vec2> path;
+        engine::Vec2 at;
+        float scale;
+    };
+    // The viewfinder starts at (160, 284), 150 points wide; its inner 60 %
+    // reaches 45 points from the centre.
+    const std::vector<Case> cases{
+        {"inner drag moves", {{170, 290}, {190, 300}, {190, 300}}, {180, 294}, 1},
+        {"ring drag outward grows by 0.01 a point", {{100, 224}, {70, 184}, {70, 184}}, {160, 284}, 1.5f},
+        {"ring drag outward stops at 2", {{100, 224}, {40, 144}, {-20, 64}, {-20, 64}}, {160, 284}, 2},
+        {"ring drag inward never shrinks below 1", {{100, 224}, {130, 264}, {130, 264}}, {160, 284}, 1},
+        {"ring drag sideways leaves the scale", {{100, 224}, {70, 264}, {70, 264}}, {160, 284}, 1},
+        {"outside does nothing", {{20, 100}, {60, 140}, {60, 140}}, {160, 284}, 1},
+        {"released over the left edge comes back flush", {{170, 290}, {30, 290}, {30, 290}}, {75, 284}, 1},
+        {"released over the top edge comes back flush", {{170, 290}, {170, 560}, {170, 560}}, {160, 493}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CameraLayer* camera = openCamera();
+        ASSERT_NE(camera, nullptr);
+        drag(c.path);
+        auto* frame = viewfinder(camera);
+        ASSERT_NE(frame, nullptr);
+        EXPECT_NEAR(frame->getPositionX(), c.at.x, 0.01);
+        EXPECT_NEAR(frame->getPositionY(), c.at.y, 0.01);
+        EXPECT_NEAR(frame->getScale(), c.scale, 0.001);
+        press(button(yard_->getChildByTag(GameLayer::kCameraContainer), GameLayer::kCameraMenu, GameLayer::kMenuBackToYard));
+    }
+}
+
+TEST_F(CameraTest, FramedShotWritesTheCaptureAndYesSavesTheFramedSquareToTheAlbum) {
+    CameraLayer* camera = openCamera();
+    ASSERT_NE(camera, nullptr);
+    // Grow the viewfinder to 1.5 (a 50-point diagonal outward) and shoot.
+    drag({{100, 224}, {70, 184}, {70, 184}});
+    shoot(camera);
+    EXPECT_EQ(viewfinder(camera), nullptr);
+    EXPECT_EQ(pngSize(file("lanternken.png")), std::make_pair(640, 1136));
+    ASSERT_NE(camera->getChildByTag(CameraLayer::kPreview), nullptr);
+    ASSERT_NE(camera->getChildByTag(CameraLayer::kDialog), nullptr);
+    const engine::Rect crop = camera->cropRect();
+    EXPECT_NEAR(crop.origin.x, 160 - 112.5, 0.01);
+    EXPECT_NEAR(crop.origin.y, 284 - 112.5, 0.01);
+    EXPECT_NEAR(crop.size.width, 225, 0.01);
+    EXPECT_EQ(text(camera->getChildByTag(CameraLayer::kDialog), CameraLayer::kMessage), "是否保存至相册？");
+
+    // The mode buttons ignore taps while the dialog is up.
+    tap({92, 518});
+    EXPECT_EQ(camera->mode(), 0);
+    EXPECT_TRUE(device->gallery.empty());
+
+    auto* yes = dialogButton(camera, CameraLayer::kYesNoMenu, CameraLayer::kYes);
+    press(yes);
+    press(yes);  // a second tap must not store the picture twice
+    EXPECT_EQ(pngSize(file("1.png")), std::make_pair(450, 450));
+    EXPECT_EQ(Util::getImgNum(), 1);
+    const Util::Row row = Util::getImgInfo(1);
+    EXPECT_EQ(row[1], "1.png");
+    EXPECT_NEAR(std::atof(row[2].c_str()), 1.5, 1e-6);
+    EXPECT_EQ(camera->albumPicturePath(), file("1.png"));
+    auto* dialog = camera->getChildByTag(CameraLayer::kDialog);
+    EXPECT_EQ(text(dialog, CameraLayer::kMessage), "已保存至相册。");
+    EXPECT_FALSE(dialog->getChildByTag(CameraLayer::kYesNoMenu)->isVisible());
+
+    // Sharing and export hand over the saved picture.
+    press(dialogButton(camera, CameraLayer::kShareMenu, 30022));
+    press(dialogButton(camera, CameraLayer::kShareMenu, 30024));
+    press(dialogButton(camera, CameraLayer::kShareMenu, CameraLayer::kExport));
+    ASSERT_EQ(device->shares.size(), 2u);
+    EXPECT_EQ(device->shares[0].text, "#Lanternvale #Lantern #cat\n");
+    EXPECT_EQ(device->shares[0].network, "twitter");
+    EXPECT_EQ(device->shares[1].text, "#Lanternvale");
+    EXPECT_EQ(device->shares[1].network, "Instagram");
+    EXPECT_EQ(device->shares[1].path, file("1.png"));
+    EXPECT_EQ(device->gallery, std::vector<std::string>{file("1.png")});
+    EXPECT_EQ(device->boxes, std::vector<std::string>{"截屏|已经保存至相册中。"});
+
+    // Closing goes back to aiming with a fresh viewfinder.
+    press(dialogButton(camera, CameraLayer::kCloseMenu, CameraLayer::kNoOrClose));
+    EXPECT_EQ(camera->getChildByTag(CameraLayer::kDialog), nullptr);
+    ASSERT_NE(viewfinder(camera), nullptr);
+    EXPECT_FLOAT_EQ(viewfinder(camera)->getScale(), 1);
+    EXPECT_TRUE(camera->albumPicturePath().empty());
+}
+
+TEST_F(CameraTest, NoDiscardsTheShotAndMovingOffTheShutterTakesNone) {
+    CameraLayer* camera = openCamera();
+    ASSERT_NE(camera, nullptr);
+    shoot(camera);
+    press(dialogButton(camera, CameraLayer::kYesNoMenu, CameraLayer::kNoOrClose));
+    EXPECT_EQ(camera->getChildByTag(CameraLayer::kPreview), nullptr);
+    EXPECT_NE(viewfinder(camera), nullptr);
+    EXPECT_EQ(Util::getImgNum(), 0);
+
+    // Press on the shutter, slide a little and hold past the press animation.
+    auto* d = engine::Director::getInstance();
+    d->injectTouchBegan(1, {160, 284});
+    stepFrames(1);
+    d->injectTouchMoved(1, {165, 284});
+    seconds(1);
+    EXPECT_NE(viewfinder(camera), nullptr);
+    EXPECT_EQ(camera->getChildByTag(CameraLayer::kDialog), nullptr);
+    d->injectTouchEnded(1, {165, 284});
+    stepFrames(1);
+}
+
+TEST_F(CameraTest, ScreenAndYardModesGoStraightToTheGallery) {
+    CameraLayer* camera = openCamera();
+    ASSERT_NE(camera, nullptr);
+    EXPECT_EQ(camera->getChildByTag(CameraLayer::kModeYard), nullptr);  // no extension yet
+
+    tap({92, 518});
+    tap({92, 518});  // a second tap while the first shot is on its way takes none
+    seconds(1);
+    EXPECT_EQ(device->gallery, std::vector<std::string>{file("lanternken.png")});
+    EXPECT_EQ(device->boxes, std::vector<std::string>{"截屏|已经保存至相册中。"});
+    EXPECT_EQ(pngSize(file("lanternken.png")), std::make_pair(640, 1136));
+    EXPECT_EQ(camera->mode(), 0);
+    EXPECT_NE(viewfinder(camera), nullptr);
+    EXPECT_EQ(Util::getImgNum(), 0);
+
+    Util::updateFacilityData(5, true, false);
+    press(button(yard_->getChildByTag(GameLayer::kCameraContainer), GameLayer::kCameraMenu, GameLayer::kMenuBackToYard));
+    camera = openCamera();
+    ASSERT_NE(camera, nullptr);
+    ASSERT_NE(camera->getChildByTag(CameraLayer::kModeYard), nullptr);
+    engine::Node* yardNode = yard_->yardNode();
+    const engine::Vec2 before = yardNode->getPosition();
+    tap({144, 518});
+    seconds(1);
+    ASSERT_EQ(device->gallery.size(), 2u);
+    const engine::Size ys = yardNode->getContentSize();
+    EXPECT_EQ(pngSize(file("lanternken.png")),
+              std::make_pair(static_cast<int>(std::lround(ys.width * 2)), static_cast<int>(std::lround(ys.height * 2))));
+    EXPECT_EQ(yardNode->getPosition(), before);  // the yard stays where it was
+}
+
+TEST_F(CameraTest, AFullAlbumTakesNoMorePictures) {
+    for (int i = 0; i < 600; ++i) Util::regImgList("x.png", 1);
+    CameraLayer* camera = openCamera();
+    ASSERT_NE(camera, nullptr);
+    shoot(camera);
+    press(dialogButton(camera, CameraLayer::kYesNoMenu, CameraLayer::kYes));  // the 601st still fits
+    EXPECT_EQ(Util::getImgNum(), 601);
+    EXPECT_TRUE(engine::FileUtils::getInstance().isFileExist(file("601.png")));
+    press(dialogButton(camera, CameraLayer::kCloseMenu, CameraLayer::kNoOrClose));
+
+    shoot(camera);
+    press(dialogButton(camera, CameraLayer::kYesNoMenu, CameraLayer::kYes));
+    auto* dialog = camera->getChildByTag(CameraLayer::kDialog);
+    EXPECT_EQ(text(dialog, CameraLayer::kMessage), "画像满了，\n请整理相册。");
+    EXPECT_FALSE(dialog->getChildByTag(CameraLayer::kYesNoMenu)->isVisible());
+    EXPECT_EQ(Util::getImgNum(), 601);
+    EXPECT_FALSE(engine::FileUtils::getInstance().isFileExist(file("602.png")));
+    press(dialogButton(camera, CameraLayer::kCloseMenu, CameraLayer::kNoOrClose));
+    EXPECT_NE(viewfinder(camera), nullptr);
+}
+
+TEST_F(CameraTest, TheFirstSuccessfulSharePaysFiveGoldOnce) {
+    keys::set(keys::goldCoin, 10);
+    keys::flush();
+    CameraLayer* camera = openCamera();
+    ASSERT_NE(camera, nullptr);
+    stepFrames(3);
+    EXPECT_EQ(keys::get(keys::goldCoin), 10);
+    keys::set(keys::isSnsSuccess, true);  // what the platform reports after a share
+    keys::flush();
+    stepFrames(3);
+    EXPECT_EQ(keys::get(keys::goldCoin), 15);
+    EXPECT_NE(camera->getChildByTag(CameraLayer::kTutorial), nullptr);
+    stepFrames(3);
+    EXPECT_EQ(keys::get(keys::goldCoin), 15);
+
+    // Camera mode opened again after the reward pays nothing more.
+    press(button(yard_->getChildByTag(GameLayer::kCameraContainer), GameLayer::kCameraMenu, GameLayer::kMenuBackToYard));
+    ASSERT_NE(openCamera(), nullptr);
+    stepFrames(3);
+    EXPECT_EQ(keys::get(keys::goldCoin), 15);
+}
+
+TEST_F(CameraTest, TutorialPagesFollowTheFirstAlbumPicture) {
+    keys::set(keys::isCameraTutorial, false);
+    keys::flush();
+    CameraLayer* camera = openCamera();
+    ASSERT_NE(camera, nullptr);
+    auto step = [&] {
+        auto* page = camera->getChildByTag(CameraLayer::kTutorial);
+        if (!page) return 0;
+        for (int s = 30; s <= 40; ++s)
+            if (button(page, TutorialLayer::kNextMenu, TutorialLayer::kNextBase + s)) return s;
+        return -1;
+    };
+    EXPECT_EQ(step(), 33);
+    camera->removeChildByTag(CameraLayer::kTutorial);
+    shoot(camera);
+    EXPECT_EQ(step(), 34);
+    camera->removeChildByTag(CameraLayer::kTutorial);
+    press(dialogButton(camera, CameraLayer::kYesNoMenu, CameraLayer::kYes));
+    EXPECT_EQ(step(), 35);
+    EXPECT_TRUE(keys::get(keys::isCameraTutorial));
+    camera->removeChildByTag(CameraLayer::kTutorial);
+    press(dialogButton(camera, CameraLayer::kCloseMenu, CameraLayer::kNoOrClose));
+    EXPECT_EQ(step(), 0);  // done: no more pages
+}
+
+} // namespace
