@@ -1,0 +1,216 @@
+#include "EditLayer.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "IntroLayer.h"
+#include "Keys.h"
+#include "LoadingLayer.h"
+#include "MyErrorLayer.h"
+#include "Ui.h"
+#include "engine/AudioEngine.h"
+#include "engine/Director.h"
+#include "engine/EditBox.h"
+#include "engine/Event.h"
+#include "engine/Label.h"
+#include "engine/MessageBox.h"
+#include "engine/Menu.h"
+#include "engine/Sprite.h"
+
+namespace {
+
+constexpr float kScaleX = 1.1f, kScaleY = 1.2f;
+
+// A label inside the scaled frame, drawn at its natural proportions.
+engine::Label* text(const std::string& s, const char* font, float size, engine::Color3B colour, float anchorX) {
+    auto* l = engine::Label::createWithSystemFont(s, font, size);
+    l->setColor(colour);
+    l->setAnchorPoint({anchorX, 0.5f});
+    l->setScale(1 / kScaleX, 1 / kScaleY);
+    return l;
+}
+
+} // namespace
+
+EditLayer* EditLayer::create() {
+    auto* layer = new EditLayer();
+    if (!layer->init()) {
+        delete layer;
+        return nullptr;
+    }
+    layer->autorelease();
+    return layer;
+}
+
+std::string EditLayer::userId(int ownerNo) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%x", static_cast<unsigned>(100000000 - ownerNo));
+    return buf;
+}
+
+bool EditLayer::init() {
+    setColor(engine::Color3B::black());
+    setOpacity(0);
+    setContentSize(ui::visibleSize());
+    auto* listener = engine::EventListenerTouchOneByOne::create();
+    listener->setSwallowTouches(true);
+    listener->onTouchBegan = [this](engine::Touch* t, engine::Event*) {
+        touchStart_ = t->getLocation();
+        const engine::Vec2 p = convertToNodeSpace(touchStart_);
+        if (auto* s = getChildByTag(kSoundSwitch); s && s->getBoundingBox().containsPoint(p)) toggleSound();
+        else if (auto* s2 = getChildByTag(kPushSwitch); s2 && s2->getBoundingBox().containsPoint(p)) togglePush();
+        return true;
+    };
+    engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+    setEditView();
+    return true;
+}
+
+engine::EditBox* EditLayer::nameBox() const {
+    auto* frame = getChildByTag(kFrame);
+    return frame ? frame->getChildByTag<engine::EditBox>(kNameBox) : nullptr;
+}
+
+void EditLayer::setEditView() {
+    const engine::Size vs = ui::visibleSize();
+    const float w = vs.width, h = vs.height;
+    removeChildByTag(kFrame);
+    removeChildByTag(kSoundSwitch);
+    removeChildByTag(kPushSwitch);
+    auto* frame = ui::sprite("popup004.png");
+    if (!frame) return;
+    const engine::Vec2 centre(w / 2, h / 2 + 18);
+    frame->setPosition(centre);
+    frame->setScale(kScaleX, kScaleY);
+    addChild(frame, 10, kFrame);
+    const engine::Size fs = frame->getContentSize();
+    // Frame coordinates of a point dx, dy screen points from the frame's centre.
+    auto at = [&](float dx, float dy) { return engine::Vec2(fs.width / 2 + dx / kScaleX, fs.height / 2 + dy / kScaleY); };
+    const engine::Color3B black = engine::Color3B::black();
+
+    // The owner name: the box, then the café's name after it.
+    auto* nameTitle = text("主人名", "Helvetica-Bold", 12, black, 0);
+    nameTitle->setPosition(at(-100, 105));
+    frame->addChild(nameTitle, 1);
+    auto* hint = text("10个字以内", "Helvetica-Bold", 10, {255, 0, 0}, 0);
+    hint->setPosition(at(-50, 105));
+    frame->addChild(hint, 1);
+    if (auto* box = engine::EditBox::create({120, 26}, "nyuuryoku.png")) {
+        box->setPlaceHolder(keys::get(keys::owner));
+        box->setFontSize(10);
+        box->setPlaceholderFontSize(10);
+        box->setFontColor(black);
+        box->setMaxLength(IntroLayer::kNameMaxChars);
+        box->setReturnType(engine::EditBox::KeyboardReturnType::Done);
+        box->setPosition(at(-40, 78));
+        box->setScale(1 / kScaleX, 1 / kScaleY);
+        frame->addChild(box, 1, kNameBox);
+    }
+    auto* cafe = text("的Lanternvale", "Helvetica-Bold", 12, black, 0);
+    cafe->setPosition(at(24, 78));
+    frame->addChild(cafe, 1);
+    if (auto* set = ui::button("buttonA_04.png", [this](engine::Ref* s) { pushSetBtn(s); }, kSetButton)) {
+        set->setScale(1 / kScaleX, 1 / kScaleY);
+        auto* menu = engine::Menu::create(set);
+        menu->setPosition(at(0, 40));
+        frame->addChild(menu, 2, kSetMenu);
+    }
+
+    // The user ID.
+    auto* idTitle = text("用户ID", "Helvetica-Bold", 12, black, 0);
+    idTitle->setPosition(at(-100, 0));
+    frame->addChild(idTitle, 1);
+    auto* id = text(userId(keys::get(keys::ownerNo)), "Helvetica-Bold", 14, black, 0);
+    id->setPosition(at(-30, 0));
+    frame->addChild(id, 1);
+
+    // The switches live on the layer, where the touch handler finds them.
+    auto* soundTitle = text("声音", "Helvetica-Bold", 12, black, 0);
+    soundTitle->setPosition(at(-100, -45));
+    frame->addChild(soundTitle, 1);
+    if (auto* sound = ui::sprite(keys::get(keys::isSound) ? "sound01.png" : "sound02.png")) {
+        sound->setPosition(centre.x + 30, centre.y - 45);
+        addChild(sound, 11, kSoundSwitch);
+    }
+    auto* pushTitle = text("推送", "Helvetica-Bold", 12, black, 0);
+    pushTitle->setPosition(at(-100, -95));
+    frame->addChild(pushTitle, 1);
+    if (auto* push = ui::sprite(keys::get(keys::isPush) ? "tsuuchi01.png" : "tsuuchi02.png")) {
+        push->setPosition(centre.x + 30, centre.y - 95);
+        addChild(push, 11, kPushSwitch);
+    }
+}
+
+void EditLayer::toggleSound() {
+    auto* picture = getChildByTag<engine::Sprite>(kSoundSwitch);
+    auto& audio = engine::AudioEngine::get();
+    if (keys::get(keys::isSound)) {
+        keys::set(keys::isSound, false);
+        audio.stopBackgroundMusic();
+        if (picture) picture->setSpriteFrame(std::string("sound02.png"));
+    } else {
+        keys::set(keys::isSound, true);
+        if (picture) picture->setSpriteFrame(std::string("sound01.png"));
+        audio.playBackgroundMusic("BGM.mp3", true);
+    }
+    keys::flush();
+}
+
+void EditLayer::togglePush() {
+    auto* picture = getChildByTag<engine::Sprite>(kPushSwitch);
+    const bool on = !keys::get(keys::isPush);
+    keys::set(keys::isPush, on);
+    if (picture) picture->setSpriteFrame(std::string(on ? "tsuuchi01.png" : "tsuuchi02.png"));
+    engine::messageBox("PushNotification", on ? "ON" : "OFF");
+    keys::flush();
+}
+
+void EditLayer::pushSetBtn(engine::Ref*) {
+    ui::playSe("button.mp3");
+    auto* box = nameBox();
+    requestNameChange(box ? box->getText() : std::string());
+}
+
+void EditLayer::requestNameChange(const std::string& name) {
+    // One change at a time: a second tap while the first is on its way
+    // would send the name twice.
+    if (sending_) return;
+    removeChildByTag(kFormError);
+    auto* error = MyErrorLayer::create();
+    if (!error) return;
+    addChild(error, kFormError, kFormError);
+    if (const int code = IntroLayer::nameErrorCode(name)) {
+        error->viewPopup(code, 0);
+        return;
+    }
+    removeChildByTag(kFormError);
+    sending_ = true;
+    if (auto* loading = LoadingLayer::create()) {
+        addChild(loading, kLoading, kLoading);
+        loading->viewPopup();
+    }
+    scheduleOnce([this, name](float) { http_ChangeOwner(name); }, 0.5f, "change-owner");
+}
+
+void EditLayer::http_ChangeOwner(const std::string& name) {
+    online::sendNameChange(
+        name, keys::get(keys::ownerNo), [this, name](const online::NameChangeResult& r) { onChangeOwner(r, name); },
+        lifeToken());
+}
+
+void EditLayer::onChangeOwner(const online::NameChangeResult& result, const std::string& name) {
+    if (result.outcome != online::Outcome::Ok) {
+        // The OK button starts over at the boot scene.
+        MyErrorLayer::show(this, online::errorCode(result.outcome), 1);
+        return;
+    }
+    keys::set(keys::owner, name);
+    keys::flush();
+    scheduleOnce(
+        [this](float) {
+            LoadingLayer::closeIn(this);
+            sending_ = false;
+            setEditView();
+        },
+        3.0f, "owner-changed");
+}

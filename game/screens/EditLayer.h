@@ -1,0 +1,49 @@
+#pragma once
+// The settings screen: the owner's user ID, the owner name (changed on the
+// game server) and the sound and push-notification switches.
+#include <string>
+
+#include "Online.h"
+#include "engine/Node.h"
+
+namespace engine {
+class EditBox;
+}
+
+class EditLayer : public engine::LayerColor {
+public:
+    static constexpr int kFrame = 2100;
+    static constexpr int kNameBox = 200;      // inside the frame
+    static constexpr int kSoundSwitch = 200;  // on the layer
+    static constexpr int kPushSwitch = 210;   // on the layer
+    static constexpr int kSetMenu = 300;
+    static constexpr int kSetButton = 30011;
+    static constexpr int kFormError = 996;
+    static constexpr int kLoading = 900;
+
+    static EditLayer* create();
+    const char* className() const override { return "EditLayer"; }
+
+    // The user ID shown for an owner number: 100000000 − ownerNo in lower-case hex.
+    static std::string userId(int ownerNo);
+
+    void setEditView();
+    // The set button: checks the typed name and sends it.
+    void pushSetBtn(engine::Ref* sender);
+    // Checks name as the registration form does and, when it passes, sends it.
+    void requestNameChange(const std::string& name);
+    void http_ChangeOwner(const std::string& name);
+    void onChangeOwner(const online::NameChangeResult& result, const std::string& name);
+
+    // The switches (a touch beginning on their pictures).
+    void toggleSound();
+    void togglePush();
+
+    engine::EditBox* nameBox() const;
+
+protected:
+    EditLayer() = default;
+    bool init();
+    engine::Vec2 touchStart_;
+    bool sending_ = false;  // a name change is on its way
+};
