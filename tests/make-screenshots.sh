@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 build=${1:-build}
 out=$(mktemp -d)
 QB_PLAYTHROUGH_CAPTURES="$out" "$build/game/tests/game_playthrough_tests" >/dev/null
-QB_BENCH_FRAME="$out/full-yard.png" "$build/bench/e2e/bench_e2e_yard_frame" --benchmark_min_time=0.2 >/dev/null
+QB_BENCH_FRAME="$out/full-yard.png" "$build/bench/e2e/bench_e2e_yard_frame" --benchmark_min_time=0.2 >/dev/null 2>&1
 cp "$out/04-registering.png" docs/screenshot-boot.png
 cp "$out/01-boot-terms.png" docs/screenshot-terms.png
 cp "$out/03-registration.png" docs/screenshot-registration.png
