@@ -1,0 +1,417 @@
+#include "ByteLayer.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "GameLayer.h"
+#include "Keys.h"
+#include "ModalLayer.h"
+#include "MyErrorLayer.h"
+#include "Ui.h"
+#include "engine/Director.h"
+#include "engine/Event.h"
+#include "engine/Label.h"
+#include "engine/Menu.h"
+#include "engine/Sprite.h"
+
+namespace {
+
+// Columns of a job row.
+constexpr std::size_t kColNo = 0, kColName = 2, kColAbout = 3, kColPriceA = 4, kColPriceB = 5, kColExpected = 6,
+                      kColIsUse = 7, kColStart = 8, kColEnd = 9;
+
+int toInt(const Util::Row& row, std::size_t i) { return i < row.size() ? std::atoi(row[i].c_str()) : 0; }
+std::string col(const Util::Row& row, std::size_t i) { return i < row.size() ? row[i] : std::string(); }
+
+engine::Label* label(const std::string& s, float size, engine::Color3B colour = engine::Color3B::black()) {
+    auto* l = engine::Label::createWithSystemFont(s, "Helvetica", size, engine::Size(0, 0), engine::TextHAlignment::Center);
+    l->setColor(colour);
+    return l;
+}
+
+std::string format(const char* f, int a) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, f, a);
+    return buf;
+}
+
+std::string totalText(int n) { return format("%d枚", n); }
+std::string hoursText(int n) { return format("支付金额: %d小时", n); }
+
+const engine::Color3B kRed(255, 0, 0);
+
+} // namespace
+
+ByteLayer* ByteLayer::create() {
+    auto* layer = new ByteLayer();
+    if (!layer->init()) {
+        delete layer;
+        return nullptr;
+    }
+    layer->autorelease();
+    return layer;
+}
+
+bool ByteLayer::init() {
+    setColor(engine::Color3B(200, 120, 120));
+    setOpacity(0);
+    setContentSize(ui::visibleSize());
+    rows_ = Util::getAllByteAbout();
+    for (const auto& r : rows_)
+        if (toInt(r, kColIsUse) != 0) runningJob_ = toInt(r, kColNo);
+    hours_ = kDefaultHours;
+
+    auto* listener = engine::EventListenerTouchOneByOne::create();
+    listener->setSwallowTouches(true);
+    listener->onTouchBegan = [this](engine::Touch* t, engine::Event*) {
+        const engine::Vec2 p = t->getLocation();
+        touchStartX_ = p.x;
+        touchStartY_ = p.y;
+        if (auto* knob = getChildByTag(kKnob)) {
+            const engine::Size s = knob->getContentSize();
+            const engine::Vec2 k = knob->getPosition();
+            if (std::fabs(p.x - k.x) <= s.width && std::fabs(p.y - k.y) <= s.height) dragging_ = true;
+        }
+        return true;
+    };
+    listener->onTouchMoved = [this](engine::Touch* t, engine::Event*) {
+        if (dragging_ && getChildByTag(kKnob)) moveSlider(t->getLocation().x);
+    };
+    listener->onTouchEnded = [this](engine::Touch*, engine::Event*) { dragging_ = false; };
+    listener->onTouchCancelled = [this](engine::Touch*, engine::Event*) { dragging_ = false; };
+    engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+    return true;
+}
+
+const Util::Row* ByteLayer::row(int i) const {
+    if (i < 1 || i > static_cast<int>(rows_.size())) return nullptr;
+    return &rows_[static_cast<std::size_t>(i - 1)];
+}
+
+void ByteLayer::setTileMenusEnabled(bool enabled) {
+    for (int i = 1; i <= static_cast<int>(rows_.size()); ++i)
+        if (auto* m = getChildByTag<engine::Menu>(i + kTileMenu)) m->setEnabled(enabled);
+}
+
+// ---- the job list
+
+void ByteLayer::byteView(int page) {
+    page_ = page;
+    const engine::Size vs = ui::visibleSize();
+    const float w = vs.width, h = vs.height;
+    for (int i = 4 * page - 3; i <= 4 * page; ++i) {
+        const Util::Row* r = row(i);
+        if (!r) continue;
+        const float cx = w / 2 + (i % 2 == 1 ? -60.0f : 60.0f);
+        const float cy = h / 2 + ((i - 1) % 4 < 2 ? 65.0f : -65.0f);
+        if (auto* picture = ui::sprite(format("baito01_%d.png", i))) {
+            picture->setPosition(cx, cy + 18);
+            addChild(picture, 20, i);
+        }
+        if (auto* tile = ui::button("popup001.png", [this](engine::Ref* s) { pushByteBtn(s); }, i + kButton)) {
+            auto* menu = engine::Menu::create(tile);
+            menu->setPosition(cx, cy);
+            addChild(menu, 19, i + kTileMenu);
+        }
+        if (toInt(*r, kColIsUse) != 0)
+            if (auto* mark = ui::sprite("shop_2.png")) {
+                mark->setPosition(cx - 20, cy + 34);
+                addChild(mark, 30, i + kRunningMark);
+            }
+        auto* name = label(col(*r, kColName), 10);
+        name->setPosition(cx, cy - 24);
+        addChild(name, 31, i + kName);
+        const int a = toInt(*r, kColPriceA), b = toInt(*r, kColPriceB);
+        const bool gold = a == 0 && b != 0;
+        const int price = a != 0 ? a : b;
+        if (auto* coin = ui::sprite(gold ? "koban02.png" : "koban01.png")) {
+            coin->setPosition(cx - 28, cy - 40);
+            addChild(coin, 31, i + kCoinIcon);
+        }
+        auto* p = label(format("%d枚(1h)", price), 12, kRed);
+        p->setPosition(cx + 10, cy - 42);
+        addChild(p, 31, i + kPrice);
+    }
+}
+
+// ---- booking
+
+void ByteLayer::pushByteBtn(engine::Ref* sender) {
+    auto* node = dynamic_cast<engine::Node*>(sender);
+    if (!node || getChildByTag(kPanel) || getChildByTag(kJobPopup)) return;
+    if (runningJob_ != 0) {
+        calByteView();
+        return;
+    }
+    const int i = node->getTag() - kButton;
+    const Util::Row* r = row(i);
+    if (!r) return;
+    ui::playSe("button.mp3");
+    setTileMenusEnabled(false);
+
+    const engine::Size vs = ui::visibleSize();
+    const float w = vs.width, h = vs.height;
+    auto put = [this](engine::Node* n, float x, float y, int z, int tag) {
+        if (!n) return n;
+        n->setPosition(x, y);
+        addChild(n, z, tag);
+        return n;
+    };
+    auto* panel = put(ui::sprite("popup004.png"), w / 2, h / 2, 150, kPanel);
+    if (panel) panel->setScale(1.2f);
+    put(ui::sprite(format("baito01_%d.png", i)), w / 2, h / 2 + 95, 151, kPicture);
+    put(label(col(*r, kColName), 16), w / 2, h / 2 + 54, 151, kPopupName);
+    auto* bar = put(ui::sprite("baito03.png"), w / 2, h / 2 - 41, 200, kBar);
+    put(ui::sprite("baito04.png"), w / 2, h / 2 - 37, 201, kKnob);
+    const float barX = bar ? bar->getPositionX() : w / 2, barY = bar ? bar->getPositionY() : h / 2 - 41;
+    auto* fill = engine::LayerColor::create(engine::Color4B(238, 140, 183, 255), 70, 8);
+    fill->setIgnoreAnchorPointForPosition(false);
+    fill->setAnchorPoint(engine::Vec2(0, 0.5f));
+    put(fill, barX - 70, barY + 6, 199, kFill);
+
+    const int a = toInt(*r, kColPriceA), b = toInt(*r, kColPriceB);
+    hourlyPrice_ = a != 0 ? a : b;
+    const bool gold = a == 0 && b != 0;
+    put(ui::sprite(format("koban%02d.png", gold ? 2 : 1)), w / 2 + 24, h / 2 - 10, 151, kCoin);
+    put(label(hoursText(hours_), 14), w / 2 - 40, h / 2 - 10, 201, kHoursText);
+    put(label(totalText(hourlyPrice_ * hours_), 14, kRed), w / 2 + 58, h / 2 - 10, 201, kTotal);
+
+    std::string about = col(*r, kColAbout);
+    Util::strReplace(about, "/", "\n");
+    put(label(about, 12), w / 2, h / 2 + 25, 151, kAbout);
+    put(label("是否请求打工？", 14), w / 2, h / 2 - 72, 151, kQuestion);
+
+    if (panel) {
+        std::vector<engine::MenuItem*> items;
+        if (auto* yes = ui::button("buttonA_01.png", [this](engine::Ref* s) { workStart(s); }, i + kYesBase))
+            items.push_back(yes);
+        if (auto* no = ui::button("buttonA_02.png", [this](engine::Ref* s) { closeControl(s); }, kNo))
+            items.push_back(no);
+        if (!items.empty()) {
+            auto* menu = engine::Menu::createWithArray(items);
+            menu->alignItemsHorizontallyWithPadding(10);
+            const engine::Size ps = panel->getContentSize();
+            menu->setPosition(ps.width / 2, ps.height / 2 - 85);
+            panel->addChild(menu, 51, kPopupMenu);
+        }
+    }
+}
+
+int ByteLayer::hoursAt(int x) {
+    if (x <= 95) return 1;
+    if (x <= 120) return 2;
+    if (x <= 145) return 3;
+    if (x <= 170) return 4;
+    if (x <= 188) return 5;
+    if (x <= 206) return 6;
+    if (x <= 224) return 7;
+    return 8;
+}
+
+void ByteLayer::moveSlider(float touchX) {
+    auto* knob = getChildByTag(kKnob);
+    if (!knob) return;
+    int x = static_cast<int>(touchX);
+    if (x <= 92) x = 92;
+    if (x > 227) x = 228;
+    knob->setPositionX(static_cast<float>(x));
+    if (auto* fill = getChildByTag(kFill)) {
+        auto* bar = getChildByTag(kBar);
+        const float barX = bar ? bar->getPositionX() : ui::visibleSize().width / 2;
+        fill->setScale((static_cast<float>(x) - barX + 70) / 70, 1);
+    }
+    hours_ = hoursAt(x);
+    if (auto* l = getChildByTag<engine::Label>(kTotal)) l->setString(totalText(hourlyPrice_ * hours_));
+    if (auto* l = getChildByTag<engine::Label>(kHoursText)) l->setString(hoursText(hours_));
+}
+
+void ByteLayer::workStart(engine::Ref* sender) {
+    auto* node = dynamic_cast<engine::Node*>(sender);
+    // Booked already (a second tap in the same frame): nothing more.
+    if (!node || runningJob_ != 0) return;
+    const int i = node->getTag() - kYesBase;
+    const Util::Row* r = row(i);
+    if (!r) return;
+    const int cost = hourlyPrice_ * hours_;
+    if (toInt(*r, kColPriceA) != 0 && keys::get(keys::silverCoin) < cost) {
+        MyErrorLayer::show(this, 7, 0, kError, kError);
+        return;
+    }
+    if (toInt(*r, kColPriceA) == 0 && keys::get(keys::goldCoin) < cost) {
+        MyErrorLayer::show(this, 8, 0, kError, kError);
+        return;
+    }
+    // The pay is taken when the job is settled, not now.
+    Util::updateByteData(i, hours_);
+    runningJob_ = i;
+    keys::set(keys::isByteUpdate, true);
+    keys::flush();
+    ui::playSe("button.mp3");
+    removeFromParent();
+}
+
+// ---- time and pay so far
+
+std::array<int, 4> ByteLayer::calPayment(int j) const {
+    const Util::Row* r = row(j);
+    if (!r) return {0, 0, 0, 0};
+    const int priceA = toInt(*r, kColPriceA), expected = toInt(*r, kColExpected);
+    const std::string start = col(*r, kColStart);
+    const double planned = Util::pastTimeCheck2Days(start, col(*r, kColEnd));
+    const double elapsed = Util::pastTimeCheck2Days(start, Util::nowDateStr());
+    if (elapsed >= planned) {
+        const int hours = static_cast<int>(planned / 3600);
+        return {expected * hours, priceA * hours, hours, 0};
+    }
+    long long s = static_cast<long long>(elapsed);
+    if (s < 0) s = 0;  // a clock set back before the start counts no time
+    s -= s % 60;
+    const int minutes = static_cast<int>((s / 60) % 60);
+    const int hours = static_cast<int>(((s - minutes * 60LL) / 3600) % 3600);
+    // Whole-minute fractions of an hour, floored, in integers.
+    const int price = priceA * hours + priceA * minutes / 60;
+    const int satisfaction = expected * hours + expected * minutes / 60;
+    return {satisfaction, price, hours, minutes};
+}
+
+void ByteLayer::addJobPopup(int j, const std::array<int, 4>& pay, bool ended) {
+    const Util::Row* r = row(j);
+    if (!r) return;
+    const engine::Size vs = ui::visibleSize();
+    const float w = vs.width, h = vs.height;
+    auto* popup = ModalLayer::create();
+    addChild(popup, kJobPopup, kJobPopup);
+    auto put = [popup](engine::Node* n, float x, float y, int z, int tag, float anchorX = 0.5f) {
+        if (!n) return n;
+        n->setAnchorPoint(engine::Vec2(anchorX, 0.5f));
+        n->setPosition(x, y);
+        popup->addChild(n, z, tag);
+        return n;
+    };
+    auto* panel = put(ui::sprite("popup004.png"), w / 2, h / 2, 150, -1);
+    if (panel) panel->setScale(1.2f);
+    put(ui::sprite(format("baito01_%d.png", j)), w / 2, h / 2 + 95, 151, kPicture);
+    put(label(col(*r, kColName), 16), w / 2, h / 2 + 54, 151, kPopupName);
+    put(label(ended ? "「辛苦了喵♪」" : "「可以走了喵？」", 14), w / 2, h / 2 + 30, 151, kAbout);
+    char time[32];
+    std::snprintf(time, sizeof time, "%02d : %02d", pay[2], pay[3]);
+    put(label("工作时间", 14), w / 2 - 10, h / 2 - 5, 151, -1, 1);
+    put(label(time, 14), w / 2 + 10, h / 2 - 5, 151, -1, 0);
+    put(label("支付金额", 14), w / 2 - 10, h / 2 - 30, 151, -1, 1);
+    put(ui::sprite("koban01.png"), w / 2 + 10, h / 2 - 30, 151, kCoin, 0);
+    put(label(totalText(pay[1]), 14, kRed), w / 2 + 30, h / 2 - 30, 151, kTotal, 0);
+    put(label(ended ? "工作结束。" : "是否结束打工？", 14), w / 2, h / 2 - 68, 151, kQuestion);
+    if (!panel) return;
+    std::vector<engine::MenuItem*> items;
+    auto close = [this](engine::Ref* s) { closeControl(s); };
+    if (ended) {
+        if (auto* ok = ui::button("buttonA_03.png", close, kYesBase)) items.push_back(ok);
+    } else {
+        if (auto* yes = ui::button("buttonA_01.png", [this](engine::Ref* s) { pushCalByteBtn(s); }, j + kYesBase))
+            items.push_back(yes);
+        if (auto* no = ui::button("buttonA_02.png", close, kNo)) items.push_back(no);
+    }
+    if (items.empty()) return;
+    auto* menu = engine::Menu::createWithArray(items);
+    menu->alignItemsHorizontallyWithPadding(10);
+    const engine::Size ps = panel->getContentSize();
+    menu->setPosition(ps.width / 2, ps.height / 2 - 85);
+    panel->addChild(menu, 51, kPopupMenu);
+}
+
+void ByteLayer::calByteView() {
+    if (getChildByTag(kJobPopup)) return;
+    for (const auto& r : rows_)
+        if (toInt(r, kColIsUse) != 0) {
+            addJobPopup(toInt(r, kColNo), calPayment(toInt(r, kColNo)), false);
+            return;
+        }
+}
+
+void ByteLayer::pushCalByteBtn(engine::Ref* sender) {
+    auto* node = dynamic_cast<engine::Node*>(sender);
+    if (!node) return;
+    const int j = node->getTag() - kYesBase;
+    removeChildByTag(kJobPopup);
+    endByteView(j);
+}
+
+// ---- settlement
+
+int ByteLayer::rewardFor(int s, int rare, int j) {
+    // Hundredths, so that the truncation is exact.
+    static constexpr int kFactor[4][4] = {
+        {88, 83, 78, 71},
+        {75, 69, 63, 54},
+        {63, 56, 47, 36},
+        {50, 42, 31, 18},
+    };
+    if (rare < 2 || rare > 5 || j < 1 || j > 4) return s;
+    return static_cast<int>(static_cast<long long>(s) * kFactor[rare - 2][j - 1] / 100);
+}
+
+void ByteLayer::endByteView(int j) {
+    runningJob_ = 0;
+    for (int t = kRunningMark; t <= kRunningMark + 4; ++t) removeChildByTag(t);
+    const Util::Row* r = row(j);
+    // Settled already, or nothing to settle: the screen goes.
+    if (!r || toInt(*r, kColIsUse) == 0 || toInt(*r, kColExpected) == 0) {
+        removeFromParent();
+        return;
+    }
+    const auto pay = calPayment(j);
+    const std::string start = col(*r, kColStart);
+    Util::updateByteData(j, 0);  // r dangles after the reload below
+    rows_ = Util::getAllByteAbout();
+
+    const double jobTime = Util::pastTimeCheck(start);
+    for (const auto& cat : Util::getAllCatData(true)) {
+        const Util::Row kind = Util::getAbout(toInt(cat, 5));
+        const int rare = toInt(kind, 1), target = toInt(kind, 3);
+        if (toInt(cat, 9) >= target) continue;
+        const int amount = rewardFor(pay[0], rare, j);
+        const double stay = Util::pastTimeCheck(col(cat, 2));
+        int add = amount;
+        if (stay <= jobTime) add = jobTime > 0 ? static_cast<int>(std::floor(amount * stay / jobTime)) : 0;
+        if (add > 0) Util::regByteReward(toInt(cat, 0), add);
+    }
+
+    const int silver = keys::get(keys::silverCoin) - pay[1], gold = keys::get(keys::goldCoin);
+    if (auto* yard = dynamic_cast<GameLayer*>(getParent())) {
+        yard->pointChange(silver, gold, true);
+    } else {
+        keys::set(keys::silverCoin, silver);
+        keys::set(keys::goldCoin, gold);
+    }
+    keys::set(keys::isByteEnd, true);
+    keys::flush();
+    ui::playSe(pay[1] != 0 ? "register.mp3" : "button.mp3");
+
+    // The figures settled, not those of the reloaded row (which now reads as
+    // ended with no time worked).
+    addJobPopup(j, pay, true);
+}
+
+// ---- closing
+
+void ByteLayer::removeRequestPopup() {
+    removeChildByTag(kPanel);
+    for (int t = kBar; t <= kCoin; ++t) removeChildByTag(t);
+    for (int t = kTotal; t <= kQuestion; ++t) removeChildByTag(t);
+}
+
+void ByteLayer::closeControl(engine::Ref* sender) {
+    auto* node = dynamic_cast<engine::Node*>(sender);
+    if (node && node->getTag() == kNo) {
+        setTileMenusEnabled(true);
+        removeRequestPopup();
+        hours_ = kDefaultHours;
+        dragging_ = false;
+    }
+    if (getChildByTag(kJobPopup)) {
+        if (page_ != 0) removeChildByTag(kJobPopup);
+        else removeFromParent();
+    }
+}
