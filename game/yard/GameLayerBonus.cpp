@@ -1,0 +1,86 @@
+// When the yard's gift popups are due: the daily login bonus (once per
+// calendar day, shown from 05:00), the new-year gift (1 to 3 January) and the
+// event gifts after departures of the event cat. The popups themselves, and
+// the paying, are BonusLayer's.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "BonusLayer.h"
+#include "GameLayer.h"
+#include "Keys.h"
+
+namespace {
+
+// YYYYMMDD of a date-time text; 0 when it has no date.
+int dayNumber(const std::string& dateTime) {
+    if (dateTime.size() < 10) return 0;
+    std::string digits;
+    for (char c : dateTime.substr(0, 10))
+        if (c != '-') digits += c;
+    return std::atoi(digits.c_str());
+}
+
+} // namespace
+
+BonusLayer* GameLayer::addBonusLayer() {
+    // One gift at a time. A login bonus left waiting stays due, and an event
+    // gift is offered again at the next departure in its range.
+    if (getChildByTag(kBonus)) return nullptr;
+    auto* layer = BonusLayer::create();
+    if (layer) addChild(layer, 2000, kBonus);
+    return layer;
+}
+
+bool GameLayer::checkLoginBonus() {
+    if (keys::get(keys::isLoginBonus)) return true;
+    const std::string last = keys::get(keys::loginBonusDate);
+    const std::string now = Util::nowDateStr();
+    if (last.empty()) {
+        keys::set(keys::loginBonusDate, now);
+        keys::flush();
+        return false;
+    }
+    // A later calendar day; a clock set back gives nothing.
+    if (now.substr(0, 10) != last.substr(0, 10) && dayNumber(last) < dayNumber(now)) {
+        keys::set(keys::isLoginBonus, true);
+        keys::flush();
+        return true;
+    }
+    return false;
+}
+
+void GameLayer::loginBonusBody() {
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    if (std::sscanf(Util::nowDateStr().c_str(), "%04d-%02d-%02d %02d:%02d:%02d", &year, &month, &day, &hour,
+                    &minute, &second) != 6)
+        return;
+    // Gifts arrive with the morning: before 05:00 the bonus stays due.
+    if (hour <= 4) return;
+    if (auto* layer = addBonusLayer()) layer->viewBonusPop();
+}
+
+bool GameLayer::checkNewYearBonus() {
+    const std::string last = keys::get(keys::lastLogin);
+    if (last.empty()) return false;
+    const std::string now = Util::nowDateStr();
+    const std::string monthDay = now.size() >= 10 ? now.substr(5, 5) : std::string();
+    if (monthDay != "01-01" && monthDay != "01-02" && monthDay != "01-03") {
+        if (keys::get(keys::isNewYearBonus)) {
+            keys::set(keys::isNewYearBonus, false);  // ready for next year
+            keys::flush();
+        }
+        return false;
+    }
+    if (keys::get(keys::isNewYearBonus)) return false;
+    return dayNumber(now) >= dayNumber(last);
+}
+
+void GameLayer::showNewYearBonus() {
+    if (auto* layer = addBonusLayer()) layer->viewNewYearBonusPop();
+}
+
+void GameLayer::viewEventBonus(int milestone) {
+    if (milestone != 3 && milestone != 5 && milestone != 10) return;
+    if (auto* layer = addBonusLayer()) layer->viewEventBonusPop(milestone);
+}
