@@ -179,7 +179,8 @@ void RankingLayer::rankView(int page) {
     if (auto* type = ui::button(buf, [this](engine::Ref* s) { rankTypeChange(s); }, kTypeButton)) {
         auto* menu = engine::Menu::create(type);
         menu->setPosition(f.getMidX() + 60, f.getMaxY() - 4);
-        addChild(menu, 6, kTypeMenu);
+        // Above the title bar, which the frame's upper edge runs under.
+        addChild(menu, 40, kTypeMenu);
     }
     const engine::Size vs = ui::visibleSize();
     auto select = [this](engine::Ref* s) { aboutPageSelect(s); };
