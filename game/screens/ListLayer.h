@@ -1,0 +1,92 @@
+#pragma once
+// The cat catalogue: a book of every cat kind the owner has hosted to the
+// end of a successful visit. One tab button cycles three views with a page
+// flip: the regular cats (four to a page, a fully collected page pays 5 gold
+// once), the event cats (released month by month) and the limited items.
+// A tile of a collected entry opens its detail popup; a limited item can be
+// shared with a screenshot.
+#include <string>
+
+#include "Util.h"
+#include "engine/Node.h"
+
+namespace engine {
+class Sprite;
+}
+
+class ListLayer : public engine::LayerColor {
+public:
+    static constexpr int kBook = 2100, kHeader = 2105, kPageLabel = 200, kPopup = 999;
+    static constexpr int kLeftArrow = 4000, kLeftArrowMenu = 4010, kRightArrow = 4001, kRightArrowMenu = 4011;
+    static constexpr int kTab = 2050, kTabMenu = 2060;
+    static constexpr int kButton = 500, kMenu = 600, kNewMark = 10500, kItemName = 3000, kStar = 4199;
+    static constexpr int kShareMenu = 30020;
+
+    static ListLayer* create();
+    const char* className() const override { return "ListLayer"; }
+
+    void catView(int page);
+    void pageChange(bool next);
+    void aboutPageSelect(engine::Ref* sender);
+    void pushCatBtn(engine::Ref* sender);
+    void popPageBonus(int page);
+    void listChange(engine::Ref* sender);
+    void listChange2(engine::Ref* sender);
+    void listChange3(engine::Ref* sender);
+    void delCatView();
+    void delEventCatView();
+    void delLimitItemView();
+    void eventCatView(int page);
+    void limitItemView(int page);
+    void pushItemBtn(engine::Ref* sender);
+    void pushSNSBtn(engine::Ref* sender);
+    void saveScreenShot(int shareType);
+    static void replaceImage(engine::Sprite* sprite, const std::string& frame);
+    void closeControl(engine::Ref* sender);
+    void delCatAbout();
+    void delThisLayer(engine::Ref* sender);
+    // The swipe of a touch from startX to endX (regular view only).
+    void swipe(double startX, double endX);
+
+    // Event cats released in the month of the local date "YYYY-MM-DD …":
+    // one before January 2016, two during it, three afterwards.
+    static int eventCatsShown(const std::string& nowDate);
+    // Share button tag → network code and message.
+    static int snsCode(int shareType);
+    static std::string shareMessage(int shareType);
+    // Scale of a limited item's tile picture of content size w × h.
+    static float limitPictureScale(float w, float h);
+    // A limited item's tile name: long names break before the "(".
+    static std::string limitTileName(const std::string& name, bool* raised);
+
+    int regularPage() const { return page_; }
+    int regularPageCount() const { return pageCount_; }
+    bool offRegular() const { return offRegular_; }
+    bool popupOpen() const { return popupOpen_; }
+    int shareType() const { return shareType_; }
+    const std::string& screenshotPath() const { return shotPath_; }
+
+protected:
+    ListLayer() = default;
+    bool init();
+    engine::Node* book() const;
+    const Util::Row* catRow(int c) const;
+    const Util::Row* itemRow(int number) const;
+    void catTile(int c, const Util::Row* row, bool event, float cx, float cy, bool met);
+    void removeTile(int c);
+    void removeArrowsAndTab();
+    void addArrowsAndTab(int page, int pageCount, void (ListLayer::*tab)(engine::Ref*));
+    void flip(const char* header, void (ListLayer::*leave)(), void (ListLayer::*draw)(int), int page);
+    void setLabel(int page, int count);
+
+    Util::Rows regular_, event_, limited_;
+    int page_ = 0, pageCount_ = 1;
+    int eventPage_ = 0, eventPageCount_ = 1;
+    int limitPage_ = 0, limitPageCount_ = 1;
+    double touchX_ = 0, touchY_ = 0;
+    bool offRegular_ = false;
+    bool popupOpen_ = false;
+    bool flipping_ = false;
+    int shareType_ = 0;
+    std::string shotPath_;
+};
