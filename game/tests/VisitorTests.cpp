@@ -9,8 +9,16 @@
 #include <string>
 #include <vector>
 
+#include <chrono>
+#include <sstream>
+#include <thread>
+
 #include "CatsFixture.h"
+#include "Online.h"
 #include "PlatformBridge.h"
+#include "ScriptHarness.h"
+#include "engine/HttpClient.h"
+#include "engine/UserDefault.h"
 #include "engine/FileUtils.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
@@ -487,6 +495,81 @@ TEST_F(SalesVisitor, RefusingMakesTheCatCryAndLeaveWithoutGift) {
     EXPECT_EQ(offer(), nullptr);
     EXPECT_EQ(keys::get(keys::goldCoin), 7);
     EXPECT_TRUE(host_->shares.empty());
+}
+
+// The real game, headless: a returning owner whose first cat came an hour
+// ago finds the TV cat at the window, lets it in and taps it.
+class VisitorScript : public CatsFixture {
+protected:
+    void SetUp() override {
+        CatsFixture::SetUp();
+        if (!gameBinaryAvailable()) GTEST_SKIP() << "the game executable is not built";
+    }
+    bool prepare(const std::string& data) {
+        std::filesystem::create_directories(data);
+        engine::FileUtils::getInstance().setWritablePath(data + "/");
+        engine::UserDefault::getInstance().reload();
+        online::Settings settings = online::buildSettings();
+        settings.gameServer = "embedded";
+        if (!online::configure(settings)) return false;
+        int ownerNo = 0;
+        bool done = false;
+        online::sendRegistration("店长", "visitor-script-test", [&](const online::RegistrationResult& r) {
+            ownerNo = r.outcome == online::Outcome::Ok ? r.ownerNo : 0;
+            done = true;
+        });
+        // Waits for the loopback reply (milliseconds), not for a time rule.
+        for (int i = 0; i < 10000 && !done; ++i) {
+            engine::HttpClient::getInstance().poll();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        online::shutdown();
+        if (ownerNo <= 0) return false;
+        Util::init_app();
+        for (auto which : {catalogue::Catalogue::CatKinds, catalogue::Catalogue::Matatabi, catalogue::Catalogue::Food,
+                           catalogue::Catalogue::Item, catalogue::Catalogue::Facility}) {
+            std::ifstream in(sourceResources() + "/" + catalogue::info(which).fileName, std::ios::binary);
+            std::stringstream text;
+            text << in.rdbuf();
+            Util::importCatalogueText(which, text.str());
+        }
+        keys::set(keys::isPolicyOk, true);
+        keys::set(keys::ownerNo, ownerNo);
+        keys::set(keys::version, 5);
+        keys::set(keys::silverCoin, 500);
+        keys::set(keys::step_no, 40);
+        keys::set(keys::lastArrival, ago(3600));
+        keys::flush();
+        Util::closeDatabase();
+        return true;
+    }
+    static std::string ago(double s) {
+        auto& clock = engine::GameClock::instance();
+        clock.advance(-s);
+        const std::string at = Util::nowDateStr();
+        clock.advance(s);
+        return at;
+    }
+};
+
+TEST_F(VisitorScript, TheTvCatAtTheWindowComesInAndOffersTheVideo) {
+    const std::string data = (dir_ / "data").string();
+    ASSERT_TRUE(prepare(data));
+    const char* keep = std::getenv("QB_VISITOR_CAPTURES");
+    const std::string out = keep && *keep ? std::string(keep) : dir_.string();
+    std::filesystem::create_directories(out);
+    const std::string script = "wait 4\ncapture " + out + "/tv-1-window.png\ndump " + out + "/window.json\n" +
+                               "drag 169.75 472 120 472 0.5\nwait 2.5\ncapture " + out + "/tv-2-seated.png\n" +
+                               "tap 84 420\nwait 2.5\ncapture " + out + "/tv-3-offer.png\ndump " + out +
+                               "/offer.json\nquit\n";
+    const ScriptRun run = runGameScript(data, script, "--clock \"" + Util::nowDateStr() + "\" --seed 1");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const nlohmann::json window = loadDump(out + "/window.json");
+    EXPECT_NE(findByTag(window, GameLayer::kTvCatWindow), nullptr) << "the silhouette at the window";
+    const nlohmann::json offer = loadDump(out + "/offer.json");
+    EXPECT_NE(findByTag(offer, GameLayer::kVisitorPanel), nullptr) << "the offer's panel";
+    EXPECT_NE(findByPicture(offer, "PRpopup_01_1.png"), nullptr) << "the TV picture";
+    EXPECT_NE(findByTag(offer, GameLayer::kVisitorMenu), nullptr) << "its buttons";
 }
 
 } // namespace
