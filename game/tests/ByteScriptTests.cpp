@@ -1,0 +1,159 @@
+// A part-time job played on the real game: the owner opens the job list from
+// the shop choice, books the first job for three hours with the slider, and
+// the yard shows the absence notice and its clock; the game restarts while
+// the job runs and again after its end, which settles the pay.
+// Captures at each step (kept in $QB_BYTE_CAPTURES when set).
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "MenuFixture.h"
+#include "Online.h"
+#include "PlayScript.h"
+#include "ScriptHarness.h"
+#include "engine/FileUtils.h"
+#include "engine/GameClock.h"
+#include "engine/HttpClient.h"
+#include "engine/UserDefault.h"
+
+namespace {
+
+constexpr const char* kClock = "2027-01-04 12:00:00";
+
+class ByteScript : public MenuFixture {
+protected:
+    void SetUp() override {
+        MenuFixture::SetUp();
+        if (!gameBinaryAvailable()) GTEST_SKIP() << "the game executable is not built";
+        data_ = (dir_ / "data").string();
+        const char* keep = std::getenv("QB_BYTE_CAPTURES");
+        out_ = keep && *keep ? std::string(keep) : dir_.string();
+        std::filesystem::create_directories(out_);
+    }
+    void TearDown() override {
+        online::shutdown();
+        MenuFixture::TearDown();
+    }
+
+    // A returning owner with 1000 silver, registered with the embedded server.
+    void prepare() {
+        std::filesystem::create_directories(data_);
+        engine::FileUtils::getInstance().setWritablePath(data_ + "/");
+        engine::UserDefault::getInstance().reload();
+        engine::GameClock::instance().set(static_cast<double>(*playscript::parseLocalDateTime(kClock)));
+        online::Settings settings = online::buildSettings();
+        settings.gameServer = "embedded";
+        ASSERT_TRUE(online::configure(settings));
+        int ownerNo = 0;
+        bool done = false;
+        online::sendRegistration("店长", "byte-script", [&](const online::RegistrationResult& r) {
+            ownerNo = r.outcome == online::Outcome::Ok ? r.ownerNo : 0;
+            done = true;
+        });
+        // Waits for the loopback reply (a few milliseconds), not for a time rule.
+        for (int i = 0; i < 10000 && !done; ++i) {
+            engine::HttpClient::getInstance().poll();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        online::shutdown();
+        ASSERT_GT(ownerNo, 0);
+        Util::init_app();
+        importCatalogue();
+        keys::set(keys::isPolicyOk, true);
+        keys::set(keys::ownerNo, ownerNo);
+        keys::set(keys::version, 5);
+        keys::set(keys::silverCoin, 1000);
+        keys::set(keys::step_no, 41);
+        for (keys::BoolKey k : {keys::isFirstItem, keys::isFirstByte, keys::isCameraTutorial, keys::isFirstRain})
+            keys::set(k, true);
+        keys::flush();
+        Util::closeDatabase();
+    }
+    std::string cap(const std::string& name) const { return "capture " + out_ + "/" + name + "\n"; }
+    std::string dump(const std::string& name) const { return "dump " + out_ + "/" + name + "\n"; }
+    nlohmann::json tree(const std::string& name) const { return loadDump(out_ + "/" + name); }
+    // The text of the yard layer's own child with the tag (the clock, not
+    // the notice's texts of the same tag).
+    static std::string yardChildText(const nlohmann::json& t, int tag) {
+        const nlohmann::json* found = nullptr;
+        std::function<void(const nlohmann::json&)> walk = [&](const nlohmann::json& n) {
+            if (found || !n.contains("children")) return;
+            for (const auto& c : n["children"])
+                if (c.value("tag", -1) == 10000) found = &n;
+            if (!found)
+                for (const auto& c : n["children"]) walk(c);
+        };
+        walk(t);
+        if (!found) return "<no yard>";
+        for (const auto& c : (*found)["children"])
+            if (c.value("tag", -1) == tag && c.contains("text")) return c["text"];
+        return "<none>";
+    }
+
+    std::string data_, out_;
+};
+
+TEST_F(ByteScript, BookWithTheSliderBeAwayThenSettleAfterARestart) {
+    prepare();
+    const std::string script =
+        "wait 5\n"
+        // The shop choice, the jobs (third button), the first job.
+        "tap 96 96\nwait 0.3\ntap 160 218\nwait 0.5\n" + cap("1-job-list.png") + dump("list.json") +
+        "tap 100 349\nwait 0.3\n" + cap("2-request.png") +
+        // The knob from 4 hours down to 3, then yes.
+        "drag 160 247 130 247 0.3\nwait 0.2\n" + cap("3-slider.png") + dump("slider.json") +
+        "tap 111 182\nwait 0.5\n" + cap("4-away.png") + dump("away.json") +
+        // An hour and five minutes later the clock has caught up.
+        "clock +3900\nwait 11\n" + cap("5-clock.png") + dump("clock.json") +
+        // Away long enough to start over: the notice is rebuilt from the record.
+        "background 400\nwait 6\n" + cap("6-restarted.png") + dump("restarted.json") +
+        // Past the booked end: the next start settles the job.
+        "clock +7200\nbackground 400\nwait 6\n" + cap("7-end.png") + dump("end.json") +
+        "tap 160 182\nwait 0.5\n" + cap("8-closed.png") + dump("closed.json") + "quit\n";
+    const ScriptRun run = runGameScript(data_, script, std::string("--clock \"") + kClock + "\"");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+
+    const auto list = tree("list.json");
+    ASSERT_TRUE(list.is_object()) << run.output;
+    const nlohmann::json* screen = findByTag(list, 991);
+    ASSERT_NE(screen, nullptr) << "the job list";
+    for (int i = 1; i <= 4; ++i) EXPECT_NE(findByTag(*screen, 600 + i), nullptr) << i;
+
+    const auto slider = tree("slider.json");
+    const nlohmann::json* request = findByTag(slider, 991);
+    ASSERT_NE(request, nullptr);
+    const nlohmann::json* knob = findByTag(*request, 100);
+    ASSERT_NE(knob, nullptr);
+    EXPECT_NEAR((*knob)["position"][0].get<double>(), 130, 0.5);
+    const nlohmann::json* total = findByTag(*request, 120);
+    ASSERT_NE(total, nullptr);
+    EXPECT_EQ((*total)["text"], "60枚") << "3 hours at 20";
+
+    const auto away = tree("away.json");
+    EXPECT_EQ(findByTag(away, 991), nullptr) << "booking closed the screen";
+    EXPECT_NE(findByTag(away, 990), nullptr) << "the absence notice";
+    EXPECT_EQ(yardChildText(away, 2099), "00:00");
+    EXPECT_EQ(yardChildText(tree("clock.json"), 2099), "01:05");
+    const auto restarted = tree("restarted.json");
+    EXPECT_NE(findByTag(restarted, 990), nullptr);
+    EXPECT_EQ(yardChildText(restarted, 2099), "01:11");
+
+    const auto end = tree("end.json");
+    EXPECT_EQ(findByTag(end, 990), nullptr) << "no notice after the end";
+    const nlohmann::json* settled = findByTag(end, 991);
+    ASSERT_NE(settled, nullptr) << "the job-end popup";
+    const nlohmann::json* pay = findByTag(*settled, 120);
+    ASSERT_NE(pay, nullptr);
+    EXPECT_EQ((*pay)["text"], "60枚");
+    EXPECT_EQ(findByTag(tree("closed.json"), 991), nullptr);
+
+    engine::FileUtils::getInstance().setWritablePath(data_ + "/");
+    engine::UserDefault::getInstance().reload();
+    EXPECT_EQ(keys::get(keys::silverCoin), 940);
+    EXPECT_EQ(Util::getAllByteAbout()[0][7], "0");
+    Util::closeDatabase();
+}
+
+} // namespace
