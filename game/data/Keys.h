@@ -60,6 +60,9 @@ inline constexpr StringKey lastArrival{"lastArrival"};      // "" = no cat yet
 inline constexpr StringKey lastTvCatArrival{"lastTvCatArrival"};
 inline constexpr StringKey lastSalesCatArrival{"lastSalesCatArrival"};
 inline constexpr StringKey loginBonusDate{"loginBonusDate"};
+// A departure's koban noted before its record is closed ("no silver gold");
+// settled when the yard starts if the game stopped between the two writes.
+inline constexpr StringKey pendingPayment{"pendingPayment"};
 
 // ---- Flag bus (bool): set by a screen, handled and cleared by the yard -------------
 inline constexpr BoolKey isNewFood{"isNewFood"};

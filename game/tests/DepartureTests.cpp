@@ -356,3 +356,35 @@ TEST_F(Departure, GradesUnlockWithTheirMaxCatsAndCardCloseRequeues) {
 }
 
 } // namespace
+
+// The record and the koban live in two stores. A stop between closing the
+// record and storing the coins leaves a noted payment that the next yard
+// settles: paid once when the record closed, dropped when it did not.
+TEST_F(Departure, APaymentNotedBeforeAStopIsSettledByTheNextYardOnce) {
+    const int closedNo = addCat(90, 5, 120);
+    const int openNo = addCat(90, 1, 50);
+    Util::catBye2(closedNo, 105);
+    struct Case { std::string noted; int silver, gold; };
+    const Case cases[] = {
+        {std::to_string(closedNo) + " 42 3", 542, 13},  // the record closed: paid
+        {std::to_string(openNo) + " 42 3", 500, 10},    // still open: void
+        {"garbage", 500, 10},
+        {"", 500, 10},
+    };
+    for (const Case& c : cases) {
+        keys::set(keys::silverCoin, 500);
+        keys::set(keys::goldCoin, 10);
+        keys::set(keys::pendingPayment, c.noted);
+        keys::flush();
+        auto* scene = engine::Scene::create();
+        yard_ = GameLayer::create();
+        scene->addChild(yard_);
+        engine::Director::getInstance()->runWithScene(scene);
+        stepFrames(1);
+        EXPECT_EQ(keys::get(keys::silverCoin), c.silver) << c.noted;
+        EXPECT_EQ(keys::get(keys::goldCoin), c.gold) << c.noted;
+        EXPECT_EQ(keys::get(keys::pendingPayment), "") << c.noted;
+        yard_->settlePendingPayment();  // a second yard pays nothing more
+        EXPECT_EQ(keys::get(keys::silverCoin), c.silver) << c.noted;
+    }
+}

@@ -140,6 +140,7 @@ Saved readSaved(const std::string& dataDir) {
     s.stepNo = keys::get(keys::step_no);
     s.lastArrival = keys::get(keys::lastArrival);
     s.totalSatisfaction = keys::get(keys::totalSatisfaction);
+    s.pendingPayment = keys::get(keys::pendingPayment);
     s.isFirstEat = keys::get(keys::isFirstEat);
     s.isFirstItem = keys::get(keys::isFirstItem);
     s.isFirstPlay = keys::get(keys::isFirstPlay);
@@ -240,7 +241,18 @@ std::vector<std::string> checkConsistent(const Saved& s, const std::map<std::str
     const int grantSilver = base.registersInRun && s.ownerNo > 0 ? 2000 : 0;
     const long long wantSilver = base.silver + grantSilver - spentSilver + paidSilver;
     const long long wantGold = base.gold - spentGold + paidGold;
-    if (s.silver != wantSilver || s.gold != wantGold)
+    // A payment noted for a record that closed is owed until the next yard
+    // settles it; one noted for a record still open is void.
+    long long haveSilver = s.silver, haveGold = s.gold;
+    int pendingNo = 0, pendingSilver = 0, pendingGold = 0;
+    if (std::sscanf(s.pendingPayment.c_str(), "%d %d %d", &pendingNo, &pendingSilver, &pendingGold) == 3) {
+        auto it = std::find_if(s.visits.begin(), s.visits.end(), [&](const Visit& v) { return v.no == pendingNo; });
+        if (it != s.visits.end() && it->isAlive == 0) {
+            haveSilver += pendingSilver;
+            haveGold += pendingGold;
+        }
+    }
+    if (haveSilver != wantSilver || haveGold != wantGold)
         fault("balances " + std::to_string(s.silver) + " silver, " + std::to_string(s.gold) + " gold; the records give " +
               std::to_string(wantSilver) + " silver, " + std::to_string(wantGold) + " gold (paid " +
               std::to_string(paidSilver) + "/" + std::to_string(paidGold) + ", spent " + std::to_string(spentSilver) +

@@ -58,6 +58,7 @@ struct Saved {
     int foodBowls = 0, items = 0;
     std::vector<Placed> bowls, placedItems;
     int totalSatisfaction = 0;
+    std::string pendingPayment;  // "no silver gold" noted before a record closed
     bool isFirstEat = false, isFirstItem = false, isFirstPlay = false, isFirstMofu2 = false;
 };
 // Reads the database with SQLite directly and the key-value file through

@@ -65,8 +65,10 @@ bool GameLayer::init() {
     foodSlotCount = 6;
     maxCats = 3 + (keys::get(keys::isBrank) ? 1 : 0) + (keys::get(keys::isArank) ? 1 : 0);
 
-    // 7. Cats and catnip from the records.
+    // 7. Cats and catnip from the records; a departure's koban left unpaid by
+    // a stop between closing the record and storing the coins is paid now.
     initStatusSet();
+    settlePendingPayment();
 
     // 8. The yard node.
     auto* yard = engine::Sprite::create("bg01.png");

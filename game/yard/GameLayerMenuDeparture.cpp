@@ -5,6 +5,8 @@
 // server's answer the record is closed, the koban are added and the result
 // card shows what the cat thought. Closing the card can unlock the catnip
 // grades B and A (one more cat each) and queues the next waiting cats.
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -250,12 +252,38 @@ void GameLayer::http_catGoodBye(const Departure& d) {
         lifeToken());
 }
 
+void GameLayer::settlePendingPayment() {
+    const std::string noted = keys::get(keys::pendingPayment);
+    if (noted.empty()) return;
+    int no = 0, silver = 0, gold = 0;
+    const bool wellFormed = std::sscanf(noted.c_str(), "%d %d %d", &no, &silver, &gold) == 3 && no > 0;
+    bool closed = false;
+    if (wellFormed)
+        for (const auto& row : Util::getAllCatData(false))
+            if (field(row, 0) == no) closed = true;
+    keys::set(keys::pendingPayment, "");
+    if (closed) {
+        // One flush writes the koban and clears the note together.
+        const long long s = static_cast<long long>(keys::get(keys::silverCoin)) + std::max(silver, 0);
+        const long long g = static_cast<long long>(keys::get(keys::goldCoin)) + std::max(gold, 0);
+        keys::set(keys::silverCoin, static_cast<std::int32_t>(std::min<long long>(s, INT32_MAX)));
+        keys::set(keys::goldCoin, static_cast<std::int32_t>(std::min<long long>(g, INT32_MAX)));
+    }
+    keys::flush();
+}
+
 void GameLayer::viewGoodByePop(const Departure& d) {
     const bool success = d.percent >= 100;
     // Record closed and koban paid in one step, on the balances as they are
-    // now: nothing can come between them.
+    // now: nothing can come between them, and a stop between the two stores
+    // is settled by the next yard.
+    if (success) {
+        keys::set(keys::pendingPayment,
+                  std::to_string(d.no) + " " + std::to_string(d.silver) + " " + std::to_string(d.gold));
+        keys::flush();
+    }
     Util::catBye2(d.no, d.percent);
-    if (success) storeCoins(keys::get(keys::silverCoin) + d.silver, keys::get(keys::goldCoin) + d.gold);
+    if (success) settlePendingPayment();
     catLeavingAtDoor = false;
 
     for (std::size_t i = 0; i < catList.size(); ++i) {
