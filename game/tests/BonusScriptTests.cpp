@@ -1,0 +1,138 @@
+// The gifts on the real game: a returning owner whose last visit was on New
+// Year's Eve starts on 2 January. The new-year popup comes first; its button
+// pays 5 gold and the login popup follows at once, sent by the kind that left
+// satisfied ten times (so with the extra 100 silver). Captures of both
+// popups (kept in $QB_BONUS_CAPTURES when set).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "MenuFixture.h"
+#include "Online.h"
+#include "PlayScript.h"
+#include "ScriptHarness.h"
+#include "engine/FileUtils.h"
+#include "engine/GameClock.h"
+#include "engine/HttpClient.h"
+#include "engine/UserDefault.h"
+
+namespace {
+
+constexpr const char* kClock = "2027-01-02 08:00:00";
+
+class BonusScript : public MenuFixture {
+protected:
+    void SetUp() override {
+        MenuFixture::SetUp();
+        if (!gameBinaryAvailable()) GTEST_SKIP() << "the game executable is not built";
+        data_ = (dir_ / "data").string();
+        const char* keep = std::getenv("QB_BONUS_CAPTURES");
+        out_ = keep && *keep ? std::string(keep) : dir_.string();
+        std::filesystem::create_directories(out_);
+        start_ = static_cast<double>(*playscript::parseLocalDateTime(kClock));
+    }
+    void TearDown() override {
+        online::shutdown();
+        MenuFixture::TearDown();
+    }
+
+    // A returning owner registered with the embedded server, ten satisfied
+    // departures of kind 1 behind it, last seen on New Year's Eve.
+    void prepare() {
+        std::filesystem::create_directories(data_);
+        engine::FileUtils::getInstance().setWritablePath(data_ + "/");
+        engine::UserDefault::getInstance().reload();
+        engine::GameClock::instance().set(start_ - 36 * 3600);
+        online::Settings settings = online::buildSettings();
+        settings.gameServer = "embedded";
+        ASSERT_TRUE(online::configure(settings));
+        int ownerNo = 0;
+        bool done = false;
+        online::sendRegistration("店长", "bonus-script", [&](const online::RegistrationResult& r) {
+            ownerNo = r.outcome == online::Outcome::Ok ? r.ownerNo : 0;
+            done = true;
+        });
+        // Waits for the loopback reply (a few milliseconds), not for a time rule.
+        for (int i = 0; i < 10000 && !done; ++i) {
+            engine::HttpClient::getInstance().poll();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        online::shutdown();
+        ASSERT_GT(ownerNo, 0);
+        Util::init_app();
+        importCatalogue();
+        for (int i = 0; i < 10; ++i) {
+            Util::regData(Util::nowDateStr(), 1, 0, 1, 30);
+            int no = 0;
+            for (const auto& r : Util::getAllCatData(true)) no = std::max(no, std::atoi(r[0].c_str()));
+            Util::catBye2(no, 120);
+        }
+        keys::set(keys::isPolicyOk, true);
+        keys::set(keys::ownerNo, ownerNo);
+        keys::set(keys::version, 5);
+        keys::set(keys::silverCoin, 1000);
+        keys::set(keys::goldCoin, 50);
+        keys::set(keys::step_no, 41);
+        keys::set(keys::lastLogin, Util::nowDateStr());
+        keys::set(keys::loginBonusDate, Util::nowDateStr());
+        for (keys::BoolKey k : {keys::isFirstItem, keys::isFirstBye2Waiting, keys::isFirstBye2Success,
+                                keys::isFirstBye2Failed, keys::isSecondBye2Failed, keys::isCameraTutorial,
+                                keys::isFirstEat, keys::isFirstPlay, keys::isFirstMofu2, keys::isFirstRain})
+            keys::set(k, true);
+        keys::flush();
+        Util::closeDatabase();
+    }
+    std::string cap(const std::string& name) const { return "capture " + out_ + "/" + name + "\n"; }
+    std::string dump(const std::string& name) const { return "dump " + out_ + "/" + name + "\n"; }
+    nlohmann::json tree(const std::string& name) const { return loadDump(out_ + "/" + name); }
+
+    std::string data_, out_;
+    double start_ = 0;
+};
+
+TEST_F(BonusScript, NewYearGiftThenTheLoginGift) {
+    prepare();
+    // The panel sits at the centre of the screen (160, 284); its buttons are
+    // 90 and 85 points below the panel's centre.
+    const std::string script = "wait 4\n" + cap("1-new-year.png") + dump("new-year.json") +
+                               "tap 160 194\nwait 0.5\n" + cap("2-login.png") + dump("login.json") +
+                               "tap 160 199\nwait 0.5\n" + dump("taken.json") + "quit\n";
+    const ScriptRun run = runGameScript(data_, script, std::string("--clock \"") + kClock + "\"");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+
+    const auto newYear = tree("new-year.json");
+    ASSERT_TRUE(newYear.is_object()) << run.output;
+    const nlohmann::json* layer = findByTag(newYear, 989);
+    ASSERT_NE(layer, nullptr) << run.output;
+    EXPECT_NE(findByPicture(*layer, "osyougatsu1.png"), nullptr);
+    EXPECT_EQ(findByPicture(*layer, "loginbonus01.png"), nullptr) << "the login gift waits";
+
+    const auto login = tree("login.json");
+    layer = findByTag(login, 989);
+    ASSERT_NE(layer, nullptr) << "the login popup follows the new-year gift";
+    EXPECT_NE(findByPicture(*layer, "loginbonus01.png"), nullptr);
+    EXPECT_NE(findByPicture(*layer, "loginbonus02_2.png"), nullptr) << "more than nine satisfied departures";
+    EXPECT_NE(findByPicture(*layer, "cat001_01.png"), nullptr);
+    const nlohmann::json* gold = findByTag(login, 151);
+    ASSERT_NE(gold, nullptr);
+    EXPECT_EQ((*gold)["text"], "55");
+
+    const auto taken = tree("taken.json");
+    EXPECT_EQ(findByTag(taken, 989), nullptr);
+    engine::FileUtils::getInstance().setWritablePath(data_ + "/");
+    engine::UserDefault::getInstance().reload();
+    EXPECT_TRUE(keys::get(keys::isNewYearBonus));
+    EXPECT_FALSE(keys::get(keys::isLoginBonus));
+    EXPECT_EQ(keys::get(keys::goldCoin), 55);  // kind 1 pays no gold
+    // 150, up to 49 % of kind 1's 100 silver, and 100 for its ten visits.
+    EXPECT_GE(keys::get(keys::silverCoin), 1250);
+    EXPECT_LE(keys::get(keys::silverCoin), 1299);
+    const nlohmann::json* silver = findByTag(taken, 150);
+    ASSERT_NE(silver, nullptr);
+    EXPECT_EQ((*silver)["text"], std::to_string(keys::get(keys::silverCoin)));
+}
+
+} // namespace
