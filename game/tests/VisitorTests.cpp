@@ -383,7 +383,11 @@ class SalesVisitor : public Visitor {
 protected:
     // The sales cat waits at the window (the TV cat came long ago), is let
     // in and stands with its sign.
-    void standSalesCat() {
+    void standSalesCat(bool withCat = false) {
+        if (withCat) {
+            addCatFrames({1});
+            addCatRecords({1});
+        }
         keys::set(keys::lastArrival, ago(7200));
         keys::set(keys::lastTvCatArrival, ago(600));
         keys::flush();
@@ -464,9 +468,18 @@ TEST_F(SalesVisitor, CancelledShareKeepsTheRequestOpen) {
     EXPECT_TRUE(pressButton(offer(), GameLayer::kVisitorYes)) << "the share can be tried again";
 }
 
-TEST_F(SalesVisitor, SharedPictureIsTheCaptureWithCatsElseTheAppPicture) {
+TEST_F(SalesVisitor, WithACatInTheYardTheCaptureIsShared) {
     std::ofstream(dir_ / "res" / "SNS.png", std::ios::binary) << "app picture";
-    std::ofstream(dir_ / "res" / "hd" / "SNS.png", std::ios::binary) << "app picture";
+    standSalesCat(true);
+    ASSERT_NE(cat(1), nullptr);
+    share();
+    const std::string capture = engine::FileUtils::getInstance().getWritablePath() + "lanternken.png";
+    EXPECT_EQ(host_->shares[0].image, capture);
+    EXPECT_TRUE(std::filesystem::exists(capture));
+}
+
+TEST_F(SalesVisitor, WithNoCatInTheYardTheAppPictureIsShared) {
+    std::ofstream(dir_ / "res" / "SNS.png", std::ios::binary) << "app picture";
     standSalesCat();
     share();
     const std::string writable = engine::FileUtils::getInstance().getWritablePath();
