@@ -1,7 +1,7 @@
 // The options screens played on the real game: a returning owner opens the
-// options, the help and one of its topics, the settings screen (switching
-// the sound off), the ranking choice and the owner ranking served by the
-// game's own server. Captures at each step (kept in $QB_MENU_CAPTURES when set).
+// options, the help and one of its topics, the settings screen (a new owner
+// name, the sound switched off), the ranking choice, both owner rankings and
+// the ranking of one kind, served by the game's own server. Captures at each step (kept in $QB_MENU_CAPTURES when set).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -98,6 +98,8 @@ TEST_F(OptionScript, OptionsHelpSettingsAndRanking) {
         "tap 160 392\nwait 0.5\n" + cap("o3-help-topic.png") + dump("topic.json") + "tap 250 402\nwait 0.3\n" +
         "tap 255 459\nwait 0.3\n" +
         "tap 160 320\nwait 0.5\n" + cap("o4-settings.png") +
+        "tap 120 380\ntype 小花\nwait 0.2\ntap 160 342\nwait 1\n" + cap("o4b-name-sent.png") + "wait 3\n" +
+        cap("o4c-name-changed.png") +
         "tap 190 257\nwait 0.3\n" + cap("o5-sound-off.png") + dump("settings.json") + "tap 255 459\nwait 0.3\n" +
         "tap 160 408\nwait 0.5\n" + cap("o6-ranking-choice.png") + dump("choice.json") +
         "tap 160 340\nwait 3\n" + cap("o7-ranking.png") + dump("ranking.json") +
@@ -121,6 +123,9 @@ TEST_F(OptionScript, OptionsHelpSettingsAndRanking) {
     const nlohmann::json* label = findByTag(ranking, 200);
     ASSERT_NE(label, nullptr) << "the page label after the reply";
     EXPECT_EQ(findByTag(ranking, 900), nullptr) << "the loading popup closed";
+    engine::FileUtils::getInstance().setWritablePath(data_ + "/");
+    engine::UserDefault::getInstance().reload();
+    EXPECT_EQ(keys::get(keys::owner), "小花") << "the name typed on the settings screen";
     const auto kind = tree("kind.json");
     EXPECT_NE(findByTag(kind, 2101), nullptr) << "the ranking of kind 1";
 }
