@@ -162,12 +162,19 @@ void FacilityLayer::itemView(int page) {
             price = toInt(*r, colPriceB);
             gold = true;
         }
-        if (auto* coin = ui::sprite(gold ? "koban02.png" : "koban01.png")) {
+        auto* coin = ui::sprite(gold ? "koban02.png" : "koban01.png");
+        if (coin) {
             coin->setPosition(cx - 18, cy - 40);
             addChild(coin, 31, i + kCoinIcon);
         }
         auto* p = label(priceText(price), 12, engine::Color3B(255, 0, 0));
         p->setPosition(cx + 10, cy - 42);
+        // A long price moves right just enough to clear the coin.
+        if (coin) {
+            const float coinRight = coin->getPositionX() + coin->getContentSize().width / 2;
+            const float left = p->getPositionX() - p->getContentSize().width / 2;
+            if (left < coinRight + 1) p->setPositionX(p->getPositionX() + coinRight + 1 - left);
+        }
         addChild(p, 31, i + kPrice);
 
         if (st.inUse || st.bought) {
