@@ -238,6 +238,8 @@ TEST_F(YardTutorialTest, RaisedFlagShowsTheArrowOrPageOfTheStep) {
                                          {21, 21}, {25, 25}, {3, 4},   {6, 7},   {8, 9},    {15, 16},  {22, 23},
                                          {26, 27}, {38, 39}};
     for (auto [step, expected] : cases) {
+        keys::set(keys::step_no, 40);  // a yard made at a finished guide shows nothing of its own
+        keys::set(keys::isNewTutorial, false);
         GameLayer* yard = makeYard();
         keys::set(keys::step_no, step);
         keys::set(keys::isNewTutorial, true);
@@ -249,6 +251,26 @@ TEST_F(YardTutorialTest, RaisedFlagShowsTheArrowOrPageOfTheStep) {
         EXPECT_EQ(pageShown(yard), expected > 0 ? expected : 0) << step;
         EXPECT_EQ(yard->getChildByTag(GameLayer::kTutorialArrow) != nullptr, expected < 0) << step;
         EXPECT_EQ(keys::get(keys::step_no), step) << "showing changes no step";
+    }
+}
+
+TEST_F(YardTutorialTest, ARestartShowsAgainWhatTheGuideHadOnScreen) {
+    // step, isFirstEat → the yard, as it is made, shows the first meal's page
+    // again, or raises the flag that brings back the step's page or arrow.
+    struct Case { int step; bool ate; bool page8; bool flag; };
+    for (Case c : {Case{3, false, false, true}, Case{6, false, false, true}, Case{7, false, false, true},
+                   Case{24, false, false, true}, Case{8, true, true, false}, Case{8, false, false, false},
+                   Case{12, false, false, false}, Case{21, false, false, false}, Case{30, false, false, false}}) {
+        Util::init_app();
+        keys::set(keys::step_no, c.step);
+        keys::set(keys::isFirstEat, c.ate);
+        keys::set(keys::isNewTutorial, false);
+        keys::flush();
+        engine::RefPtr<GameLayer> yard(GameLayer::create());
+        ASSERT_NE(yard.get(), nullptr);
+        EXPECT_EQ(pageShown(yard.get()) == 8, c.page8) << c.step;
+        EXPECT_EQ(keys::get(keys::isNewTutorial), c.flag) << c.step;
+        EXPECT_EQ(keys::get(keys::step_no), c.step) << "showing again changes no step";
     }
 }
 

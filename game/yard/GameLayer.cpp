@@ -105,6 +105,7 @@ bool GameLayer::init() {
     initItemSet();
     initCatSet();
     setStorage();
+    resumeTutorial();
 
     // 15. Touch and back-key listeners.
     auto* dispatcher = engine::Director::getInstance()->getEventDispatcher();

@@ -10,6 +10,23 @@
 #include "engine/Menu.h"
 #include "engine/Sprite.h"
 
+void GameLayer::resumeTutorial() {
+    const int step = keys::get(keys::step_no);
+    // The first meal's page was open (its run ends at 9).
+    if (step == 8 && keys::get(keys::isFirstEat)) {
+        setTutorial(8);
+        return;
+    }
+    // Steps whose next page or arrow comes through the flag: raising it again
+    // repeats exactly that page or arrow, whose own end moves the step on.
+    for (int s : {3, 4, 5, 6, 7, 9, 13, 20, 24}) {
+        if (step != s) continue;
+        keys::set(keys::isNewTutorial, true);
+        keys::flush();
+        return;
+    }
+}
+
 void GameLayer::setTutorial(int page) {
     auto* tutorial = TutorialLayer::create();
     if (!tutorial) return;
