@@ -7,6 +7,7 @@
 #include "ModalLayer.h"
 #include "Online.h"
 #include "PlayInfoLayer.h"
+#include "RirekiLayer.h"
 #include "RankingLayer.h"
 #include "Ui.h"
 #include "engine/MessageBox.h"
@@ -122,7 +123,7 @@ void OptionLayer::pushMenuBtn(engine::Ref* sender) {
         break;
     }
     case 2062:
-        // The visit history screen is not part of the game yet: nothing opens.
+        if (auto* history = RirekiLayer::create()) addSubScreen(history, "tittlebar009.png");
         break;
     case 2063:
         if (auto* settings = EditLayer::create()) addSubScreen(settings, "tittlebar006.png");
