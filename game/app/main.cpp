@@ -84,10 +84,12 @@ class HeadlessDriver : public FrameDriver {
 public:
     HeadlessDriver() : app_(640, 1136) {}
     bool frame(float dt) override {
-        // Frames run as fast as the machine allows, so a request's reply is
-        // waited for: it always arrives in the frame after the request,
-        // whether the machine or the peer is fast or slow.
+        // Frames run as fast as the machine allows, so a request's reply and
+        // a picture being written are waited for: each completes in the frame
+        // after it began, whether the machine or the peer is fast or slow.
         engine::HttpClient::getInstance().settle(35);
+        // Pictures are encoded off the frame; wait for them the same way.
+        app_.renderer().pngWriter().waitIdle();
         app_.step(dt);
         return !engine::Director::getInstance()->isEndRequested();
     }
