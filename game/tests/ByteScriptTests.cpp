@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "MenuFixture.h"
+#include "OwnerScriptFixture.h"
 #include "Online.h"
 #include "PlayScript.h"
 #include "ScriptHarness.h"
@@ -22,58 +22,9 @@ namespace {
 
 constexpr const char* kClock = "2027-01-04 12:00:00";
 
-class ByteScript : public MenuFixture {
+class ByteScript : public OwnerScriptFixture {
 protected:
-    void SetUp() override {
-        MenuFixture::SetUp();
-        if (!gameBinaryAvailable()) GTEST_SKIP() << "the game executable is not built";
-        data_ = (dir_ / "data").string();
-        const char* keep = std::getenv("QB_BYTE_CAPTURES");
-        out_ = keep && *keep ? std::string(keep) : dir_.string();
-        std::filesystem::create_directories(out_);
-    }
-    void TearDown() override {
-        online::shutdown();
-        MenuFixture::TearDown();
-    }
-
-    // A returning owner with 1000 silver, registered with the embedded server.
-    void prepare() {
-        std::filesystem::create_directories(data_);
-        engine::FileUtils::getInstance().setWritablePath(data_ + "/");
-        engine::UserDefault::getInstance().reload();
-        engine::GameClock::instance().set(static_cast<double>(*playscript::parseLocalDateTime(kClock)));
-        online::Settings settings = online::buildSettings();
-        settings.gameServer = "embedded";
-        ASSERT_TRUE(online::configure(settings));
-        int ownerNo = 0;
-        bool done = false;
-        online::sendRegistration("店长", "byte-script", [&](const online::RegistrationResult& r) {
-            ownerNo = r.outcome == online::Outcome::Ok ? r.ownerNo : 0;
-            done = true;
-        });
-        // Waits for the loopback reply (a few milliseconds), not for a time rule.
-        for (int i = 0; i < 10000 && !done; ++i) {
-            engine::HttpClient::getInstance().poll();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        online::shutdown();
-        ASSERT_GT(ownerNo, 0);
-        Util::init_app();
-        importCatalogue();
-        keys::set(keys::isPolicyOk, true);
-        keys::set(keys::ownerNo, ownerNo);
-        keys::set(keys::version, 5);
-        keys::set(keys::silverCoin, 1000);
-        keys::set(keys::step_no, 41);
-        for (keys::BoolKey k : {keys::isFirstItem, keys::isFirstByte, keys::isCameraTutorial, keys::isFirstRain})
-            keys::set(k, true);
-        keys::flush();
-        Util::closeDatabase();
-    }
-    std::string cap(const std::string& name) const { return "capture " + out_ + "/" + name + "\n"; }
-    std::string dump(const std::string& name) const { return "dump " + out_ + "/" + name + "\n"; }
-    nlohmann::json tree(const std::string& name) const { return loadDump(out_ + "/" + name); }
+    ByteScript() : OwnerScriptFixture("QB_BYTE_CAPTURES", "byte-script", kClock) {}
     // The text of the yard layer's own child with the tag (the clock, not
     // the notice's texts of the same tag).
     static std::string yardChildText(const nlohmann::json& t, int tag) {
@@ -91,12 +42,10 @@ protected:
             if (c.value("tag", -1) == tag && c.contains("text")) return c["text"];
         return "<none>";
     }
-
-    std::string data_, out_;
 };
 
 TEST_F(ByteScript, BookWithTheSliderBeAwayThenSettleAfterARestart) {
-    prepare();
+    prepare(shopperKeys);
     const std::string script =
         "wait 5\n"
         // The shop choice, the jobs (third button), the first job.

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "MenuFixture.h"
+#include "OwnerScriptFixture.h"
 #include "Online.h"
 #include "PlayScript.h"
 #include "ScriptHarness.h"
@@ -22,62 +22,13 @@ namespace {
 
 constexpr const char* kClock = "2027-01-04 12:00:00";
 
-class CameraScript : public MenuFixture {
+class CameraScript : public OwnerScriptFixture {
 protected:
-    void SetUp() override {
-        MenuFixture::SetUp();
-        if (!gameBinaryAvailable()) GTEST_SKIP() << "the game executable is not built";
-        data_ = (dir_ / "data").string();
-        const char* keep = std::getenv("QB_CAMERA_CAPTURES");
-        out_ = keep && *keep ? std::string(keep) : dir_.string();
-        std::filesystem::create_directories(out_);
-    }
-    void TearDown() override {
-        online::shutdown();
-        MenuFixture::TearDown();
-    }
-
-    // A returning owner registered with the embedded server kept in the
-    // data directory, the tutorials behind it.
-    void prepare() {
-        std::filesystem::create_directories(data_);
-        engine::FileUtils::getInstance().setWritablePath(data_ + "/");
-        engine::UserDefault::getInstance().reload();
-        engine::GameClock::instance().set(static_cast<double>(*playscript::parseLocalDateTime(kClock)));
-        online::Settings settings = online::buildSettings();
-        settings.gameServer = "embedded";
-        ASSERT_TRUE(online::configure(settings));
-        int ownerNo = 0;
-        bool done = false;
-        online::sendRegistration("店长", "camera-script", [&](const online::RegistrationResult& r) {
-            ownerNo = r.outcome == online::Outcome::Ok ? r.ownerNo : 0;
-            done = true;
-        });
-        // Waits for the loopback reply (a few milliseconds), not for a time rule.
-        for (int i = 0; i < 10000 && !done; ++i) {
-            engine::HttpClient::getInstance().poll();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        online::shutdown();
-        ASSERT_GT(ownerNo, 0);
-        Util::init_app();
-        importCatalogue();
-        keys::set(keys::isPolicyOk, true);
-        keys::set(keys::ownerNo, ownerNo);
-        keys::set(keys::version, 5);
-        keys::set(keys::step_no, 41);
-        keys::set(keys::isCameraTutorial, true);
-        keys::flush();
-        Util::closeDatabase();
-    }
-    std::string cap(const std::string& name) const { return "capture " + out_ + "/" + name + "\n"; }
-    std::string dump(const std::string& name) const { return "dump " + out_ + "/" + name + "\n"; }
-
-    std::string data_, out_;
+    CameraScript() : OwnerScriptFixture("QB_CAMERA_CAPTURES", "camera-script", kClock) {}
 };
 
 TEST_F(CameraScript, AFramedShotGoesIntoTheAlbumAndOpensThere) {
-    prepare();
+    prepare([] { keys::set(keys::isCameraTutorial, true); });
     const std::string script =
         "wait 5\n"
         // The camera button of the menu bar; grow the viewfinder from its corner ring.

@@ -284,7 +284,9 @@ TEST_F(CrashTest, KilledAtRandomMomentsTheSavedGameStaysConsistentAndStarts) {
     // A run that meets less load than the timed ones may end before its kill
     // moment; most must still be killed.
     EXPECT_GE(killed, runs / 2) << "most runs are killed before they end by themselves";
-    if (runs >= 20) EXPECT_GE(stages.size(), 4u) << "the kill moments spread over the playthroughs' stages";
+    if (runs >= 20) {
+        EXPECT_GE(stages.size(), 4u) << "the kill moments spread over the playthroughs' stages";
+    }
 }
 
 } // namespace
