@@ -24,6 +24,9 @@ std::array<std::string, 2> MyErrorLayer::ReErrorArr(int code) {
     case 100: return {"通信失败", "请在信号好的地方\n重新尝试"};
     case 101: return {"设定时间错误", "请修改手机的\n时间设定"};
     case 102: return {"维护中", "非常抱歉，\n请等待结束。"};
+    // The device refused a write (full storage, a folder that cannot be
+    // written, a database held by another program): nothing was changed.
+    case 103: return {"无法保存", "游戏数据无法保存，\n本次操作已取消。\n请确认存储空间是否充足。"};
     default: return {"发生错误", "如果没有解决\n请进行咨询。"};
     }
 }

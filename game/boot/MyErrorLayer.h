@@ -11,6 +11,8 @@ class MyErrorLayer : public engine::LayerColor {
 public:
     static constexpr int kReplyZ = 40000;    // z of popups for network replies
     static constexpr int kFormTag = 996;     // tag and z of shop and form refusals
+    static constexpr int kNetworkError = 100; // a request that got no valid reply
+    static constexpr int kStorageError = 103; // a save the device refused; nothing changed
 
     static MyErrorLayer* create();
     const char* className() const override { return "MyErrorLayer"; }
