@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "engine/WriteFaults.h"
+
 namespace engine::detail {
 namespace {
 
@@ -28,6 +30,10 @@ bool writeFileAtomically(const std::string& path, const std::string& data, std::
     if (path.empty() || path.back() == '/') {
         if (error) *error = "not a file path";
         return false;
+    }
+    if (WriteFaults::shouldFail(path)) {
+        errno = ENOSPC;
+        return fail(error, "write " + path);
     }
     static std::atomic<unsigned> counter{0};
     const std::string tmp = path + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(counter++);

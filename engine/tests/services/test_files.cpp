@@ -5,6 +5,7 @@
 
 #include "TempDir.h"
 #include "engine/FileUtils.h"
+#include "engine/WriteFaults.h"
 
 using engine::FileUtils;
 
@@ -122,4 +123,21 @@ TEST_F(FileUtilsTest, RemoveAndAtomicWrite) {
     EXPECT_TRUE(log.contains("no/such/dir/x"));
     EXPECT_FALSE(fu().writeFileAtomically(dir.str(), "data"));
     EXPECT_EQ(dir.count(), 0u);
+}
+
+TEST_F(FileUtilsTest, ArmedWriteFaultsFailOnlyTheNamedFileAndOnlyAsOftenAsArmed) {
+    TempDir dir;
+    const std::string save = dir.file("save.kv");
+    ASSERT_TRUE(fu().writeFileAtomically(save, "kept"));
+    engine::WriteFaults::failWrites("save.kv", 2);
+    EXPECT_TRUE(fu().writeFileAtomically(dir.file("other.kv"), "x"));
+    EXPECT_FALSE(fu().writeFileAtomically(save, "lost"));
+    EXPECT_FALSE(fu().writeFileAtomically(save, "lost"));
+    EXPECT_EQ(dir.read("save.kv"), "kept") << "a failed write leaves the old file";
+    EXPECT_TRUE(fu().writeFileAtomically(save, "third"));
+    engine::WriteFaults::failWrites("save.kv");
+    EXPECT_FALSE(fu().writeFileAtomically(save, "x"));
+    engine::WriteFaults::clear();
+    EXPECT_TRUE(fu().writeFileAtomically(save, "x"));
+    EXPECT_EQ(dir.count(), 2u) << "no temporary file left behind";
 }
