@@ -14,6 +14,7 @@ public:
     static constexpr int kFormTag = 996;     // tag and z of shop and form refusals
     static constexpr int kNetworkError = 100; // a request that got no valid reply
     static constexpr int kStorageError = Wallet::kNotStoredCode; // a save the device refused
+    static constexpr int kPaymentDeferred = 107; // koban noted, paid at the next start
 
     static MyErrorLayer* create();
     const char* className() const override { return "MyErrorLayer"; }

@@ -381,9 +381,8 @@ void GameLayer::endSalesView() {
     const int gift = 1 + Util::retRandumNum(2);
     // Added to the balance as it is when stored, so a payment made in the
     // meantime is kept.
-    runAction(engine::Sequence::create(engine::DelayTime::create(1.5f), engine::CallFunc::create([this, gift] {
-        pointChange(keys::get(keys::silverCoin), keys::get(keys::goldCoin) + gift, true);
-    })));
+    runAction(engine::Sequence::create(engine::DelayTime::create(1.5f),
+                                       engine::CallFunc::create([this, gift] { payOwner(0, gift); })));
     shareSucceeded = false;
 
     auto* panel = visitorPopup(kModal, kVisitorPanel);
