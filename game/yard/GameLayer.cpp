@@ -70,6 +70,12 @@ bool GameLayer::init() {
     // a stop between closing the record and storing the coins is paid now.
     initStatusSet();
     const bool paymentSettled = settlePendingPayment();
+    // A share asked for by a sales cat of an earlier run (the game closed
+    // with its dialog open) no longer counts for anyone.
+    if (keys::get(keys::salesCatMode)) {
+        keys::set(keys::salesCatMode, false);
+        keys::flush();
+    }
 
     // 8. The yard node.
     auto* yard = engine::Sprite::create("bg01.png");
@@ -293,7 +299,7 @@ void GameLayer::runFlagBus() {
         clear(keys::isByteEnd);
     }
     if (raised(keys::isCatShareUpdate)) {
-        if (keys::get(keys::isShareSuccess)) {
+        if (keys::get(keys::isShareSuccess) && salesCatInYard()) {
             shareSucceeded = true;
             scheduleOnce([this](float) { salesCatCryingBye2(); }, 0.1f, "salesCatCryingBye2");
         }

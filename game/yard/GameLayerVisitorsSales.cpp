@@ -218,6 +218,12 @@ void GameLayer::pushSalesView(engine::Ref* sender) {
     }
 }
 
+bool GameLayer::salesCatInYard() const {
+    if (auto* yard = yardNode(); yard && yard->getChildByTag(kSalesCatNode)) return true;
+    auto* panel = panelOf(const_cast<GameLayer*>(this), kModal, kVisitorPanel);
+    return panel && panel->getChildByTag(kSalesText);
+}
+
 void GameLayer::pushSalesTwitter(engine::Ref*) {
     if (salesCapturing_) return;  // one share at a time
     ui::playSe("button.mp3");
