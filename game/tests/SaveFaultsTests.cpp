@@ -10,6 +10,7 @@
 #include <sqlite3.h>
 #include <sys/mount.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -352,7 +353,9 @@ protected:
         ASSERT_FALSE(HasFatalFailure());
         const Ledger before = Ledger::read();
         fail();
+        const auto start = std::chrono::steady_clock::now();
         op.act();
+        const double actMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         const bool told = playerWasTold();
         heal();
         const Ledger after = restart();
@@ -363,8 +366,8 @@ protected:
         if (after == before && faultHits) EXPECT_TRUE(told) << "nothing was saved and the player was not told";
         if (!faultHits) EXPECT_EQ(after, succeeded) << "a fault that touches nothing of it changes nothing";
         if (std::getenv("QB_SAVE_FAULTS_TRACE"))
-            std::printf("%-18s %-40s %s told=%d\n", op.name, fault.c_str(),
-                        after == before ? "unchanged" : after == succeeded ? "done" : "MIXED", told);
+            std::printf("%-18s %-40s %s told=%d %.1f ms\n", op.name, fault.c_str(),
+                        after == before ? "unchanged" : after == succeeded ? "done" : "MIXED", told, actMs);
         EXPECT_EQ(after.pending, "") << "a noted payment is settled at the next start";
     }
 
