@@ -15,11 +15,9 @@
 
 namespace {
 
-// The running job: the first row in table order marked in use.
 const Util::Row* runningJob(const Util::Rows& rows) {
-    for (const auto& r : rows)
-        if (r.size() > 9 && std::atoi(r[7].c_str()) != 0) return &r;
-    return nullptr;
+    const Util::Row* r = ByteLayer::runningRow(rows);
+    return r && r->size() > 9 ? r : nullptr;
 }
 
 engine::Label* whiteLabel(const std::string& text, float size) {
