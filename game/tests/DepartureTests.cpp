@@ -98,6 +98,7 @@ TEST(DepartureRules, PercentageAndPayment) {
         {20, 100, "", "", 20, 40, 3},
         {10, 0, "", "", 0, 40, 3},                // no target: 0 %, never a division by zero
         {150, 100, "1", "11", 95, 40, 3},         // whole numbers: 11 is not 1
+        {-30, 100, "", "", 0, 40, 3},             // a grumpy cat: never below 0 %
     };
     for (const Case& c : cases) {
         const Util::Row cat{"5", "", "2026-01-01 10:00:00", "", "", "90", "0", c.food, "1", std::to_string(c.t), "", "", "0"};
@@ -131,6 +132,25 @@ TEST(DepartureRules, CardTimingCommentsAndEventBonus) {
     EXPECT_EQ(empty.size(), 13u) << "a cat-list row has 13 fields";
     EXPECT_EQ(empty[0], "0");
     EXPECT_EQ(empty[12], "0");
+}
+
+// A catalogue price near 2^31 or below zero, or an enormous satisfaction,
+// still gives a report the server takes: the amounts are held to its range.
+TEST(DepartureRules, PaymentsStayWithinWhatTheReportAndTheBalancesHold) {
+    struct Case { int t, s, silver, gold; int percent, paidSilver, paidGold; };
+    const Case cases[] = {
+        {400, 100, INT32_MAX - 1, 2000000000, 175, INT32_MAX, INT32_MAX},
+        {120, 100, -40, -3, 105, 0, 0},
+        {INT32_MAX, 1, 3, 0, GameLayer::kMaxReportedPercent, 30000, 0},
+    };
+    for (const Case& c : cases) {
+        const Util::Row cat{"5", "", "2026-01-01 10:00:00", "", "", "90", "0", "", "1", std::to_string(c.t), "", "", "0"};
+        const Util::Row about{"猫", "1", "2", std::to_string(c.s), std::to_string(c.silver), std::to_string(c.gold), ""};
+        const auto d = GameLayer::departureOf(cat, about);
+        EXPECT_EQ(d.percent, c.percent) << c.t;
+        EXPECT_EQ(d.silver, c.paidSilver) << c.t;
+        EXPECT_EQ(d.gold, c.paidGold) << c.t;
+    }
 }
 
 TEST_F(Departure, StayEndsAfterTheKindsHoursAndTheCatQueuesAtTheDoor) {

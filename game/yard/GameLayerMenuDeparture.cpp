@@ -123,18 +123,20 @@ GameLayer::Departure GameLayer::departureOf(const Util::Row& cat, const Util::Ro
     const int t = field(cat, 9), s = field(about, 3);
     const bool favourites = Util::isFavouritesEaten(text(about, 6), text(cat, 7));
     // A target of 0 gives 0 % (no payment), never a division by zero.
-    int p = Util::resultPercent(t, s, favourites);
-    d.silver = field(about, 4);
-    d.gold = field(about, 5);
+    long long p = Util::resultPercent(t, s, favourites);
+    long long silver = field(about, 4), gold = field(about, 5);
+    // What the report can carry and the balances can hold: a catalogue price
+    // near the limit, or below zero, must not make the server refuse the
+    // departure for ever. The payment follows the percentage reported.
     if (p > 99) {
-        p = (t - s) / 4 + 100;
-        auto raised = [p](int price) {
-            return static_cast<int>(static_cast<double>(static_cast<long long>(price) * p) * 0.01);
-        };
-        d.silver = raised(d.silver);
-        d.gold = raised(d.gold);
+        p = std::min<long long>((static_cast<long long>(t) - s) / 4 + 100, kMaxReportedPercent);
+        auto raised = [p](long long price) { return static_cast<long long>(static_cast<double>(price * p) * 0.01); };
+        silver = raised(silver);
+        gold = raised(gold);
     }
-    d.percent = p;
+    d.percent = static_cast<int>(std::clamp<long long>(p, 0, kMaxReportedPercent));
+    d.silver = static_cast<int>(std::clamp<long long>(silver, 0, INT32_MAX));
+    d.gold = static_cast<int>(std::clamp<long long>(gold, 0, INT32_MAX));
     return d;
 }
 
