@@ -202,11 +202,8 @@ TEST_F(Byte, YardAfterTheEndSettlesFullHoursAndRewardsCatsBelowTarget) {
     stepFrames(1);
     EXPECT_FALSE(keys::get(keys::isByteEnd));
     EXPECT_EQ(text(yard_, GameLayer::kHudSilverLabel), "40");
-    for (const auto& c : yard_->catList) {
-        if (std::atoi(c[0].c_str()) == rare4) {
-            EXPECT_EQ(c[9], "28");
-        }
-    }
+    ASSERT_NE(yard_->roster().at(yard_->roster().tagOf(rare4)), nullptr);
+    EXPECT_EQ(yard_->roster().at(yard_->roster().tagOf(rare4))->satisfaction, 28);
 
     // Opened for its popup only: the popup's button closes the whole screen.
     press(popupButton(popup, 460));

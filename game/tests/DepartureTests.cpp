@@ -67,10 +67,9 @@ protected:
     }
     // Cats whose pictures the cat rules did not put in the yard get one here.
     void ensureCats() {
-        for (std::size_t i = 0; i < yard_->catList.size(); ++i) {
-            const int tag = static_cast<int>(i) + 1;
-            if (yard_->catByTag(tag) || yard_->catList[i][0] == "0") continue;
-            auto* c = Cats::create(std::atoi(yard_->catList[i][5].c_str()));
+        for (int tag = 1; tag <= yard_->roster().slots(); ++tag) {
+            if (yard_->catByTag(tag) || !yard_->roster().at(tag)) continue;
+            auto* c = Cats::create(yard_->roster().at(tag)->kind);
             ASSERT_NE(c, nullptr);
             c->setPosition(100, 150);
             yard_->yardNode()->addChild(c, 1, tag);
@@ -222,7 +221,7 @@ TEST_F(Departure, DoorOpenedTwiceReportsOnceAndPaysOnce) {
     ASSERT_EQ(departed.size(), 1u);
     EXPECT_EQ(departed[0][12], "105");
     EXPECT_TRUE(Util::getAllCatData(true).empty());
-    EXPECT_TRUE(yard_->catList.empty()) << "the last slot is dropped";
+    EXPECT_EQ(yard_->roster().slots(), 0) << "the last slot is dropped";
     EXPECT_EQ(yard_->getChildByTag(LoadingLayer::kTag), nullptr);
     EXPECT_FALSE(yard_->catLeavingAtDoor);
 
@@ -284,8 +283,9 @@ TEST_F(Departure, FailedCatPaysNothingAndAMiddleSlotStaysFree) {
     EXPECT_NE(peer.lastBody().find("percent=95"), std::string::npos) << peer.lastBody();
     EXPECT_EQ(keys::get(keys::silverCoin), 500);
     EXPECT_EQ(keys::get(keys::goldCoin), 10);
-    ASSERT_EQ(yard_->catList.size(), 2u);
-    EXPECT_EQ(yard_->catList[0], GameLayer::emptySlotRow());
+    ASSERT_EQ(yard_->roster().slots(), 2);
+    EXPECT_TRUE(yard_->roster().slot(1)->freed());
+    EXPECT_EQ(yard_->roster().slot(1)->kind, 1) << "a freed slot reads as kind 1";
     EXPECT_EQ(yard_->catByTag(1), nullptr);
     EXPECT_NE(yard_->catByTag(2), nullptr) << "the other cat keeps its tag";
     // 80 to 99 %: the percentage counts up over 1 s, then the encouragement.

@@ -117,12 +117,7 @@ void GameLayer::endByte(engine::Ref*) {
 
 void GameLayer::delByte() {
     // Settling rewarded the cats in the records: take their new satisfaction.
-    const Util::Rows fresh = Util::getAllCatData(true);
-    for (auto& cat : catList) {
-        if (cat.size() <= 9) continue;
-        for (const auto& r : fresh)
-            if (r.size() > 9 && r[0] == cat[0]) cat[9] = r[9];
-    }
+    roster_.reloadSatisfaction();
     removeChildByTag(kAbsenceNotice);
     removeChildByTag(kJobText);
 }
