@@ -13,6 +13,9 @@ public:
     static constexpr int kFormTag = 996;     // tag and z of shop and form refusals
     static constexpr int kNetworkError = 100; // a request that got no valid reply
     static constexpr int kStorageError = 103; // a save the device refused; nothing changed
+    static constexpr int kRecordsLost = 104;  // a damaged database was kept aside and made anew
+    static constexpr int kOwnerLost = 105;    // the key-value store was damaged beyond its copy
+    static constexpr int kPictureNotSaved = 106; // a picture for the album or the gallery
 
     static MyErrorLayer* create();
     const char* className() const override { return "MyErrorLayer"; }
