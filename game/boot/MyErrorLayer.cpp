@@ -84,8 +84,11 @@ void MyErrorLayer::closePopup(engine::Ref* sender) {
     auto* node = dynamic_cast<engine::Node*>(sender);
     const bool restart = node && node->getTag() != 0;
     ui::playSe("button.mp3");
+    // Removing the popup may end it: what runs afterwards is held here.
+    const std::function<void()> onClose = std::move(onClose_);
     removeFromParent();
     if (restart) SceneFlow::goToBoot();
+    if (onClose) onClose();
 }
 
 MyErrorLayer* MyErrorLayer::show(engine::Node* parent, int code, int flag, int z, int tag) {

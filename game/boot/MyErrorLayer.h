@@ -3,6 +3,7 @@
 // by a numeric code. The OK button's tag carries the restart flag: 0 only
 // closes the popup, anything else also starts over at the boot scene.
 #include <array>
+#include <functional>
 #include <string>
 
 #include "engine/Node.h"
@@ -25,10 +26,13 @@ public:
 
     void viewPopup(int code, int flag);
     void closePopup(engine::Ref* sender);
+    // Runs once the popup has been closed with OK (after the restart, if any).
+    void setOnClose(std::function<void()> onClose) { onClose_ = std::move(onClose); }
 
     // Creates the popup, adds it to parent with the tag and z, and shows it.
     static MyErrorLayer* show(engine::Node* parent, int code, int flag, int z = kReplyZ, int tag = -1);
 
 protected:
     bool init();
+    std::function<void()> onClose_;
 };

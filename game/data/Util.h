@@ -46,11 +46,13 @@ public:
     static void closeDatabase();
 
     // ---- Start-up check ------------------------------------------------
-    // SQLite's quick check of Quillbrook.db. Damaged: the file is no
-    // database, or the check found a fault in it. A file that cannot be
-    // opened or read just now (held by another program, a folder that cannot
-    // be read) is Unknown, never called damaged.
-    enum class DatabaseState { Sound, Damaged, Unknown };
+    // Quillbrook.db as the start finds it, looked at before anything writes
+    // to it. Missing: no file (a fresh start). Empty: zero-length, or a
+    // database without a single table. Damaged: SQLite's quick check calls
+    // it no database or finds a fault in it. A file that cannot be opened or
+    // read just now (held by another program, a folder that cannot be read)
+    // is Unknown, never called damaged.
+    enum class DatabaseState { Sound, Missing, Empty, Damaged, Unknown };
     static DatabaseState checkDatabase();
     // Whether the database holds any table (a registered owner's always does).
     static bool hasTables();

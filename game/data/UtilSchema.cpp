@@ -1,4 +1,8 @@
 // Util: the schema and the catalogue (import and getters).
+#include <sys/stat.h>
+
+#include <cerrno>
+
 #include "data/Database.h"
 #include "data/Util.h"
 #include "engine/FileUtils.h"
@@ -130,8 +134,14 @@ void Util::createTables() {
 // ---- Start-up check ---------------------------------------------------------
 
 Util::DatabaseState Util::checkDatabase() {
+    // Opening a file writes its header, so what is not there, or zero-length,
+    // is found before the connection touches it.
+    struct stat st{};
+    if (::stat(dbdetail::databasePath().c_str(), &st) != 0)
+        return errno == ENOENT ? DatabaseState::Missing : DatabaseState::Unknown;
+    if (st.st_size == 0) return DatabaseState::Empty;
     switch (dbdetail::quickCheck()) {
-    case dbdetail::Health::Sound: return DatabaseState::Sound;
+    case dbdetail::Health::Sound: return hasTables() ? DatabaseState::Sound : DatabaseState::Empty;
     case dbdetail::Health::Damaged: return DatabaseState::Damaged;
     case dbdetail::Health::Unknown: break;
     }

@@ -204,8 +204,14 @@ void EditLayer::onChangeOwner(const online::NameChangeResult& result, const std:
         MyErrorLayer::show(this, online::errorCode(result.outcome), 1);
         return;
     }
+    const std::string before = keys::get(keys::owner);
     keys::set(keys::owner, name);
-    keys::flush();
+    if (!keys::flush()) {
+        // The server took the name but this device could not store it.
+        keys::set(keys::owner, before);
+        MyErrorLayer::show(this, MyErrorLayer::kStorageError, 1);
+        return;
+    }
     scheduleOnce(
         [this](float) {
             LoadingLayer::closeIn(this);

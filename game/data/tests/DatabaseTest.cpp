@@ -456,15 +456,14 @@ TEST_F(Connection, TheQuickCheckFindsADamagedFileWhichIsKeptAsideForAFreshOne) {
         const char* what;
         std::string content;
         State state;
-        bool tables;
     };
     const Case cases[] = {
-        {"sound", good, State::Sound, true},
-        {"zero-length", "", State::Sound, false},  // a valid empty database: the owner decides
-        {"truncated", good.substr(0, good.size() / 2), State::Damaged, false},
-        {"cut inside the header", good.substr(0, 50), State::Damaged, false},
-        {"garbage", std::string(20000, 'g'), State::Damaged, false},
-        {"bytes overwritten", flipped, State::Damaged, true},
+        {"sound", good, State::Sound},
+        {"zero-length", "", State::Empty},  // the owner decides: fresh, or cut to nothing
+        {"truncated", good.substr(0, good.size() / 2), State::Damaged},
+        {"cut inside the header", good.substr(0, 50), State::Damaged},
+        {"garbage", std::string(20000, 'g'), State::Damaged},
+        {"bytes overwritten", flipped, State::Damaged},
     };
     int moved = 0;
     for (const Case& c : cases) {
@@ -472,16 +471,16 @@ TEST_F(Connection, TheQuickCheckFindsADamagedFileWhichIsKeptAsideForAFreshOne) {
         Util::closeDatabase();
         std::ofstream(dbPath(), std::ios::binary | std::ios::trunc) << c.content;
         EXPECT_EQ(Util::checkDatabase(), c.state);
-        if (c.state == State::Sound) {
-            EXPECT_EQ(Util::hasTables(), c.tables);
+        if (c.state != State::Damaged) {
+            EXPECT_EQ(readAll(dbPath()), c.content) << "looked at, not written";
+            continue;
         }
-        if (c.state != State::Damaged) continue;
         const std::string aside = Util::moveDatabaseAside();
         ++moved;
         EXPECT_EQ(aside.rfind(dbPath() + ".damaged-20160305-151000", 0), 0u) << aside;
         EXPECT_EQ(readAll(aside), c.content) << "kept as it was";
         // The fresh file takes the catalogue and records again.
-        EXPECT_FALSE(Util::hasTables());
+        EXPECT_EQ(Util::checkDatabase(), State::Missing);
         importAll();
         EXPECT_EQ(Util::checkDatabase(), State::Sound);
         EXPECT_EQ(Util::getAboutAllData().size(), 5u);
