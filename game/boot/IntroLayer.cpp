@@ -247,7 +247,7 @@ void IntroLayer::onRegistOwner(const online::RegistrationResult& result, const s
     // Failures leave the loading popup under the error popup, whose OK
     // button starts over.
     if (result.outcome != online::Outcome::Ok || result.ownerNo <= 0) {
-        MyErrorLayer::show(this, failureCode(result.outcome), 1);
+        MyErrorLayer::showRequestFailure(this, failureCode(result.outcome), 1);
         return;
     }
     // The owner exists for the game only once its catalogue is in place:
@@ -334,7 +334,7 @@ void IntroLayer::onTimeCheck(const online::TimeCheckResult& result) {
         LoadingLayer::closeIn(this);
         // Maintenance: the player waits on the title until the next start.
         const bool refused = result.outcome == online::Outcome::Refused;
-        MyErrorLayer::show(this, failureCode(result.outcome), refused ? 0 : 1);
+        MyErrorLayer::showRequestFailure(this, failureCode(result.outcome), refused ? 0 : 1);
         return;
     }
     keys::set(keys::weather_no, result.weather);

@@ -31,6 +31,12 @@ public:
 
     // Creates the popup, adds it to parent with the tag and z, and shows it.
     static MyErrorLayer* show(engine::Node* parent, int code, int flag, int z = kReplyZ, int tag = -1);
+    // The same for a request to the game server that failed (code 100 or
+    // 102). A request that got no reply while this device cannot store
+    // anything either shows the storage error: a full device stops the
+    // embedded server too, and the storage is what the player can set right.
+    // Finding out writes the key-value store once more.
+    static MyErrorLayer* showRequestFailure(engine::Node* parent, int code, int flag);
 
 protected:
     bool init();

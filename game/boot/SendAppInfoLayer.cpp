@@ -48,7 +48,7 @@ void SendAppInfoLayer::http_getapplist() {
 
 void SendAppInfoLayer::onAppList(const online::AppListResult& result) {
     if (result.outcome == online::Outcome::TransportFailure) {
-        MyErrorLayer::show(this, 100, 1);
+        MyErrorLayer::showRequestFailure(this, MyErrorLayer::kNetworkError, 1);
         return;
     }
     if (!result.skip && !applyAppList(result.apps)) {

@@ -201,7 +201,7 @@ void EditLayer::http_ChangeOwner(const std::string& name) {
 void EditLayer::onChangeOwner(const online::NameChangeResult& result, const std::string& name) {
     if (result.outcome != online::Outcome::Ok) {
         // The OK button starts over at the boot scene.
-        MyErrorLayer::show(this, online::errorCode(result.outcome), 1);
+        MyErrorLayer::showRequestFailure(this, online::errorCode(result.outcome), 1);
         return;
     }
     const std::string before = keys::get(keys::owner);

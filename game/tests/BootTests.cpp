@@ -591,7 +591,7 @@ TEST_F(BootTest, ADamagedDatabaseIsKeptAsideMadeAnewAndThePlayerIsTold) {
         const std::size_t asked = peer.paths().size();
         IntroLayer* intro = boot();
         ASSERT_EQ(shown(intro), std::make_pair(title(104), 0));
-        EXPECT_EQ(MyErrorLayer::ReErrorArr(104)[1], "院子里的猫、来访记录、食物、\n道具、设施和相册已丢失。\n损坏的文件已另存保留。");
+        EXPECT_EQ(MyErrorLayer::ReErrorArr(104)[1], "院子里的猫、来访记录、食物道具\n和相册已丢失，损坏文件已保留。");
         EXPECT_EQ(intro->getChildByTag(IntroLayer::kLoading), nullptr) << "the boot waits for OK";
         EXPECT_EQ(peer.paths().size(), asked);
         EXPECT_EQ(keptCopies("Quillbrook.db.damaged-"), std::vector<std::string>{content});
@@ -629,7 +629,7 @@ TEST_F(BootTest, BothKeyValueFilesDamagedTellThePlayerAndKeepTheCopies) {
         engine::UserDefault::getInstance().reload();  // as a new start finds them
         IntroLayer* intro = boot();
         ASSERT_EQ(shown(intro), std::make_pair(title(105), 0));
-        EXPECT_EQ(MyErrorLayer::ReErrorArr(105)[1], "主人名、小判和设定已丢失，\n请重新注册。\n损坏的文件已另存保留。");
+        EXPECT_EQ(MyErrorLayer::ReErrorArr(105)[1], "主人名、小判和设定已丢失，\n请重新注册。损坏文件已保留。");
         EXPECT_EQ(intro->getChildByTag(IntroLayer::kPolicy), nullptr) << "the terms wait for OK";
         EXPECT_EQ(keptCopies("UserDefault.kv.damaged-"), std::vector<std::string>{main});
         EXPECT_EQ(keptCopies("UserDefault.kv.bak.damaged-"), std::vector<std::string>{copy});
