@@ -60,6 +60,24 @@ bool insertRow(catalogue::Catalogue which, const std::vector<std::string>& field
     return st.run();
 }
 
+// Inserts every row in file order; -1 once goOn says the transaction is gone.
+template <typename GoOn>
+int insertAll(catalogue::Catalogue which, const std::vector<std::vector<std::string>>& rows, const GoOn& goOn) {
+    int inserted = 0;
+    for (const auto& row : rows) {
+        if (insertRow(which, row)) ++inserted;
+        if (!goOn()) return -1;
+    }
+    return inserted;
+}
+
+// The data rows of a catalogue text; none (logged) for a broken file.
+std::vector<std::vector<std::string>> dataRows(const catalogue::Info& info, const std::string& text) {
+    auto rows = catalogue::rows(text);
+    if (rows.empty()) QB_LOGW("%s holds no data line: a broken file, nothing read from it", info.fileName);
+    return rows;
+}
+
 // Runs fill inside one immediate transaction, so either all of its rows go
 // in or none. fill returns the rows inserted or -1; with -1, or when the
 // database ended the transaction itself (an I/O error), nothing is kept.
@@ -166,11 +184,8 @@ void Util::regByteAbout(const std::vector<std::string>& fields) { insertRow(cata
 
 int Util::importCatalogueText(catalogue::Catalogue which, const std::string& text) {
     const auto& info = catalogue::info(which);
-    const auto rows = catalogue::rows(text);
-    if (rows.empty()) {
-        QB_LOGW("%s holds no data line: nothing imported", info.fileName);
-        return -1;
-    }
+    const auto rows = dataRows(info, text);
+    if (rows.empty()) return -1;
     return inTransaction(info, [&](const auto& goOn) {
         if (info.importOnce) {
             const std::string count = std::string("SELECT count(*) FROM ") + info.table;
@@ -178,12 +193,7 @@ int Util::importCatalogueText(catalogue::Catalogue which, const std::string& tex
             if (!st.ok() || st.step() != SQLITE_ROW) return -1;
             if (st.integer(0) > 0) return 0; // imported before: keep its numbering
         }
-        int inserted = 0;
-        for (const auto& row : rows) {
-            if (insertRow(which, row)) ++inserted;
-            if (!goOn()) return -1;
-        }
-        return inserted;
+        return insertAll(which, rows, goOn);
     });
 }
 
@@ -194,11 +204,8 @@ int Util::importCatalogueFile(catalogue::Catalogue which) {
 
 int Util::restoreCatalogueText(catalogue::Catalogue which, const std::string& text) {
     const auto& info = catalogue::info(which);
-    const auto rows = catalogue::rows(text);
-    if (rows.empty()) {
-        QB_LOGW("%s holds no data line: nothing restored", info.fileName);
-        return -1;
-    }
+    const auto rows = dataRows(info, text);
+    if (rows.empty()) return -1;
     // The rows the table lacks, found by reading only, so a sound catalogue
     // costs no write at all.
     const std::string present = std::string("SELECT 1 FROM ") + info.table + " WHERE " + info.identity + "=?";
@@ -223,7 +230,6 @@ int Util::restoreCatalogueText(catalogue::Catalogue which, const std::string& te
     }
     if (missing.empty()) return 0;
     const int restored = inTransaction(info, [&](const auto& goOn) {
-        int inserted = 0;
         if (!info.importOnce) {
             // Cat kinds and items hold nothing of the player's: the whole
             // table is read in again, in file order, so the catalogue's order
@@ -231,12 +237,9 @@ int Util::restoreCatalogueText(catalogue::Catalogue which, const std::string& te
             const std::string clear = std::string("DELETE FROM ") + info.table + ";";
             const std::string restart = std::string("DELETE FROM sqlite_sequence WHERE name='") + info.table + "';";
             if (!dbdetail::exec(clear.c_str()) || !dbdetail::exec(restart.c_str())) return -1;
-            for (const auto& row : rows) {
-                if (insertRow(which, row)) ++inserted;
-                if (!goOn()) return -1;
-            }
-            return inserted;
+            return insertAll(which, rows, goOn);
         }
+        int inserted = 0;
         for (const auto& row : missing) {
             Statement st(info.restoreSql);
             if (!st.ok()) return -1;
