@@ -33,6 +33,8 @@ std::array<std::string, 2> MyErrorLayer::ReErrorArr(int code) {
     case 104: return {"记录已损坏", "院子里的猫、来访记录、食物道具\n和相册已丢失，损坏文件已保留。"};
     case 105: return {"主人资料已损坏", "主人名、小判和设定已丢失，\n请重新注册。损坏文件已保留。"};
     case 106: return {"无法保存", "照片无法保存。\n请确认存储空间是否充足。"};
+    // A departure's koban could not be saved: noted, they follow at the next start.
+    case 107: return {"无法保存", "小判暂未保存，下次启动时补发。\n请确认存储空间是否充足。"};
     default: return {"发生错误", "如果没有解决\n请进行咨询。"};
     }
 }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "Wallet.h"
 #include "engine/Node.h"
 
 class MyErrorLayer : public engine::LayerColor {
@@ -13,10 +14,11 @@ public:
     static constexpr int kReplyZ = 40000;    // z of popups for network replies
     static constexpr int kFormTag = 996;     // tag and z of shop and form refusals
     static constexpr int kNetworkError = 100; // a request that got no valid reply
-    static constexpr int kStorageError = 103; // a save the device refused; nothing changed
+    static constexpr int kStorageError = Wallet::kNotStoredCode; // a save the device refused
     static constexpr int kRecordsLost = 104;  // a damaged database was kept aside and made anew
     static constexpr int kOwnerLost = 105;    // the key-value store was damaged beyond its copy
     static constexpr int kPictureNotSaved = 106; // a picture for the album or the gallery
+    static constexpr int kPaymentDeferred = 107; // koban noted, paid at the next start
 
     static MyErrorLayer* create();
     const char* className() const override { return "MyErrorLayer"; }

@@ -84,7 +84,9 @@ std::vector<std::vector<std::string>> dataRows(const catalogue::Info& info, cons
 template <typename Fill>
 int inTransaction(const catalogue::Info& info, Fill fill) {
     sqlite3* db = dbdetail::connection();
-    if (db == nullptr || !dbdetail::exec("BEGIN IMMEDIATE;")) return -1;
+    if (db == nullptr) return -1;
+    dbdetail::Transaction transaction;
+    if (!transaction.ok()) return -1;
     const int inserted = fill([db, &info] {
         // A failing row (e.g. a duplicate cNo) is dropped on its own; an
         // error that ended the whole transaction ends the import.
@@ -92,11 +94,7 @@ int inTransaction(const catalogue::Info& info, Fill fill) {
         QB_LOGW("import of %s abandoned: %s", info.fileName, sqlite3_errmsg(db));
         return false;
     });
-    if (sqlite3_get_autocommit(db)) return -1;
-    if (inserted < 0 || !dbdetail::exec("COMMIT;")) {
-        dbdetail::exec("ROLLBACK;");
-        return -1;
-    }
+    if (inserted < 0 || sqlite3_get_autocommit(db) || !transaction.commit()) return -1;
     return inserted;
 }
 

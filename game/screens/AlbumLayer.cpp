@@ -289,10 +289,9 @@ void AlbumLayer::pushImgDelBtn(engine::Ref*) {
     ui::playSe("button.mp3");
     if (selected_ != 0) {
         const Util::Row row = Util::getImgInfo(selected_);
-        Util::delImgList(selected_);
         // The row goes first; a file that cannot be removed is left behind.
         // While the row stays (the database refused), so does its file.
-        if (!Util::getImgInfo(selected_)[1].empty()) {
+        if (!Util::delImgList(selected_)) {
             MyErrorLayer::show(this, MyErrorLayer::kStorageError, 0);
         } else if (const std::string path = row.size() >= 3 ? picturePath(row[1]) : std::string(); !path.empty()) {
             engine::FileUtils::getInstance().removeFile(path);

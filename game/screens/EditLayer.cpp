@@ -204,11 +204,10 @@ void EditLayer::onChangeOwner(const online::NameChangeResult& result, const std:
         MyErrorLayer::showRequestFailure(this, online::errorCode(result.outcome), 1);
         return;
     }
-    const std::string before = keys::get(keys::owner);
     keys::set(keys::owner, name);
     if (!keys::flush()) {
-        // The server took the name but this device could not store it.
-        keys::set(keys::owner, before);
+        // The server took the name but this device could not store it (the
+        // store keeps the old one).
         MyErrorLayer::show(this, MyErrorLayer::kStorageError, 1);
         return;
     }
