@@ -92,7 +92,7 @@ public:
         return std::string(scheme) + "://127.0.0.1:" + std::to_string(port_) + path;
     }
 
-    static constexpr std::size_t kEndlessLimit = 64u << 20;
+    static constexpr std::size_t kEndlessLimit = 128u << 20;
     std::size_t endlessSent() const { return endlessSent_; }
 
 private:
@@ -264,7 +264,7 @@ TEST_F(HttpTest, RepliesAreCappedAndAnEndlessBodyIsCutOff) {
     // Cut off at the cap: the peer saw the connection close long before its
     // own limit, and the client never held more than about the cap.
     EXPECT_LT(server.endlessSent(), Server::kEndlessLimit / 2);
-    EXPECT_LT(peakMemoryKiB() - peakBefore, 16 * 1024);
+    EXPECT_LT(peakMemoryKiB() - peakBefore, 48 * 1024);  // sanitizers included; without the cap, above 128 MiB
 }
 
 TEST_F(HttpTest, CancelledAndOrphanedRequestsAreNeverCalledBack) {
