@@ -59,8 +59,7 @@ bool ByteLayer::init() {
     setOpacity(0);
     setContentSize(ui::visibleSize());
     rows_ = Util::getAllByteAbout();
-    for (const auto& r : rows_)
-        if (toInt(r, kColIsUse) != 0) runningJob_ = toInt(r, kColNo);
+    if (const Util::Row* running = runningRow(rows_)) runningJob_ = toInt(*running, kColNo);
     hours_ = kDefaultHours;
 
     auto* listener = engine::EventListenerTouchOneByOne::create();
@@ -359,12 +358,19 @@ int ByteLayer::rewardFor(int s, int rare, int j) {
     return static_cast<int>(static_cast<long long>(s) * kFactor[rare - 2][j - 1] / 100);
 }
 
+const Util::Row* ByteLayer::runningRow(const Util::Rows& rows) {
+    for (const auto& r : rows)
+        if (toInt(r, kColIsUse) != 0) return &r;
+    return nullptr;
+}
+
 void ByteLayer::endByteView(int j) {
     runningJob_ = 0;
     for (int t = kRunningMark; t <= kRunningMark + 4; ++t) removeChildByTag(t);
     const Util::Row* r = row(j);
-    // Settled already, or nothing to settle: the screen goes.
-    if (!r || toInt(*r, kColIsUse) == 0 || toInt(*r, kColExpected) == 0) {
+    // Settled already: the screen goes. A job that promises no satisfaction
+    // still ends and is paid by the same rule (which may give nothing).
+    if (!r || toInt(*r, kColIsUse) == 0) {
         removeFromParent();
         return;
     }
