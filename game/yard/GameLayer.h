@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "CatRoster.h"
+#include "Gifts.h"
 #include "Guide.h"
 #include "YardContext.h"
 #include "YardTags.h"
@@ -149,10 +150,10 @@ public:
     void catGoodBye();
     void setByte();
     void delByte();
-    bool checkNewYearBonus();
-    bool checkLoginBonus();
-    void loginBonusBody();
-    void showNewYearBonus();
+    bool checkNewYearBonus() { return gifts_.checkNewYearBonus(); }
+    bool checkLoginBonus() { return gifts_.checkLoginBonus(); }
+    void loginBonusBody() { gifts_.loginBonusBody(); }
+    void showNewYearBonus() { gifts_.showNewYearBonus(); }
     void salesCatCryingBye2();
 
     // ---- cross-topic hand-overs: declared once here, called by one topic and
@@ -201,7 +202,6 @@ public:
 #include "GameLayerLife.inc"
 #include "GameLayerMenu.inc"
 #include "GameLayerJobs.inc"
-#include "GameLayerBonus.inc"
 #include "GameLayerVisitors.inc"
 #include "GameLayerCamera.inc"
 
@@ -219,4 +219,5 @@ protected:
     CatRoster roster_;
     YardContext context_{*this, roster_, geometry_, guide_};
     Guide guide_{context_};
+    Gifts gifts_{context_};
 };
