@@ -16,6 +16,7 @@
 #include "CatRoster.h"
 #include "Gifts.h"
 #include "Guide.h"
+#include "JobNotice.h"
 #include "YardContext.h"
 #include "YardTags.h"
 #include "rules/CatRules.h"
@@ -148,8 +149,8 @@ public:
     void payOwner(int silver, int gold);
     void onBackKey();
     void catGoodBye();
-    void setByte();
-    void delByte();
+    void setByte() { jobNotice_.show(); }
+    void delByte() { jobNotice_.hide(); }
     bool checkNewYearBonus() { return gifts_.checkNewYearBonus(); }
     bool checkLoginBonus() { return gifts_.checkLoginBonus(); }
     void loginBonusBody() { gifts_.loginBonusBody(); }
@@ -201,7 +202,6 @@ public:
 #include "GameLayerCats.inc"
 #include "GameLayerLife.inc"
 #include "GameLayerMenu.inc"
-#include "GameLayerJobs.inc"
 #include "GameLayerVisitors.inc"
 #include "GameLayerCamera.inc"
 
@@ -220,4 +220,5 @@ protected:
     YardContext context_{*this, roster_, geometry_, guide_};
     Guide guide_{context_};
     Gifts gifts_{context_};
+    JobNotice jobNotice_{context_};
 };
