@@ -8,6 +8,7 @@
 
 #include "Online.h"
 #include "engine/Node.h"
+#include "engine/Ref.h"
 
 namespace engine {
 class EditBox;
@@ -40,7 +41,7 @@ public:
     static constexpr double kClockTolerance = 1800;
 
     static engine::Scene* createScene();
-    static IntroLayer* create();
+    static IntroLayer* create() { return engine::makeRef<IntroLayer>(); }
     const char* className() const override { return "IntroLayer"; }
 
     // Terms popup and its buttons.
@@ -77,7 +78,12 @@ public:
     engine::EditBox* nameBox() const;
 
 protected:
+    IntroLayer() = default;
     bool init();
+
+    template <class T, class... A>
+    friend T* engine::makeRef(A&&...);
+
     // The road of a returning owner: loading popup, update, time check.
     void bootReturningOwner();
     void showLoading();

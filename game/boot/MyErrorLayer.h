@@ -7,6 +7,7 @@
 
 #include "Wallet.h"
 #include "engine/Node.h"
+#include "engine/Ref.h"
 
 class MyErrorLayer : public engine::LayerColor {
 public:
@@ -16,7 +17,7 @@ public:
     static constexpr int kStorageError = Wallet::kNotStoredCode; // a save the device refused
     static constexpr int kPaymentDeferred = 107; // koban noted, paid at the next start
 
-    static MyErrorLayer* create();
+    static MyErrorLayer* create() { return engine::makeRef<MyErrorLayer>(); }
     const char* className() const override { return "MyErrorLayer"; }
 
     // [title, message] of a code; unknown codes get the fallback texts.
@@ -29,5 +30,9 @@ public:
     static MyErrorLayer* show(engine::Node* parent, int code, int flag, int z = kReplyZ, int tag = -1);
 
 protected:
+    MyErrorLayer() = default;
     bool init();
+
+    template <class T, class... A>
+    friend T* engine::makeRef(A&&...);
 };

@@ -37,16 +37,6 @@ void setArrowOpacity(engine::Node* layer, int menuTag, std::uint8_t opacity) {
 
 } // namespace
 
-PlayInfoLayer* PlayInfoLayer::create() {
-    auto* layer = new PlayInfoLayer();
-    if (!layer->init()) {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
-}
-
 std::map<int, PlayInfoLayer::Topic> PlayInfoLayer::readTopics(const std::string& fileText) {
     std::map<int, Topic> topics;
     const std::vector<std::string> lines = Util::split(fileText, '\r');

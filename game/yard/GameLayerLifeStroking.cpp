@@ -117,7 +117,7 @@ void GameLayer::delFukidashi(int tag) {
 
 void GameLayer::setStatusPop(int no) {
     if (getChildByTag(kStatusPopup)) return;
-    auto* popup = StatusLayer::create();
+    auto* popup = StatusLayer::create(&GameLayer::hungerValueOf);
     if (!popup) return;
     addChild(popup, kStatusPopup, kStatusPopup);
     popup->viewPopup(no);
