@@ -20,11 +20,8 @@ int tagOf(engine::Ref* sender) {
 
 // An arrow "sankaku01.png" in a menu of its own at p; the previous arrows point left.
 engine::Menu* arrow(bool previous, int tag, engine::Vec2 p, engine::MenuItem::Callback callback) {
-    auto* item = ui::button("sankaku01.png", std::move(callback), tag);
-    if (!item) return nullptr;
-    if (previous) item->setRotation(180);
-    auto* menu = engine::Menu::create(item);
-    menu->setPosition(p);
+    auto* menu = ui::arrow(tag, previous, std::move(callback));
+    if (menu) menu->setPosition(p);
     return menu;
 }
 
