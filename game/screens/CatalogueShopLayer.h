@@ -56,7 +56,8 @@ public:
     // such number. A refusal changes nothing.
     int purchase(int i);
 
-    // The price of a row, paid in gold (*gold) when priceA is 0 and priceB is not.
+    // The price shown for priceA and priceB: priceA in silver when it is not
+    // 0, otherwise priceB, in gold (*gold) when it is not 0 either.
     static int priceOf(int priceA, int priceB, bool* gold);
     // A tile's name in the small size: names of 12 or more characters are
     // cut at "(" onto two lines; the second value says whether it was.
@@ -72,7 +73,7 @@ protected:
         float popupNameSize = 16;
         float popupAboutY = -18;      // the description, below the popup's centre
         bool popupPictureScaled = true;
-        bool popupPriceClearsCoin = true;
+        bool popupPriceClearsCoin = true;  // as on the tiles (the facility popup keeps its place)
         // The picture's uniform scale by its content size (none: unscaled).
         float (*pictureScale)(engine::Size size, int i) = nullptr;
         // The tile node i + markTag that decorateTile adds, removed with its page.
