@@ -97,6 +97,8 @@ public:
     // its number) has no such row. A write that fails changes nothing.
     static bool regData(const std::string& arrival, int type, int age, int isAlive, int satisfaction);
     static bool eatFood(int no, const std::string& food, int add);
+    // A meal from bowl bowlNo: the bowl is used up and the cat fed, all or none.
+    static bool eatFromBowl(int no, const std::string& food, int add, int bowlNo);
     static bool regMofu2(int no, int add);
     static bool regItemPlay(int no, int add);
     static bool regByteReward(int no, int add);

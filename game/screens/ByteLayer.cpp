@@ -41,8 +41,7 @@ bool ByteLayer::init() {
     setOpacity(0);
     setContentSize(ui::visibleSize());
     rows_ = Util::getAllByteAbout();
-    for (const auto& r : rows_)
-        if (row::integer(r, kColIsUse) != 0) runningJob_ = row::integer(r, kColNo);
+    if (const Util::Row* running = runningRow(rows_)) runningJob_ = row::integer(*running, kColNo);
     hours_ = kDefaultHours;
 
     auto* listener = engine::EventListenerTouchOneByOne::create();
@@ -341,12 +340,19 @@ int ByteLayer::rewardFor(int s, int rare, int j) {
     return static_cast<int>(static_cast<long long>(s) * kFactor[rare - 2][j - 1] / 100);
 }
 
+const Util::Row* ByteLayer::runningRow(const Util::Rows& rows) {
+    for (const auto& r : rows)
+        if (row::integer(r, kColIsUse) != 0) return &r;
+    return nullptr;
+}
+
 void ByteLayer::endByteView(int j) {
     runningJob_ = 0;
     for (int t = kRunningMark; t <= kRunningMark + 4; ++t) removeChildByTag(t);
     const Util::Row* r = row(j);
-    // Settled already, or nothing to settle: the screen goes.
-    if (!r || row::integer(*r, kColIsUse) == 0 || row::integer(*r, kColExpected) == 0) {
+    // Settled already: the screen goes. A job that promises no satisfaction
+    // still ends and is paid by the same rule (which may give nothing).
+    if (!r || row::integer(*r, kColIsUse) == 0) {
         removeFromParent();
         return;
     }

@@ -33,7 +33,7 @@ TEST_F(CatsFixture, RestoredCatsSleepAndTheFirstFrameShowsThem) {
     addCatFrames({1, 2});
     addCatRecords({1, 2, 7});  // kind 7 has no pictures: its slot stays empty on screen
     openYard();
-    ASSERT_EQ(yard_->catList.size(), 3u);
+    ASSERT_EQ(yard_->roster().slots(), 3);
     for (int t = 1; t <= 2; ++t) {
         ASSERT_NE(cat(t), nullptr);
         EXPECT_TRUE(cat(t)->asleep) << t;

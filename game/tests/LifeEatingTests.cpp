@@ -77,7 +77,7 @@ TEST_F(LifeEating, TheMealRunsOnItsTimelineInFrames) {
     EXPECT_EQ(rec[9], "15");
     EXPECT_EQ(rec[7], "1");
     EXPECT_EQ(rec[4], Util::nowDateStr());
-    EXPECT_EQ(yard_->catList[0][9], "15") << "the yard's copy follows the record";
+    EXPECT_EQ(yard_->roster().at(1)->satisfaction, 15) << "the yard's copy follows the record";
     EXPECT_EQ(bubble(1), nullptr);
 
     stepFrames(12);  // 6.2 s

@@ -248,8 +248,8 @@ TEST_F(LifePlay, TheRadioToyStopsAfterItsCurrentRunAndTheCleanerNeedsARider) {
 }
 
 TEST_F(LifePlay, ACarriedToySitsInTheMouthAndFlipsWithTheCat) {
-    openQuietYard({1});
-    yard_->catList[0][5] = "35";  // a kind with a wide mouth
+    addCatFrames({35});
+    openQuietYard({35});  // a kind with a wide mouth
     Item* toy = placeItem(18, {160, 250});
     toy->carrier = 1;
     freeCatAt(1, {150, 240});

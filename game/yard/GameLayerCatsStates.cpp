@@ -17,9 +17,8 @@ bool poseOwnsScale(const Cats* c) {
 } // namespace
 
 int GameLayer::catKindOfTag(int tag) const {
-    const int slot = tag - 1;
-    if (slot < 0 || slot >= static_cast<int>(catList.size()) || catList[slot].size() < 6) return 0;
-    return std::atoi(catList[slot][5].c_str());
+    const CatRecord* c = roster_.slot(tag);
+    return c ? c->kind : 0;
 }
 
 void GameLayer::catStatusChange(int tag, int code) {
@@ -88,8 +87,8 @@ void GameLayer::catStatusChange(int tag, int code) {
 }
 
 void GameLayer::catChangeStart() {
-    for (std::size_t i = 0; i < catList.size(); ++i) {
-        const int tag = static_cast<int>(i) + 1;
+    for (int i = 0; i < roster_.slots(); ++i) {
+        const int tag = i + 1;
         Cats* cat = catByTag(tag);
         if (!cat) continue;
         // The pass ends at the first engaged cat: at most one cat of those
@@ -112,8 +111,8 @@ void GameLayer::catChangeStart() {
 }
 
 void GameLayer::catChangeStop() {
-    for (std::size_t i = 0; i < catList.size(); ++i) {
-        const int tag = static_cast<int>(i) + 1;
+    for (int i = 0; i < roster_.slots(); ++i) {
+        const int tag = i + 1;
         Cats* cat = catByTag(tag);
         if (!cat) continue;
         const int m = static_cast<int>(static_cast<double>(lrand48()) / 2147483648.0 * 100);
@@ -191,8 +190,8 @@ void GameLayer::catNotBump(int tag) {
     const float r = rides ? 0.1f : 0.3f, m = rides ? 0.2f : 0.6f;
     auto box = [&](engine::Vec2 at) { return engine::Rect(at.x - r * bw, at.y - r * bh, m * bw, m * bh); };
     const engine::Rect mine = box(cat->getPosition());
-    for (std::size_t i = 0; i < catList.size(); ++i) {
-        const int other = static_cast<int>(i) + 1;
+    for (int i = 0; i < roster_.slots(); ++i) {
+        const int other = i + 1;
         if (other == tag) continue;
         Cats* o = catByTag(other);
         if (!o || !mine.intersectsRect(box(o->getPosition()))) continue;

@@ -7,6 +7,7 @@
 #include "Food.h"
 #include "GameLayer.h"
 #include "Keys.h"
+#include "MyErrorLayer.h"
 #include "Ui.h"
 #include "engine/Action.h"
 
@@ -32,19 +33,6 @@ int GameLayer::lifeDraw(double n) {
 }
 
 void GameLayer::setLifeDrawSource(std::function<int(double)> source) { drawSource() = std::move(source); }
-
-int GameLayer::catNoOfTag(int tag) const {
-    if (tag < 1 || static_cast<std::size_t>(tag) > catList.size()) return 0;
-    const auto& row = catList[static_cast<std::size_t>(tag - 1)];
-    return row.empty() ? 0 : std::atoi(row[0].c_str());
-}
-
-Util::Row* GameLayer::catRowOfTag(int tag) {
-    if (tag < 1 || static_cast<std::size_t>(tag) > catList.size()) return nullptr;
-    auto& row = catList[static_cast<std::size_t>(tag - 1)];
-    if (row.size() < 13 || std::atoi(row[0].c_str()) == 0) return nullptr;
-    return &row;
-}
 
 void GameLayer::endActivityForEpisode(int tag, Cats* cat) {
     const int c = cat->asleep ? 3 : cat->resting ? 4 : cat->running ? 5 : cat->stroked ? 8 : 0;
@@ -90,10 +78,10 @@ double GameLayer::hungerValueOf(const std::string& lastEat, int eatableTime) {
 }
 
 double GameLayer::eatWantIndex(int tag) {
-    const Util::Row* row = catRowOfTag(tag);
-    if (!row) return 1.0;  // no record: treat as not hungry
-    const Util::Row about = Util::getAbout(std::atoi((*row)[5].c_str()));
-    return hungerValueOf((*row)[4], std::atoi(about[7].c_str()));
+    const CatRecord* cat = roster_.at(tag);
+    if (!cat) return 1.0;  // no record: treat as not hungry
+    const Util::Row about = Util::getAbout(cat->kind);
+    return hungerValueOf(cat->lastEat, std::atoi(about[7].c_str()));
 }
 
 GameLayer::Outcome GameLayer::mealOutcome(int score) {
@@ -123,10 +111,10 @@ void GameLayer::catSearchFoods(int tag) {
         if (!bowl || !bowl->ready || bowl->eater != 0 || cat->eating || cat->running) continue;
         if (!bowl->getBoundingBox().intersectsRect(reach)) continue;
         if (!hungerKnown) {  // read the records only when a bowl is in reach
-            const Util::Row* row = catRowOfTag(tag);
-            if (!row) return;
-            about = Util::getAbout(std::atoi((*row)[5].c_str()));
-            hunger = hungerValueOf((*row)[4], std::atoi(about[7].c_str()));
+            const CatRecord* record = roster_.at(tag);
+            if (!record) return;
+            about = Util::getAbout(record->kind);
+            hunger = hungerValueOf(record->lastEat, std::atoi(about[7].c_str()));
             hungerKnown = true;
         }
         if (hunger >= 0.7) continue;
@@ -172,7 +160,8 @@ void GameLayer::catEatStart(int tag) {
         cat->occupied = false;
         return;
     }
-    const int no = bowl->no, type = bowl->type, catNo = catNoOfTag(tag);
+    const CatRecord* record = roster_.at(tag);
+    const int no = bowl->no, type = bowl->type, catNo = record ? record->no : 0;
     const float s = cat->baseScale;
     cat->setFlippedX(bowl->getPositionX() > cat->getPositionX());
     cat->changeCatImage(17, tag, cat->kind());
@@ -195,23 +184,25 @@ void GameLayer::catEatStart(int tag) {
         const int score = std::atoi(food[4].c_str()) + lifeDraw(20);
         const Outcome out = mealOutcome(score);
 
-        // The bowl is used up.
-        Util::deleFoodPosiData(no);
-        for (int k = 0; k < foodSlotCount; ++k)
-            if (Food* b = bowlAt(k); b && b->no == no) b->removeFromParent();
-        for (auto& slot : foodSlotList)
-            if (!slot.empty() && slot[0] == no) slot = {0, 0, 2000, 2000};
-
-        Util::Row* row = catRowOfTag(tag);
-        if (row && std::atoi((*row)[0].c_str()) == catNo) {
-            char list[16];
-            std::snprintf(list, sizeof list, "%d", type);
-            const std::string eaten = (*row)[7].empty() ? std::string(list) : (*row)[7] + " " + list;
-            Util::eatFood(catNo, eaten, out.gain);
-            (*row)[4] = Util::nowDateStr();
-            (*row)[7] = eaten;
-            (*row)[9] = std::to_string(std::atoi((*row)[9].c_str()) + out.gain);
+        // The bowl is used up and the cat fed, in one write; when it cannot
+        // be stored the bowl stays and the meal does not count.
+        const CatRecord* eater = roster_.at(tag);
+        const bool fed = eater && eater->no == catNo ? roster_.meal(tag, no, type, out.gain)
+                                                     : Util::deleFoodPosiData(no);
+        for (int k = 0; k < foodSlotCount; ++k) {
+            Food* b = bowlAt(k);
+            if (!b || b->no != no) continue;
+            if (fed) {
+                b->removeFromParent();
+            } else {
+                b->eater = 0;
+                b->eating = false;
+            }
         }
+        if (fed)
+            for (auto& slot : foodSlotList)
+                if (!slot.empty() && slot[0] == no) slot = {0, 0, 2000, 2000};
+        if (!fed) MyErrorLayer::show(this, MyErrorLayer::kStorageError, 0, MyErrorLayer::kReplyZ, kError);
         catStatusChange(tag, 21);
         const int bubble = out.bubble;
         runAction(engine::Sequence::create(engine::DelayTime::create(0.2f),

@@ -6,6 +6,7 @@
 #include "GameLayer.h"
 #include "Item.h"
 #include "Keys.h"
+#include "MyErrorLayer.h"
 #include "engine/Action.h"
 
 namespace {
@@ -103,9 +104,9 @@ void GameLayer::catSearchItems(int tag) {
 
         const Util::Row itemAbout = itemAboutOf(item->type);
         if (itemAbout[0].empty()) continue;  // no catalogue row: nothing to play
-        const Util::Row* row = catRowOfTag(tag);
-        if (!row) return;
-        const Util::Row about = Util::getAbout(std::atoi((*row)[5].c_str()));
+        const CatRecord* record = roster_.at(tag);
+        if (!record) return;
+        const Util::Row about = Util::getAbout(record->kind);
         const int a = std::atoi(itemAbout[9].c_str());
         const int playLike = std::atoi(about[11].c_str());
         const int n = lifeDraw(10);
@@ -346,8 +347,8 @@ void GameLayer::catPlayStart(int tag, int kind) {
             keepItem->moving = false;
             keepItem->chasers = 0;
             keepItem->carrier = 0;
-            for (std::size_t i = 0; i < catList.size(); ++i) {
-                const int t = static_cast<int>(i) + 1;
+            for (int i = 0; i < roster_.slots(); ++i) {
+                const int t = i + 1;
                 Cats* rider = catByTag(t);
                 if (!rider || rider->riddenItem != no) continue;
                 engine::RefPtr<Cats> keepRider(rider);
@@ -553,22 +554,18 @@ void GameLayer::catPlayStart(int tag, int kind) {
 
 void GameLayer::regCatPlayBonus(int tag, int roll, int itemType) {
     Cats* cat = catByTag(tag);
-    Util::Row* row = catRowOfTag(tag);
-    if (!cat || !row) return;
-    const int no = std::atoi((*row)[0].c_str());
-    const Util::Row about = Util::getAbout(std::atoi((*row)[5].c_str()));
+    const CatRecord* record = roster_.at(tag);
+    if (!cat || !record) return;
+    const Util::Row about = Util::getAbout(record->kind);
     const Util::Row itemAbout = itemAboutOf(itemType);
     const int playLike = std::atoi(about[11].c_str());
     const int v = std::atoi(itemAbout[4].c_str()), a = std::atoi(itemAbout[9].c_str());
-    const std::string& playDate = (*row)[11];
+    const std::string& playDate = record->playDate;
     const double e = playDate.size() < 10 ? 1800 : Util::pastTimeCheck(playDate);
     const bool favourite = cat->withFavourite;
     const Outcome out = playOutcome(playLike, a, e, favourite, v, roll, [] { return lifeDraw(10); });
-    if (out.recorded && out.gain > 0) {
-        Util::regItemPlay(no, out.gain);
-        (*row)[9] = std::to_string(std::atoi((*row)[9].c_str()) + out.gain);
-        (*row)[11] = Util::nowDateStr();
-    }
+    if (out.recorded && out.gain > 0 && !roster_.play(tag, out.gain))
+        MyErrorLayer::show(this, MyErrorLayer::kStorageError, 0, MyErrorLayer::kReplyZ, kError);
     const int bubble = out.bubble;
     runLater(0.2f, [this, tag, bubble, favourite] {
         setFukidashi(tag, bubble);
@@ -594,8 +591,8 @@ void GameLayer::regCatPlayBonus(int tag, int roll, int itemType) {
 void GameLayer::catChase(float) {
     auto* yard = yardNode();
     if (!yard) return;
-    for (std::size_t i = 0; i < catList.size(); ++i) {
-        const int t = static_cast<int>(i) + 1;
+    for (int i = 0; i < roster_.slots(); ++i) {
+        const int t = i + 1;
         Cats* cat = catByTag(t);
         if (!cat || cat->riddenItem == 0) continue;
         Item* item = itemByNo(cat->riddenItem);
@@ -610,16 +607,16 @@ void GameLayer::catChase(float) {
 void GameLayer::catSyncAction(float) {
     auto* yard = yardNode();
     if (!yard) return;
-    for (std::size_t i = 0; i < catList.size(); ++i) {
-        Cats* cat = catByTag(static_cast<int>(i) + 1);
+    for (int i = 0; i < roster_.slots(); ++i) {
+        Cats* cat = catByTag(i + 1);
         if (!cat || !cat->perched || cat->riddenItem == 0) continue;
         if (Item* item = itemByNo(cat->riddenItem)) yard->reorderChild(item, cat->getLocalZOrder() - 20);
     }
 }
 
 void GameLayer::catWalkOnItem(float) {
-    for (std::size_t i = 0; i < catList.size(); ++i) {
-        Cats* cat = catByTag(static_cast<int>(i) + 1);
+    for (int i = 0; i < roster_.slots(); ++i) {
+        Cats* cat = catByTag(i + 1);
         if (!cat || cat->riddenItem == 0) continue;
         Item* item = itemByNo(cat->riddenItem);
         if (!item) continue;

@@ -5,6 +5,7 @@
 #include "Cats.h"
 #include "GameLayer.h"
 #include "Keys.h"
+#include "MyErrorLayer.h"
 #include "StatusLayer.h"
 #include "Ui.h"
 #include "engine/Action.h"
@@ -35,21 +36,17 @@ GameLayer::Outcome GameLayer::strokeOutcome(int L, double e, int satisfaction, i
 
 void GameLayer::catStrokingEnd(int tag) {
     Cats* cat = catByTag(tag);
-    Util::Row* row = catRowOfTag(tag);
-    if (!cat || !row) return;
-    const int no = std::atoi((*row)[0].c_str());
-    const int satisfaction = std::atoi((*row)[9].c_str());
-    const Util::Row about = Util::getAbout(std::atoi((*row)[5].c_str()));
+    const CatRecord* record = roster_.at(tag);
+    if (!cat || !record) return;
+    const int satisfaction = record->satisfaction;
+    const Util::Row about = Util::getAbout(record->kind);
     const int L = std::atoi(about[9].c_str());
-    const std::string& strokeDate = (*row)[10];
+    const std::string& strokeDate = record->strokeDate;
     const double e = strokeDate.size() < 10 ? 3600 : Util::pastTimeCheck(strokeDate);
     const int roll = L == -1 ? 0 : lifeDraw(20);
     const Outcome out = strokeOutcome(L, e, satisfaction, roll);
-    if (out.recorded) {
-        Util::regMofu2(no, out.gain);
-        (*row)[9] = std::to_string(satisfaction + out.gain);
-        (*row)[10] = Util::nowDateStr();
-    }
+    if (out.recorded && !roster_.stroke(tag, out.gain))
+        MyErrorLayer::show(this, MyErrorLayer::kStorageError, 0, MyErrorLayer::kReplyZ, kError);
     cat->touched = false;
 
     engine::RefPtr<Cats> keep(cat);

@@ -52,14 +52,12 @@ void showAfter(engine::Node* n, float delay) {
 // ---- the stay and the door queue
 
 bool GameLayer::catBye2Check(int tag) {
-    const int slot = tag - 1;
-    if (slot < 0 || slot >= static_cast<int>(catList.size())) return false;
-    const Util::Row& row = catList[static_cast<std::size_t>(slot)];
-    if (field(row, 0) == 0) return false;
+    const CatRecord* cat = roster_.at(tag);
+    if (!cat) return false;
     // A kind missing from the catalogue has no stay to measure.
-    const std::string lifeSpan = text(Util::getAbout(field(row, 5)), 2);
+    const std::string lifeSpan = text(Util::getAbout(cat->kind), 2);
     if (lifeSpan.empty()) return false;
-    return Util::pastTimeCheck(text(row, 2)) > std::atof(lifeSpan.c_str()) * 3600;
+    return Util::pastTimeCheck(cat->arrival) > std::atof(lifeSpan.c_str()) * 3600;
 }
 
 namespace {
@@ -73,8 +71,8 @@ void GameLayer::catBye2Going(int tag) {
     Cats* cat = catByTag(tag);
     if (!cat) return;
     int q = 0;
-    for (std::size_t i = 0; i < catList.size(); ++i) {
-        const int t = static_cast<int>(i) + 1;
+    for (int i = 0; i < roster_.slots(); ++i) {
+        const int t = i + 1;
         Cats* other = t == tag ? nullptr : catByTag(t);
         if (other && other->leaving && !other->occupied) ++q;
     }
@@ -86,8 +84,8 @@ void GameLayer::catBye2Going(int tag) {
     cat->runAction(engine::Spawn::create(engine::MoveTo::create(1.5f, to), engine::ScaleTo::create(1.5f, 0.64f)));
     runAction(engine::Sequence::create(engine::DelayTime::create(1.5f), engine::CallFunc::create([this, tag] {
                                            catStatusChange(tag, 5);
-                                           for (std::size_t i = 0; i < catList.size(); ++i) {
-                                               const int t = static_cast<int>(i) + 1;
+                                           for (int i = 0; i < roster_.slots(); ++i) {
+                                               const int t = i + 1;
                                                Cats* c = catByTag(t);
                                                if (c && c->leaving && !c->occupied) catBye2Waiting(t);
                                            }
@@ -123,18 +121,20 @@ GameLayer::Departure GameLayer::departureOf(const Util::Row& cat, const Util::Ro
     const int t = field(cat, 9), s = field(about, 3);
     const bool favourites = Util::isFavouritesEaten(text(about, 6), text(cat, 7));
     // A target of 0 gives 0 % (no payment), never a division by zero.
-    int p = Util::resultPercent(t, s, favourites);
-    d.silver = field(about, 4);
-    d.gold = field(about, 5);
+    long long p = Util::resultPercent(t, s, favourites);
+    long long silver = field(about, 4), gold = field(about, 5);
+    // What the report can carry and the balances can hold: a catalogue price
+    // near the limit, or below zero, must not make the server refuse the
+    // departure for ever. The payment follows the percentage reported.
     if (p > 99) {
-        p = (t - s) / 4 + 100;
-        auto raised = [p](int price) {
-            return static_cast<int>(static_cast<double>(static_cast<long long>(price) * p) * 0.01);
-        };
-        d.silver = raised(d.silver);
-        d.gold = raised(d.gold);
+        p = std::min<long long>((static_cast<long long>(t) - s) / 4 + 100, kMaxReportedPercent);
+        auto raised = [p](long long price) { return static_cast<long long>(static_cast<double>(price * p) * 0.01); };
+        silver = raised(silver);
+        gold = raised(gold);
     }
-    d.percent = p;
+    d.percent = static_cast<int>(std::clamp<long long>(p, 0, kMaxReportedPercent));
+    d.silver = static_cast<int>(std::clamp<long long>(silver, 0, INT32_MAX));
+    d.gold = static_cast<int>(std::clamp<long long>(gold, 0, INT32_MAX));
     return d;
 }
 
@@ -186,14 +186,14 @@ void GameLayer::catGoodBye() {
     auto* yard = yardNode();
     if (!yard) return;
     int tag = 0;
-    for (std::size_t i = 0; i < catList.size() && tag == 0; ++i) {
-        const int t = static_cast<int>(i) + 1;
+    for (int i = 0; i < roster_.slots() && tag == 0; ++i) {
+        const int t = i + 1;
         Cats* c = catByTag(t);
         if (c && c->leaving && catBye2Check(t)) tag = t;
     }
     if (tag == 0) return;
     Cats* cat = catByTag(tag);
-    const int no = field(catList[static_cast<std::size_t>(tag - 1)], 0);
+    const int no = roster_.at(tag)->no;
     // The satisfaction gathered so far is in the record (matched by number,
     // never by position: freed slots make positions differ).
     Util::Row record;
@@ -279,7 +279,7 @@ bool GameLayer::recordDeparture(const Departure& d) {
         keys::set(keys::pendingPayment,
                   std::to_string(d.no) + " " + std::to_string(d.silver) + " " + std::to_string(d.gold));
     if (!keys::flush()) return false;
-    if (Util::catBye2(d.no, d.percent)) return true;
+    if (roster_.depart(d.no, d.percent)) return true;
     // Still open: the note is void (and dropped by the next settling).
     settlePendingPayment();
     return false;
@@ -287,22 +287,20 @@ bool GameLayer::recordDeparture(const Departure& d) {
 
 void GameLayer::backToDoor(const Departure& d) {
     departureInFlight = false;
-    for (std::size_t i = 0; i < catList.size(); ++i) {
-        if (field(catList[i], 0) != d.no) continue;
-        const int tag = static_cast<int>(i) + 1;
+    if (const int tag = roster_.tagOf(d.no)) {
         Cats* cat = catByTag(tag);
-        if (!cat) break;
+        if (!cat) return;
         cat->stopAllActions();
         cat->occupied = false;
         cat->setOpacity(255);
         cat->setVisible(true);
         catBye2Waiting(tag);
-        break;
     }
 }
 
 void GameLayer::viewGoodByePop(const Departure& d) {
     const bool success = d.percent >= 100;
+    const int tag = roster_.tagOf(d.no);
     if (!recordDeparture(d)) {
         // Nothing was recorded: the cat waits at the door again and leaves
         // at the next opening.
@@ -311,14 +309,7 @@ void GameLayer::viewGoodByePop(const Departure& d) {
         return;
     }
     catLeavingAtDoor = false;
-
-    for (std::size_t i = 0; i < catList.size(); ++i) {
-        if (field(catList[i], 0) != d.no) continue;
-        if (auto* yard = yardNode()) yard->removeChildByTag(static_cast<int>(i) + 1);
-        if (i + 1 == catList.size()) catList.pop_back();
-        else catList[i] = emptySlotRow();
-        break;
-    }
+    if (auto* yard = yardNode(); yard && tag != 0) yard->removeChildByTag(tag);
 
     const float delay = resultDelay(d.percent);
     auto later = [this](float t, std::function<void()> fn) {
@@ -476,8 +467,8 @@ void GameLayer::catBye2StatusClose(engine::Ref* sender) {
     removeChildByTag(kCard);
     departureInFlight = false;
 
-    for (std::size_t i = 0; i < catList.size(); ++i) {
-        const int t = static_cast<int>(i) + 1;
+    for (int i = 0; i < roster_.slots(); ++i) {
+        const int t = i + 1;
         Cats* c = catByTag(t);
         if (!c || c->occupied || c->asleep || !catBye2Check(t)) continue;
         c->leaving = true;
