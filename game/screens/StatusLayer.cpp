@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "rules/CatRules.h"
 #include "Keys.h"
 #include "Row.h"
 #include "Ui.h"
@@ -148,7 +149,7 @@ void StatusLayer::viewPopup(int no) {
         addChild(bar, 24);
     };
     // The same hunger value the cats go by, computed from the record alone.
-    const double v = hunger_ ? hunger_((*cat)[4], row::integer(about, 7)) : 0;
+    const double v = rules::hungerValueOf((*cat)[4], row::integer(about, 7));
     gauge(kAppetiteFrame, h / 2 - 58, static_cast<float>(v), appetiteColour(v));
     const float r = Util::satisfactionGauge(row::integer(*cat, 9), row::integer(about, 3), allEaten);
     gauge(kSatisfactionFrame, h / 2 - 78, r, r >= 1 ? kYellow : kBrown);

@@ -2,7 +2,6 @@
 // The status popup of one visiting cat: kind, rarity, the time it has stayed
 // (ticking every second), favourite foods eaten, liking for play, and the
 // appetite and satisfaction gauges. Any tap closes it.
-#include <functional>
 #include <string>
 
 #include "engine/Node.h"
@@ -14,12 +13,7 @@ public:
     static constexpr int kAppetiteFrame = 777;
     static constexpr int kSatisfactionFrame = 888;
 
-    // The hunger value (0 … 1) of a cat from its last meal's time and its
-    // kind's eatable time: the rule the cats in the yard go by, handed in
-    // by the yard.
-    using HungerRule = std::function<double(const std::string& lastEat, int eatableTime)>;
-
-    static StatusLayer* create(HungerRule hunger) { return engine::makeRef<StatusLayer>(std::move(hunger)); }
+    static StatusLayer* create() { return engine::makeRef<StatusLayer>(); }
     const char* className() const override { return "StatusLayer"; }
 
     // Builds the popup for the present cat with record number no and starts
@@ -37,13 +31,12 @@ public:
     int catIndex = 0;  // 1-based position of the cat in the present-cat list at opening
 
 protected:
-    explicit StatusLayer(HungerRule hunger) : hunger_(std::move(hunger)) {}
+    StatusLayer() = default;
     bool init();
 
     template <class T, class... A>
     friend T* engine::makeRef(A&&...);
 
 private:
-    HungerRule hunger_;
     int catNo_ = 0;
 };

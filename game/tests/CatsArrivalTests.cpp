@@ -6,6 +6,7 @@
 
 #include "CatsFixture.h"
 #include "engine/NodeInfo.h"
+#include "rules/ArrivalRules.h"
 
 namespace {
 
@@ -41,10 +42,10 @@ protected:
 
 TEST(CatsRarity, TargetRarityByGradeAndDraw) {
     for (int n = 0; n < 29; ++n) {
-        EXPECT_EQ(GameLayer::catComeRarity(1, n), n == 9 ? 5 : n >= 10 ? 3 : 4) << n;
-        EXPECT_EQ(GameLayer::catComeRarity(2, n), n == 9 || n == 10 ? 4 : n >= 20 ? 3 : 2) << n;
-        EXPECT_EQ(GameLayer::catComeRarity(3, n), n == 9 || n == 10 ? 3 : n >= 25 ? 2 : 1) << n;
-        EXPECT_EQ(GameLayer::catComeRarity(4, n), n >= 20 ? 5 : 4) << n;
+        EXPECT_EQ(rules::arrivalRarity(1, n), n == 9 ? 5 : n >= 10 ? 3 : 4) << n;
+        EXPECT_EQ(rules::arrivalRarity(2, n), n == 9 || n == 10 ? 4 : n >= 20 ? 3 : 2) << n;
+        EXPECT_EQ(rules::arrivalRarity(3, n), n == 9 || n == 10 ? 3 : n >= 25 ? 2 : 1) << n;
+        EXPECT_EQ(rules::arrivalRarity(4, n), n >= 20 ? 5 : 4) << n;
     }
 }
 
@@ -73,7 +74,7 @@ TEST(CatsKindChoice, PassesWeatherPresenceAndSeasons) {
         {3, 0, 4, 4, 3, {}, {1}, "grade 3 never adds it"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(GameLayer::catComeMatches(rows, c.grade, c.n, c.snow, c.weather, c.month, c.present), c.expected)
+        EXPECT_EQ(rules::arrivalMatches(rows, c.grade, c.n, c.snow, c.weather, c.month, c.present), c.expected)
             << c.what;
     }
 }

@@ -10,6 +10,7 @@
 #include "CatsFixture.h"
 #include "Food.h"
 #include "engine/Action.h"
+#include "rules/Perspective.h"
 
 namespace {
 
@@ -186,10 +187,10 @@ TEST_F(CatsStates, PerspectiveBandsAtTheirEdges) {
         {401.5f, 0.65f, 21}, {409, 0.65f, 21}, {409.5f, 0.64f, 20}, {600, 0.64f, 20},
     };
     for (const Case& c : cases) {
-        const auto o = GameLayer::objectPerspective(c.y);
+        const auto o = rules::objectPerspective(c.y);
         EXPECT_NEAR(o.scale, c.scale, 1e-5) << c.y;
         EXPECT_EQ(o.depth, c.objectDepth) << c.y;
-        const auto k = GameLayer::catPerspective(c.y);
+        const auto k = rules::catPerspective(c.y);
         EXPECT_NEAR(k.scale, c.scale, 1e-5) << c.y;
         EXPECT_EQ(k.depth, c.objectDepth + 1) << c.y;
     }

@@ -12,6 +12,7 @@
 #include "SceneFlow.h"
 #include "engine/GameClock.h"
 #include "engine/HttpClient.h"
+#include "rules/DepartureRules.h"
 
 namespace {
 
@@ -118,19 +119,19 @@ TEST(DepartureRules, CardTimingCommentsAndEventBonus) {
                    Band{20, 0.4f, 4, "看来是期待太高了喵…"}, Band{59, 0.6f, 4, "可有可无喵"},
                    Band{60, 0.8f, 4, "好像有点不对喵"}, Band{99, 1.0f, 4, "还有一步…了喵"},
                    Band{100, 1.5f, 19, "谢谢喵♪"}, Band{250, 1.5f, 19, "谢谢喵♪"}}) {
-        EXPECT_FLOAT_EQ(GameLayer::resultDelay(b.p), b.delay) << b.p;
-        const auto& lines = GameLayer::resultComments(b.p);
+        EXPECT_FLOAT_EQ(rules::resultDelay(b.p), b.delay) << b.p;
+        const auto& lines = rules::resultComments(b.p);
         EXPECT_EQ(lines.size(), b.lines) << b.p;
         EXPECT_EQ(lines.front(), b.first) << b.p;
     }
     struct Bonus { int shipped, shown, popup; };
     for (Bonus b : {Bonus{2, 0, 0}, Bonus{3, 0, 3}, Bonus{4, 2, 3}, Bonus{4, 3, 0}, Bonus{5, 3, 5}, Bonus{9, 4, 5},
                     Bonus{9, 5, 0}, Bonus{10, 5, 10}, Bonus{12, 9, 10}, Bonus{12, 10, 0}})
-        EXPECT_EQ(GameLayer::eventBonusFor(b.shipped, b.shown), b.popup) << b.shipped << " " << b.shown;
-    const auto empty = GameLayer::emptySlotRow();
-    EXPECT_EQ(empty.size(), 13u) << "a cat-list row has 13 fields";
-    EXPECT_EQ(empty[0], "0");
-    EXPECT_EQ(empty[12], "0");
+        EXPECT_EQ(rules::eventBonusFor(b.shipped, b.shown), b.popup) << b.shipped << " " << b.shown;
+    const CatRecord empty = CatRecord::freedSlot();
+    EXPECT_TRUE(empty.freed());
+    EXPECT_EQ(empty.kind, 1);
+    EXPECT_EQ(empty.resultPercent, 0);
 }
 
 // A catalogue price near 2^31 or below zero, or an enormous satisfaction,
@@ -140,7 +141,7 @@ TEST(DepartureRules, PaymentsStayWithinWhatTheReportAndTheBalancesHold) {
     const Case cases[] = {
         {400, 100, INT32_MAX - 1, 2000000000, 175, INT32_MAX, INT32_MAX},
         {120, 100, -40, -3, 105, 0, 0},
-        {INT32_MAX, 1, 3, 0, GameLayer::kMaxReportedPercent, 30000, 0},
+        {INT32_MAX, 1, 3, 0, rules::kMaxReportedPercent, 30000, 0},
     };
     for (const Case& c : cases) {
         const Util::Row cat{"5", "", "2026-01-01 10:00:00", "", "", "90", "0", "", "1", std::to_string(c.t), "", "", "0"};
@@ -302,7 +303,7 @@ TEST_F(Departure, FailedCatPaysNothingAndAMiddleSlotStaysFree) {
     shown = visibleTexts();
     EXPECT_NE(std::find(shown.begin(), shown.end(), "95"), shown.end());
     EXPECT_NE(std::find(shown.begin(), shown.end(), "下次加油\n提高满足度吧！"), shown.end());
-    const auto& band = GameLayer::resultComments(95);
+    const auto& band = rules::resultComments(95);
     EXPECT_TRUE(std::any_of(shown.begin(), shown.end(),
                             [&](const std::string& t) { return std::find(band.begin(), band.end(), t) != band.end(); }))
         << "a line of the 80 to 99 band";

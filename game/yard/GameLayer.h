@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "CatRoster.h"
+#include "rules/CatRules.h"
+#include "rules/Perspective.h"
 #include "Util.h"
 #include "Wallet.h"
 #include "engine/Node.h"

@@ -11,6 +11,7 @@
 #include "Keys.h"
 #include "MyErrorLayer.h"
 #include "Ui.h"
+#include "rules/ArrivalRules.h"
 #include "engine/Action.h"
 #include "engine/Director.h"
 #include "engine/Label.h"
@@ -85,48 +86,6 @@ bool GameLayer::catComePermission() {
 
 // ---- choosing the kind
 
-int GameLayer::catComeRarity(int grade, int n) {
-    switch (grade) {
-    case 1: return n == 9 ? 5 : n >= 10 ? 3 : 4;
-    case 2: return (n == 9 || n == 10) ? 4 : n >= 20 ? 3 : 2;
-    case 3: return (n == 9 || n == 10) ? 3 : n >= 25 ? 2 : 1;
-    default: return n >= 20 ? 5 : 4;
-    }
-}
-
-std::vector<int> GameLayer::catComeMatches(Util::Rows candidates, int grade, int n, int snowDraw, int weather,
-                                           int month, const std::vector<int>& presentKinds) {
-    int r = catComeRarity(grade, n);
-    if ((grade == 1 || grade == 2) && weather == 4 && snowDraw > 2) {
-        candidates.push_back({"501", "4", "4"});
-        r = 4;
-    }
-    // Seasonal kinds: 502 only in January, 503 only in February.
-    std::vector<int> excluded;
-    if (month != 1) excluded.push_back(502);
-    if (month != 2) excluded.push_back(503);
-
-    auto pass = [&](int rarity) {
-        std::vector<int> out;
-        for (const auto& c : candidates) {
-            const int kind = field(c, 0);
-            if (field(c, 1) != rarity || contains(presentKinds, kind) || contains(excluded, kind)) continue;
-            const std::vector<int> w = numbers(c.size() > 2 ? c[2] : std::string());
-            if (!w.empty() && !contains(w, weather)) continue;
-            out.push_back(kind);
-        }
-        return out;
-    };
-    std::vector<int> found = pass(r);
-    if (!found.empty()) return found;
-    if (r == 4 || r == 5) r -= 1;
-    else if (r == 3) r = grade == 3 ? 2 : 4;
-    else r += 1;
-    found = pass(r);
-    if (!found.empty()) return found;
-    return pass(r == 4 ? 3 : r + 1);
-}
-
 bool GameLayer::catComeWindow() {
     const int used = catnipInUse();
     const int grade = used < 0 ? 0 : field(catnipList[used], 0);
@@ -141,7 +100,7 @@ bool GameLayer::catComeWindow() {
     const std::string now = Util::nowDateStr();
     const int month = now.size() >= 7 ? std::atoi(now.substr(5, 2).c_str()) : 0;
 
-    std::vector<int> matches = catComeMatches(candidates, grade, n, snowDraw, weatherNo, month, present);
+    std::vector<int> matches = rules::arrivalMatches(candidates, grade, n, snowDraw, weatherNo, month, present);
     std::erase_if(matches, [](int k) { return !kindHasFrames(k); });
     int kind = 0;
     if (neverArrived()) {
@@ -241,7 +200,7 @@ void GameLayer::startArrivalJump(int kind, float x, float y) {
             cat->setVisible(false);
             // Breathing scales around the base scale: give the newcomer its
             // own before it starts (a zero base would shrink it away).
-            const Perspective p = catPerspective(y);
+            const Perspective p = rules::catPerspective(y);
             cat->baseScale = p.scale;
             cat->depth = p.depth;
             cat->setScale(p.scale);

@@ -138,37 +138,10 @@ void GameLayer::catRunaway(int tag) {
                                        engine::CallFunc::create([this, tag] { catStatusChange(tag, 5); })));
 }
 
-GameLayer::Perspective GameLayer::objectPerspective(float y) {
-    // Bands are half-open (a, b]: 20 of 5 points shrinking by 0.005, 10 of 5
-    // points by 0.01, a flat step, 13 of 7 points by 0.01, two flat ends.
-    if (y <= 150) return {1.0f, 66};
-    if (y <= 250) {
-        const int k = static_cast<int>(std::ceil((y - 150) / 5));
-        return {1.0f - 0.005f * static_cast<float>(k), 66 - k};
-    }
-    if (y <= 300) {
-        const int k = 20 + static_cast<int>(std::ceil((y - 250) / 5));
-        return {0.9f - 0.01f * static_cast<float>(k - 20), 66 - k};
-    }
-    if (y <= 310) return {0.79f, 35};
-    if (y <= 401) {
-        const int j = static_cast<int>(std::ceil((y - 310) / 7));
-        return {0.79f - 0.01f * static_cast<float>(j), 35 - j};
-    }
-    if (y <= 409) return {0.65f, 21};
-    return {0.64f, 20};
-}
-
-GameLayer::Perspective GameLayer::catPerspective(float y) {
-    Perspective p = objectPerspective(y);
-    p.depth += 1;
-    return p;
-}
-
 void GameLayer::catScaleAdjust(int tag) {
     Cats* cat = catByTag(tag);
     if (!cat) return;
-    const Perspective p = catPerspective(cat->getPositionY());
+    const Perspective p = rules::catPerspective(cat->getPositionY());
     cat->baseScale = p.scale;
     cat->depth = p.depth;
     if (!poseOwnsScale(cat)) cat->setScale(p.scale);

@@ -41,55 +41,11 @@ void GameLayer::endActivityForEpisode(int tag, Cats* cat) {
 
 // ---- hunger
 
-double GameLayer::hungerValue(double e, int T) {
-    if (e < 0) e = 0;  // a clock moved back reads as "just ate"
-    const long H = static_cast<long>(std::floor(e / 3600));
-    const long M = static_cast<long>(std::floor((e - static_cast<double>(H) * 3600) / 60));
-    if (T != 0) {
-        const double d = e / (static_cast<double>(T) * 3600);
-        if (d <= 1) return 0.7 + 0.3 * (1 - d);
-        const long over = H - T;
-        if (over < 2) return 0.6;
-        if (over < 4) return 0.5;
-        if (over < 6) return 0.4;
-        if (over < 8) return 0.3;
-        if (over < 10) return 0.2;
-        if (over < 12) return 0.1;
-        return 0.03;
-    }
-    if (H <= 0) {
-        if (M < 10) return 1.0;
-        if (M < 20) return 0.9;
-        if (M < 30) return 0.8;
-        if (M < 40) return 0.7;
-        return 0.6;
-    }
-    if (H <= 2) return 0.5;
-    if (H <= 4) return 0.4;
-    if (H <= 6) return 0.3;
-    if (H <= 8) return 0.2;
-    if (H <= 11) return 0.1;
-    return 0.03;
-}
-
-double GameLayer::hungerValueOf(const std::string& lastEat, int eatableTime) {
-    if (lastEat.size() < 10) return 0.03;  // never ate
-    return hungerValue(Util::pastTimeCheck(lastEat), eatableTime);
-}
-
 double GameLayer::eatWantIndex(int tag) {
     const CatRecord* cat = roster_.at(tag);
     if (!cat) return 1.0;  // no record: treat as not hungry
     const Util::Row about = Util::getAbout(cat->kind);
-    return hungerValueOf(cat->lastEat, std::atoi(about[7].c_str()));
-}
-
-GameLayer::Outcome GameLayer::mealOutcome(int score) {
-    if (score >= 40) return {20, 7, true};
-    if (score >= 30) return {15, 6, true};
-    if (score >= 20) return {12, 5, true};
-    if (score >= 10) return {8, 4, true};
-    return {5, 3, true};
+    return rules::hungerValueOf(cat->lastEat, std::atoi(about[7].c_str()));
 }
 
 // ---- finding a bowl
@@ -114,7 +70,7 @@ void GameLayer::catSearchFoods(int tag) {
             const CatRecord* record = roster_.at(tag);
             if (!record) return;
             about = Util::getAbout(record->kind);
-            hunger = hungerValueOf(record->lastEat, std::atoi(about[7].c_str()));
+            hunger = rules::hungerValueOf(record->lastEat, std::atoi(about[7].c_str()));
             hungerKnown = true;
         }
         if (hunger >= 0.7) continue;
@@ -182,7 +138,7 @@ void GameLayer::catEatStart(int tag) {
         catStatusChange(tag, 12);
         const Util::Row food = Util::getFoodAbout(type);
         const int score = std::atoi(food[4].c_str()) + lifeDraw(20);
-        const Outcome out = mealOutcome(score);
+        const Outcome out = rules::mealOutcome(score);
 
         // The bowl is used up and the cat fed, in one write; when it cannot
         // be stored the bowl stays and the meal does not count.

@@ -42,46 +42,6 @@ Util::Row GameLayer::itemAboutOf(int type) const {
     return Util::getItemAbout(type > 499 ? type - eventItemOffset : type);
 }
 
-std::vector<int> GameLayer::favouriteItems(const std::string& onlyItems) {
-    std::vector<int> favourites;
-    const std::vector<std::string> entries = Util::split(onlyItems, ' ');
-    if (entries.size() >= 3) {
-        for (const std::string& e : entries) favourites.push_back(std::atoi(e.c_str()));
-    } else if (!onlyItems.empty()) {
-        // Fewer than three entries read as the one number the text starts with.
-        favourites.push_back(std::atoi(onlyItems.c_str()));
-    }
-    return favourites;
-}
-
-bool GameLayer::refusesPlay(int playLike, int a, int n) {
-    if (playLike == -1) return a <= 7 ? n <= 8 : n <= 2;
-    if (playLike == 0) return n <= 4;
-    return n <= 2;
-}
-
-GameLayer::Outcome GameLayer::playOutcome(int playLike, int a, double e, bool favourite, int v, int roll,
-                                          const std::function<int()>& scoreDraw) {
-    double threshold = 1200;
-    int base = 15;
-    if (playLike == -1) {
-        threshold = 2400;
-        base = a > 7 ? 20 : 10;
-    } else if (playLike == 1) {
-        threshold = 600;
-        base = 30;
-    }
-    if (favourite) base = 30;
-    if (e < threshold && roll != 9) return {0, 3, false};
-    if (e >= threshold && roll <= 5) return {5, 4, true};
-    const int score = v + base - 10 - scoreDraw();
-    if (score >= 40) return {15, 7, true};
-    if (score >= 30) return {10, 6, true};
-    if (score >= 20) return {7, 5, true};
-    if (score >= 10) return {3, 4, true};
-    return {0, 3, false};
-}
-
 // ---- search
 
 void GameLayer::catSearchItems(int tag) {
@@ -112,11 +72,11 @@ void GameLayer::catSearchItems(int tag) {
         const int n = lifeDraw(10);
 
         bool favourite = false;
-        for (int f : favouriteItems(about[10]))
+        for (int f : rules::favouriteItems(about[10]))
             if (f == item->type) favourite = true;
         if (favourite) {
             cat->withFavourite = true;
-        } else if (refusesPlay(playLike, a, n)) {
+        } else if (rules::refusesPlay(playLike, a, n)) {
             cat->occupied = true;
             engine::RefPtr<Cats> keep(cat);
             runLater(5.0f, [keep] { keep->occupied = false; });
@@ -563,7 +523,7 @@ void GameLayer::regCatPlayBonus(int tag, int roll, int itemType) {
     const std::string& playDate = record->playDate;
     const double e = playDate.size() < 10 ? 1800 : Util::pastTimeCheck(playDate);
     const bool favourite = cat->withFavourite;
-    const Outcome out = playOutcome(playLike, a, e, favourite, v, roll, [] { return lifeDraw(10); });
+    const Outcome out = rules::playOutcome(playLike, a, e, favourite, v, roll, [] { return lifeDraw(10); });
     if (out.recorded && out.gain > 0 && !roster_.play(tag, out.gain))
         MyErrorLayer::show(this, MyErrorLayer::kStorageError, 0, MyErrorLayer::kReplyZ, kError);
     const int bubble = out.bubble;

@@ -22,18 +22,6 @@ void GameLayer::catStroking(int tag) {
     }
 }
 
-GameLayer::Outcome GameLayer::strokeOutcome(int L, double e, int satisfaction, int roll) {
-    if (L == -1) return {satisfaction >= 3 ? -3 : 0, 2, true};
-    const bool recent = e < (L != 0 ? 600 : 1200);
-    const int base = recent ? -8 : (L != 0 ? 30 : 15);
-    const int score = base + roll;
-    if (score >= 40) return {15, 7, true};
-    if (score >= 30) return {10, 6, true};
-    if (score >= 20) return {7, 5, true};
-    if (score >= 10) return {5, 4, true};
-    return {0, 3, false};
-}
-
 void GameLayer::catStrokingEnd(int tag) {
     Cats* cat = catByTag(tag);
     const CatRecord* record = roster_.at(tag);
@@ -44,7 +32,7 @@ void GameLayer::catStrokingEnd(int tag) {
     const std::string& strokeDate = record->strokeDate;
     const double e = strokeDate.size() < 10 ? 3600 : Util::pastTimeCheck(strokeDate);
     const int roll = L == -1 ? 0 : lifeDraw(20);
-    const Outcome out = strokeOutcome(L, e, satisfaction, roll);
+    const Outcome out = rules::strokeOutcome(L, e, satisfaction, roll);
     if (out.recorded && !roster_.stroke(tag, out.gain))
         MyErrorLayer::show(this, MyErrorLayer::kStorageError, 0, MyErrorLayer::kReplyZ, kError);
     cat->touched = false;
@@ -114,7 +102,7 @@ void GameLayer::delFukidashi(int tag) {
 
 void GameLayer::setStatusPop(int no) {
     if (getChildByTag(kStatusPopup)) return;
-    auto* popup = StatusLayer::create(&GameLayer::hungerValueOf);
+    auto* popup = StatusLayer::create();
     if (!popup) return;
     addChild(popup, kStatusPopup, kStatusPopup);
     popup->viewPopup(no);
