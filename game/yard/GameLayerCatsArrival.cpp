@@ -28,16 +28,6 @@ std::string catFrame(int kind, int frame) {
     return buf;
 }
 
-// Whole numbers of a list separated by spaces.
-std::vector<int> numbers(const std::string& list) {
-    std::vector<int> out;
-    for (const auto& s : Util::split(list, ' '))
-        if (!s.empty()) out.push_back(std::atoi(s.c_str()));
-    return out;
-}
-
-bool contains(const std::vector<int>& v, int x) { return std::find(v.begin(), v.end(), x) != v.end(); }
-
 // A kind can only be shown when all of its pictures exist.
 bool kindHasFrames(int kind) {
     auto* frames = engine::Director::getInstance()->getSpriteFrameCache();
