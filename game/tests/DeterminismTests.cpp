@@ -5,7 +5,7 @@
 // yard shows up here as a changed artifact; a change of structure alone
 // must leave every artifact as it was.
 //
-// Four starts of the game on the same directory:
+// Five starts of the game on the same directory:
 //   1. a new owner: terms, registration, the guide, the basic catnip, the
 //      first cat through the door, its status, dry food from the food shop
 //      and a meal, the item shop's gift (a ball) and a play with it, a
@@ -17,9 +17,9 @@
 //      off; a third cat; a part-time job booked for an hour;
 //   3. after the job: its settlement; the TV cat let in, the video watched
 //      and its reward; the coin exchange; the camera (a shot saved to the
-//      album, the album and the photo opened); the sales cat, the share and
-//      its gift;
-//   4. the next day: the login bonus; two cats whose stays ran out let out,
+//      album, the album and the photo opened);
+//   4. the sales cat at the window at once: let in, the share and its gift;
+//   5. the next day: the login bonus; two cats whose stays ran out let out,
 //      one unsatisfied (the guide's page on it), one paid.
 //
 // The artifacts, as text: the scene tree at fixed points (tree-*.txt, one
@@ -291,12 +291,16 @@ TEST_F(Determinism, ASeededPlaythroughRepeatsItsScenesKeysAndRecords) {
               tap(160, 274, 0.3) + tap(255, 459, 0.5) +                     // 100 silver for 1 gold
               tap(224, 96, 0.5) + next + next + tap(160, 284, 1.2) + next + tap(117, 159, 0.5) + next +
               tap(160, 139, 0.3) + tap(222, 96, 0.5) + tap(100, 384, 0.3) + dump("album") +  // camera, album
-              tap(160, 149, 0.3) + tap(98, 96, 0.5) + wait(10.5) + door + wait(3.5) +
-              tap(236, 430, 2) + tap(129, 255, 0.5) + tap(129, 255, 1) + tap(104, 149, 2) +  // the sales cat
-              door + wait(3) + dump("sales-cat-gift") + tap(170, 255, 0.5));
+              tap(160, 149, 0.3) + tap(98, 96, 0.5));
     if (HasFatalFailure()) return;
 
-    // ---- 4. The next day.
+    // ---- 4. Ten minutes later the sales cat is at the window.
+    start("2027-03-10 11:20:00",
+          wait(4) + door + wait(3.5) + tap(236, 430, 2) + tap(129, 255, 0.5) + tap(129, 255, 1) +
+              tap(104, 149, 2) + door + wait(3) + dump("sales-cat-gift") + tap(170, 255, 0.5));
+    if (HasFatalFailure()) return;
+
+    // ---- 5. The next day.
     start("2027-03-11 09:00:00",
           wait(4) + dump("login-bonus") + tap(160, 199, 0.5) + door + wait(5) + tap(160, 240, 1) + next + next +
               next + door + wait(5) + dump("paid-departure") + tap(160, 240, 1));
@@ -327,10 +331,10 @@ TEST_F(Determinism, ASeededPlaythroughRepeatsItsScenesKeysAndRecords) {
         {"the television", has("database.txt", "'液晶电视' | '薄薄的液晶电视/让店里清爽一些' | 1500 | 0 | 1 | 1")},
         {"the job settled", has("start3.kv.txt", "b\tisFirstByte\t1") && has("tree-job-settled.txt", "ByteLayer")},
         {"the TV cat", has("start3.kv.txt", "s\tlastTvCatArrival\t")},
-        {"the sales cat", has("start3.kv.txt", "s\tlastSalesCatArrival\t")},
+        {"the sales cat", has("start4.kv.txt", "s\tlastSalesCatArrival\t")},
         {"gold from the exchange and the sales cat", saved.gold >= 3},
         {"a photo in the album", has("database.txt", "img_list:\n  ")},
-        {"the login bonus", has("start4.kv.txt", "s\tloginBonusDate\t2027-03-11")},
+        {"the login bonus", has("start5.kv.txt", "s\tloginBonusDate\t2027-03-11")},
     };
     for (const auto& [topic, ok] : reached) EXPECT_TRUE(ok) << topic << " was not reached";
 }
