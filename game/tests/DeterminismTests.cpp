@@ -136,30 +136,64 @@ void appendTree(const json& node, int depth, const std::string& dataDir, std::st
     for (const auto& child : node["children"]) appendTree(child, depth + 1, dataDir, out);
 }
 
-// The first differing lines of two texts, as in a unified diff.
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> v;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);) v.push_back(l);
+    return v;
+}
+
+// The first hunks of a line diff of two texts (a longest common subsequence
+// of lines, as a unified diff shows it): changed lines with two lines of
+// context, at most three hunks of at most twelve changed lines each.
 std::string diffExcerpt(const std::string& expected, const std::string& actual) {
-    auto lines = [](const std::string& text) {
-        std::vector<std::string> v;
-        std::istringstream in(text);
-        for (std::string l; std::getline(in, l);) v.push_back(l);
-        return v;
-    };
     const auto a = lines(expected), b = lines(actual);
-    std::size_t first = 0;
-    while (first < a.size() && first < b.size() && a[first] == b[first]) ++first;
-    std::size_t tail = 0;
-    while (tail < a.size() - first && tail < b.size() - first && a[a.size() - 1 - tail] == b[b.size() - 1 - tail])
-        ++tail;
-    constexpr std::size_t kContext = 2, kMost = 8;
-    std::string out = "@@ line " + std::to_string(first + 1) + " @@\n";
-    for (std::size_t i = first >= kContext ? first - kContext : 0; i < first; ++i) out += " " + a[i] + "\n";
-    auto side = [&](const std::vector<std::string>& v, char sign) {
-        const std::size_t end = v.size() - tail;
-        for (std::size_t i = first; i < end && i < first + kMost; ++i) out += sign + v[i] + "\n";
-        if (end > first + kMost) out += sign + std::string(" … ") + std::to_string(end - first - kMost) + " more\n";
+    const std::size_t n = a.size(), m = b.size();
+    // common[i][j]: length of the longest common subsequence of a[i..] and b[j..].
+    std::vector<std::vector<int>> common(n + 1, std::vector<int>(m + 1, 0));
+    for (std::size_t i = n; i-- > 0;)
+        for (std::size_t j = m; j-- > 0;)
+            common[i][j] = a[i] == b[j] ? common[i + 1][j + 1] + 1 : std::max(common[i + 1][j], common[i][j + 1]);
+    struct Edit {
+        char sign;          // ' ' both, '-' expected only, '+' actual only
+        std::size_t at, to;  // line in the expected and in the actual text
     };
-    side(a, '-');
-    side(b, '+');
+    std::vector<Edit> edits;
+    for (std::size_t i = 0, j = 0; i < n || j < m;) {
+        if (i < n && j < m && a[i] == b[j]) edits.push_back({' ', i++, j++});
+        else if (i < n && (j == m || common[i + 1][j] >= common[i][j + 1])) edits.push_back({'-', i++, j});
+        else edits.push_back({'+', i, j++});
+    }
+    constexpr std::size_t kContext = 2, kHunks = 3, kChanged = 12;
+    std::string out;
+    std::size_t hunks = 0;
+    for (std::size_t k = 0; k < edits.size();) {
+        if (edits[k].sign == ' ') {
+            ++k;
+            continue;
+        }
+        if (++hunks > kHunks) {
+            out += "… and more\n";
+            break;
+        }
+        // A hunk runs on while changes lie closer than twice the context.
+        std::size_t last = k;
+        for (std::size_t e = k; e < edits.size() && e - last <= 2 * kContext; ++e)
+            if (edits[e].sign != ' ') last = e;
+        const std::size_t begin = k >= kContext ? k - kContext : 0;
+        const std::size_t end = std::min(edits.size(), last + kContext + 1);
+        out += "@@ -" + std::to_string(edits[begin].at + 1) + " +" + std::to_string(edits[begin].to + 1) + " @@\n";
+        std::size_t changed = 0;
+        for (std::size_t e = begin; e < end; ++e) {
+            const Edit& d = edits[e];
+            if (d.sign != ' ' && ++changed > kChanged) {
+                out += "  …\n";
+                break;
+            }
+            out += d.sign + (d.sign == '+' ? b[d.to] : a[d.at]) + "\n";
+        }
+        k = end;
+    }
     return out;
 }
 
@@ -224,16 +258,25 @@ protected:
             std::printf("determinism: %zu expectation files written to %s\n", artifacts_.size(), expected.c_str());
             return;
         }
+        std::vector<std::string> differing;
         for (const auto& [name, text] : artifacts_) {
             if (!stored.count(name)) {
                 ADD_FAILURE() << name << ": no expectation stored (QB_DETERMINISM_UPDATE=1 writes it)";
                 continue;
             }
             const std::string want = e2e::readText((expected / name).string());
-            if (want != text) ADD_FAILURE() << name << " differs from the expectation:\n" << diffExcerpt(want, text);
+            if (want == text) continue;
+            differing.push_back(name);
+            ADD_FAILURE() << name << " differs from the expectation:\n" << diffExcerpt(want, text);
         }
         for (const auto& name : stored)
             if (!artifacts_.count(name)) ADD_FAILURE() << name << ": expected, but the run no longer produces it";
+        if (!differing.empty()) {
+            std::string list;
+            for (const auto& name : differing) list += " " + name;
+            ADD_FAILURE() << differing.size() << " of " << artifacts_.size() << " artifacts differ:" << list
+                          << "\nexpected: " << expected.string() << "\nactual:   " << (root_ / "actual").string();
+        }
     }
 
     fs::path root_;
