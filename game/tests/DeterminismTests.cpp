@@ -203,6 +203,10 @@ protected:
         if (!gameBinaryAvailable()) GTEST_SKIP() << "the game executable is not built";
         // Local times are written into the saves; one zone makes them the same everywhere.
         ::setenv("TZ", "UTC", 1);
+        // The embedded servers and the build's own resources, whatever the shell says.
+        for (const char* v : {"QUILLBROOK_SERVER", "QUILLBROOK_APPLIST_SERVER", "QUILLBROOK_INSTALLED_APPS",
+                              "QUILLBROOK_RESOURCES"})
+            ::unsetenv(v);
         root_ = fs::temp_directory_path() / ("qb-determinism-" + std::to_string(::getpid()));
         fs::remove_all(root_);
         data_ = (root_ / "data").string();
