@@ -244,10 +244,10 @@ TEST_F(YardTutorialTest, RaisedFlagShowsTheArrowOrPageOfTheStep) {
         keys::set(keys::step_no, step);
         keys::set(keys::isNewTutorial, true);
         keys::flush();
-        yard->tutorialPending = true;
+        yard->guide().setLessonPending(true);
         stepFrames(1);
         EXPECT_FALSE(keys::get(keys::isNewTutorial)) << step;
-        EXPECT_FALSE(yard->tutorialPending) << step;
+        EXPECT_FALSE(yard->guide().lessonPending()) << step;
         EXPECT_EQ(pageShown(yard), expected > 0 ? expected : 0) << step;
         EXPECT_EQ(yard->getChildByTag(GameLayer::kTutorialArrow) != nullptr, expected < 0) << step;
         EXPECT_EQ(keys::get(keys::step_no), step) << "showing changes no step";
@@ -338,7 +338,8 @@ TEST_F(YardTutorialTest, StrokingArrowBlinksAtTheStrokedCatAndGoes) {
     ASSERT_NE(cat, nullptr);
     cat->setPosition(200, 180);
     yard->yardNode()->addChild(cat, 1, 1);
-    yard->catList.push_back(Util::Row(13, "0"));
+    Util::regData(Util::nowDateStr(), 1, 0, 1, 0);
+    yard->roster().load();  // the cat's slot
     cat->stroked = true;
     cat->strokeTimer = 100;
     yard->setArrow(13);

@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr int kStorageTab = 10010, kStoragePanel = 10011, kStorageStrip = 10012;
-constexpr int kTvCat = 10008, kSalesCat = 20008;
 
 engine::Vec2 worldOf(const engine::Touch* touch) { return touch->getLocation(); }
 
@@ -39,9 +37,7 @@ void GameLayer::endSleepOrRest(int tag, Cats* cat) {
 void GameLayer::tapCheck(int tag) {
     Cats* cat = catByTag(tag);
     if (!cat || !cat->selected || !touchReleased || cat->leaving || popupBusy) return;
-    const int slot = tag - 1;
-    if (slot < 0 || slot >= static_cast<int>(catList.size())) return;
-    setStatusPop(std::atoi(catList[slot][0].c_str()));
+    if (const CatRecord* c = roster_.slot(tag)) setStatusPop(c->no);
 }
 
 void GameLayer::onTouchBegan(engine::Touch* touch, engine::Event*) {
@@ -68,8 +64,8 @@ void GameLayer::onTouchBegan(engine::Touch* touch, engine::Event*) {
     bool catTouched = false, bowlTouched = false;
     if (!storageOpen) {
         // 4. Cats: the lowest tag under the finger.
-        for (std::size_t i = 0; i < catList.size(); ++i) {
-            const int tag = static_cast<int>(i) + 1;
+        for (int i = 0; i < roster_.slots(); ++i) {
+            const int tag = i + 1;
             Cats* cat = catByTag(tag);
             if (!cat || !yardHitRect(cat).containsPoint(p)) continue;
             catTouched = true;
@@ -95,13 +91,13 @@ void GameLayer::onTouchBegan(engine::Touch* touch, engine::Event*) {
         }
         // 6–7. Visitors seen through the window, when not waiting at the door.
         if (!tvCatAtDoor && !tvCatLeavingAtDoor) {
-            if (auto* tv = yard->getChildByTag(kTvCat); tv && yardHitRect(tv).containsPoint(p)) {
+            if (auto* tv = yard->getChildByTag(kTvCatNode); tv && yardHitRect(tv).containsPoint(p)) {
                 objectTouched = true;
                 popTvView();
             }
         }
         if (!salesCatAtDoor && !salesCatLeavingAtDoor) {
-            if (auto* sales = yard->getChildByTag(kSalesCat); sales && yardHitRect(sales).containsPoint(p)) {
+            if (auto* sales = yard->getChildByTag(kSalesCatNode); sales && yardHitRect(sales).containsPoint(p)) {
                 objectTouched = true;
                 popSalesView();
             }
@@ -126,8 +122,8 @@ void GameLayer::onTouchMoved(engine::Touch* touch, engine::Event*) {
     const engine::Vec2 q = yard->convertToNodeSpace(p);
     if (storageOpen) storageTouchMoved(p);
 
-    for (std::size_t i = 0; i < catList.size(); ++i) {
-        const int t = static_cast<int>(i) + 1;
+    for (int i = 0; i < roster_.slots(); ++i) {
+        const int t = i + 1;
         Cats* cat = catByTag(t);
         if (!cat) continue;
         const int k = catKindOfTag(t) ? catKindOfTag(t) : cat->kind();
@@ -162,7 +158,7 @@ void GameLayer::onTouchMoved(engine::Touch* touch, engine::Event*) {
                     setTutorial(13);
                     keys::set(keys::isFirstMofu2, true);
                     keys::flush();
-                    tutorialPending = true;
+                    guide_.setLessonPending(true);
                 }
             } else if (touchStartY < p.y) {
                 // An upward drag lifts the cat.
@@ -198,8 +194,8 @@ void GameLayer::onTouchEnded(engine::Touch* touch, engine::Event*) {
     lastStrokeX = lastStrokeY = 0;
     if (storageOpen) storageTouchEnded(p);
 
-    for (std::size_t i = 0; i < catList.size(); ++i) {
-        const int t = static_cast<int>(i) + 1;
+    for (int i = 0; i < roster_.slots(); ++i) {
+        const int t = i + 1;
         Cats* cat = catByTag(t);
         if (!cat) continue;
         const int k = catKindOfTag(t) ? catKindOfTag(t) : cat->kind();

@@ -2,6 +2,7 @@
 // food shop, the shop choice (item shop, facility shop, part-time jobs), the
 // catalogue, camera mode and album, the options; the close logic every
 // screen and popup shares; the back key's quit question; the review request.
+#include "ByteLayer.h"
 #include "FoodLayer.h"
 #include "GameLayer.h"
 #include "ItemLayer.h"
@@ -10,6 +11,7 @@
 #include "MyErrorLayer.h"
 #include "Online.h"
 #include "Ui.h"
+#include "rules/HudRules.h"
 #include "engine/Action.h"
 #include "engine/Director.h"
 #include "engine/Label.h"
@@ -73,12 +75,6 @@ void GameLayer::myLayerControl(engine::Node* layer) {
     }
 }
 
-bool GameLayer::menuRefused(int step, int buttonTag) {
-    if (buttonTag == kMenuClose) return false;
-    if (step <= 6) return true;
-    return (step == 7 || step == 8) && buttonTag != kMenuFood;
-}
-
 void GameLayer::addScreenTitle(engine::Node* screen, const char* frame, float titleY, bool rankingClose, int titleZ) {
     const float w = ui::visibleSize().width;
     if (auto* title = ui::sprite(frame)) {
@@ -118,7 +114,7 @@ void GameLayer::pushMenuBtn(engine::Ref* sender) {
 
     // 3. The tutorial decides which buttons work yet.
     const int step = keys::get(keys::step_no);
-    if (menuRefused(step, tag)) {
+    if (rules::menuRefused(step, tag)) {
         MyErrorLayer::show(this, 9, 0, MyErrorLayer::kReplyZ, kError);
         return;
     }
@@ -260,7 +256,8 @@ void GameLayer::pushShopBtn(engine::Ref* sender) {
         }
         break;
     case 2062:
-        if (auto* jobs = createByteLayer()) {
+        if (auto* jobs = ByteLayer::create()) {
+            jobs->byteView(1);
             addChild(jobs, kJobs, kJobs);
             addScreenTitle(jobs, "tittlebar013.png", h / 2 + 150, false);
             if (!keys::get(keys::isFirstByte)) {
