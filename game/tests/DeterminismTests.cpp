@@ -42,7 +42,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -74,7 +73,7 @@ std::string tap(int x, int y, double wait) {
 }
 // Press, a first move (upwards lifts a cat; sideways rubs it), further moves,
 // release at the last point.
-std::string stroke(const std::vector<std::pair<int, int>>& points) {
+std::string gesture(const std::vector<std::pair<int, int>>& points) {
     std::string s = "press " + std::to_string(points[0].first) + " " + std::to_string(points[0].second) + "\n";
     for (std::size_t i = 1; i < points.size(); ++i)
         s += "move " + std::to_string(points[i].first) + " " + std::to_string(points[i].second) + "\n";
@@ -301,12 +300,12 @@ TEST_F(Determinism, ASeededPlaythroughRepeatsItsScenesKeysAndRecords) {
               tap(174, 400, 0.5) + next + next +                          // its status; the food button's page
               tap(32, 96, 1) + tap(100, 349, 0.5) + tap(119, 199, 0.5) +  // dry food bought
               tap(160, 274, 2) + dump("first-cat-and-bowl") +
-              stroke({{175, 400}, {175, 410}, {160, 299}}) + wait(10) +   // carried onto the bowl: a meal
+              gesture({{175, 400}, {175, 410}, {160, 299}}) + wait(10) +   // carried onto the bowl: a meal
               dump("meal") + next + next +
               tap(96, 96, 1) + tap(160, 350, 1) + tap(285, 250, 1) + next +  // the item shop's gift
-              wait(1) + stroke({{270, 330}, {270, 340}, {130, 302}}) + wait(9) +  // carried onto the ball: a play
+              wait(1) + gesture({{270, 330}, {270, 340}, {130, 302}}) + wait(9) +  // carried onto the ball: a play
               dump("play") + next + next +
-              stroke({{140, 278}, {165, 278}}) + wait(0.3) + tap(285, 250, 0.3) +  // a rub starts a stroke
+              gesture({{140, 278}, {165, 278}}) + wait(0.3) + tap(285, 250, 0.3) +  // a rub starts a stroke
               "press 180 278\nmove 205 278\nwait 0.5\nrelease 215 278\n" + wait(2.3) + dump("stroke") + next + next +
               next + door + wait(3) + tap(171, 245, 1));                  // a second cat
     if (HasFatalFailure()) return;
@@ -321,10 +320,10 @@ TEST_F(Determinism, ASeededPlaythroughRepeatsItsScenesKeysAndRecords) {
               door + wait(3) + tap(171, 245, 1) +                           // the cat at the window
               tap(96, 96, 0.5) + tap(160, 278, 0.5) + tap(220, 349, 0.5) + tap(119, 199, 0.5) +
               tap(160, 274, 1) +                                            // a television bought
-              tap(12, 138, 0.7) + stroke({{160, 284}, {140, 284}, {100, 284}, {60, 284}}) + wait(0.3) +
+              tap(12, 138, 0.7) + gesture({{160, 284}, {140, 284}, {100, 284}, {60, 284}}) + wait(0.3) +
               dump("drawer") +                                              // the mouse put away
-              stroke({{36, 385}, {60, 385}, {140, 300}, {200, 250}}) + wait(0.3) +  // and taken out
-              tap(150, 138, 0.7) + stroke({{165, 400}, {165, 410}, {215, 267}}) + wait(10) +  // a play with it
+              gesture({{36, 385}, {60, 385}, {140, 300}, {200, 250}}) + wait(0.3) +  // and taken out
+              tap(150, 138, 0.7) + gesture({{165, 400}, {165, 410}, {215, 267}}) + wait(10) +  // a play with it
               door + wait(3) + tap(171, 245, 1) + wait(10) + dump("toy-ran-off") +
               tap(96, 96, 0.3) + tap(160, 218, 0.5) + next + next + tap(100, 349, 0.3) +  // the jobs
               "drag 160 247 90 247 0.3\n" + wait(0.2) + tap(111, 182, 0.5) + dump("job-booked"));
