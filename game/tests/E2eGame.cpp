@@ -68,10 +68,7 @@ Run runGame(const std::string& dataDir, const std::string& scriptPath, const std
     }
     run.seconds = elapsed();
     if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
-    std::ifstream in(log);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    run.output = ss.str();
+    run.output = readText(log);
     return run;
 }
 
@@ -80,6 +77,13 @@ bool writeText(const std::string& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary);
     out << text;
     return static_cast<bool>(out);
+}
+
+std::string readText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
 }
 
 const std::vector<std::string> kCatalogueTables = {"cat_about",     "matatabi_data", "food_about",
@@ -258,6 +262,75 @@ std::vector<std::string> checkConsistent(const Saved& s, const std::map<std::str
               std::to_string(paidSilver) + "/" + std::to_string(paidGold) + ", spent " + std::to_string(spentSilver) +
               "/" + std::to_string(spentGold) + ")");
     return faults;
+}
+
+namespace {
+
+// One value as SQL would write it: NULL, a number, a quoted text (quotes
+// doubled, line breaks and tabs escaped, so each row stays on one line).
+std::string sqlValue(sqlite3_stmt* st, int col) {
+    switch (sqlite3_column_type(st, col)) {
+    case SQLITE_NULL: return "NULL";
+    case SQLITE_INTEGER: return std::to_string(sqlite3_column_int64(st, col));
+    case SQLITE_FLOAT: {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%.17g", sqlite3_column_double(st, col));
+        return buf;
+    }
+    case SQLITE_BLOB: return "x'<" + std::to_string(sqlite3_column_bytes(st, col)) + " bytes>'";
+    default: break;
+    }
+    const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
+    std::string out = "'";
+    for (const char* c = t ? t : ""; *c; ++c) {
+        if (*c == '\'') out += "''";
+        else if (*c == '\n') out += "\\n";
+        else if (*c == '\t') out += "\\t";
+        else out += *c;
+    }
+    return out + "'";
+}
+
+// Runs sql and appends one line per row: prefix, then the values joined by
+// " | ". False when the statement failed.
+bool appendRows(sqlite3* db, const std::string& sql, const std::string& prefix, std::string& out) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) return false;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        out += prefix;
+        for (int i = 0; i < sqlite3_column_count(st); ++i) out += (i ? " | " : "") + sqlValue(st, i);
+        out += "\n";
+    }
+    sqlite3_finalize(st);
+    return rc == SQLITE_DONE;
+}
+
+} // namespace
+
+std::string databaseText(const std::string& dataDir) {
+    const std::string path = dataDir + "/Quillbrook.db";
+    if (!fs::exists(path)) return {};
+    Db db(path);
+    if (!db.db) return {};
+    std::string out;
+    appendRows(db.db, "SELECT sql FROM sqlite_master WHERE sql IS NOT NULL ORDER BY type DESC, name", "", out);
+    std::vector<std::string> tables;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db.db, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name", -1, &st,
+                           nullptr) == SQLITE_OK)
+        while (sqlite3_step(st) == SQLITE_ROW) tables.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    for (const auto& table : tables) {
+        std::string sql = "SELECT * FROM \"" + table + "\"";
+        int columns = 0;
+        if (sqlite3_prepare_v2(db.db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK) columns = sqlite3_column_count(st);
+        sqlite3_finalize(st);
+        for (int i = 1; i <= columns; ++i) sql += (i == 1 ? " ORDER BY " : ", ") + std::to_string(i);
+        out += "\n" + table + ":\n";
+        if (!appendRows(db.db, sql, "  ", out)) out += "  (unreadable)\n";
+    }
+    return out;
 }
 
 std::pair<float, float> centreOf(const nlohmann::json& node) {

@@ -27,6 +27,8 @@ Run runGame(const std::string& dataDir, const std::string& scriptPath, const std
 
 // Writes text to path (creating folders); true when written.
 bool writeText(const std::string& path, const std::string& text);
+// The whole file as it is stored; empty when it cannot be read.
+std::string readText(const std::string& path);
 
 // One play record as the database holds it.
 struct Visit {
@@ -87,6 +89,12 @@ struct Ledger {
     bool registersInRun = false;       // the run starts on a fresh directory
 };
 std::vector<std::string> checkConsistent(const Saved& s, const std::map<std::string, int>& full, const Ledger& base);
+
+// Every table of the directory's Quillbrook.db as text: the schema of each
+// table and index, then each table's rows, one line each, ordered by all
+// their columns, so equal contents give equal text whatever the order of
+// writing. Empty when there is no database to read.
+std::string databaseText(const std::string& dataDir);
 
 // The centre of a node's world box in design points, or {-1, -1}.
 std::pair<float, float> centreOf(const nlohmann::json& node);

@@ -44,9 +44,10 @@ public:
     std::size_t pending() const;
     // Drives the transfers in flight until each has finished (or maxSeconds
     // of real time passed) without delivering anything: the next poll()
-    // delivers them. Headless runs call it before every frame, so a reply
-    // always arrives in the frame after its request, however slow the
-    // machine or the peer.
+    // delivers them, and holds back the replies of requests posted after
+    // this call until the poll after the next settle. Headless runs call it
+    // before every frame, so a reply always arrives in the frame after its
+    // request, however slow or fast the machine or the peer.
     void settle(double maxSeconds);
 
     // Finite timeouts for every request (defaults 10 s connect, 30 s total).

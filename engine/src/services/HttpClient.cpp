@@ -33,6 +33,9 @@ struct HttpClient::Impl {
     RequestId nextId = 1;
     std::map<RequestId, std::shared_ptr<Request>> active;  // posted, not yet delivered
     std::vector<std::shared_ptr<Request>> failedToStart;  // delivered at the next poll
+    std::vector<std::shared_ptr<Request>> held;           // finished in the frame they were posted in
+    RequestId settledBelow = 0;  // requests numbered below it were in flight at the last settle
+    bool settled = false;        // settle ran since the last poll
     long connectMs = 10000;
     long totalMs = 30000;
     std::string caFile;
@@ -156,7 +159,9 @@ void HttpClient::poll() {
     impl_->polling = true;
 
     std::vector<std::shared_ptr<Impl::Request>> done;
-    done.swap(impl_->failedToStart);
+    done.swap(impl_->held);
+    done.insert(done.end(), impl_->failedToStart.begin(), impl_->failedToStart.end());
+    impl_->failedToStart.clear();
 
     int running = 0;
     curl_multi_perform(impl_->multi, &running);
@@ -185,6 +190,17 @@ void HttpClient::poll() {
         done.push_back(std::move(r));
     }
 
+    // After a settle, a request posted during this frame waits for the next
+    // one even when it has finished already (a refusal, a quick peer): the
+    // frame a reply arrives in never depends on how fast it came.
+    if (impl_->settled) {
+        const RequestId below = impl_->settledBelow;
+        auto later = std::stable_partition(done.begin(), done.end(), [below](const auto& r) { return r->id < below; });
+        impl_->held.assign(later, done.end());
+        done.erase(later, done.end());
+        impl_->settled = false;
+    }
+
     // Callbacks may post, cancel (even a request of this same batch) or drop
     // their owner; each reply is checked again right before its turn.
     for (auto& r : done) {
@@ -203,7 +219,10 @@ void HttpClient::poll() {
 std::size_t HttpClient::pending() const { return impl_->active.size(); }
 
 void HttpClient::settle(double maxSeconds) {
-    if (!impl_->multi || impl_->active.empty() || impl_->polling) return;
+    if (impl_->polling) return;
+    impl_->settled = true;
+    impl_->settledBelow = impl_->nextId;
+    if (!impl_->multi || impl_->active.empty()) return;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(maxSeconds);
     int running = 0;
     // Finished transfers stay in the multi handle's message queue until the

@@ -191,6 +191,27 @@ TEST_F(HttpTest, SettleFinishesTransfersButOnlyPollDelivers) {
     http().settle(10);  // nothing in flight: returns at once
 }
 
+TEST_F(HttpTest, AfterASettleEveryReplyWaitsForTheNextFrameHoweverFastItCame) {
+    // A headless frame settles, then runs the game, which may post, then
+    // polls. Requests that end within that very poll (a malformed address, a
+    // refused connection, a quick peer) still reach the game one frame later,
+    // like every other reply.
+    Server server;
+    Replies fast, slow;
+    http().post(server.url("/echo"), "a", "posted last frame", slow.callback());
+    http().settle(10);
+    http().post("http://[::1/nope", "", "malformed", fast.callback());
+    http().post("http://127.0.0.1:" + std::to_string(unusedPort()) + "/x", "", "refused", fast.callback());
+    http().poll();
+    EXPECT_EQ(slow.got.size(), 1u) << "settled before the frame: delivered in it";
+    EXPECT_TRUE(fast.got.empty()) << "posted in this frame: delivered in the next";
+    EXPECT_EQ(http().pending(), 2u);
+    http().settle(10);
+    http().poll();
+    EXPECT_EQ(fast.got.size(), 2u);
+    EXPECT_EQ(http().pending(), 0u);
+}
+
 TEST_F(HttpTest, HowEachKindOfReplyEnds) {
     Server server;
     http().setTimeouts(2, 0.3);
