@@ -64,6 +64,21 @@ std::string readUntil(int fd, const std::string& what) {
     return text;
 }
 
+// Reads the child's stderr up to its "listening on ADDR:PORT" line; the
+// port, or 0. Everything read is appended to *out.
+int listeningPort(int fd, std::string* out) {
+    *out += readUntil(fd, "listening on ");
+    auto at = out->find("listening on ");
+    if (at == std::string::npos) return 0;
+    while (out->find('\n', at) == std::string::npos) {
+        std::string more = readUntil(fd, "\n");
+        if (more.empty()) return 0;
+        *out += more;
+    }
+    auto colon = out->find(':', at + 13);
+    return colon == std::string::npos ? 0 : std::atoi(out->c_str() + colon + 1);
+}
+
 int waitExit(pid_t pid) {
     int status = 0;
     for (int i = 0; i < 500; ++i) {
@@ -93,11 +108,10 @@ TEST(StandaloneServer, ServesAndStopsCleanlyOnSigterm) {
     fs::create_directories(dir);
     Child c = spawn({"--port", "0", "--db", (dir / "s.db").string()}, "abcdefghijk");
     ASSERT_GT(c.pid, 0);
-    std::string out = readUntil(c.err, "\n");
-    auto at = out.find("listening on 127.0.0.1:");
-    ASSERT_NE(at, std::string::npos) << out;
-    int port = std::atoi(out.c_str() + at + 23);
-    ASSERT_GT(port, 0);
+    std::string out;
+    int port = listeningPort(c.err, &out);
+    ASSERT_GT(port, 0) << out;
+    EXPECT_NE(out.find("listening on 127.0.0.1:"), std::string::npos) << out;
 
     httplib::Client client("127.0.0.1", port);
     auto reg = client.Post("/owners.php", "&ownerName=tama&uuid=dev-secret-1", "application/x-www-form-urlencoded");
@@ -124,10 +138,9 @@ TEST(StandaloneServer, EveryAnsweredDepartureSurvivesAKill) {
     fs::create_directories(dir);
     Child c = spawn({"--port", "0", "--db", (dir / "s.db").string(), "--quiet"});
     ASSERT_GT(c.pid, 0);
-    std::string out = readUntil(c.err, "\n");
-    auto at = out.find("listening on 127.0.0.1:");
-    ASSERT_NE(at, std::string::npos) << out;
-    int port = std::atoi(out.c_str() + at + 23);
+    std::string out;
+    int port = listeningPort(c.err, &out);
+    ASSERT_GT(port, 0) << out;
 
     // Several players at once, so that answers come out of shared commits.
     std::atomic<int> answered{0};

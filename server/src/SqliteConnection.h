@@ -1,0 +1,37 @@
+#pragma once
+// A connection to the SQLite file of the embedded or a standalone server.
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "SqlConnection.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace qbserver {
+
+class SqliteConnection : public SqlConnection {
+public:
+    ~SqliteConnection() override;
+    // The writer creates the file and sets the journal; readers only read.
+    static std::unique_ptr<SqliteConnection> open(const std::string& path, bool writer, std::string* error);
+
+    bool exec(const char* sql) override;
+    SqlResult query(const char* sql, std::initializer_list<SqlValue> params) override;
+    bool beginWrite() override;
+    bool inTransaction() const override;
+    std::string lastError() const override;
+    const std::vector<Migration>& migrations() const override;
+    std::vector<std::string> plan(const char* sql, std::initializer_list<SqlValue> params) override;
+
+private:
+    SqliteConnection() = default;
+    sqlite3_stmt* statement(const std::string& sql);
+    bool bind(sqlite3_stmt* s, std::initializer_list<SqlValue> params);
+
+    sqlite3* db_ = nullptr;
+    std::unordered_map<std::string, sqlite3_stmt*> cache_;
+};
+
+} // namespace qbserver
