@@ -126,6 +126,8 @@ TEST_P(ServerTest, BadRegistrationsAreRefusedAndStoreNothing) {
         "&uuid=d",                      "&ownerName=aaaaaaaaaaaaaaaaaaaaa&uuid=d",
         "&ownerName=a%FF&uuid=d",       "&ownerName=a%zz&uuid=d",
         "&ownerName=a&ownerName=b&uuid=d", "&ownerName=a&uuid=has%20blank",
+        "&ownerName=a%C2%85&uuid=d",    "&ownerName=%E2%80%AEab&uuid=d",
+        "&ownerName=a%E2%80%A8b&uuid=d", "&ownerName=%20&uuid=d",
     };
     for (const char* b : bodies) EXPECT_EQ(post("owners.php", b), "-9999") << b;
     EXPECT_EQ(count("SELECT count(*) FROM owners"), 0);
