@@ -373,8 +373,9 @@ TEST_P(ServerTest, DataSurvivesARestart) {
     EXPECT_EQ(registerOwner("b"), "2");
 }
 
-INSTANTIATE_TEST_SUITE_P(Sqlite, ServerTest, ::testing::Values(Backend::Sqlite));
-INSTANTIATE_TEST_SUITE_P(Postgres, ServerTest, ::testing::Values(Backend::Postgres));
+INSTANTIATE_TEST_SUITE_P(Sqlite, ServerTest, ::testing::Values(Backend::Sqlite), [](const auto&) { return "sqlite"; });
+INSTANTIATE_TEST_SUITE_P(Postgres, ServerTest, ::testing::Values(Backend::Postgres),
+                         [](const auto&) { return "postgresql"; });
 
 TEST(EmbeddedServer, StartsOnceOnLoopbackAndStops) {
     auto dir = fs::temp_directory_path() / ("qb_embedded_" + std::to_string(::getpid()));
