@@ -252,7 +252,7 @@ bool HttpFront::start(const std::string& host, int port, const HttpLimits& limit
 
     sockaddr_storage addr{};
     socklen_t addrLen = 0;
-    unsigned flags = MHD_USE_EPOLL_INTERNAL_THREAD | MHD_ALLOW_SUSPEND_RESUME | MHD_USE_ITC;
+    unsigned flags = MHD_USE_EPOLL_INTERNAL_THREAD | MHD_ALLOW_SUSPEND_RESUME | MHD_USE_ITC | MHD_USE_TURBO;
     auto* v4 = reinterpret_cast<sockaddr_in*>(&addr);
     auto* v6 = reinterpret_cast<sockaddr_in6*>(&addr);
     if (inet_pton(AF_INET, host.c_str(), &v4->sin_addr) == 1) {

@@ -87,14 +87,13 @@ Outcome renameOwner(SqlConnection& c, std::int64_t ownerNo, const std::string& n
 }
 
 Outcome recordDeparture(SqlConnection& c, const Departure& d, const std::string& nowUtc) {
-    auto known = checkOwner(c, d.ownerNo);
-    if (known.kind != Outcome::Kind::Reply) return known;
     // The key (owner, cat number) keeps one record per visit on every server
-    // sharing the database; a repeat inserts nothing.
+    // sharing the database: a repeat, or an unknown owner, inserts nothing.
     auto inserted = c.query(
         "INSERT INTO departures (owner_no, cat_no, arrival, kind, price_a, price_b, percent, reported_at) "
-        "VALUES ($1, $2, $3, $4, $5, $6, $7, $8) ON CONFLICT (owner_no, cat_no) DO NOTHING",
-        {d.ownerNo, d.catNo, d.arrival, d.kind, d.priceA, d.priceB, d.percent, nowUtc});
+        "SELECT $1, $2, $3, $4, $5, $6, $7, $8 WHERE EXISTS (SELECT 1 FROM owners WHERE owner_no = $9) "
+        "ON CONFLICT (owner_no, cat_no) DO NOTHING",
+        {d.ownerNo, d.catNo, d.arrival, d.kind, d.priceA, d.priceB, d.percent, nowUtc, d.ownerNo});
     if (!inserted.ok) return Outcome::failed();
     SqlResult totals;
     if (inserted.changes == 1) {
@@ -120,7 +119,8 @@ Outcome recordDeparture(SqlConnection& c, const Departure& d, const std::string&
             return Outcome::failed();
     } else {
         totals = c.query("SELECT guests, percent_sum FROM owners WHERE owner_no = $1", {d.ownerNo});
-        if (!totals.ok || totals.rows.size() != 1) return Outcome::failed();
+        if (!totals.ok) return Outcome::failed();
+        if (totals.rows.empty()) return Outcome::refused();  // not a registered owner
     }
     std::int64_t guests = toInt(totals.rows[0][0]), sum = toInt(totals.rows[0][1]);
     return Outcome::reply(std::to_string(guests > 0 ? sum / guests : 0));

@@ -71,7 +71,7 @@ CREATE INDEX IF NOT EXISTS owner_kinds_by_best ON owner_kinds (kind, best_percen
 } // namespace
 
 SqliteConnection::~SqliteConnection() {
-    for (auto& [sql, stmt] : cache_) sqlite3_finalize(stmt);
+    for (auto& [sql, cached] : cache_) sqlite3_finalize(cached.stmt);
     if (db_) sqlite3_close_v2(db_);
 }
 
@@ -118,17 +118,24 @@ std::string SqliteConnection::lastError() const { return db_ ? sqlite3_errmsg(db
 
 const std::vector<Migration>& SqliteConnection::migrations() const { return kSqliteSchema; }
 
-sqlite3_stmt* SqliteConnection::statement(const std::string& sql) {
+sqlite3_stmt* SqliteConnection::statement(const char* sql) {
     auto it = cache_.find(sql);
-    if (it != cache_.end()) {
-        sqlite3_reset(it->second);
-        sqlite3_clear_bindings(it->second);
-        return it->second;
+    if (it != cache_.end() && it->second.text == sql) {
+        sqlite3_reset(it->second.stmt);
+        sqlite3_clear_bindings(it->second.stmt);
+        return it->second.stmt;
     }
     sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v3(db_, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK)
+    if (sqlite3_prepare_v3(db_, sqliteParameters(sql).c_str(), -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) !=
+        SQLITE_OK)
         return nullptr;
-    cache_.emplace(sql, stmt);
+    if (it != cache_.end()) {
+        // The same address with another text: a caller's own buffer, reused.
+        sqlite3_finalize(it->second.stmt);
+        it->second = {sql, stmt};
+    } else {
+        cache_.emplace(sql, Cached{sql, stmt});
+    }
     return stmt;
 }
 
@@ -150,7 +157,7 @@ bool SqliteConnection::bind(sqlite3_stmt* s, std::initializer_list<SqlValue> par
 
 SqlResult SqliteConnection::query(const char* sql, std::initializer_list<SqlValue> params) {
     SqlResult r;
-    sqlite3_stmt* s = statement(sqliteParameters(sql));
+    sqlite3_stmt* s = statement(sql);
     if (!s) return r;
     Reset reset{s};
     if (!bind(s, params)) return r;

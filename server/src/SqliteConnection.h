@@ -27,11 +27,17 @@ public:
 
 private:
     SqliteConnection() = default;
-    sqlite3_stmt* statement(const std::string& sql);
+    // Cached by the text's address (the program's own literals, so no
+    // copy or hash per call), checked against the text itself.
+    sqlite3_stmt* statement(const char* sql);
     bool bind(sqlite3_stmt* s, std::initializer_list<SqlValue> params);
 
     sqlite3* db_ = nullptr;
-    std::unordered_map<std::string, sqlite3_stmt*> cache_;
+    struct Cached {
+        std::string text;
+        sqlite3_stmt* stmt;
+    };
+    std::unordered_map<const char*, Cached> cache_;
 };
 
 } // namespace qbserver

@@ -101,14 +101,14 @@ void Store::runBatch(SqlConnection& c, std::vector<Job>& batch) {
         for (std::size_t i = 0; i < batch.size(); ++i) {
             // A failure that ended the whole transaction (SQLite does that on
             // a full disk) fails the rest: nothing may run outside it.
-            if (!c.inTransaction() || (savepoints && !c.exec("SAVEPOINT job"))) break;
+            if (!c.inTransaction() || (savepoints && !c.query("SAVEPOINT job", {}).ok)) break;
             results[i] = batch[i].task(c);
             // A request that failed or was refused leaves nothing behind.
             if (results[i].kind != Outcome::Kind::Reply) {
-                if (savepoints) c.exec("ROLLBACK TO job");
+                if (savepoints) c.query("ROLLBACK TO job", {});
                 else rollBack = true;
             }
-            if (savepoints) c.exec("RELEASE job");
+            if (savepoints) c.query("RELEASE job", {});
         }
         if (rollBack) {
             c.exec("ROLLBACK");
