@@ -144,7 +144,9 @@ struct HttpFront::Impl {
                 return queue(c, ex.reply);
             }
             case Exchange::Stage::Answered:
-                if (*uploadSize > 0) *uploadSize = 0;  // the rest of a refused body
+                // More of a refused body: the library would read and drop it
+                // for as long as the client sends, so the connection ends.
+                if (*uploadSize > 0) return MHD_NO;
                 return MHD_YES;
         }
         return MHD_NO;
