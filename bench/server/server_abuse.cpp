@@ -110,13 +110,14 @@ void printTimes(const char* what, std::vector<double> ms) {
 long flood(pid_t server, int port, int clients, double seconds, const std::string& head, const std::string& piece) {
     std::atomic<bool> stop{false};
     std::vector<std::thread> threads;
-    std::atomic<long long> sent{0};
+    std::atomic<long long> connections{0};
     for (int i = 0; i < clients; ++i)
         threads.emplace_back([&] {
             // Cut off, it comes back at once with a new connection.
             while (!stop) {
                 int fd = connectTo(port);
                 if (fd < 0) return;
+                ++connections;
                 timeval tv{0, 200000};
                 ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
                 if (sendAll(fd, head))
@@ -124,7 +125,6 @@ long flood(pid_t server, int port, int clients, double seconds, const std::strin
                         ssize_t n = ::send(fd, piece.data(), piece.size(), MSG_NOSIGNAL);
                         if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) break;
                         if (n == 0) break;
-                        if (n > 0) sent += n;
                     }
                 ::close(fd);
             }
@@ -137,7 +137,7 @@ long flood(pid_t server, int port, int clients, double seconds, const std::strin
     }
     stop = true;
     for (auto& t : threads) t.join();
-    std::printf("  (%.1f MiB sent by the flood)\n", static_cast<double>(sent.load()) / (1 << 20));
+    std::printf("  (%lld flood connections: each one is cut off and comes back)\n", connections.load());
     return peak;
 }
 

@@ -6,6 +6,8 @@
 // The access key of the app list comes from QUILLBROOK_ACCESS_KEY (never
 // from the command line, where every user of the machine could read it);
 // the database may also come from QUILLBROOK_DB, for the same reason.
+#include <malloc.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -47,6 +49,10 @@ void logLine(const std::string& line) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // The threads' heaps would otherwise be handed back to the system after
+    // nearly every batch of requests, each time at the cost of a TLB flush on
+    // every core: keep up to 64 MiB of free heap instead.
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
     qbserver::ServerSettings s;
     s.port = -1;
     bool quiet = false;
