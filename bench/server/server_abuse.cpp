@@ -25,31 +25,12 @@
 #include <thread>
 #include <vector>
 
+#include "LoopbackSocket.h"
+
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
 namespace {
-
-int connectTo(int port) {
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<uint16_t>(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) return fd;
-    if (fd >= 0) ::close(fd);
-    return -1;
-}
-
-bool sendAll(int fd, const std::string& data) {
-    std::size_t off = 0;
-    while (off < data.size()) {
-        ssize_t n = ::send(fd, data.data() + off, data.size() - off, MSG_NOSIGNAL);
-        if (n <= 0) return false;
-        off += static_cast<std::size_t>(n);
-    }
-    return true;
-}
 
 // Reads one reply (headers and a Content-Length body); false on close or timeout.
 bool readReply(int fd, std::chrono::milliseconds limit, std::string* body = nullptr) {
@@ -90,8 +71,8 @@ long rssKiB(pid_t pid) {
 // A normal player: a fresh connection, one registration; the time to its answer.
 double normalRequestMs(int port, std::chrono::milliseconds limit) {
     auto t0 = Clock::now();
-    int fd = connectTo(port);
-    bool ok = fd >= 0 && sendAll(fd, kRegister) && readReply(fd, limit);
+    int fd = qbtest::connectLoopback(port);
+    bool ok = fd >= 0 && qbtest::sendAll(fd, kRegister) && readReply(fd, limit);
     if (fd >= 0) ::close(fd);
     double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
     return ok ? ms : -ms;  // negative: no answer within the limit
@@ -115,12 +96,12 @@ long flood(pid_t server, int port, int clients, double seconds, const std::strin
         threads.emplace_back([&] {
             // Cut off, it comes back at once with a new connection.
             while (!stop) {
-                int fd = connectTo(port);
+                int fd = qbtest::connectLoopback(port);
                 if (fd < 0) return;
                 ++connections;
                 timeval tv{0, 200000};
                 ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
-                if (sendAll(fd, head))
+                if (qbtest::sendAll(fd, head))
                     while (!stop) {
                         ssize_t n = ::send(fd, piece.data(), piece.size(), MSG_NOSIGNAL);
                         if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) break;
@@ -164,7 +145,7 @@ int main(int argc, char** argv) {
         ::_exit(127);
     }
     for (int i = 0; i < 200; ++i) {
-        int fd = connectTo(port);
+        int fd = qbtest::connectLoopback(port);
         if (fd >= 0) {
             ::close(fd);
             break;
@@ -193,8 +174,8 @@ int main(int argc, char** argv) {
         // 40 clients each sending a header byte a second, for 10 s.
         std::vector<int> slow;
         for (int i = 0; i < 40; ++i) {
-            int fd = connectTo(port);
-            if (fd >= 0 && sendAll(fd, post + "X-Slow: ")) slow.push_back(fd);
+            int fd = qbtest::connectLoopback(port);
+            if (fd >= 0 && qbtest::sendAll(fd, post + "X-Slow: ")) slow.push_back(fd);
         }
         std::atomic<bool> stop{false};
         std::thread drip([&] {
@@ -220,9 +201,9 @@ int main(int argc, char** argv) {
         // 1,000 connections that each made one request and stay open, idle.
         std::vector<int> idle;
         for (int i = 0; i < 1000; ++i) {
-            int fd = connectTo(port);
+            int fd = qbtest::connectLoopback(port);
             if (fd < 0) break;
-            sendAll(fd, kRegister);
+            qbtest::sendAll(fd, kRegister);
             idle.push_back(fd);
         }
         std::vector<double> times;

@@ -2,6 +2,8 @@
 
 #include <libpq-fe.h>
 
+#include "Records.h"
+
 namespace qbserver {
 namespace {
 
@@ -42,14 +44,7 @@ CREATE TABLE IF NOT EXISTS owner_kinds (
   PRIMARY KEY (kind, owner_no)
 );
 )SQL"},
-    {2, R"SQL(
-CREATE INDEX IF NOT EXISTS owners_by_average ON owners ((percent_sum / guests) DESC, owner_no) WHERE guests > 10;
-CREATE INDEX IF NOT EXISTS owners_by_guests ON owners (guests DESC, owner_no) WHERE guests > 0;
-CREATE INDEX IF NOT EXISTS owner_months_by_average
-  ON owner_months (month, (percent_sum / guests) DESC, owner_no) WHERE guests > 10;
-CREATE INDEX IF NOT EXISTS owner_months_by_guests ON owner_months (month, guests DESC, owner_no);
-CREATE INDEX IF NOT EXISTS owner_kinds_by_best ON owner_kinds (kind, best_percent DESC, owner_no);
-)SQL"},
+    {2, kRankingIndexes},
 };
 
 struct ResultGuard {

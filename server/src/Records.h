@@ -46,6 +46,17 @@ Outcome ownerRanking(SqlConnection& c, std::int64_t askingOwner, OwnerRanking wh
 // score, owner number, name.
 Outcome kindRanking(SqlConnection& c, std::int64_t askingOwner, std::int64_t kind, int limit);
 
+// The indexes the rankings read, the same on both databases: each ranking
+// reads the first rows of one in its order (no scan of every owner, no sort).
+inline constexpr const char* kRankingIndexes = R"SQL(
+CREATE INDEX IF NOT EXISTS owners_by_average ON owners ((percent_sum / guests) DESC, owner_no) WHERE guests > 10;
+CREATE INDEX IF NOT EXISTS owners_by_guests ON owners (guests DESC, owner_no) WHERE guests > 0;
+CREATE INDEX IF NOT EXISTS owner_months_by_average
+  ON owner_months (month, (percent_sum / guests) DESC, owner_no) WHERE guests > 10;
+CREATE INDEX IF NOT EXISTS owner_months_by_guests ON owner_months (month, guests DESC, owner_no);
+CREATE INDEX IF NOT EXISTS owner_kinds_by_best ON owner_kinds (kind, best_percent DESC, owner_no);
+)SQL";
+
 // The statements behind the rankings (for the plan checks).
 const char* ownerRankingSql(OwnerRanking which);
 const char* kindRankingSql();

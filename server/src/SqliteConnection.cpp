@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include "Records.h"
+
 namespace qbserver {
 namespace {
 
@@ -56,16 +58,7 @@ CREATE TABLE IF NOT EXISTS owner_kinds (
   PRIMARY KEY (kind, owner_no)
 ) WITHOUT ROWID;
 )SQL"},
-    // The rankings read the first rows of these in order: no scan of every
-    // owner, no sort.
-    {2, R"SQL(
-CREATE INDEX IF NOT EXISTS owners_by_average ON owners ((percent_sum / guests) DESC, owner_no) WHERE guests > 10;
-CREATE INDEX IF NOT EXISTS owners_by_guests ON owners (guests DESC, owner_no) WHERE guests > 0;
-CREATE INDEX IF NOT EXISTS owner_months_by_average
-  ON owner_months (month, (percent_sum / guests) DESC, owner_no) WHERE guests > 10;
-CREATE INDEX IF NOT EXISTS owner_months_by_guests ON owner_months (month, guests DESC, owner_no);
-CREATE INDEX IF NOT EXISTS owner_kinds_by_best ON owner_kinds (kind, best_percent DESC, owner_no);
-)SQL"},
+    {2, kRankingIndexes},
 };
 
 } // namespace

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "LoopbackSocket.h"
+
 #include "qbserver/GameServer.h"
 
 using namespace qbserver;
@@ -22,29 +24,6 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-int connectTo(int port) {
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<uint16_t>(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-        if (fd >= 0) ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-bool sendAll(int fd, const std::string& data) {
-    std::size_t off = 0;
-    while (off < data.size()) {
-        ssize_t n = ::send(fd, data.data() + off, data.size() - off, MSG_NOSIGNAL);
-        if (n <= 0) return false;
-        off += static_cast<std::size_t>(n);
-    }
-    return true;
-}
 
 // What the server sent until it closed or went quiet for `quiet`.
 std::string readReply(int fd, std::chrono::milliseconds quiet = std::chrono::milliseconds(3000)) {
@@ -99,9 +78,9 @@ protected:
         ASSERT_TRUE(server_->start(&error)) << error;
     }
     std::string exchange(const std::string& request) {
-        int fd = connectTo(server_->port());
+        int fd = qbtest::connectLoopback(server_->port());
         if (fd < 0) return "<no connection>";
-        sendAll(fd, request);
+        qbtest::sendAll(fd, request);
         std::string reply = readReply(fd);
         ::close(fd);
         return reply;
@@ -132,12 +111,12 @@ TEST_F(HttpFrontTest, ChunkedBodiesAreReadAndCappedLikeOthers) {
     EXPECT_NE(exchange(kPost + "Transfer-Encoding: chunked\r\n\r\n" + chunked("&ownerName=a&uuid=d")).find("\r\n\r\n1"),
               std::string::npos);
     // A chunked upload far over the cap is cut off at the cap, not kept.
-    int fd = connectTo(server_->port());
+    int fd = qbtest::connectLoopback(server_->port());
     ASSERT_GE(fd, 0);
-    ASSERT_TRUE(sendAll(fd, kPost + "Transfer-Encoding: chunked\r\n\r\n"));
+    ASSERT_TRUE(qbtest::sendAll(fd, kPost + "Transfer-Encoding: chunked\r\n\r\n"));
     const std::string chunk = "1000\r\n" + std::string(4096, 'a') + "\r\n";
     int sent = 0;
-    while (sent < 4096 && sendAll(fd, chunk)) ++sent;  // at most 16 MiB
+    while (sent < 4096 && qbtest::sendAll(fd, chunk)) ++sent;  // at most 16 MiB
     std::string reply = readReply(fd);
     EXPECT_TRUE(reply.empty() || reply.rfind("HTTP/1.1 413", 0) == 0) << reply.substr(0, 80);
     EXPECT_LT(sent, 4096) << "the server kept reading an oversized body";
@@ -161,9 +140,9 @@ TEST_F(HttpFrontTest, HeaderBlocksAreCappedInSizeAndCount) {
         {"Content-Length: 99999\r\n", "413"},
     };
     for (const auto& c : cases) {
-        int fd = connectTo(server_->port());
+        int fd = qbtest::connectLoopback(server_->port());
         ASSERT_GE(fd, 0);
-        sendAll(fd, kPost + c.headers + "\r\n&ownerName=a&uuid=d");
+        qbtest::sendAll(fd, kPost + c.headers + "\r\n&ownerName=a&uuid=d");
         std::string reply = readReply(fd);
         ::close(fd);
         EXPECT_EQ(reply.substr(0, 12), std::string("HTTP/1.1 ") + c.status) << c.headers.substr(0, 60);
@@ -173,14 +152,14 @@ TEST_F(HttpFrontTest, HeaderBlocksAreCappedInSizeAndCount) {
 
 TEST_F(HttpFrontTest, ARequestHasADeadlineThatBytesDoNotRenew) {
     start(/*requestSeconds=*/1, /*idleSeconds=*/5);
-    int fd = connectTo(server_->port());
+    int fd = qbtest::connectLoopback(server_->port());
     ASSERT_GE(fd, 0);
-    ASSERT_TRUE(sendAll(fd, "POST /owners.php HTTP/1.1\r\nHost: x\r\nX-Slow: "));
+    ASSERT_TRUE(qbtest::sendAll(fd, "POST /owners.php HTTP/1.1\r\nHost: x\r\nX-Slow: "));
     // One byte every 100 ms would keep a per-byte timeout from ever firing.
     bool closed = false;
     auto begin = Clock::now();
     while (!closed && Clock::now() - begin < std::chrono::seconds(6)) {
-        if (!sendAll(fd, "a")) closed = true;
+        if (!qbtest::sendAll(fd, "a")) closed = true;
         else closed = closedWithin(fd, std::chrono::milliseconds(100));
     }
     EXPECT_TRUE(closed);
@@ -189,9 +168,9 @@ TEST_F(HttpFrontTest, ARequestHasADeadlineThatBytesDoNotRenew) {
 
 TEST_F(HttpFrontTest, IdleKeptAliveConnectionsAreClosed) {
     start(10, /*idleSeconds=*/1);
-    int fd = connectTo(server_->port());
+    int fd = qbtest::connectLoopback(server_->port());
     ASSERT_GE(fd, 0);
-    sendAll(fd, kPost + "Content-Length: 19\r\n\r\n&ownerName=a&uuid=d");
+    qbtest::sendAll(fd, kPost + "Content-Length: 19\r\n\r\n&ownerName=a&uuid=d");
     EXPECT_NE(readReply(fd, std::chrono::milliseconds(2000)).find("200 OK"), std::string::npos);
     EXPECT_TRUE(closedWithin(fd, std::chrono::milliseconds(4000)));
     ::close(fd);
@@ -207,19 +186,19 @@ TEST_F(HttpFrontTest, ANormalClientIsAnsweredBesideSlowAndIdleConnections) {
     start();
     std::vector<int> idle, slow;
     for (int i = 0; i < 1000; ++i) {
-        int fd = connectTo(server_->port());
+        int fd = qbtest::connectLoopback(server_->port());
         ASSERT_GE(fd, 0) << i;
         idle.push_back(fd);
     }
     for (int i = 0; i < 40; ++i) {
-        int fd = connectTo(server_->port());
+        int fd = qbtest::connectLoopback(server_->port());
         ASSERT_GE(fd, 0);
-        sendAll(fd, "POST /bye.php HTTP/1.1\r\nHost: x\r\nX-Slow: a");
+        qbtest::sendAll(fd, "POST /bye.php HTTP/1.1\r\nHost: x\r\nX-Slow: a");
         slow.push_back(fd);
     }
-    for (int fd : slow) sendAll(fd, "a");
+    for (int fd : slow) qbtest::sendAll(fd, "a");
     EXPECT_TRUE(registers());
-    for (int fd : slow) sendAll(fd, "a");
+    for (int fd : slow) qbtest::sendAll(fd, "a");
     EXPECT_TRUE(registers());
     for (int fd : idle) ::close(fd);
     for (int fd : slow) ::close(fd);

@@ -337,7 +337,9 @@ TEST_P(ServerTest, OddRequestsGetAnHttpErrorNotACrash) {
     auto big = client_->Post("/owners.php", std::string(64 * 1024, 'a'), "application/x-www-form-urlencoded");
     ASSERT_TRUE(big);
     EXPECT_EQ(big->status, 413);
-    EXPECT_EQ(registerOwner("a"), "1");
+    // Up to 16 KiB is a body like any other, form encoded or not.
+    EXPECT_EQ(post("owners.php", "&ownerName=a&uuid=d&pad=" + std::string(12 * 1024, 'a')), "1");
+    EXPECT_EQ(registerOwner("a"), "2");
 }
 
 TEST_P(ServerTest, RequestLogHasOneLinePerRequestWithoutBodiesOrIdentifiers) {
