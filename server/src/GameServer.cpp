@@ -66,9 +66,10 @@ struct Plan {
     Outcome now = Outcome::refused();
     Store::Task task;
     bool write = false;
-    static Plan answer(Outcome o) { return {std::move(o), {}, false}; }
-    static Plan read(Store::Task t) { return {{}, std::move(t), false}; }
-    static Plan write_(Store::Task t) { return {{}, std::move(t), true}; }
+    std::int64_t owner = 0;  // whose rows a write changes
+    static Plan answer(Outcome o) { return {std::move(o), {}, false, 0}; }
+    static Plan read(Store::Task t) { return {{}, std::move(t), false, 0}; }
+    static Plan write_(Store::Task t, std::int64_t owner) { return {{}, std::move(t), true, owner}; }
 };
 
 } // namespace
@@ -139,7 +140,8 @@ struct GameServer::Impl {
         if (!name || !uuid || !isValidOwnerName(*name) || !isValidDeviceId(*uuid)) return Plan::answer(Outcome::refused());
         // The device identifier is checked, not kept: every registration is a
         // new owner (a reinstalled game starts its visit numbers from 1 again).
-        return Plan::write_([name = *name, at = utcText(now())](SqlConnection& c) { return registerOwner(c, name, at); });
+        return Plan::write_([name = *name, at = utcText(now())](SqlConnection& c) { return registerOwner(c, name, at); },
+                            0);
     }
 
     Plan timeCheck(const FormFields& f) {
@@ -168,14 +170,16 @@ struct GameServer::Impl {
             return Plan::answer(Outcome::refused());
         Departure d{*owner, *catNo, *arrival, *kind, *priceA, *priceB, *percent};
         // The owner is checked inside the write itself (unknown: refused).
-        return Plan::write_([d, at = utcText(now())](SqlConnection& c) { return recordDeparture(c, d, at); });
+        return Plan::write_([d, at = utcText(now())](SqlConnection& c) { return recordDeparture(c, d, at); },
+                            d.ownerNo);
     }
 
     Plan ownerName(const FormFields& f) {
         auto name = field(f, "owner");
         auto owner = number(f, "ownerNo", 1, kMaxInt);
         if (!name || !isValidOwnerName(*name) || !owner) return Plan::answer(Outcome::refused());
-        return Plan::write_([owner = *owner, name = *name](SqlConnection& c) { return renameOwner(c, owner, name); });
+        return Plan::write_([owner = *owner, name = *name](SqlConnection& c) { return renameOwner(c, owner, name); },
+                            *owner);
     }
 
     Plan ranking(const FormFields& f, bool byGuests) {
@@ -260,7 +264,7 @@ struct GameServer::Impl {
             return;
         }
         auto done = [respond](Outcome o) mutable { respond(replyFor(o)); };
-        if (plan.write) store.write(std::move(plan.task), std::move(done));
+        if (plan.write) store.write(std::move(plan.task), std::move(done), plan.owner);
         else store.read(std::move(plan.task), std::move(done));
     }
 

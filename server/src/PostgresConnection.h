@@ -17,6 +17,7 @@ public:
     // conninfo: a postgresql:// address or a "key=value ..." text.
     static std::unique_ptr<PostgresConnection> open(const std::string& conninfo, std::string* error);
 
+    SqlDialect dialect() const override { return SqlDialect::Postgres; }
     bool exec(const char* sql) override;
     SqlResult query(const char* sql, std::initializer_list<SqlValue> params) override;
     bool beginWrite() override;

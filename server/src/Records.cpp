@@ -86,7 +86,52 @@ Outcome renameOwner(SqlConnection& c, std::int64_t ownerNo, const std::string& n
     return Outcome::reply("1");
 }
 
+namespace {
+
+// The owner's average after a departure that inserted nothing: a repeat (its
+// first report may have been committed by another server a moment ago, so
+// this is a statement of its own, seeing that commit), or an unknown owner.
+Outcome totalsAfterRepeat(SqlConnection& c, std::int64_t ownerNo) {
+    auto totals = c.query("SELECT guests, percent_sum FROM owners WHERE owner_no = $1", {ownerNo});
+    if (!totals.ok) return Outcome::failed();
+    if (totals.rows.empty()) return Outcome::refused();  // not a registered owner
+    std::int64_t guests = toInt(totals.rows[0][0]), sum = toInt(totals.rows[0][1]);
+    return Outcome::reply(std::to_string(guests > 0 ? sum / guests : 0));
+}
+
+// PostgreSQL: the whole departure in one statement, atomic on its own, so one
+// round trip (the same steps, in the same order, as the portable form below).
+Outcome recordDepartureInOneStatement(SqlConnection& c, const Departure& d, const std::string& nowUtc) {
+    auto r = c.query(
+        "WITH ins AS ("
+        "  INSERT INTO departures (owner_no, cat_no, arrival, kind, price_a, price_b, percent, reported_at)"
+        "  SELECT $1::integer, $2::integer, $3::text, $4::integer, $5::bigint, $6::bigint, $7::integer, $8::text"
+        "  WHERE EXISTS (SELECT 1 FROM owners WHERE owner_no = $1::integer)"
+        "  ON CONFLICT (owner_no, cat_no) DO NOTHING RETURNING owner_no, kind, percent),"
+        " upd AS ("
+        "  UPDATE owners SET guests = owners.guests + 1, percent_sum = owners.percent_sum + ins.percent"
+        "  FROM ins WHERE owners.owner_no = ins.owner_no RETURNING owners.guests, owners.percent_sum),"
+        " mon AS ("
+        "  INSERT INTO owner_months (month, owner_no, guests, percent_sum) SELECT $9::text, owner_no, 1, percent FROM ins"
+        "  ON CONFLICT (month, owner_no) DO UPDATE SET guests = owner_months.guests + 1,"
+        "  percent_sum = owner_months.percent_sum + excluded.percent_sum),"
+        " kin AS ("
+        "  INSERT INTO owner_kinds (kind, owner_no, best_percent, guests) SELECT kind, owner_no, percent, 1 FROM ins"
+        "  ON CONFLICT (kind, owner_no) DO UPDATE SET guests = owner_kinds.guests + 1,"
+        "  best_percent = CASE WHEN excluded.best_percent > owner_kinds.best_percent"
+        "  THEN excluded.best_percent ELSE owner_kinds.best_percent END)"
+        " SELECT guests, percent_sum FROM upd",
+        {d.ownerNo, d.catNo, d.arrival, d.kind, d.priceA, d.priceB, d.percent, nowUtc, nowUtc.substr(0, 7)});
+    if (!r.ok) return Outcome::failed();
+    if (r.rows.empty()) return totalsAfterRepeat(c, d.ownerNo);
+    std::int64_t guests = toInt(r.rows[0][0]), sum = toInt(r.rows[0][1]);
+    return Outcome::reply(std::to_string(guests > 0 ? sum / guests : 0));
+}
+
+} // namespace
+
 Outcome recordDeparture(SqlConnection& c, const Departure& d, const std::string& nowUtc) {
+    if (c.dialect() == SqlDialect::Postgres) return recordDepartureInOneStatement(c, d, nowUtc);
     // The key (owner, cat number) keeps one record per visit on every server
     // sharing the database: a repeat, or an unknown owner, inserts nothing.
     auto inserted = c.query(
@@ -118,9 +163,7 @@ Outcome recordDeparture(SqlConnection& c, const Departure& d, const std::string&
                  .ok)
             return Outcome::failed();
     } else {
-        totals = c.query("SELECT guests, percent_sum FROM owners WHERE owner_no = $1", {d.ownerNo});
-        if (!totals.ok) return Outcome::failed();
-        if (totals.rows.empty()) return Outcome::refused();  // not a registered owner
+        return totalsAfterRepeat(c, d.ownerNo);
     }
     std::int64_t guests = toInt(totals.rows[0][0]), sum = toInt(totals.rows[0][1]);
     return Outcome::reply(std::to_string(guests > 0 ? sum / guests : 0));

@@ -1,7 +1,8 @@
 #pragma once
 // What each request reads and writes, on one connection of either database.
-// Writes run inside the caller's transaction; a refused or failed one is
-// rolled back by the caller.
+// On SQLite writes run inside the caller's transaction, and a refused or
+// failed one is rolled back by the caller; on PostgreSQL each write is one
+// statement, atomic by itself.
 #include <cstdint>
 #include <string>
 

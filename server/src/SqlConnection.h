@@ -2,7 +2,9 @@
 // One connection to the server's database, SQLite or PostgreSQL. The records
 // and rankings are written once, in the SQL both accept: parameters are $1,
 // $2, ... (each used once, in order), upserts are ON CONFLICT, new keys come
-// back with RETURNING.
+// back with RETURNING. The one exception is the departure on PostgreSQL,
+// written as a single statement (Records.cpp), where every statement costs a
+// round trip to the database.
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -25,9 +27,12 @@ struct Migration {
     const char* sql;  // one or more statements
 };
 
+enum class SqlDialect { Sqlite, Postgres };
+
 class SqlConnection {
 public:
     virtual ~SqlConnection() = default;
+    virtual SqlDialect dialect() const = 0;
     // Statements without parameters (schema, transaction control).
     virtual bool exec(const char* sql) = 0;
     // One statement with parameters, prepared once per connection.

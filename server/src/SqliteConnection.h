@@ -17,6 +17,7 @@ public:
     // The writer creates the file and sets the journal; readers only read.
     static std::unique_ptr<SqliteConnection> open(const std::string& path, bool writer, std::string* error);
 
+    SqlDialect dialect() const override { return SqlDialect::Sqlite; }
     bool exec(const char* sql) override;
     SqlResult query(const char* sql, std::initializer_list<SqlValue> params) override;
     bool beginWrite() override;

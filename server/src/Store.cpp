@@ -1,5 +1,7 @@
 #include "Store.h"
 
+#include <algorithm>
+
 #include "PostgresConnection.h"
 #include "Records.h"
 #include "SqliteConnection.h"
@@ -7,6 +9,7 @@
 namespace qbserver {
 namespace {
 constexpr std::size_t kSqliteMaxBatch = 1024;
+constexpr std::size_t kPostgresMaxBatch = 64;
 }
 
 Store::Store() = default;
@@ -30,7 +33,7 @@ bool Store::open(const std::string& target, const StoreOptions& options, std::st
         connections.push_back(std::move(c));
     }
     connections_ = std::move(connections);
-    maxBatch_ = postgres ? 1 : kSqliteMaxBatch;
+    maxBatch_ = postgres ? kPostgresMaxBatch : kSqliteMaxBatch;
     warn_ = options.warn;
     writesFailing_ = false;
     stopping_ = false;
@@ -72,8 +75,10 @@ void Store::enqueue(Queue& q, Job job) {
     q.wake.notify_one();
 }
 
-void Store::write(Task task, Done done) { enqueue(writes_, {std::move(task), std::move(done)}); }
-void Store::read(Task task, Done done) { enqueue(reads_, {std::move(task), std::move(done)}); }
+void Store::write(Task task, Done done, std::int64_t owner) {
+    enqueue(writes_, {std::move(task), std::move(done), owner});
+}
+void Store::read(Task task, Done done) { enqueue(reads_, {std::move(task), std::move(done), 0}); }
 
 void Store::writerLoop(SqlConnection& c) {
     std::vector<Job> batch;
@@ -93,6 +98,10 @@ void Store::writerLoop(SqlConnection& c) {
 }
 
 void Store::runBatch(SqlConnection& c, std::vector<Job>& batch) {
+    if (c.dialect() == SqlDialect::Postgres) {
+        runPostgresBatch(c, batch);
+        return;
+    }
     std::vector<Outcome> results(batch.size(), Outcome::failed());
     const bool savepoints = batch.size() > 1;
     bool ok = c.beginWrite();
@@ -118,6 +127,27 @@ void Store::runBatch(SqlConnection& c, std::vector<Job>& batch) {
             for (auto& r : results) r = Outcome::failed();
         }
     }
+    for (const auto& r : results) ok = ok && r.kind != Outcome::Kind::Failed;
+    noteWrite(ok, c);
+    for (std::size_t i = 0; i < batch.size(); ++i) batch[i].done(std::move(results[i]));
+}
+
+void Store::runPostgresBatch(SqlConnection& c, std::vector<Job>& batch) {
+    std::vector<Outcome> results(batch.size(), Outcome::failed());
+    bool together = false;
+    if (batch.size() > 1 && c.beginWrite()) {
+        std::stable_sort(batch.begin(), batch.end(), [](const Job& a, const Job& b) { return a.owner < b.owner; });
+        together = true;
+        for (std::size_t i = 0; i < batch.size() && together; ++i) {
+            results[i] = batch[i].task(c);
+            together = results[i].kind != Outcome::Kind::Failed;
+        }
+        together = together ? c.exec("COMMIT") : (c.exec("ROLLBACK"), false);
+    }
+    // Alone, a write is one statement that commits by itself.
+    if (!together)
+        for (std::size_t i = 0; i < batch.size(); ++i) results[i] = batch[i].task(c);
+    bool ok = true;
     for (const auto& r : results) ok = ok && r.kind != Outcome::Kind::Failed;
     noteWrite(ok, c);
     for (std::size_t i = 0; i < batch.size(); ++i) batch[i].done(std::move(results[i]));

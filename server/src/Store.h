@@ -6,14 +6,18 @@
 // savepoint, the batch commits once, and only then are the waiting requests
 // answered. With WAL and synchronous=FULL every answered write is on disk,
 // while the cost of the sync is shared by the whole batch. PostgreSQL has a
-// pool of writer connections, one transaction per request (the database
-// groups the log flushes of concurrent commits itself), so that two servers'
-// transactions never hold rows of several owners at once.
+// pool of writer connections, each committing what is waiting in one
+// transaction the same way, but without savepoints (a write there is one
+// statement, and a refused one changes nothing; when one fails, the batch is
+// rolled back and each write run on its own) and in the order of the owner
+// numbers, so that the transactions of several servers always take the rows
+// of their owners in the same order and cannot deadlock.
 // Reads: a few connections of their own that never wait for the writers.
 //
 // Every task is answered exactly once, on a thread of the store; close()
 // answers everything still queued before it returns.
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -50,13 +54,16 @@ public:
     bool open(const std::string& target, const StoreOptions& options, std::string* error);
     void close();
 
-    void write(Task task, Done done);
+    // owner: the owner whose rows the write changes (0 for a new owner); the
+    // order in which a batch takes them.
+    void write(Task task, Done done, std::int64_t owner);
     void read(Task task, Done done);
 
 private:
     struct Job {
         Task task;
         Done done;
+        std::int64_t owner = 0;
     };
     struct Queue {
         std::mutex mutex;
@@ -67,6 +74,7 @@ private:
     void writerLoop(SqlConnection& c);
     void readerLoop(SqlConnection& c);
     void runBatch(SqlConnection& c, std::vector<Job>& batch);
+    void runPostgresBatch(SqlConnection& c, std::vector<Job>& batch);
     void noteWrite(bool ok, SqlConnection& c);
 
     std::vector<std::unique_ptr<SqlConnection>> connections_;
