@@ -37,15 +37,20 @@ fi
 
 ports=""
 for i in $(seq 1 "$servers"); do
-  port=$((20000 + RANDOM % 30000))
-  taskset -c "$server_cpus" "$bin" --port "$port" --db "$db" --threads "$threads" --quiet 2>"$tmp/server$i.log" &
+  taskset -c "$server_cpus" "$bin" --port 0 --db "$db" --threads "$threads" --quiet 2>"$tmp/server$i.log" &
   pids+=($!)
-  for _ in $(seq 1 200); do (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break; sleep 0.05; done
+  port=""
+  for _ in $(seq 1 200); do
+    port=$(grep -o 'listening on [^ ]*' "$tmp/server$i.log" | grep -o '[0-9]*$' || true)
+    [ -n "$port" ] && break
+    sleep 0.05
+  done
+  if [ -z "$port" ]; then echo "error: server $i did not start: $(cat "$tmp/server$i.log")"; exit 1; fi
   ports="${ports:+$ports,}$port"
 done
 cpu() {  # user + system time of the servers so far, in clock ticks
   local t=0
-  for p in "${pids[@]}"; do t=$((t + $(awk '{print $14 + $15}' "/proc/$p/stat"))); done
+  for p in "${pids[@]}"; do t=$((t + $(awk '{print $14 + $15}' "/proc/$p/stat" 2>/dev/null || echo 0))); done
   echo "$t"
 }
 before=$(cpu)
