@@ -89,6 +89,11 @@ bool Util::eatFood(int no, const std::string& food, int add) {
         food, I(add), I(no));
 }
 
+bool Util::eatFromBowl(int no, const std::string& food, int add, int bowlNo) {
+    dbdetail::Transaction tx;
+    return tx.ok() && deleFoodPosiData(bowlNo) && eatFood(no, food, add) && tx.commit();
+}
+
 bool Util::regMofu2(int no, int add) {
     return update(
         "UPDATE cat_data SET strokeDate=datetime('now','localtime'), satisfaction=satisfaction+? WHERE no=?", I(add),

@@ -15,6 +15,7 @@
 #include "engine/HttpClient.h"
 #include "engine/MessageBox.h"
 #include "engine/NodeInfo.h"
+#include "engine/WriteFaults.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ int errorCode(engine::Node* parent, int* flag = nullptr) {
     for (const auto& child : parent->getChildren()) {
         auto* popup = dynamic_cast<MyErrorLayer*>(child.get());
         if (!popup) continue;
-        for (int code : {80, 81, 82, 100, 101, 102}) {
+        for (int code : {80, 81, 82, 100, 101, 102, 103}) {
             const std::string title = MyErrorLayer::ReErrorArr(code)[0];
             for (const auto& n : popup->getChildren())
                 if (auto* l = dynamic_cast<engine::Label*>(n.get()); l && l->getString() == title) {
@@ -163,6 +164,25 @@ TEST(PlayInfoTopics, ReadSkipsTheHeaderAndBlankLinesAndAcceptsCrLf) {
     EXPECT_EQ(topics.at(0).text, "x/y");
     EXPECT_EQ(topics.at(1).frame, "b.png");
     EXPECT_EQ(topics.at(1).title, "B");
+}
+
+// A topic that lacks its picture, title or text would open an empty popup or
+// be counted without a button: it is left out when the file is read.
+TEST(PlayInfoTopics, TopicsMissingAPictureATitleOrATextAreLeftOut) {
+    const std::string file =
+        "no,frame,title,text\r"
+        "1,a.png,A,first\r"
+        "2,,B,no picture name\r"
+        "3,c.png,,no title\r"
+        "4,d.png,D,\r"
+        "5,gone.png,E,a picture the atlases lack\r"
+        "6,f.png,F,last\r";
+    const auto topics =
+        PlayInfoLayer::readTopics(file, [](const std::string& frame) { return frame != "gone.png"; });
+    ASSERT_EQ(topics.size(), 2u);
+    EXPECT_EQ(topics.at(0).title, "A");
+    EXPECT_EQ(topics.at(1).title, "F") << "numbered on without gaps";
+    EXPECT_EQ(PlayInfoLayer::readTopics(file).size(), 3u) << "without a picture check only the blanks go";
 }
 
 TEST_F(OptionScreen, ShippedHelpFileHasItsTwelveTopics) {
@@ -350,6 +370,22 @@ TEST_F(OptionScreen, AcceptedNameIsSentOnceStoredAndShownAfterThreeSeconds) {
     EXPECT_EQ(edit->nameBox()->getPlaceHolder(), "Nora");
     EXPECT_EQ(countTag(edit, EditLayer::kFrame), 1);
     EXPECT_EQ(countTag(edit, EditLayer::kSoundSwitch), 1);
+}
+
+TEST_F(OptionScreen, ANameTheDeviceCannotStoreIsNamedAsAStorageFailure) {
+    LoopbackPeer peer(LoopbackPeer::always("1"));
+    useServer(peer.url());
+    auto* edit = openSettings();
+    ASSERT_NE(edit, nullptr);
+    engine::WriteFaults::failWrites("UserDefault.kv.bak");  // a full device
+    edit->nameBox()->setText("Nora");
+    edit->pushSetBtn(nullptr);
+    int flag = -1;
+    ASSERT_TRUE(framesUntil([&] { return errorCode(edit, &flag) != 0; }));
+    engine::WriteFaults::clear();
+    EXPECT_EQ(errorCode(edit), 103) << "not a network failure";
+    EXPECT_EQ(flag, 1) << "restart";
+    EXPECT_EQ(keys::get(keys::owner), "Mika");
 }
 
 TEST_F(OptionScreen, FailedNameChangeRestartsAndKeepsTheOldName) {

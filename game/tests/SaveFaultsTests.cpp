@@ -31,8 +31,6 @@
 
 namespace {
 
-int num(const std::string& s) { return std::atoi(s.c_str()); }
-
 // What the saves hold that a coin change must agree with.
 struct Ledger {
     int silver = 0, gold = 0;
@@ -360,11 +358,17 @@ protected:
         heal();
         const Ledger after = restart();
         const Ledger succeeded = op.done(before);
-        if (after != succeeded) EXPECT_EQ(after, before) << "neither before nor after; after would be " << succeeded;
+        if (after != succeeded) {
+            EXPECT_EQ(after, before) << "neither before nor after; after would be " << succeeded;
+        }
         // A write after the operation's own (the yard taking its flag) may
         // fail with nothing lost; a failure that undid the operation is told.
-        if (after == before && faultHits) EXPECT_TRUE(told) << "nothing was saved and the player was not told";
-        if (!faultHits) EXPECT_EQ(after, succeeded) << "a fault that touches nothing of it changes nothing";
+        if (after == before && faultHits) {
+            EXPECT_TRUE(told) << "nothing was saved and the player was not told";
+        }
+        if (!faultHits) {
+            EXPECT_EQ(after, succeeded) << "a fault that touches nothing of it changes nothing";
+        }
         if (std::getenv("QB_SAVE_FAULTS_TRACE"))
             std::printf("%-18s %-40s %s told=%d %.1f ms\n", op.name, fault.c_str(),
                         after == before ? "unchanged" : after == succeeded ? "done" : "MIXED", told, actMs);
