@@ -51,6 +51,11 @@ public:
         server_.set_keep_alive_max_count(1);
         port_ = server_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_.listen_after_bind(); });
+        // The library's stop() is lost when it comes before its loop runs
+        // (a test that sends nothing ends that soon on a busy machine), and
+        // the join below would wait for ever.
+        for (int i = 0; i < 5000 && !server_.is_running(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ~Peer() {
         server_.stop();
