@@ -112,7 +112,7 @@ bool GameLayer::init() {
     initItemSet();
     initCatSet();
     setStorage();
-    resumeTutorial();
+    guide_.resume();
 
     // 15. Touch and back-key listeners.
     auto* dispatcher = engine::Director::getInstance()->getEventDispatcher();
@@ -222,14 +222,14 @@ void GameLayer::perCatLoop() {
                 if (!cat->pulsing) strokePulse(cat);
             }
             // Counted per frame: 3.0 lasts 300 frames whatever the frame rate.
-            if (cat->strokeTimer > 0 && !tutorialPending) cat->strokeTimer -= 0.01f;
+            if (cat->strokeTimer > 0 && !guide_.lessonPending()) cat->strokeTimer -= 0.01f;
             if (cat->strokeTimer <= 0) {
                 catStatusChange(t, 8);
                 if (keys::get(keys::isFirstMofu2) && !keys::get(keys::isFirstMofu2Success)) {
                     setTutorial(14);
                     keys::set(keys::isFirstMofu2, false);
                     keys::flush();
-                    tutorialPending = true;
+                    guide_.setLessonPending(true);
                 }
             }
         }
@@ -319,7 +319,7 @@ void GameLayer::runFlagBus() {
         else if (n == 21 || n == 25) setTutorial(n);
         else if (n != 12) setTutorial(n + 1);
         clear(keys::isNewTutorial);
-        tutorialPending = false;
+        guide_.setLessonPending(false);
     }
 }
 

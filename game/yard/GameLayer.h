@@ -14,6 +14,11 @@
 #include <vector>
 
 #include "CatRoster.h"
+#include "Gifts.h"
+#include "Guide.h"
+#include "JobNotice.h"
+#include "YardContext.h"
+#include "YardTags.h"
 #include "rules/CatRules.h"
 #include "rules/Perspective.h"
 #include "Util.h"
@@ -27,39 +32,8 @@ class Event;
 }
 class Cats;
 
-class GameLayer : public engine::Layer {
+class GameLayer : public engine::Layer, public YardTags {
 public:
-    // ---- node tags (layer children unless noted)
-    enum Tag : int {
-        kYardNode = 10000,
-        kNewCat = 20,            // yard node: a newly arrived cat before its slot is known
-        kDoorCat = 110,          // yard node: silhouette / jump / seated picture
-        kCard = 111,             // arrival or result card
-        kStatusPopup = 995,
-        kFarWeather = 10002,     // yard node
-        kNearWeather = 10003,    // yard node
-        kDoorWing = 10004,       // yard node
-        kSlidingDoor = 10005,    // yard node
-        kWindow = 10006,         // yard node
-        kTelevision = 10007,     // yard node
-        kItemBase = 10020,       // yard node: item k
-        kFoodBase = 10300,       // yard node: bowl of slot k
-        kBubbleBase = 10500,     // yard node: first bubble of cat t
-        kSecondBubbleBase = 10600,
-        kModal = 994,
-        kLoading = 900,
-        kError = 40000,
-        kBonus = 989,
-        kTutorialPage = 15000,
-        kTutorialArrow = 15100,
-        kFoodShop = 997,
-        kItemShop = 998,
-        kCatalogue = 999,
-        kOptions = 993,
-        kFacilityShop = 992,
-        kJobs = 991,
-    };
-    static constexpr int kPendingBowlTapAction = 4902;  // action tag
 
     static engine::Scene* createScene();
     static GameLayer* create();
@@ -94,7 +68,6 @@ public:
     bool storageOpen = false;
     bool itemDragged = false;
     bool moviePlaying = false;
-    bool tutorialPending = false;
     double lastStrokeX = 0, lastStrokeY = 0;
     int firstEventItemIndex = 37;
     int eventItemOffset = 464;
@@ -159,10 +132,11 @@ public:
     void setFukidashi(int tag, int bubble);
     void delFukidashi(int tag);
 
-    // Tutorial pages and arrows (GameLayerTutorial*.cpp)
-    void setTutorial(int page);
-    void setArrow(int step);
-    void delArrow(int step);
+    // The guide's pages and arrows (Guide)
+    void setTutorial(int page) { guide_.show(page); }
+    void setArrow(int step) { guide_.arrow(step); }
+    void delArrow(int step) { guide_.passArrow(step); }
+    Guide& guide() { return guide_; }
 
     // HUD, menu bar, coins, departure, bonuses, jobs and visitors
     // (GameLayerMenu*.cpp)
@@ -175,12 +149,12 @@ public:
     void payOwner(int silver, int gold);
     void onBackKey();
     void catGoodBye();
-    void setByte();
-    void delByte();
-    bool checkNewYearBonus();
-    bool checkLoginBonus();
-    void loginBonusBody();
-    void showNewYearBonus();
+    void setByte() { jobNotice_.show(); }
+    void delByte() { jobNotice_.hide(); }
+    bool checkNewYearBonus() { return gifts_.checkNewYearBonus(); }
+    bool checkLoginBonus() { return gifts_.checkLoginBonus(); }
+    void loginBonusBody() { gifts_.loginBonusBody(); }
+    void showNewYearBonus() { gifts_.showNewYearBonus(); }
     void salesCatCryingBye2();
 
     // ---- cross-topic hand-overs: declared once here, called by one topic and
@@ -227,10 +201,7 @@ public:
 
 #include "GameLayerCats.inc"
 #include "GameLayerLife.inc"
-#include "GameLayerTutorial.inc"
 #include "GameLayerMenu.inc"
-#include "GameLayerJobs.inc"
-#include "GameLayerBonus.inc"
 #include "GameLayerVisitors.inc"
 #include "GameLayerCamera.inc"
 
@@ -243,5 +214,11 @@ protected:
     void strokePulse(Cats* cat);
 
     std::vector<std::string> lastFlags_;
+    // The parts of the yard, in the order they are made.
+    YardGeometry geometry_;
     CatRoster roster_;
+    YardContext context_{*this, roster_, geometry_, guide_};
+    Guide guide_{context_};
+    Gifts gifts_{context_};
+    JobNotice jobNotice_{context_};
 };

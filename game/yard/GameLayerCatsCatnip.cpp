@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr int kCatnipMenu = 51, kCatnipButton = 60;
-constexpr int kGaugeBack = 105, kGaugeFill = 106, kGaugeCover = 107;
 
 int field(const Util::Row& row, std::size_t i) { return i < row.size() ? std::atoi(row[i].c_str()) : 0; }
 
@@ -25,7 +23,7 @@ int GameLayer::catnipInUse() const {
 }
 
 void GameLayer::delMatatabiObj() {
-    for (int tag : {kCatnipMenu, kGaugeBack, kGaugeFill, kGaugeCover}) removeChildByTag(tag);
+    for (int tag : {kHudCatnipMenu, kCatnipGaugeBack, kCatnipGaugeFill, kCatnipGaugeCover}) removeChildByTag(tag);
 }
 
 void GameLayer::setMatatabiObj() {
@@ -39,19 +37,19 @@ void GameLayer::setMatatabiObj() {
     char name[32];
     std::snprintf(name, sizeof name, "matatabi%02d.png", no == 0 ? 3 : no == 4 ? 2 : 1);
     // The HUD's handler of button 60 opens the catnip shop.
-    auto* button = ui::button(name, [this](engine::Ref* sender) { pushHeadBbj(sender); }, kCatnipButton);
+    auto* button = ui::button(name, [this](engine::Ref* sender) { pushHeadBbj(sender); }, kHudCatnipButton);
     if (!button) return;
     const float b = button->getBoundingBox().size.height;
     auto* menu = engine::Menu::create(button);
     menu->setPosition(w / 2 - 108, h - b / 2);
-    addChild(menu, 21, kCatnipMenu);
+    addChild(menu, 21, kHudCatnipMenu);
     if (no == 0) return;
 
     const engine::Vec2 at(menu->getPositionX() - 40, h - b + 6);
     if (auto* back = ui::sprite("gauge.png")) {
         back->setAnchorPoint({0.5f, 0});
         back->setPosition(at);
-        addChild(back, 22, kGaugeBack);
+        addChild(back, 22, kCatnipGaugeBack);
     }
     if (auto* fill = ui::sprite("gauge.png")) {
         static constexpr engine::Color3B kTints[] = {{162, 40, 36}, {137, 169, 53}, {70, 140, 158}, {245, 205, 31}};
@@ -59,11 +57,11 @@ void GameLayer::setMatatabiObj() {
         fill->setPosition(at);
         if (no >= 1 && no <= 4) fill->setColor(kTints[no - 1]);
         fill->setScaleY(limit > 0 ? static_cast<float>(charge) / static_cast<float>(limit) : 0.0f);
-        addChild(fill, 23, kGaugeFill);
+        addChild(fill, 23, kCatnipGaugeFill);
     }
     std::snprintf(name, sizeof name, "gauge%02d.png", no);
     if (auto* cover = ui::sprite(name)) {
         cover->setPosition(at);
-        addChild(cover, 24, kGaugeCover);
+        addChild(cover, 24, kCatnipGaugeCover);
     }
 }

@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr int kShop = 10994, kConfirm = 20994, kNotice = 30994;
 
 int field(const Util::Row& row, std::size_t i) { return i < row.size() ? std::atoi(row[i].c_str()) : 0; }
 std::string text(const Util::Row& row, std::size_t i) { return i < row.size() ? row[i] : std::string(); }
@@ -61,7 +60,7 @@ void GameLayer::catCallItemView() {
     const engine::Size vs = ui::visibleSize();
     const float w = vs.width, h = vs.height;
     auto* shop = ModalLayer::create();
-    addChild(shop, kShop, kShop);
+    addChild(shop, kCatnipShop, kCatnipShop);
 
     const float titleY = h / 2 + 150;
     addTo(shop, ui::sprite("tittlebar002.png"), {w / 2, titleY}, 30, 300);
@@ -110,12 +109,12 @@ void GameLayer::pushCatCallItem(engine::Ref* sender) {
         MyErrorLayer::show(this, 5, 0, 40000, 40000);
         return;
     }
-    removeChildByTag(kConfirm);
+    removeChildByTag(kCatnipConfirm);
     const Util::Row& row = catnipList[j];
     const engine::Size vs = ui::visibleSize();
     const float w = vs.width, h = vs.height;
     auto* card = ModalLayer::create();
-    addChild(card, kConfirm, kConfirm);
+    addChild(card, kCatnipConfirm, kCatnipConfirm);
     addTo(card, ui::sprite("popup004.png"), {w / 2, h / 2}, 40, 500);
     addTo(card, ui::sprite(frame("itemA_%02d.png", j + 1)), {w / 2, h / 2 + 75}, 41, 501);
     addTo(card, label(text(row, 2), engine::Color3B::black()), {w / 2, h / 2 + 33}, 41, 550);
@@ -192,15 +191,15 @@ void GameLayer::buyCatCallItem(engine::Ref* sender) {
     if (result < 0) return;
     const engine::Size vs = ui::visibleSize();
     const float w = vs.width, h = vs.height;
-    removeChildByTag(kNotice);
+    removeChildByTag(kCatnipNotice);
     auto* notice = ModalLayer::create();
-    addChild(notice, kNotice, kNotice);
+    addChild(notice, kCatnipNotice, kCatnipNotice);
     addTo(notice, ui::sprite("popup002.png"), {w / 2, h / 2 + 20}, 50, 700);
     addTo(notice, label("已购入。", engine::Color3B::black()), {w / 2, h / 2 + 30}, 51, 750);
     if (auto* ok = ui::button("buttonA_03.png", [this](engine::Ref* s) { closeControl(s); }, 660))
         addTo(notice, engine::Menu::create(ok), {w / 2, h / 2 - 10}, 51, 650);
 }
 
-void GameLayer::closeCatCallItemView() { removeChildByTag(kShop); }
-void GameLayer::closeCatCallItemView2() { removeChildByTag(kConfirm); }
-void GameLayer::closeCatCallItemView3() { removeChildByTag(kNotice); }
+void GameLayer::closeCatCallItemView() { removeChildByTag(kCatnipShop); }
+void GameLayer::closeCatCallItemView2() { removeChildByTag(kCatnipConfirm); }
+void GameLayer::closeCatCallItemView3() { removeChildByTag(kCatnipNotice); }
