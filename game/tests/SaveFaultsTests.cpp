@@ -227,12 +227,12 @@ protected:
              [=, this] {
                  openYard();
                  yard_->catCallItemView();
-                 yard_->pushCatCallItem(button(yard_->getChildByTag(10994), 252, 262));
+                 yard_->catnip().pushItem(button(yard_->getChildByTag(10994), 252, 262));
              },
              [=, this] {
                  auto* card = yard_->getChildByTag(20994);
                  ASSERT_NE(card, nullptr);
-                 yard_->buyCatCallItem(card->getChildByTag(450)->getChildByTag(462));
+                 yard_->catnip().buy(card->getChildByTag(450)->getChildByTag(462));
                  stepFrames(1);
              },
              [](Ledger l) {

@@ -39,7 +39,26 @@ Cats* GameLayer::catByTag(int tag) const {
     return yard ? yard->getChildByTag<Cats>(tag) : nullptr;
 }
 
+void GameLayer::wireParts() {
+    catnip_.setHooks({
+        [this](engine::Ref* s) { pushHeadBbj(s); },
+        [this](engine::Node* screen) { myLayerControl(screen); },
+        [this](engine::Ref* s) { closeControl(s); },
+        [this] {
+            // A cat still waiting outside was lured by the old catnip: it
+            // goes. A cat already let in (its record written) keeps its
+            // picture and card.
+            if (catAtDoor && !arrivalInProgress) {
+                if (auto* yard = yardNode()) yard->removeChildByTag(kDoorCat);
+                catAtDoor = false;
+            }
+            scheduleOnce([this](float dt) { catComeUpdate(dt); }, 3.0f, "catComeAfterPurchase");
+        },
+    });
+}
+
 bool GameLayer::init() {
+    wireParts();
     // 1. Cat wandering uses the 48-bit generator; everything else Util's draws.
     srand48(static_cast<long>(engine::GameClock::instance().now()));
     (void)lrand48();
@@ -146,7 +165,7 @@ bool GameLayer::init() {
 
 void GameLayer::initStatusSet() {
     roster_.load();
-    catnipList = Util::getAllMatatabiData();
+    catnip_.load();
 }
 
 void GameLayer::addWeather() {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "CatRoster.h"
+#include "CatnipShop.h"
 #include "Gifts.h"
 #include "Guide.h"
 #include "JobNotice.h"
@@ -42,7 +43,6 @@ public:
     // ---- shared state of the yard's rules
     bool tallScreen = false;
     float dy = 0;                    // 0 on a 568-point-high screen, 44 otherwise
-    bool popupBusy = false;
     bool touchLock = false;
     float lowestY = 0, highestY = 0, leftmostX = 0, rightmostX = 0;  // floor bounds
     float touchStartX = 0, touchStartY = 0;
@@ -73,7 +73,6 @@ public:
     int eventItemOffset = 464;
 
     // ---- lists, rebuilt from the database each time the yard is created
-    Util::Rows catnipList;     // getAllMatatabiData()
     Util::IntRows itemList;    // (no, type, pos_x, pos_y, isUse); entry k is tag 10020 + k
     Util::IntRows foodSlotList;  // (no, type, pos_x, pos_y); slot k is tag 10300 + k
 
@@ -110,8 +109,8 @@ public:
     void catComeUpdate(float dt);
     void catComeIn();
     void scaleZorderAdjust(int tag);
-    void setMatatabiObj();
-    void delMatatabiObj();
+    void setMatatabiObj() { catnip_.showObject(); }
+    void delMatatabiObj() { catnip_.removeObject(); }
     void onTouchBegan(engine::Touch* touch, engine::Event* event);
     void onTouchMoved(engine::Touch* touch, engine::Event* event);
     void onTouchEnded(engine::Touch* touch, engine::Event* event);
@@ -180,10 +179,15 @@ public:
     void closeControl(engine::Ref* sender);
     void delModalLayer();
     // The catnip shop (Cats), opened by the HUD and closed by closeControl.
-    void catCallItemView();
-    void closeCatCallItemView();
-    void closeCatCallItemView2();
-    void closeCatCallItemView3();
+    void catCallItemView() { catnip_.open(); }
+    void closeCatCallItemView() { catnip_.closeShop(); }
+    void closeCatCallItemView2() { catnip_.closeConfirm(); }
+    void closeCatCallItemView3() { catnip_.closeNotice(); }
+    CatnipShop& catnip() { return catnip_; }
+    // A popup of the yard is up: a tap on a cat does not open its status.
+    bool popupBusy() const { return context_.popupBusy(); }
+    // What the parts share (tests arrange the yard's state through it).
+    YardContext& context() { return context_; }
     // Bowls, items and the storage drawer under the finger (Life), called
     // by the touch handlers (Cats). The began steps return whether they took
     // the touch; with the drawer open the caller asks only for touches right
@@ -208,6 +212,8 @@ public:
 protected:
     GameLayer() = default;
     bool init();
+    // The hand-overs between the parts.
+    void wireParts();
     void addWeather();
     void perCatLoop();
     void runFlagBus();
@@ -221,4 +227,5 @@ protected:
     Guide guide_{context_};
     Gifts gifts_{context_};
     JobNotice jobNotice_{context_};
+    CatnipShop catnip_{context_};
 };

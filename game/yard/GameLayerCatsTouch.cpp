@@ -36,7 +36,7 @@ void GameLayer::endSleepOrRest(int tag, Cats* cat) {
 
 void GameLayer::tapCheck(int tag) {
     Cats* cat = catByTag(tag);
-    if (!cat || !cat->selected || !touchReleased || cat->leaving || popupBusy) return;
+    if (!cat || !cat->selected || !touchReleased || cat->leaving || context_.popupBusy()) return;
     if (const CatRecord* c = roster_.slot(tag)) setStatusPop(c->no);
 }
 

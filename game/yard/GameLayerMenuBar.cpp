@@ -300,7 +300,7 @@ void GameLayer::closeByTag(int tag) {
     }
     removeChildByTag(kStatusPopup);
     if (tag >= 2050) delModalLayer();
-    popupBusy = false;
+    context_.setPopupBusy(false);
 }
 
 void GameLayer::delModalLayer() { removeChildByTag(kModal); }

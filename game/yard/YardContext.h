@@ -43,6 +43,11 @@ public:
     YardGeometry& geometry() const { return geometry_; }
     Guide& guide() const { return guide_; }
 
+    // A popup of the yard is up (the catnip shop, the drawer moving): a tap
+    // on a cat does not open its status then. Every close clears it.
+    bool popupBusy() const { return popupBusy_; }
+    void setPopupBusy(bool busy) { popupBusy_ = busy; }
+
     // Runs fn after `seconds` as an action of the layer: it ends with the yard.
     void later(float seconds, std::function<void()> fn) const;
     // The error popup over everything (tag and z 40000).
@@ -53,4 +58,5 @@ private:
     CatRoster& roster_;
     YardGeometry& geometry_;
     Guide& guide_;
+    bool popupBusy_ = false;
 };
