@@ -8,6 +8,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
   libsqlite3-dev libcurl4-openssl-dev libcpp-httplib-dev nlohmann-json3-dev
+  libmicrohttpd-dev libpq-dev postgresql-15
   libtinyxml2-dev libcairo2-dev libpango1.0-dev libmp3lame-dev
   fonts-noto-cjk xdg-user-dirs
   default-jdk-headless
@@ -21,17 +22,23 @@ for p in "${PACKAGES[@]}"; do
   fi
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
-  exit 0
-fi
-
-echo "install-deps: installing ${missing[*]}"
 SUDO=""
-if [ "$(id -u)" -ne 0 ]; then
-  if command -v sudo >/dev/null 2>&1; then SUDO="sudo"; else
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "install-deps: installing ${missing[*]}"
+  if [ -n "$SUDO" ] && ! command -v sudo >/dev/null 2>&1; then
     echo "install-deps: need root or sudo to install: ${missing[*]}" >&2; exit 1
   fi
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
-export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+
+# The server's tests start their own PostgreSQL (initdb in a temporary
+# directory); it refuses to run as root, so as root they run it as this
+# unprivileged user, which the package normally creates.
+if ! id postgres >/dev/null 2>&1; then
+  echo "install-deps: adding the system user postgres"
+  $SUDO useradd --system --no-create-home --home-dir /var/lib/postgresql --shell /usr/sbin/nologin postgres
+fi

@@ -4,14 +4,17 @@
 // second and the p50/p99 latency of a report, then checks the database: every
 // accepted departure is there exactly once and nothing else is.
 //
-//   QB_LOAD_SECONDS  duration of the run (default 10, at most 20)
-//   QB_LOAD_PLAYERS  concurrent players (default 32, at most 128)
-//   QB_LOAD_DB_DIR   directory for the database (default: the temp dir)
-//   QB_LOAD_LOG      set: print the server's request log (departures left out)
-// Run it on two cores with: taskset -c 0,1 ./qb_server_load
+//   QB_LOAD_SECONDS  duration of the run (default 10, at most 30)
+//   QB_LOAD_PLAYERS  concurrent players (default 32, at most 1024)
+//   QB_LOAD_DB_DIR   directory for the database of the in-process server (default: the temp dir)
+//   QB_LOAD_LOG      set: print the in-process server's request log (departures left out)
+//   QB_LOAD_PORTS    ports of servers already running on 127.0.0.1, comma-separated: the
+//                    players are spread over them instead of an in-process server
+//   QB_LOAD_DB       with QB_LOAD_PORTS: their database (SQLite path or PostgreSQL conninfo)
+// Run it on two cores with: taskset -c 0,1 ./qb_server_load; bench/server/load.sh runs
+// the servers as their own processes on cores of their own.
 #include <benchmark/benchmark.h>
 #include <httplib.h>
-#include <sqlite3.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,6 +28,8 @@
 #include <thread>
 #include <vector>
 
+#include "PostgresConnection.h"
+#include "SqliteConnection.h"
 #include "qbserver/GameServer.h"
 
 namespace fs = std::filesystem;
@@ -101,23 +106,18 @@ void playerLoop(int port, Clock::time_point end, PlayerResult& r) {
 }
 
 // Returns an error text, empty when the database holds exactly the accepted departures.
-std::string checkDatabase(const std::string& path, const std::vector<PlayerResult>& players) {
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return "cannot open db";
+std::string checkDatabase(const std::string& target, const std::vector<PlayerResult>& players) {
+    std::string error;
+    std::unique_ptr<qbserver::SqlConnection> db;
+    if (qbserver::isPostgresTarget(target)) db = qbserver::PostgresConnection::open(target, &error);
+    else db = qbserver::SqliteConnection::open(target, false, &error);
+    if (!db) return "cannot open the database: " + error;
     std::set<std::pair<long long, long long>> stored;
-    long long rows = 0;
-    sqlite3_stmt* s = nullptr;
-    sqlite3_prepare_v2(db, "SELECT owner_no, cat_no FROM departures", -1, &s, nullptr);
-    while (s && sqlite3_step(s) == SQLITE_ROW) {
-        stored.emplace(sqlite3_column_int64(s, 0), sqlite3_column_int64(s, 1));
-        ++rows;
-    }
-    sqlite3_finalize(s);
-    long long guestSum = -1;
-    sqlite3_prepare_v2(db, "SELECT sum(guests) FROM owners", -1, &s, nullptr);
-    if (s && sqlite3_step(s) == SQLITE_ROW) guestSum = sqlite3_column_int64(s, 0);
-    sqlite3_finalize(s);
-    sqlite3_close(db);
+    auto rowsResult = db->query("SELECT owner_no, cat_no FROM departures", {});
+    for (const auto& row : rowsResult.rows) stored.emplace(std::atoll(row[0].c_str()), std::atoll(row[1].c_str()));
+    const long long rows = static_cast<long long>(rowsResult.rows.size());
+    auto sum = db->query("SELECT sum(guests) FROM owners", {});
+    long long guestSum = sum.ok && !sum.rows.empty() ? std::atoll(sum.rows[0][0].c_str()) : -1;
 
     std::set<std::pair<long long, long long>> accepted;
     for (const auto& p : players)
@@ -132,8 +132,20 @@ std::string checkDatabase(const std::string& path, const std::vector<PlayerResul
 }
 
 void BM_DepartureLoad(benchmark::State& state) {
-    const int seconds = envInt("QB_LOAD_SECONDS", 10, 1, 20);
-    const int players = envInt("QB_LOAD_PLAYERS", 32, 1, 128);
+    const int seconds = envInt("QB_LOAD_SECONDS", 10, 1, 30);
+    const int players = envInt("QB_LOAD_PLAYERS", 32, 1, 1024);
+    std::vector<int> ports;
+    if (const char* list = std::getenv("QB_LOAD_PORTS"))
+        for (const char* p = list; *p;) {
+            ports.push_back(std::atoi(p));
+            while (*p && *p != ',') ++p;
+            if (*p == ',') ++p;
+        }
+    const char* externalDb = std::getenv("QB_LOAD_DB");
+    if (!ports.empty() && !externalDb) {
+        state.SkipWithError("QB_LOAD_PORTS needs QB_LOAD_DB");
+        return;
+    }
     fs::path dir = std::getenv("QB_LOAD_DB_DIR") ? fs::path(std::getenv("QB_LOAD_DB_DIR")) : fs::temp_directory_path();
     fs::path db = dir / ("qb_server_load_" + std::to_string(::getpid()) + ".db");
 
@@ -141,28 +153,32 @@ void BM_DepartureLoad(benchmark::State& state) {
         fs::remove(db);
         fs::remove(db.string() + "-wal");
         fs::remove(db.string() + "-shm");
-        qbserver::ServerSettings settings;
-        settings.dbPath = db.string();
-        settings.threads = players + 4;  // one worker per kept-alive connection
-        if (std::getenv("QB_LOAD_LOG"))  // the server's request log, without the departures
-            settings.requestLog = [](const std::string& line) {
-                if (line.find("bye.php") == std::string::npos) std::fprintf(stderr, "%s\n", line.c_str());
-            };
-        qbserver::GameServer server(settings);
-        std::string error;
-        if (!server.start(&error)) {
-            state.SkipWithError(error.c_str());
-            return;
+        std::unique_ptr<qbserver::GameServer> server;
+        if (ports.empty()) {
+            qbserver::ServerSettings settings;
+            settings.dbPath = db.string();
+            if (std::getenv("QB_LOAD_LOG"))  // the server's request log, without the departures
+                settings.requestLog = [](const std::string& line) {
+                    if (line.find("bye.php") == std::string::npos) std::fprintf(stderr, "%s\n", line.c_str());
+                };
+            server = std::make_unique<qbserver::GameServer>(settings);
+            std::string error;
+            if (!server->start(&error)) {
+                state.SkipWithError(error.c_str());
+                return;
+            }
+            ports.push_back(server->port());
         }
         std::vector<PlayerResult> results(static_cast<std::size_t>(players));
         auto begin = Clock::now();
         auto end = begin + std::chrono::seconds(seconds);
         std::vector<std::thread> threads;
         for (int i = 0; i < players; ++i)
-            threads.emplace_back(playerLoop, server.port(), end, std::ref(results[static_cast<std::size_t>(i)]));
+            threads.emplace_back(playerLoop, ports[static_cast<std::size_t>(i) % ports.size()], end,
+                                 std::ref(results[static_cast<std::size_t>(i)]));
         for (auto& t : threads) t.join();
         double elapsed = std::chrono::duration<double>(Clock::now() - begin).count();
-        server.stop();
+        if (server) server->stop();
 
         std::vector<double> lat;
         long long reports = 0, distinct = 0, failures = 0, reads = 0;
@@ -178,13 +194,14 @@ void BM_DepartureLoad(benchmark::State& state) {
             return lat.empty() ? 0.0 : lat[std::min(lat.size() - 1, static_cast<std::size_t>(p * lat.size()))];
         };
         state.counters["players"] = players;
+        state.counters["servers"] = static_cast<double>(ports.size());
         state.counters["departures_per_s"] = static_cast<double>(reports) / elapsed;
         state.counters["distinct_departures"] = static_cast<double>(distinct);
         state.counters["p50_ms"] = pct(0.50) / 1000.0;
         state.counters["p99_ms"] = pct(0.99) / 1000.0;
         state.counters["failures"] = static_cast<double>(failures);
         state.counters["ranking_reads"] = static_cast<double>(reads);
-        std::string problem = checkDatabase(db.string(), results);
+        std::string problem = checkDatabase(server ? db.string() : std::string(externalDb), results);
         if (failures > 0 && problem.empty()) problem = std::to_string(failures) + " requests failed";
         if (!problem.empty()) state.SkipWithError(problem.c_str());
     }

@@ -22,6 +22,7 @@
 #include "engine/Menu.h"
 #include "engine/MessageBox.h"
 #include "engine/Sprite.h"
+#include "qbserver/NameRule.h"
 
 namespace {
 
@@ -207,7 +208,8 @@ void IntroLayer::viewEnterForm() {
 int IntroLayer::nameErrorCode(const std::string& name) {
     if (name.empty()) return 80;
     if (Util::strlen_utf8(name) > kNameMaxChars) return 81;
-    if (name.find_first_of(kForbiddenNameChars) != std::string::npos) return 82;
+    // The server's own rule: what it would refuse is refused here first.
+    if (!qbserver::nameCharactersAllowed(name)) return 82;
     return 0;
 }
 

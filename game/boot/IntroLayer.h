@@ -35,7 +35,6 @@ public:
 
     // Name limits of the registration form.
     static constexpr int kNameMaxChars = 20;
-    static constexpr const char* kForbiddenNameChars = "%;:'\"?&!,";
     // The catalogue version a returning owner is brought up to.
     static constexpr int kCatalogueVersion = 5;
     // Device clock and server time may differ by less than this (seconds).

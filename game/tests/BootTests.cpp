@@ -51,6 +51,11 @@ public:
         server_.set_keep_alive_max_count(1);
         port_ = server_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_.listen_after_bind(); });
+        // The library's stop() is lost when it comes before its loop runs
+        // (a test that sends nothing ends that soon on a busy machine), and
+        // the join below would wait for ever.
+        for (int i = 0; i < 5000 && !server_.is_running(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ~Peer() {
         server_.stop();
@@ -249,6 +254,20 @@ TEST(BootNameRules, LengthByCharactersThenForbiddenCharacters) {
         {times("a", 21), 81},
         {times("a", 20) + ",", 81},  // length is checked first
         {"Tom,Jerry", 82},
+        // The server's rule: controls, direction overrides, line separators
+        // and names of blanks only.
+        {"a\tb", 82},
+        {"a\xC2\x85" "b", 82},         // U+0085, a C1 control
+        {"\xE2\x80\xAE" "evil", 82},  // U+202E right-to-left override
+        {"a\xE2\x81\xA6" "b", 82},    // U+2066 isolate
+        {"a\xE2\x80\x8F", 82},        // U+200F right-to-left mark
+        {"a\xE2\x80\xA8" "b", 82},    // U+2028 line separator
+        {" ", 82},
+        {"\xE3\x80\x80 ", 82},        // ideographic space and a space
+        {"\xE2\x80\x8B", 82},         // a zero-width space alone
+        {"Kim Lee", 0},
+        {"\xE5\xB0\x8F\xE7\x8C\xAB\xE3\x80\x80\xE5\xAE\xB6", 0},  // blanks inside a name are fine
+        {"a\xFF", 82},                  // not UTF-8
     };
     for (const auto& [name, code] : cases) EXPECT_EQ(IntroLayer::nameErrorCode(name), code) << name;
     for (char c : std::string("%;:'\"?&!,")) EXPECT_EQ(IntroLayer::nameErrorCode(std::string("ab") + c + "c"), 82) << c;

@@ -1,18 +1,15 @@
 #include "qbserver/GameServer.h"
 
-#include <httplib.h>
-
 #include <nlohmann/json.hpp>
-
-#include <sys/socket.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <mutex>
-#include <thread>
 
+#include "HttpFront.h"
 #include "Pages.h"
+#include "Records.h"
 #include "Store.h"
 #include "Validation.h"
 
@@ -42,24 +39,7 @@ std::string appListJson(const std::vector<AppEntry>& apps) {
     return list.dump();
 }
 
-// The handler time of the request this worker thread is serving, read by the
-// request log right after the handler returns.
-thread_local double t_handlerMs = -1;
-
-const char* const kEndpoints[] = {"owners.php",  "ntimer_2016.php", "bye.php",     "owner_name.php",
-                                  "ranking.php", "ranking_2.php",   "ranking_3.php", "getlist.php"};
 const char* const kPages[] = {"rule.php", "policy.php", "support.php", "credit.php"};
-
-// The library's listening socket has a backlog of 5: a burst of players
-// connecting at once would see connections dropped before they are accepted.
-// Linux lets listen() be called again on a listening socket to raise it.
-class HttpServer : public httplib::Server {
-public:
-    void raiseBacklog() {
-        socket_t s = svr_sock_;
-        if (s != INVALID_SOCKET) ::listen(s, SOMAXCONN);
-    }
-};
 
 // Compares without an early exit, so the time taken says nothing about how
 // much of a guessed key was right.
@@ -69,6 +49,28 @@ bool sameKey(const std::string& given, const std::string& key) {
         diff |= static_cast<unsigned char>(given[i]) ^ static_cast<unsigned char>(key[i % key.size()]);
     return diff == 0;
 }
+
+HttpReply replyFor(const Outcome& o) {
+    HttpReply r;
+    switch (o.kind) {
+        case Outcome::Kind::Reply: r.body = o.text; break;
+        case Outcome::Kind::Refused: r.body = kRefusal; break;
+        case Outcome::Kind::Failed: r.status = 500; break;
+    }
+    return r;
+}
+
+// What an endpoint does with a request: answer at once, or run a task on
+// the database.
+struct Plan {
+    Outcome now = Outcome::refused();
+    Store::Task task;
+    bool write = false;
+    std::int64_t owner = 0;  // whose rows a write changes
+    static Plan answer(Outcome o) { return {std::move(o), {}, false, 0}; }
+    static Plan read(Store::Task t) { return {{}, std::move(t), false, 0}; }
+    static Plan write_(Store::Task t, std::int64_t owner) { return {{}, std::move(t), true, owner}; }
+};
 
 } // namespace
 
@@ -111,41 +113,15 @@ bool parseAppList(const std::string& text, std::vector<AppEntry>& out, std::stri
 
 struct GameServer::Impl {
     ServerSettings settings;
-    HttpServer http;
+    HttpFront http;
     Store store;
-    std::thread listener;
     std::atomic<bool> running{false};
-    std::atomic<bool> listenerExited{true};
     std::atomic<bool> maintenance{false};
     std::atomic<int> fixedWeather{0};
     std::mutex appMutex;
     std::string appList = "[]";
-    int boundPort = 0;
 
     std::time_t now() const { return settings.clock ? settings.clock() : std::time(nullptr); }
-
-    // Every game endpoint: maintenance and form decoding first, then the
-    // endpoint's own checks. Anything not understood is refused.
-    using Endpoint = Outcome (Impl::*)(const FormFields&);
-    void serve(Endpoint endpoint, const httplib::Request& req, httplib::Response& res) {
-        auto start = std::chrono::steady_clock::now();
-        Outcome o = Outcome::refused();
-        FormFields form;
-        if (!maintenance.load() && decodeForm(req.body, form)) o = (this->*endpoint)(form);
-        switch (o.kind) {
-            case Outcome::Kind::Reply:
-                res.set_content(o.text, "text/plain; charset=utf-8");
-                break;
-            case Outcome::Kind::Refused:
-                res.set_content(kRefusal, "text/plain; charset=utf-8");
-                break;
-            case Outcome::Kind::Failed:
-                res.status = 500;
-                res.set_content("", "text/plain; charset=utf-8");
-                break;
-        }
-        t_handlerMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    }
 
     static const std::string* field(const FormFields& f, const char* key) {
         auto it = f.find(key);
@@ -157,43 +133,32 @@ struct GameServer::Impl {
         if (!v) return std::nullopt;
         return parseNumber(*v, min, max);
     }
-    // An owner number that names a registered owner.
-    std::optional<std::int64_t> knownOwner(const FormFields& f, const char* key, bool* dbFailed) {
-        auto no = number(f, key, 1, kMaxInt);
-        if (!no) return std::nullopt;
-        auto exists = store.ownerExists(*no);
-        if (!exists) {
-            *dbFailed = true;
-            return std::nullopt;
-        }
-        if (!*exists) return std::nullopt;
-        return no;
-    }
 
-    Outcome owners(const FormFields& f) {
+    Plan owners(const FormFields& f) {
         auto name = field(f, "ownerName");
         auto uuid = field(f, "uuid");
-        if (!name || !uuid || !isValidOwnerName(*name) || !isValidDeviceId(*uuid)) return Outcome::refused();
+        if (!name || !uuid || !isValidOwnerName(*name) || !isValidDeviceId(*uuid)) return Plan::answer(Outcome::refused());
         // The device identifier is checked, not kept: every registration is a
         // new owner (a reinstalled game starts its visit numbers from 1 again).
-        return store.registerOwner(*name, utcText(now()));
+        return Plan::write_([name = *name, at = utcText(now())](SqlConnection& c) { return registerOwner(c, name, at); },
+                            0);
     }
 
-    Outcome timeCheck(const FormFields& f) {
+    Plan timeCheck(const FormFields& f) {
         auto status = field(f, "status");
-        if (!status || !isValidWord(*status, 16)) return Outcome::refused();
-        bool dbFailed = false;
-        auto owner = knownOwner(f, "owner", &dbFailed);
-        if (dbFailed) return Outcome::failed();
-        if (!owner) return Outcome::refused();
+        auto owner = number(f, "owner", 1, kMaxInt);
+        if (!status || !isValidWord(*status, 16) || !owner) return Plan::answer(Outcome::refused());
         std::time_t t = now();
         int w = fixedWeather.load();
         if (w < 1 || w > 4) w = weatherForDate(utcText(t, true));
-        return Outcome::reply(std::to_string(w) + "," + utcText(t));
+        std::string reply = std::to_string(w) + "," + utcText(t);
+        return Plan::read([owner = *owner, reply](SqlConnection& c) {
+            Outcome known = checkOwner(c, owner);
+            return known.kind == Outcome::Kind::Reply ? Outcome::reply(reply) : known;
+        });
     }
 
-    Outcome bye(const FormFields& f) {
-        Departure d;
+    Plan bye(const FormFields& f) {
         auto catNo = number(f, "cat_no", 1, kMaxInt);
         auto arrival = field(f, "arrival");
         auto kind = number(f, "type", 1, 99999);
@@ -202,104 +167,120 @@ struct GameServer::Impl {
         auto percent = number(f, "percent", 0, 1000000);
         auto owner = number(f, "ownerNo", 1, kMaxInt);
         if (!catNo || !arrival || !isValidDateTime(*arrival) || !kind || !priceA || !priceB || !percent || !owner)
-            return Outcome::refused();
-        d.ownerNo = *owner;
-        d.catNo = *catNo;
-        d.arrival = *arrival;
-        d.kind = *kind;
-        d.priceA = *priceA;
-        d.priceB = *priceB;
-        d.percent = *percent;
+            return Plan::answer(Outcome::refused());
+        Departure d{*owner, *catNo, *arrival, *kind, *priceA, *priceB, *percent};
         // The owner is checked inside the write itself (unknown: refused).
-        return store.recordDeparture(d, utcText(now()));
+        return Plan::write_([d, at = utcText(now())](SqlConnection& c) { return recordDeparture(c, d, at); },
+                            d.ownerNo);
     }
 
-    Outcome ownerName(const FormFields& f) {
+    Plan ownerName(const FormFields& f) {
         auto name = field(f, "owner");
         auto owner = number(f, "ownerNo", 1, kMaxInt);
-        if (!name || !isValidOwnerName(*name) || !owner) return Outcome::refused();
-        return store.renameOwner(*owner, *name);
+        if (!name || !isValidOwnerName(*name) || !owner) return Plan::answer(Outcome::refused());
+        return Plan::write_([owner = *owner, name = *name](SqlConnection& c) { return renameOwner(c, owner, name); },
+                            *owner);
     }
 
-    Outcome ranking(const FormFields& f, int mode) {
+    Plan ranking(const FormFields& f, bool byGuests) {
         auto type = number(f, "type", 1, 2);
-        if (!type) return Outcome::refused();
-        bool dbFailed = false;
-        auto owner = knownOwner(f, "ownerNo", &dbFailed);
-        if (dbFailed) return Outcome::failed();
-        if (!owner) return Outcome::refused();
-        return store.ownerRanking(mode, static_cast<int>(*type), utcText(now()).substr(0, 7), kOwnerRankingSize);
+        auto owner = number(f, "ownerNo", 1, kMaxInt);
+        if (!type || !owner) return Plan::answer(Outcome::refused());
+        OwnerRanking which = byGuests ? (*type == 1 ? OwnerRanking::GuestsAllTime : OwnerRanking::GuestsMonth)
+                                      : (*type == 1 ? OwnerRanking::AverageAllTime : OwnerRanking::AverageMonth);
+        return Plan::read([owner = *owner, which, month = utcText(now()).substr(0, 7)](SqlConnection& c) {
+            return ownerRanking(c, owner, which, month, kOwnerRankingSize);
+        });
     }
-    Outcome ranking1(const FormFields& f) { return ranking(f, 1); }
-    Outcome ranking3(const FormFields& f) { return ranking(f, 3); }
+    Plan ranking1(const FormFields& f) { return ranking(f, false); }
+    Plan ranking3(const FormFields& f) { return ranking(f, true); }
 
-    Outcome ranking2(const FormFields& f) {
+    Plan ranking2(const FormFields& f) {
         auto kind = number(f, "type", 1, 99999);
-        if (!kind) return Outcome::refused();
-        bool dbFailed = false;
-        auto owner = knownOwner(f, "ownerNo", &dbFailed);
-        if (dbFailed) return Outcome::failed();
-        if (!owner) return Outcome::refused();
-        return store.kindRanking(*kind, kKindRankingSize);
+        auto owner = number(f, "ownerNo", 1, kMaxInt);
+        if (!kind || !owner) return Plan::answer(Outcome::refused());
+        return Plan::read([owner = *owner, kind = *kind](SqlConnection& c) {
+            return kindRanking(c, owner, kind, kKindRankingSize);
+        });
     }
 
-    Outcome getlist(const FormFields& f) {
+    Plan getlist(const FormFields& f) {
         auto key = field(f, "k");
-        if (!key || settings.accessKey.empty() || !sameKey(*key, settings.accessKey)) return Outcome::refused();
+        if (!key || settings.accessKey.empty() || !sameKey(*key, settings.accessKey))
+            return Plan::answer(Outcome::refused());
         std::lock_guard<std::mutex> lock(appMutex);
-        return Outcome::reply(appList);
+        return Plan::answer(Outcome::reply(appList));
     }
 
-    void logRequest(const httplib::Request& req, const httplib::Response& res) {
+    using Endpoint = Plan (Impl::*)(const FormFields&);
+    static Endpoint endpointFor(const std::string& path) {
+        static const std::pair<const char*, Endpoint> endpoints[] = {
+            {"/owners.php", &Impl::owners},    {"/ntimer_2016.php", &Impl::timeCheck},
+            {"/bye.php", &Impl::bye},          {"/owner_name.php", &Impl::ownerName},
+            {"/ranking.php", &Impl::ranking1}, {"/ranking_3.php", &Impl::ranking3},
+            {"/ranking_2.php", &Impl::ranking2}, {"/getlist.php", &Impl::getlist},
+        };
+        for (const auto& [p, e] : endpoints)
+            if (path == p) return e;
+        return nullptr;
+    }
+    static const char* pageFor(const std::string& path) {
+        for (const char* p : kPages)
+            if (path == std::string("/") + p) return p;
+        return nullptr;
+    }
+
+    // Every game endpoint: maintenance and form decoding first, then the
+    // endpoint's own checks. Anything not understood is refused.
+    void handle(const HttpRequest& req, HttpFront::Answer answer) {
+        const auto start = std::chrono::steady_clock::now();
+        auto respond = [this, req, start, answer = std::move(answer)](HttpReply reply, bool timed = true) {
+            double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            logRequest(req, reply.status, timed ? ms : -1);
+            answer(std::move(reply));
+        };
+        if (const char* page = pageFor(req.path); page && (req.method == "GET" || req.method == "POST" || req.method == "HEAD")) {
+            HttpReply r;
+            r.contentType = "text/html; charset=utf-8";
+            r.body = pageHtml(page);
+            respond(std::move(r));
+            return;
+        }
+        Endpoint e = req.method == "POST" ? endpointFor(req.path) : nullptr;
+        if (!e) {
+            HttpReply r;
+            r.status = 404;
+            respond(std::move(r), false);
+            return;
+        }
+        FormFields form;
+        if (maintenance.load() || !decodeForm(req.body, form)) {
+            respond(replyFor(Outcome::refused()));
+            return;
+        }
+        Plan plan = (this->*e)(form);
+        if (!plan.task) {
+            respond(replyFor(plan.now));
+            return;
+        }
+        auto done = [respond](Outcome o) mutable { respond(replyFor(o)); };
+        if (plan.write) store.write(std::move(plan.task), std::move(done), plan.owner);
+        else store.read(std::move(plan.task), std::move(done));
+    }
+
+    void logRequest(const HttpRequest& req, int status, double ms) {
         if (!settings.requestLog) return;
         // Only the names we serve are logged; any other path is outside text
         // and could carry anything.
-        std::string path = "(other)";
-        for (const char* p : kEndpoints)
-            if (req.path == std::string("/") + p) path = req.path;
-        for (const char* p : kPages)
-            if (req.path == std::string("/") + p) path = req.path;
+        std::string path = (endpointFor(req.path) || pageFor(req.path)) ? req.path : "(other)";
         std::string method = (req.method == "GET" || req.method == "POST" || req.method == "HEAD") ? req.method
                                                                                                      : "(other)";
         char line[160];
-        if (t_handlerMs >= 0)
-            std::snprintf(line, sizeof line, "%s %s %d %.2fms", method.c_str(), path.c_str(), res.status,
-                          t_handlerMs);
+        if (ms >= 0)
+            std::snprintf(line, sizeof line, "%s %s %d %.2fms", method.c_str(), path.c_str(), status, ms);
         else
-            std::snprintf(line, sizeof line, "%s %s %d", method.c_str(), path.c_str(), res.status);
-        t_handlerMs = -1;
+            std::snprintf(line, sizeof line, "%s %s %d", method.c_str(), path.c_str(), status);
         settings.requestLog(line);
-    }
-
-    void routes() {
-        auto bind = [this](const char* path, Endpoint e) {
-            http.Post(std::string("/") + path,
-                      [this, e](const httplib::Request& req, httplib::Response& res) { serve(e, req, res); });
-        };
-        bind("owners.php", &Impl::owners);
-        bind("ntimer_2016.php", &Impl::timeCheck);
-        bind("bye.php", &Impl::bye);
-        bind("owner_name.php", &Impl::ownerName);
-        bind("ranking.php", &Impl::ranking1);
-        bind("ranking_3.php", &Impl::ranking3);
-        bind("ranking_2.php", &Impl::ranking2);
-        bind("getlist.php", &Impl::getlist);
-        for (const char* p : kPages) {
-            std::string html = pageHtml(p);
-            auto handler = [html](const httplib::Request&, httplib::Response& res) {
-                auto start = std::chrono::steady_clock::now();
-                res.set_content(html, "text/html; charset=utf-8");
-                t_handlerMs =
-                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-            };
-            http.Get(std::string("/") + p, handler);
-            http.Post(std::string("/") + p, handler);
-        }
-        http.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
-            res.status = 500;
-            res.set_content("", "text/plain; charset=utf-8");
-        });
-        http.set_logger([this](const httplib::Request& req, const httplib::Response& res) { logRequest(req, res); });
     }
 };
 
@@ -313,66 +294,42 @@ GameServer::GameServer(ServerSettings settings) : impl_(std::make_unique<Impl>()
 GameServer::~GameServer() { stop(); }
 
 bool GameServer::start(std::string* error) {
-    if (impl_->running) return true;
     Impl& m = *impl_;
-    if (!m.store.open(m.settings.dbPath, error)) return false;
-    int threads = m.settings.threads > 0 ? m.settings.threads : 1;
-    m.http.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
-    // Without it every kept-alive reply waits for the peer's delayed ACK.
-    m.http.set_tcp_nodelay(true);
-    m.http.set_keep_alive_max_count(100000);
-    m.http.set_keep_alive_timeout(m.settings.keepAliveSeconds > 0 ? m.settings.keepAliveSeconds : 1);
-    m.http.set_read_timeout(5, 0);
-    m.http.set_write_timeout(5, 0);
-    m.http.set_payload_max_length(16 * 1024);
-    m.routes();
-    if (m.settings.port == 0) {
-        m.boundPort = m.http.bind_to_any_port(m.settings.host);
-        if (m.boundPort <= 0) {
-            if (error) *error = "cannot bind " + m.settings.host;
-            m.store.close();
-            return false;
-        }
-    } else {
-        if (!m.http.bind_to_port(m.settings.host, m.settings.port)) {
-            if (error) *error = "cannot bind " + m.settings.host + ":" + std::to_string(m.settings.port);
-            m.store.close();
-            return false;
-        }
-        m.boundPort = m.settings.port;
-    }
-    m.http.raiseBacklog();
-    m.running = true;
-    m.listenerExited = false;
-    m.listener = std::thread([&m] {
-        m.http.listen_after_bind();
-        m.listenerExited = true;
-    });
-    // The library's stop() does nothing until its loop runs: wait for it, so
-    // that a stop() right after start() cannot be lost.
-    while (!m.http.is_running() && !m.listenerExited) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    if (m.listenerExited) {
-        m.listener.join();
-        m.running = false;
+    if (m.running) return true;
+    StoreOptions options;
+    options.postgresWriters = m.settings.dbConnections;
+    options.readers = 2;
+    options.warn = m.settings.warningLog;
+    if (!m.store.open(m.settings.dbPath, options, error)) return false;
+    HttpLimits limits;
+    limits.threads = m.settings.threads;
+    limits.idleSeconds = m.settings.keepAliveSeconds;
+    limits.requestSeconds = m.settings.requestSeconds;
+    limits.maxConnections = m.settings.maxConnections;
+    auto handler = [&m](const HttpRequest& req, HttpFront::Answer answer) { m.handle(req, std::move(answer)); };
+    auto refusedByFront = [&m](const HttpRequest& req, const HttpReply& reply) {
+        m.logRequest(req, reply.status, -1);
+    };
+    if (!m.http.start(m.settings.host, m.settings.port, limits, handler, refusedByFront, error)) {
         m.store.close();
-        if (error) *error = "the server loop did not start";
         return false;
     }
+    m.running = true;
     return true;
 }
 
 void GameServer::stop() {
     Impl& m = *impl_;
     if (!m.running.exchange(false)) return;
-    // The listener returns once every worker is done; a worker holding an
-    // idle kept-alive connection lets go within the keep-alive timeout.
-    m.http.stop();
-    if (m.listener.joinable()) m.listener.join();
+    m.http.stopAccepting();
+    // Every queued task is answered before the store closes; the front then
+    // sends those answers and closes the connections.
     m.store.close();
+    m.http.stop();
 }
 
 bool GameServer::running() const { return impl_->running; }
-int GameServer::port() const { return impl_->boundPort; }
+int GameServer::port() const { return impl_->http.port(); }
 void GameServer::setMaintenance(bool on) { impl_->maintenance = on; }
 void GameServer::setFixedWeather(int weather) { impl_->fixedWeather = weather; }
 void GameServer::setAppList(std::vector<AppEntry> apps) {
@@ -395,9 +352,10 @@ int startEmbeddedServer(const std::string& dbPath, const std::string& accessKey,
     s.host = "127.0.0.1";
     s.port = 0;
     s.accessKey = accessKey;
-    s.threads = 4;  // one player: a few connections at most
+    s.threads = 1;  // one player: a few connections at most
     s.clock = std::move(clock);
-    s.requestLog = std::move(requestLog);
+    s.requestLog = requestLog;
+    s.warningLog = std::move(requestLog);
     auto server = std::make_unique<GameServer>(std::move(s));
     if (!server->start(nullptr)) return 0;
     g_embedded = std::move(server);

@@ -1,104 +1,91 @@
 #pragma once
-// The server's SQLite database.
+// The server's database, SQLite or PostgreSQL, behind two queues of work.
 //
-// Writes go through one writer thread that gathers whatever requests are
-// waiting into one transaction (group commit): each request runs in its own
+// Writes: SQLite has one writer, which gathers whatever requests are waiting
+// into one transaction (group commit): each request runs in its own
 // savepoint, the batch commits once, and only then are the waiting requests
 // answered. With WAL and synchronous=FULL every answered write is on disk,
-// while the cost of the sync is shared by the whole batch.
-// Reads use a small pool of connections of their own and never wait for the
-// writer.
-#include <atomic>
+// while the cost of the sync is shared by the whole batch. PostgreSQL has a
+// pool of writer connections, each committing what is waiting in one
+// transaction the same way, but without savepoints (a write there is one
+// statement, and a refused one changes nothing; when one fails, the batch is
+// rolled back and each write run on its own) and in the order of the owner
+// numbers, so that the transactions of several servers always take the rows
+// of their owners in the same order and cannot deadlock.
+// Reads: a few connections of their own that never wait for the writers.
+//
+// Every task is answered exactly once, on a thread of the store; close()
+// answers everything still queued before it returns.
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
-#include <future>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
-struct sqlite3;
-struct sqlite3_stmt;
+#include "Outcome.h"
+#include "SqlConnection.h"
 
 namespace qbserver {
 
-// The answer to one request: a reply text, a refusal ("-9999"), or an
-// internal failure (the database failed; the request changed nothing).
-struct Outcome {
-    enum class Kind { Reply, Refused, Failed } kind = Kind::Failed;
-    std::string text;
-    static Outcome reply(std::string t) { return {Kind::Reply, std::move(t)}; }
-    static Outcome refused() { return {Kind::Refused, {}}; }
-    static Outcome failed() { return {Kind::Failed, {}}; }
+struct StoreOptions {
+    int postgresWriters = 16;  // connections per server
+    int readers = 2;
+    // Told when writes start failing and when they work again.
+    std::function<void(const std::string&)> warn;
 };
-
-struct Departure {
-    std::int64_t ownerNo = 0;
-    std::int64_t catNo = 0;
-    std::string arrival;
-    std::int64_t kind = 0;
-    std::int64_t priceA = 0;
-    std::int64_t priceB = 0;
-    std::int64_t percent = 0;
-};
-
-class Connection;
 
 class Store {
 public:
+    using Task = std::function<Outcome(SqlConnection&)>;
+    using Done = std::function<void(Outcome)>;
+
     Store();
     ~Store();
     Store(const Store&) = delete;
     Store& operator=(const Store&) = delete;
 
-    bool open(const std::string& path, std::string* error);
+    // target: an SQLite file path, or a PostgreSQL address (postgresql://…
+    // or "key=value" conninfo). Brings the schema up to date and checks that
+    // the database takes writes; false with a reason otherwise.
+    bool open(const std::string& target, const StoreOptions& options, std::string* error);
     void close();
 
-    // Writes (group-committed). nowUtc is "YYYY-MM-DD hh:mm:ss".
-    Outcome registerOwner(const std::string& name, const std::string& nowUtc);
-    Outcome renameOwner(std::int64_t ownerNo, const std::string& name);
-    // Records the departure once per (owner, cat number) and answers the
-    // owner's average result percentage over all recorded departures.
-    Outcome recordDeparture(const Departure& d, const std::string& nowUtc);
-
-    // Reads.
-    // nullopt when the database failed.
-    std::optional<bool> ownerExists(std::int64_t ownerNo);
-    // mode 1: average percentage, owners with more than ten guests; mode 3:
-    // number of guests. type 1: all time; type 2: the month given ("YYYY-MM").
-    // Reply: N, then N entries of owner number, score, name, rank.
-    Outcome ownerRanking(int mode, int type, const std::string& month, int limit);
-    // Best percentage per owner for one cat kind. Reply: N, then N entries of
-    // score, owner number, name.
-    Outcome kindRanking(std::int64_t kind, int limit);
+    // owner: the owner whose rows the write changes (0 for a new owner); the
+    // order in which a batch takes them.
+    void write(Task task, Done done, std::int64_t owner);
+    void read(Task task, Done done);
 
 private:
     struct Job {
-        std::function<Outcome(Connection&)> run;
-        std::promise<Outcome> done;
+        Task task;
+        Done done;
+        std::int64_t owner = 0;
     };
-    Outcome submit(std::function<Outcome(Connection&)> fn);
-    void writerLoop();
-    void runBatch(std::vector<Job>& batch);
+    struct Queue {
+        std::mutex mutex;
+        std::condition_variable wake;
+        std::deque<Job> jobs;
+    };
+    void enqueue(Queue& q, Job job);
+    void writerLoop(SqlConnection& c);
+    void readerLoop(SqlConnection& c);
+    void runBatch(SqlConnection& c, std::vector<Job>& batch);
+    void runPostgresBatch(SqlConnection& c, std::vector<Job>& batch);
+    void noteWrite(bool ok, SqlConnection& c);
 
-    std::unique_ptr<Connection> acquireReader();
-    void releaseReader(std::unique_ptr<Connection> c);
-
-    std::string path_;
-    std::unique_ptr<Connection> writer_;
-    std::thread writerThread_;
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::deque<Job> queue_;
-    bool stopping_ = false;
-    std::atomic<bool> open_{false};
-
-    std::mutex readMutex_;
-    std::vector<std::unique_ptr<Connection>> readers_;
+    std::vector<std::unique_ptr<SqlConnection>> connections_;
+    std::vector<std::thread> threads_;
+    Queue writes_, reads_;
+    std::size_t maxBatch_ = 1;
+    bool stopping_ = false;  // guarded by both queue mutexes
+    bool open_ = false;
+    std::function<void(const std::string&)> warn_;
+    std::mutex healthMutex_;
+    bool writesFailing_ = false;
 };
 
 } // namespace qbserver

@@ -67,42 +67,9 @@ std::optional<std::int64_t> parseNumber(std::string_view text, std::int64_t min,
     return v;
 }
 
-std::optional<std::size_t> utf8Length(std::string_view s) {
-    std::size_t count = 0;
-    std::size_t i = 0;
-    while (i < s.size()) {
-        auto b = static_cast<unsigned char>(s[i]);
-        std::size_t len;
-        std::uint32_t cp;
-        if (b < 0x80) { len = 1; cp = b; }
-        else if (b >= 0xC2 && b <= 0xDF) { len = 2; cp = b & 0x1F; }
-        else if (b >= 0xE0 && b <= 0xEF) { len = 3; cp = b & 0x0F; }
-        else if (b >= 0xF0 && b <= 0xF4) { len = 4; cp = b & 0x07; }
-        else return std::nullopt;
-        if (i + len > s.size()) return std::nullopt;
-        for (std::size_t k = 1; k < len; ++k) {
-            auto cb = static_cast<unsigned char>(s[i + k]);
-            if ((cb & 0xC0) != 0x80) return std::nullopt;
-            cp = (cp << 6) | (cb & 0x3F);
-        }
-        if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-            (cp >= 0xD800 && cp <= 0xDFFF))
-            return std::nullopt;
-        i += len;
-        ++count;
-    }
-    return count;
-}
-
 bool isValidOwnerName(std::string_view name) {
     auto len = utf8Length(name);
-    if (!len || *len == 0 || *len > 20) return false;
-    for (char c : name) {
-        auto b = static_cast<unsigned char>(c);
-        if (b < 0x20 || b == 0x7F) return false;
-        if (std::string_view("%;:'\"?&!,").find(c) != std::string_view::npos) return false;
-    }
-    return true;
+    return len && *len >= 1 && *len <= 20 && nameCharactersAllowed(name);
 }
 
 bool isValidDateTime(std::string_view t) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "qbserver/NameRule.h"
+
 namespace qbserver {
 
 using FormFields = std::map<std::string, std::string>;
@@ -20,12 +22,8 @@ bool decodeForm(std::string_view body, FormFields& out);
 // Decimal digits only (no sign, no blanks), value within [min, max].
 std::optional<std::int64_t> parseNumber(std::string_view text, std::int64_t min, std::int64_t max);
 
-// Well-formed UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF);
-// returns the number of code points.
-std::optional<std::size_t> utf8Length(std::string_view text);
-
-// An owner name: 1 to 20 characters of valid UTF-8, no control characters and
-// none of % ; : ' " ? & ! , (the comma would also break the ranking replies).
+// An owner name: 1 to 20 characters whose characters the name rule allows
+// (qbserver/NameRule.h; the comma would also break the ranking replies).
 bool isValidOwnerName(std::string_view name);
 
 // "YYYY-MM-DD hh:mm:ss" naming a real calendar date and time of day.

@@ -1,8 +1,13 @@
 // quillbrook-server: the game server on its own.
-//   quillbrook-server --port N --db PATH [--host ADDR] [--threads N]
-//                     [--applist FILE] [--weather 1..4] [--maintenance] [--quiet]
+//   quillbrook-server --port N --db PATH|postgresql://... [--host ADDR] [--threads N]
+//                     [--db-connections N] [--idle-seconds N] [--request-seconds N]
+//                     [--max-connections N] [--applist FILE] [--weather 1..4]
+//                     [--maintenance] [--allow-default-key] [--quiet]
 // The access key of the app list comes from QUILLBROOK_ACCESS_KEY (never
-// from the command line, where every user of the machine could read it).
+// from the command line, where every user of the machine could read it);
+// the database may also come from QUILLBROOK_DB, for the same reason.
+#include <malloc.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -21,10 +26,12 @@ namespace {
 
 void usage() {
     std::fprintf(stderr,
-                 "usage: quillbrook-server --port N --db PATH [--host ADDR] [--threads N]\n"
-                 "                         [--applist FILE] [--weather 1-4] [--maintenance] [--quiet]\n"
+                 "usage: quillbrook-server --port N --db PATH|postgresql://... [--host ADDR] [--threads N]\n"
+                 "                         [--db-connections N] [--idle-seconds N] [--request-seconds N]\n"
+                 "                         [--max-connections N] [--applist FILE] [--weather 1-4]\n"
+                 "                         [--maintenance] [--allow-default-key] [--quiet]\n"
                  "  --host defaults to 127.0.0.1 (loopback); the access key is read from\n"
-                 "  QUILLBROOK_ACCESS_KEY.\n");
+                 "  QUILLBROOK_ACCESS_KEY; --db may be left out when QUILLBROOK_DB names the database.\n");
 }
 
 std::mutex g_logMutex;
@@ -42,9 +49,14 @@ void logLine(const std::string& line) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // The threads' heaps would otherwise be handed back to the system after
+    // nearly every batch of requests, each time at the cost of a TLB flush on
+    // every core: keep up to 64 MiB of free heap instead.
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
     qbserver::ServerSettings s;
     s.port = -1;
     bool quiet = false;
+    bool allowDefaultKey = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&]() -> const char* {
@@ -62,10 +74,16 @@ int main(int argc, char** argv) {
             s.dbPath = value();
         } else if (a == "--host") {
             s.host = value();
-        } else if (a == "--threads") {
-            auto v = qbserver::parseNumber(value(), 1, 1024);
+        } else if (a == "--threads" || a == "--db-connections" || a == "--idle-seconds" ||
+                   a == "--request-seconds" || a == "--max-connections") {
+            auto v = qbserver::parseNumber(value(), 1, a == "--max-connections" ? 1000000 : 1024);
             if (!v) { usage(); return 2; }
-            s.threads = static_cast<int>(*v);
+            int n = static_cast<int>(*v);
+            if (a == "--threads") s.threads = n;
+            else if (a == "--db-connections") s.dbConnections = n;
+            else if (a == "--idle-seconds") s.keepAliveSeconds = n;
+            else if (a == "--request-seconds") s.requestSeconds = n;
+            else s.maxConnections = n;
         } else if (a == "--weather") {
             auto v = qbserver::parseNumber(value(), 1, 4);
             if (!v) { usage(); return 2; }
@@ -83,17 +101,27 @@ int main(int argc, char** argv) {
             s.maintenance = true;
         } else if (a == "--quiet") {
             quiet = true;
+        } else if (a == "--allow-default-key") {
+            allowDefaultKey = true;
         } else {
             usage();
             return 2;
         }
     }
+    if (const char* db = std::getenv("QUILLBROOK_DB"); s.dbPath.empty() && db && *db) s.dbPath = db;
     if (s.port < 0 || s.dbPath.empty()) {
         usage();
         return 2;
     }
     if (const char* key = std::getenv("QUILLBROOK_ACCESS_KEY"); key && *key) s.accessKey = key;
+    // The default key is printed in the README: anyone could read the list.
+    if (s.accessKey == qbserver::kDefaultAccessKey && !allowDefaultKey) {
+        s.accessKey.clear();
+        logLine("the app list is off: QUILLBROOK_ACCESS_KEY is not set and the default key is published; "
+                "set the variable, or pass --allow-default-key to serve it with the default key");
+    }
     if (!quiet) s.requestLog = logLine;
+    s.warningLog = logLine;
 
     // Threads started from here on inherit the blocked signals; the main
     // thread alone waits for them.
@@ -106,7 +134,7 @@ int main(int argc, char** argv) {
     qbserver::GameServer server(s);
     std::string error;
     if (!server.start(&error)) {
-        std::fprintf(stderr, "quillbrook-server: %s\n", error.c_str());
+        std::fprintf(stderr, "quillbrook-server: cannot start: %s\n", error.c_str());
         return 1;
     }
     logLine("listening on " + s.host + ":" + std::to_string(server.port()));

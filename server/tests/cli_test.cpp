@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <poll.h>
+#include <pwd.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,7 +25,9 @@ struct Child {
     int err = -1;  // read end of its stderr
 };
 
-Child spawn(std::vector<std::string> args, const char* accessKey = nullptr) {
+// runAs: a user the child runs as (the tests may run as root, who can write
+// any file).
+Child spawn(std::vector<std::string> args, const char* accessKey = nullptr, const passwd* runAs = nullptr) {
     // Everything the child needs is built before the fork.
     std::string exe = QB_SERVER_EXE;
     std::vector<char*> argv{exe.data()};
@@ -39,6 +43,7 @@ Child spawn(std::vector<std::string> args, const char* accessKey = nullptr) {
     if (::pipe(pipefd) != 0) return {};
     pid_t pid = ::fork();
     if (pid == 0) {
+        if (runAs && (::setgid(runAs->pw_gid) != 0 || ::setuid(runAs->pw_uid) != 0)) ::_exit(126);
         ::dup2(pipefd[1], 2);
         ::close(pipefd[0]);
         ::close(pipefd[1]);
@@ -62,6 +67,21 @@ std::string readUntil(int fd, const std::string& what) {
         text.append(buf, static_cast<std::size_t>(n));
     }
     return text;
+}
+
+// Reads the child's stderr up to its "listening on ADDR:PORT" line; the
+// port, or 0. Everything read is appended to *out.
+int listeningPort(int fd, std::string* out) {
+    *out += readUntil(fd, "listening on ");
+    auto at = out->find("listening on ");
+    if (at == std::string::npos) return 0;
+    while (out->find('\n', at) == std::string::npos) {
+        std::string more = readUntil(fd, "\n");
+        if (more.empty()) return 0;
+        *out += more;
+    }
+    auto colon = out->find(':', at + 13);
+    return colon == std::string::npos ? 0 : std::atoi(out->c_str() + colon + 1);
 }
 
 int waitExit(pid_t pid) {
@@ -93,11 +113,10 @@ TEST(StandaloneServer, ServesAndStopsCleanlyOnSigterm) {
     fs::create_directories(dir);
     Child c = spawn({"--port", "0", "--db", (dir / "s.db").string()}, "abcdefghijk");
     ASSERT_GT(c.pid, 0);
-    std::string out = readUntil(c.err, "\n");
-    auto at = out.find("listening on 127.0.0.1:");
-    ASSERT_NE(at, std::string::npos) << out;
-    int port = std::atoi(out.c_str() + at + 23);
-    ASSERT_GT(port, 0);
+    std::string out;
+    int port = listeningPort(c.err, &out);
+    ASSERT_GT(port, 0) << out;
+    EXPECT_NE(out.find("listening on 127.0.0.1:"), std::string::npos) << out;
 
     httplib::Client client("127.0.0.1", port);
     auto reg = client.Post("/owners.php", "&ownerName=tama&uuid=dev-secret-1", "application/x-www-form-urlencoded");
@@ -124,10 +143,9 @@ TEST(StandaloneServer, EveryAnsweredDepartureSurvivesAKill) {
     fs::create_directories(dir);
     Child c = spawn({"--port", "0", "--db", (dir / "s.db").string(), "--quiet"});
     ASSERT_GT(c.pid, 0);
-    std::string out = readUntil(c.err, "\n");
-    auto at = out.find("listening on 127.0.0.1:");
-    ASSERT_NE(at, std::string::npos) << out;
-    int port = std::atoi(out.c_str() + at + 23);
+    std::string out;
+    int port = listeningPort(c.err, &out);
+    ASSERT_GT(port, 0) << out;
 
     // Several players at once, so that answers come out of shared commits.
     std::atomic<int> answered{0};
@@ -165,5 +183,55 @@ TEST(StandaloneServer, EveryAnsweredDepartureSurvivesAKill) {
     EXPECT_EQ(sqlite3_column_int(s, 1), 200);
     sqlite3_finalize(s);
     sqlite3_close(db);
+    fs::remove_all(dir);
+}
+
+TEST(StandaloneServer, ADatabaseThatCannotBeWrittenIsSaidAtStartAndEndsIt) {
+    auto dir = fs::temp_directory_path() / ("qb_cli_ro_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::string db = (dir / "s.db").string();
+    {
+        // A database made by an earlier run, now read-only.
+        Child first = spawn({"--port", "0", "--db", db, "--quiet"});
+        std::string out;
+        ASSERT_GT(listeningPort(first.err, &out), 0) << out;
+        ::kill(first.pid, SIGTERM);
+        EXPECT_EQ(waitExit(first.pid), 0);
+        ::close(first.err);
+    }
+    ASSERT_EQ(::chmod(db.c_str(), 0444), 0);
+    ::chmod(dir.c_str(), 0755);
+    // Root writes read-only files anyway: as root, run the server as nobody.
+    const passwd* nobody = ::geteuid() == 0 ? ::getpwnam("nobody") : nullptr;
+    ASSERT_TRUE(::geteuid() != 0 || nobody);
+    Child c = spawn({"--port", "0", "--db", db}, nullptr, nobody);
+    std::string log = readUntil(c.err, "");
+    EXPECT_EQ(waitExit(c.pid), 1) << log;
+    EXPECT_NE(log.find("cannot start"), std::string::npos) << log;
+    EXPECT_NE(log.find("read-only"), std::string::npos) << log;
+    EXPECT_EQ(log.find("listening"), std::string::npos) << log;
+    ::close(c.err);
+    fs::remove_all(dir);
+}
+
+TEST(StandaloneServer, ThePublishedKeyServesNoAppListUnlessAllowed) {
+    auto dir = fs::temp_directory_path() / ("qb_cli_key_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    for (bool allowed : {false, true}) {
+        std::vector<std::string> args{"--port", "0", "--db", (dir / "s.db").string(), "--quiet"};
+        if (allowed) args.push_back("--allow-default-key");
+        Child c = spawn(args);
+        std::string out;
+        int port = listeningPort(c.err, &out);
+        ASSERT_GT(port, 0) << out;
+        EXPECT_EQ(out.find("app list is off") != std::string::npos, !allowed) << out;
+        httplib::Client client("127.0.0.1", port);
+        auto list = client.Post("/getlist.php", "&k=58730462xvq", "application/x-www-form-urlencoded");
+        ASSERT_TRUE(list);
+        EXPECT_EQ(list->body, allowed ? "[]" : "-9999");
+        ::kill(c.pid, SIGTERM);
+        EXPECT_EQ(waitExit(c.pid), 0);
+        ::close(c.err);
+    }
     fs::remove_all(dir);
 }

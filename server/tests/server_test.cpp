@@ -1,7 +1,7 @@
-// The server over real loopback HTTP, with its real SQLite file.
+// The server over real loopback HTTP, on each database: its real SQLite file
+// and a real PostgreSQL.
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <atomic>
@@ -10,6 +10,9 @@
 #include <mutex>
 #include <thread>
 
+#include "PostgresConnection.h"
+#include "SqliteConnection.h"
+#include "TestPostgres.h"
 #include "qbserver/GameServer.h"
 
 using namespace qbserver;
@@ -20,23 +23,35 @@ namespace {
 // 2026-12-22 06:10:00 UTC
 constexpr std::time_t kNow = 1797919800;
 
-class ServerTest : public ::testing::Test {
+enum class Backend { Sqlite, Postgres };
+
+class ServerTest : public ::testing::TestWithParam<Backend> {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("qb_server_test_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        for (char& c : name)
+            if (c == '/') c = '_';
+        dir_ = fs::temp_directory_path() / ("qb_server_test_" + std::to_string(::getpid()) + "_" + name);
         fs::remove_all(dir_);
         fs::create_directories(dir_);
+        if (GetParam() == Backend::Sqlite) {
+            target_ = (dir_ / "server.db").string();
+        } else {
+            std::string error;
+            target_ = qbtest::freshPostgresSchema(&error);
+            ASSERT_FALSE(target_.empty()) << error;
+        }
         startServer();
     }
     void TearDown() override {
+        inspector_.reset();
         server_.reset();
         fs::remove_all(dir_);
     }
     void startServer(std::vector<AppEntry> apps = {}) {
         ServerSettings s;
-        s.dbPath = (dir_ / "server.db").string();
+        s.dbPath = target_;
+        s.dbConnections = 4;
         s.appList = std::move(apps);
         s.threads = 8;
         s.clock = [this] { return now_.load(); };
@@ -65,17 +80,16 @@ protected:
                                    std::to_string(kind) + "&priceA=40&priceB=3&percent=" +
                                    std::to_string(percent) + "&ownerNo=" + std::to_string(owner));
     }
+    // The first column of the first row of a query, read straight from the database.
     long long count(const std::string& sql) {
-        sqlite3* db = nullptr;
-        long long n = -1;
-        if (sqlite3_open_v2((dir_ / "server.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-            sqlite3_stmt* s = nullptr;
-            if (sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
-                n = sqlite3_column_int64(s, 0);
-            sqlite3_finalize(s);
+        if (!inspector_) {
+            if (GetParam() == Backend::Sqlite) inspector_ = SqliteConnection::open(target_, false, nullptr);
+            else inspector_ = PostgresConnection::open(target_, nullptr);
         }
-        sqlite3_close(db);
-        return n;
+        if (!inspector_) return -1;
+        auto r = inspector_->query(sql.c_str(), {});
+        if (!r.ok || r.rows.empty()) return -1;
+        return std::atoll(r.rows[0][0].c_str());
     }
     // Owners 1..n with the given departures each (cat numbers from 1).
     void seedOwners(const std::vector<std::vector<int>>& percents) {
@@ -87,6 +101,8 @@ protected:
     }
 
     fs::path dir_;
+    std::string target_;
+    std::unique_ptr<SqlConnection> inspector_;
     std::atomic<std::time_t> now_{kNow};
     std::unique_ptr<GameServer> server_;
     std::unique_ptr<httplib::Client> client_;
@@ -96,27 +112,29 @@ protected:
 
 } // namespace
 
-TEST_F(ServerTest, RegistrationNumbersOwnersFromOneAndKeepsTheDecodedName) {
+TEST_P(ServerTest, RegistrationNumbersOwnersFromOneAndKeepsTheDecodedName) {
     EXPECT_EQ(registerOwner("tama%20chan"), "1");
     EXPECT_EQ(registerOwner("%E5%B0%8F%E7%8C%AB"), "2");
     EXPECT_EQ(count("SELECT count(*) FROM owners WHERE owner_no = 1 AND name = 'tama chan'"), 1);
     EXPECT_EQ(count("SELECT count(*) FROM owners WHERE owner_no = 2 AND name = '小猫'"), 1);
 }
 
-TEST_F(ServerTest, BadRegistrationsAreRefusedAndStoreNothing) {
+TEST_P(ServerTest, BadRegistrationsAreRefusedAndStoreNothing) {
     const char* bodies[] = {
         "&ownerName=&uuid=d",           "&ownerName=a%2Cb&uuid=d",
         "&ownerName=a&uuid=",           "&ownerName=a",
         "&uuid=d",                      "&ownerName=aaaaaaaaaaaaaaaaaaaaa&uuid=d",
         "&ownerName=a%FF&uuid=d",       "&ownerName=a%zz&uuid=d",
         "&ownerName=a&ownerName=b&uuid=d", "&ownerName=a&uuid=has%20blank",
+        "&ownerName=a%C2%85&uuid=d",    "&ownerName=%E2%80%AEab&uuid=d",
+        "&ownerName=a%E2%80%A8b&uuid=d", "&ownerName=%20&uuid=d",
     };
     for (const char* b : bodies) EXPECT_EQ(post("owners.php", b), "-9999") << b;
     EXPECT_EQ(count("SELECT count(*) FROM owners"), 0);
     EXPECT_EQ(registerOwner("ok"), "1");
 }
 
-TEST_F(ServerTest, TimeCheckGivesTheWeatherAndTheServerUtcTime) {
+TEST_P(ServerTest, TimeCheckGivesTheWeatherAndTheServerUtcTime) {
     ASSERT_EQ(registerOwner("a"), "1");
     std::string reply = post("ntimer_2016.php", "&owner=1&status=test");
     ASSERT_EQ(reply.size(), 21u) << reply;
@@ -148,7 +166,7 @@ TEST(Weather, IsFixedPerDateAndCoversEveryKind) {
     EXPECT_GT(seen[1], seen[4]);
 }
 
-TEST_F(ServerTest, DepartureIsRecordedOnceAndAnswersTheAveragePercentage) {
+TEST_P(ServerTest, DepartureIsRecordedOnceAndAnswersTheAveragePercentage) {
     ASSERT_EQ(registerOwner("a"), "1");
     EXPECT_EQ(bye(1, 1, 105), "105");
     EXPECT_EQ(bye(1, 2, 50), "77");
@@ -163,7 +181,7 @@ TEST_F(ServerTest, DepartureIsRecordedOnceAndAnswersTheAveragePercentage) {
               2);
 }
 
-TEST_F(ServerTest, BadDeparturesAreRefusedAndChangeNothing) {
+TEST_P(ServerTest, BadDeparturesAreRefusedAndChangeNothing) {
     ASSERT_EQ(registerOwner("a"), "1");
     const std::string ok = "&arrival=2026-12-22%2001:02:03&type=3&priceA=40&priceB=3&percent=90";
     const std::string bodies[] = {
@@ -185,7 +203,7 @@ TEST_F(ServerTest, BadDeparturesAreRefusedAndChangeNothing) {
     EXPECT_EQ(count("SELECT guests + percent_sum FROM owners"), 0);
 }
 
-TEST_F(ServerTest, ConcurrentRepeatsOfOneDepartureLeaveOneRecord) {
+TEST_P(ServerTest, ConcurrentRepeatsOfOneDepartureLeaveOneRecord) {
     ASSERT_EQ(registerOwner("a"), "1");
     std::vector<std::thread> threads;
     std::atomic<int> answered{0};
@@ -209,7 +227,7 @@ TEST_F(ServerTest, ConcurrentRepeatsOfOneDepartureLeaveOneRecord) {
     EXPECT_EQ(bye(1, 1, 10), "55");
 }
 
-TEST_F(ServerTest, NameChangeRenamesKnownOwnersOnly) {
+TEST_P(ServerTest, NameChangeRenamesKnownOwnersOnly) {
     ASSERT_EQ(registerOwner("old"), "1");
     EXPECT_NE(post("owner_name.php", "&owner=new%20name&ownerNo=1"), "-9999");
     EXPECT_EQ(count("SELECT count(*) FROM owners WHERE name = 'new name'"), 1);
@@ -218,7 +236,7 @@ TEST_F(ServerTest, NameChangeRenamesKnownOwnersOnly) {
     EXPECT_EQ(count("SELECT count(*) FROM owners WHERE name = 'new name'"), 1);
 }
 
-TEST_F(ServerTest, OwnerRankingsCountOnlyOwnersWithMoreThanTenGuests) {
+TEST_P(ServerTest, OwnerRankingsCountOnlyOwnersWithMoreThanTenGuests) {
     std::vector<int> eleven90(11, 90), eleven100(11, 100), ten100(10, 100), twelve80(12, 80);
     seedOwners({eleven90, eleven100, ten100, twelve80, eleven90});
     // owner number, score, name, rank; equal scores share a rank.
@@ -229,7 +247,7 @@ TEST_F(ServerTest, OwnerRankingsCountOnlyOwnersWithMoreThanTenGuests) {
               "5,4,12,owner4,1,1,11,owner1,2,2,11,owner2,2,5,11,owner5,2,3,10,owner3,5");
 }
 
-TEST_F(ServerTest, TypeTwoRankingsCountThisMonthOnly) {
+TEST_P(ServerTest, TypeTwoRankingsCountThisMonthOnly) {
     std::vector<int> eleven(11, 70);
     seedOwners({eleven});
     now_ = kNow + 31 * 86400;  // January
@@ -240,7 +258,7 @@ TEST_F(ServerTest, TypeTwoRankingsCountThisMonthOnly) {
     EXPECT_EQ(post("ranking.php", "&type=1&ownerNo=1"), "2,1,70,owner1,1,2,60,late,2");
 }
 
-TEST_F(ServerTest, KindRankingListsTheBestPercentagePerOwner) {
+TEST_P(ServerTest, KindRankingListsTheBestPercentagePerOwner) {
     seedOwners({{80, 120}, {95}});
     ASSERT_EQ(bye(2, 2, 150, 7), "122");  // another kind
     // score, owner number, name
@@ -249,7 +267,7 @@ TEST_F(ServerTest, KindRankingListsTheBestPercentagePerOwner) {
     EXPECT_EQ(post("ranking_2.php", "&type=9&ownerNo=1"), "0");
 }
 
-TEST_F(ServerTest, RankingsRefuseBadTypesAndUnknownOwners) {
+TEST_P(ServerTest, RankingsRefuseBadTypesAndUnknownOwners) {
     ASSERT_EQ(registerOwner("a"), "1");
     EXPECT_EQ(post("ranking.php", "&type=1&ownerNo=1"), "0");
     for (const char* b : {"&type=3&ownerNo=1", "&type=0&ownerNo=1", "&type=1&ownerNo=2", "&type=1"}) {
@@ -260,7 +278,7 @@ TEST_F(ServerTest, RankingsRefuseBadTypesAndUnknownOwners) {
         EXPECT_EQ(post("ranking_2.php", b), "-9999") << b;
 }
 
-TEST_F(ServerTest, AppListNeedsTheAccessKey) {
+TEST_P(ServerTest, AppListNeedsTheAccessKey) {
     EXPECT_EQ(post("getlist.php", std::string("&k=") + kDefaultAccessKey), "[]");
     for (const char* b : {"&k=wrong", "&k=", "", "&k=58730462xvq&k=58730462xvq"})
         EXPECT_EQ(post("getlist.php", b), "-9999") << b;
@@ -278,7 +296,7 @@ TEST(AppListFile, AcceptsOnlyAListOfStringPairs) {
         EXPECT_FALSE(parseAppList(bad, apps)) << bad;
 }
 
-TEST_F(ServerTest, MaintenanceRefusesEveryGameRequestButServesThePages) {
+TEST_P(ServerTest, MaintenanceRefusesEveryGameRequestButServesThePages) {
     ASSERT_EQ(registerOwner("a"), "1");
     server_->setMaintenance(true);
     EXPECT_EQ(registerOwner("b"), "-9999");
@@ -298,7 +316,7 @@ TEST_F(ServerTest, MaintenanceRefusesEveryGameRequestButServesThePages) {
     EXPECT_EQ(registerOwner("b"), "2");
 }
 
-TEST_F(ServerTest, ServesTheFourChinesePages) {
+TEST_P(ServerTest, ServesTheFourChinesePages) {
     const std::pair<const char*, const char*> pages[] = {
         {"/rule.php", "使用条约"}, {"/policy.php", "隐私政策"}, {"/support.php", "支持"}, {"/credit.php", "制作人员"}};
     for (const auto& [path, title] : pages) {
@@ -312,17 +330,19 @@ TEST_F(ServerTest, ServesTheFourChinesePages) {
     EXPECT_NE(client_->Get("/policy.php")->body.find("不会保存"), std::string::npos);
 }
 
-TEST_F(ServerTest, OddRequestsGetAnHttpErrorNotACrash) {
+TEST_P(ServerTest, OddRequestsGetAnHttpErrorNotACrash) {
     auto get = client_->Get("/bye.php");
     ASSERT_TRUE(get);
     EXPECT_EQ(get->status, 404);
     auto big = client_->Post("/owners.php", std::string(64 * 1024, 'a'), "application/x-www-form-urlencoded");
     ASSERT_TRUE(big);
     EXPECT_EQ(big->status, 413);
-    EXPECT_EQ(registerOwner("a"), "1");
+    // Up to 16 KiB is a body like any other, form encoded or not.
+    EXPECT_EQ(post("owners.php", "&ownerName=a&uuid=d&pad=" + std::string(12 * 1024, 'a')), "1");
+    EXPECT_EQ(registerOwner("a"), "2");
 }
 
-TEST_F(ServerTest, RequestLogHasOneLinePerRequestWithoutBodiesOrIdentifiers) {
+TEST_P(ServerTest, RequestLogHasOneLinePerRequestWithoutBodiesOrIdentifiers) {
     ASSERT_EQ(post("owners.php", "&ownerName=secretname&uuid=device-abc"), "1");
     post("getlist.php", "&k=58730462xvq");
     client_->Get("/nosuch%0Apath?uuid=device-abc");
@@ -344,7 +364,7 @@ TEST_F(ServerTest, RequestLogHasOneLinePerRequestWithoutBodiesOrIdentifiers) {
             EXPECT_EQ(line.find(secret), std::string::npos) << line;
 }
 
-TEST_F(ServerTest, DataSurvivesARestart) {
+TEST_P(ServerTest, DataSurvivesARestart) {
     ASSERT_EQ(registerOwner("a"), "1");
     ASSERT_EQ(bye(1, 1, 100), "100");
     client_.reset();
@@ -354,6 +374,10 @@ TEST_F(ServerTest, DataSurvivesARestart) {
     EXPECT_EQ(bye(1, 2, 50), "75");
     EXPECT_EQ(registerOwner("b"), "2");
 }
+
+INSTANTIATE_TEST_SUITE_P(Sqlite, ServerTest, ::testing::Values(Backend::Sqlite), [](const auto&) { return "sqlite"; });
+INSTANTIATE_TEST_SUITE_P(Postgres, ServerTest, ::testing::Values(Backend::Postgres),
+                         [](const auto&) { return "postgresql"; });
 
 TEST(EmbeddedServer, StartsOnceOnLoopbackAndStops) {
     auto dir = fs::temp_directory_path() / ("qb_embedded_" + std::to_string(::getpid()));

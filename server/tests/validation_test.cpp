@@ -52,6 +52,32 @@ TEST(FieldChecks, OwnerNamesWithinTwentyCharactersOfTheAllowedSet) {
         EXPECT_FALSE(isValidOwnerName(bad)) << bad;
 }
 
+TEST(FieldChecks, NameCharactersRefuseControlsDirectionMarksSeparatorsAndBlankNames) {
+    const std::pair<const char*, bool> cases[] = {
+        {"tama", true},
+        {"tama chan", true},
+        {"\xE5\xB0\x8F\xE3\x80\x80\xE7\x8C\xAB", true},  // an ideographic space inside
+        {"caf\xC3\xA9", true},
+        {"a\xC2\x85", false},      // U+0085 next line, a C1 control
+        {"a\xC2\x9F", false},      // U+009F
+        {"a\x01", false},
+        {"\xE2\x80\xAE" "abc", false},  // U+202E right-to-left override
+        {"a\xE2\x80\xAA", false},  // U+202A embedding
+        {"a\xE2\x81\xA6", false},  // U+2066 isolate
+        {"a\xE2\x81\xA9", false},  // U+2069 pop isolate
+        {"a\xE2\x80\x8E", false},  // U+200E left-to-right mark
+        {"a\xE2\x80\xA8" "b", false},  // U+2028 line separator
+        {"a\xE2\x80\xA9" "b", false},  // U+2029 paragraph separator
+        {" ", false},
+        {"   ", false},
+        {"\xE3\x80\x80", false},  // ideographic space alone
+        {"\xC2\xA0 ", false},      // no-break space and a space
+        {"\xE2\x80\x8B", false},  // zero-width space alone
+        {"", false},
+    };
+    for (const auto& [name, ok] : cases) EXPECT_EQ(nameCharactersAllowed(name), ok) << name;
+}
+
 TEST(FieldChecks, DateTimesNameRealMoments) {
     for (const char* good : {"2026-12-22 23:59:59", "2024-02-29 00:00:00", "2000-02-29 12:00:00"})
         EXPECT_TRUE(isValidDateTime(good)) << good;

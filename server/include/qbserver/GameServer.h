@@ -1,11 +1,13 @@
 #pragma once
 // The game server: owner registration, server time and weather, departure
 // reports, owner names, the three rankings, the promoted-app list and the
-// four web pages, over HTTP with its own SQLite database.
+// four web pages, over HTTP, with an SQLite file or a PostgreSQL database.
 //
 // The same code runs standalone (quillbrook-server) and inside the game
 // process (startEmbeddedServer), where it listens on 127.0.0.1 on a port the
-// system picks. It never throws across this interface.
+// system picks. A server keeps nothing of its own between requests: any
+// number of them can share one PostgreSQL database. It never throws across
+// this interface.
 #include <ctime>
 #include <functional>
 #include <memory>
@@ -23,17 +25,23 @@ struct AppEntry {
 };
 
 struct ServerSettings {
-    std::string dbPath;                 // SQLite file, created when missing
+    // An SQLite file (created when missing), or a PostgreSQL database:
+    // "postgresql://user@host/db" or a "host=... dbname=..." conninfo text.
+    std::string dbPath;
     std::string host = "127.0.0.1";
     int port = 0;                       // 0: any free port
-    std::string accessKey = kDefaultAccessKey;
+    std::string accessKey = kDefaultAccessKey;  // empty: the app list is refused
     std::vector<AppEntry> appList;      // promoted apps; empty by default
     bool maintenance = false;           // every game request answers "-9999"
     int fixedWeather = 0;               // 1..4 fixes the weather; 0 draws it per date
-    int threads = 16;                   // HTTP worker threads (one per open connection)
-    // Idle kept-alive connections close after this; stop() waits for them, as
-    // each holds a worker thread.
-    int keepAliveSeconds = 1;
+    int threads = 2;                    // HTTP threads, each serving many connections
+    int keepAliveSeconds = 5;           // an idle kept-alive connection is closed after this
+    int requestSeconds = 10;            // a request must be received and answered within this
+    int maxConnections = 4096;          // open connections at most; more wait to be accepted
+    int dbConnections = 16;             // PostgreSQL writer connections of this server
+    // Warnings of the running server (database writes failing and working
+    // again). Empty: none.
+    std::function<void(const std::string&)> warningLog;
     // Current time (UTC seconds); the system clock when empty.
     std::function<std::time_t()> clock;
     // One line per request (method, path, status, duration); never bodies or
@@ -48,10 +56,12 @@ public:
     GameServer(const GameServer&) = delete;
     GameServer& operator=(const GameServer&) = delete;
 
-    // Opens the database, binds and starts serving on threads of its own.
+    // Opens the database (bringing its schema up to date and checking that
+    // it takes writes), binds and starts serving on threads of its own.
     // False (with a reason in *error) when the database or the port fails.
     bool start(std::string* error = nullptr);
-    // Stops accepting, finishes requests in flight and closes the database.
+    // Stops accepting, answers the requests in flight, closes every
+    // connection (idle ones at once) and the database.
     void stop();
     bool running() const;
     int port() const;
