@@ -129,7 +129,7 @@ HeadlessApp::~HeadlessApp() {
     }
 }
 
-bool HeadlessApp::step(float dt) { return renderer_ != nullptr && Director::getInstance()->step(dt); }
+bool HeadlessApp::step(float dt, bool draw) { return renderer_ != nullptr && Director::getInstance()->step(dt, draw); }
 
 SDL_Surface* HeadlessApp::readFrame() { return canvas_ ? canvas_->readPixels() : nullptr; }
 
