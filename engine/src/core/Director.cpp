@@ -107,6 +107,7 @@ bool Director::step(float dt, bool draw) {
         if (fn) fn();
     // 7. draw
     if (draw) {
+        textures_->loadRequested();  // what this frame shows, read before it is drawn
         renderer_->beginFrame(Color4B(0, 0, 0, 255));
         if (running_) running_->visit(*renderer_, AffineTransform::identity(), 255);
         renderer_->endFrame();

@@ -51,6 +51,19 @@ bool SdlRenderer::loadTexture(const std::string& fullPath, TextureInfo& out) {
     return true;
 }
 
+std::vector<TextureInfo> SdlRenderer::loadTextures(const std::vector<std::string>& fullPaths) {
+    std::vector<TexturePtr> loaded = canvas_->loadTextures(fullPaths);
+    std::vector<TextureInfo> out(loaded.size());
+    for (std::size_t i = 0; i < loaded.size(); ++i) {
+        if (!loaded[i]) continue;
+        out[i].widthPx = loaded[i]->width();
+        out[i].heightPx = loaded[i]->height();
+        out[i].handle = nextHandle_++;
+        textures_.emplace(out[i].handle, std::move(loaded[i]));
+    }
+    return out;
+}
+
 void SdlRenderer::unloadTexture(std::uint64_t handle) { textures_.erase(handle); }
 
 void SdlRenderer::beginFrame(Color4B clear) {

@@ -41,6 +41,8 @@ public:
     ~SdlRenderer() override;
 
     bool loadTexture(const std::string& fullPath, TextureInfo& out) override;
+    // Decoded on a few threads, straight into the textures.
+    std::vector<TextureInfo> loadTextures(const std::vector<std::string>& fullPaths) override;
     void unloadTexture(std::uint64_t handle) override;
     void beginFrame(Color4B clear) override;
     void endFrame() override;
