@@ -1,6 +1,7 @@
 // One frame of 10,000 sprites, each running a repeat-forever sequence, under
 // the null backend: scheduler, actions, drawing (transforms and one quad per
-// sprite). "time_per_node" is the time per sprite per frame.
+// sprite). "time_per_node" is the time per sprite per frame. And building a
+// scene of up to 100,000 sprites in mixed z (its growth is fitted: BigO).
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -48,6 +49,38 @@ void BM_SpritesRepeatForeverSequence(benchmark::State& state) {
     std::filesystem::remove(png);
 }
 BENCHMARK(BM_SpritesRepeatForeverSequence)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// Building a scene: n sprites added to one node in seven z layers (so most
+// arrive between others), then one frame drawn, which puts them in order.
+void BM_BuildSceneOfSprites(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    Director* d = Director::getInstance();
+    d->reset();
+    std::string png = tempPng();
+    for (auto _ : state) {
+        Scene* scene = Scene::create();
+        d->runWithScene(scene);
+        Node* yard = Node::create();
+        scene->addChild(yard);
+        for (int i = 0; i < n; ++i) {
+            Sprite* s = Sprite::create(png);
+            s->setPosition(static_cast<float>(i % 320), static_cast<float>(i % 568));
+            yard->addChild(s, (i * 5) % 7);
+        }
+        d->step(1.0f / 60);
+        state.PauseTiming();
+        d->reset();
+        state.ResumeTiming();
+    }
+    state.SetComplexityN(n);
+    state.SetItemsProcessed(state.iterations() * n);
+    std::filesystem::remove(png);
+}
+BENCHMARK(BM_BuildSceneOfSprites)
+    ->RangeMultiplier(10)
+    ->Range(1000, 100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
 } // namespace
 
 BENCHMARK_MAIN();
