@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <thread>
 
@@ -44,14 +46,43 @@ void Viewport::toDesign(float px, float py, float& x, float& y, float designH) c
     y = designH - (py - offsetY) / scale;
 }
 
+namespace {
+
+// An OpenGL driver that rasterises on the CPU (Mesa's llvmpipe or softpipe)
+// spends many times what the software renderer does on a frame: that one
+// blits only the visible part of each picture, on one thread.
+bool rasterisesOnCpu(SDL_Renderer* r) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(r, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0) return false;
+    using GetString = const unsigned char* (*)(unsigned);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    constexpr unsigned kGlRenderer = 0x1F01;
+    const auto* name = getString ? reinterpret_cast<const char*>(getString(kGlRenderer)) : nullptr;
+    return name && (std::strstr(name, "llvmpipe") || std::strstr(name, "softpipe") ||
+                    std::strstr(name, "Software Rasterizer"));
+}
+
+} // namespace
+
 std::unique_ptr<Canvas> Canvas::forWindow(SDL_Window* window, bool vsync) {
     if (window == nullptr) return nullptr;
     auto system = std::make_unique<SdlSystem>(SdlSystem::Video | SdlSystem::Text | SdlSystem::Images);
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     Uint32 flags = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE;
     if (vsync) flags |= SDL_RENDERER_PRESENTVSYNC;
+    const bool driverChosen = SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
+    // Should the driver turn out to be llvmpipe, which is given up below,
+    // its rasteriser threads would stay behind and wake for nothing: it
+    // starts none (other drivers do not read this).
+    if (!driverChosen) setenv("LP_NUM_THREADS", "0", 0);
     SDL_Renderer* r = SDL_CreateRenderer(window, -1, flags);
     bool software = false;
+    if (r != nullptr && !driverChosen && rasterisesOnCpu(r)) {
+        QB_LOGD("the OpenGL driver draws on the CPU; drawing in software");
+        SDL_DestroyRenderer(r);
+        r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+        software = true;
+    }
     if (r == nullptr) {
         QB_LOGW("no accelerated renderer (%s); drawing in software", SDL_GetError());
         r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);

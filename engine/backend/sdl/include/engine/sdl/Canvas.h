@@ -194,6 +194,7 @@ public:
     // Placement on the current output (recomputed when the window resizes).
     Viewport viewport() const;
     bool isSoftware() const { return software_; }
+    bool hasWindow() const { return window_ != nullptr; }
     SDL_Renderer* sdl() const { return ren_; }
     SDL_Surface* surface() const { return surface_; } // headless only
     FontLibrary& fonts() { return *fonts_; }
