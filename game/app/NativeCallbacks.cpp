@@ -1,5 +1,6 @@
 #include "NativeCallbacks.h"
 
+#include <algorithm>
 #include <climits>
 #include <deque>
 #include <mutex>
@@ -8,12 +9,14 @@
 #include "engine/Log.h"
 #include "engine/Plist.h"
 #include "Keys.h"
+#include "Wallet.h"
 
 namespace NativeCallbacks {
 namespace {
 std::mutex g_mutex;
 Poster g_poster;
 std::deque<Task> g_pending;
+std::function<void()> g_saveFailureNotice;
 
 void post(Task task) {
     Poster poster;
@@ -33,6 +36,8 @@ void setPoster(Poster poster) {
     std::lock_guard<std::mutex> lock(g_mutex);
     g_poster = std::move(poster);
 }
+
+void setSaveFailureNotice(std::function<void()> notice) { g_saveFailureNotice = std::move(notice); }
 
 int drain() {
     std::deque<Task> tasks;
@@ -95,19 +100,20 @@ void applyOutSNS() {
 }
 
 void applySetPoint(const std::string& kind, const std::string& points) {
-    const keys::IntKey* key = kind == "s" ? &keys::silverCoin : kind == "g" ? &keys::goldCoin : nullptr;
     long long add = 0;
-    if (!key || !parsePoints(points, add)) {
+    if ((kind != "s" && kind != "g") || !parsePoints(points, add)) {
         QB_LOGW("setPoint ignored (kind or points not valid)");
         return;
     }
-    long long balance = static_cast<long long>(keys::get(*key)) + add;
-    if (balance < 0) balance = 0;
-    if (balance > INT_MAX) balance = INT_MAX;
-    keys::set(*key, static_cast<std::int32_t>(balance));
+    Wallet& wallet = Wallet::instance();
+    // The host may take koban back, but never below zero.
+    const long long balance = kind == "s" ? wallet.silver() : wallet.gold();
+    if (balance + add < 0) add = -std::max(balance, 0LL);
     // Every coin change reaches the yard's display through this flag.
     keys::set(keys::isCoinUpdate, true);
-    keys::flush();
+    if (kind == "s" ? wallet.credit(add, 0) : wallet.credit(0, add)) return;
+    QB_LOGE("setPoint: the koban could not be saved");
+    if (g_saveFailureNotice) g_saveFailureNotice();
 }
 
 void applyMakeRewardInfoFile(const std::string& appId, const std::string& reward,

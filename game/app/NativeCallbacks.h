@@ -20,6 +20,10 @@ void setPoster(Poster poster);
 // a frame loop). Returns how many tasks ran.
 int drain();
 
+// How the player is told that granted koban could not be saved (the app
+// shows the storage error over the running scene); without one it is logged.
+void setSaveFailureNotice(std::function<void()> notice);
+
 void moveSNS();
 void outSNS();
 void setPoint(const std::string& kind, const std::string& points);

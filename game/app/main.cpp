@@ -15,6 +15,7 @@
 #include "DesktopPlatform.h"
 #include "GameLayer.h"
 #include "IntroLayer.h"
+#include "MyErrorLayer.h"
 #include "NativeCallbacks.h"
 #include "NoticeLayer.h"
 #include "Online.h"
@@ -138,6 +139,10 @@ void installGame(const Options& o) {
     director->setNetworkPoll([] { engine::HttpClient::getInstance().poll(); });
     NativeCallbacks::setPoster([](NativeCallbacks::Task t) {
         engine::Director::getInstance()->runOnMainThread(std::move(t));
+    });
+    NativeCallbacks::setSaveFailureNotice([] {
+        if (auto* scene = engine::Director::getInstance()->getRunningScene())
+            MyErrorLayer::show(scene, MyErrorLayer::kStorageError, 0);
     });
     // The phone's system screens become small in-game dialogs.
     auto platform = std::make_shared<DesktopPlatform>();

@@ -11,6 +11,7 @@
 #include "TutorialLayer.h"
 #include "Ui.h"
 #include "Util.h"
+#include "Wallet.h"
 #include "engine/Action.h"
 #include "engine/AudioEngine.h"
 #include "engine/EditBox.h"
@@ -230,13 +231,15 @@ void IntroLayer::onRegistOwner(const online::RegistrationResult& result, const s
         return;
     }
     keys::set(keys::ownerNo, result.ownerNo);
-    keys::set(keys::silverCoin, 2000);
-    keys::set(keys::goldCoin, 0);
     keys::set(keys::owner, name);
     keys::set(keys::login_count, 1);
     keys::set(keys::isSound, true);
     keys::set(keys::isPush, true);
-    keys::flush();
+    // The owner and the starting silver are saved together or not at all.
+    if (!Wallet::instance().open(2000, 0)) {
+        MyErrorLayer::show(this, MyErrorLayer::kStorageError, 1);
+        return;
+    }
     handOver(false);
 }
 

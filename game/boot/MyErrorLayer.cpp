@@ -27,6 +27,8 @@ std::array<std::string, 2> MyErrorLayer::ReErrorArr(int code) {
     // The device refused a write (full storage, a folder that cannot be
     // written, a database held by another program): nothing was changed.
     case 103: return {"无法保存", "游戏数据无法保存，\n本次操作已取消。\n请确认存储空间是否充足。"};
+    // A departure's koban could not be saved: noted, they follow at the next start.
+    case 107: return {"无法保存", "小判暂时无法保存，\n将在下次启动时补发。\n请确认存储空间是否充足。"};
     default: return {"发生错误", "如果没有解决\n请进行咨询。"};
     }
 }

@@ -5,6 +5,7 @@
 #include <array>
 #include <string>
 
+#include "Wallet.h"
 #include "engine/Node.h"
 
 class MyErrorLayer : public engine::LayerColor {
@@ -12,7 +13,8 @@ public:
     static constexpr int kReplyZ = 40000;    // z of popups for network replies
     static constexpr int kFormTag = 996;     // tag and z of shop and form refusals
     static constexpr int kNetworkError = 100; // a request that got no valid reply
-    static constexpr int kStorageError = 103; // a save the device refused; nothing changed
+    static constexpr int kStorageError = Wallet::kNotStoredCode; // a save the device refused
+    static constexpr int kPaymentDeferred = 107; // koban noted, paid at the next start
 
     static MyErrorLayer* create();
     const char* className() const override { return "MyErrorLayer"; }

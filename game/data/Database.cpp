@@ -17,6 +17,7 @@ namespace {
 
 constexpr const char* kFileName = "Quillbrook.db";
 constexpr const char* kVfsName = "quillbrook-gameclock";
+constexpr int kBusyTimeoutMs = 5;
 
 // ---- A VFS whose clock is the game clock --------------------------------
 sqlite3_vfs g_vfs;
@@ -99,7 +100,10 @@ bool openAt(const std::string& path) {
     sqlite3_exec(db, "PRAGMA journal_mode=WAL;", nullptr, nullptr, nullptr);
     sqlite3_exec(db, "PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
     sqlite3_exec(db, "PRAGMA journal_size_limit=1048576;", nullptr, nullptr, nullptr);
-    sqlite3_busy_timeout(db, 2000);
+    // Another program holding the file (a backup, a viewer) is waited for
+    // only briefly: a write that cannot get in fails and the caller says so,
+    // rather than the game stalling for seconds on the main thread.
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
     struct stat st{};
     if (::stat(path.c_str(), &st) != 0) {
         sqlite3_close(db);
@@ -136,6 +140,26 @@ bool exec(const char* sql) {
         return false;
     }
     return true;
+}
+
+// ---- Transactions ---------------------------------------------------------
+Transaction::Transaction() {
+    // IMMEDIATE takes the write lock now, so a busy file fails here and not
+    // halfway through the writes.
+    active_ = exec("BEGIN IMMEDIATE");
+}
+
+Transaction::~Transaction() {
+    if (active_) exec("ROLLBACK");
+}
+
+bool Transaction::commit() {
+    if (!active_) return false;
+    if (exec("COMMIT")) {
+        active_ = false;
+        return true;
+    }
+    return false;  // rolled back by the destructor
 }
 
 // ---- Statements -----------------------------------------------------------

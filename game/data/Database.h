@@ -62,4 +62,20 @@ private:
 // Runs SQL that returns no rows without caching it (CREATE, DROP, BEGIN...).
 bool exec(const char* sql);
 
+// Writes that stand or fall together: begun when made, rolled back when it
+// goes away without a successful commit(). ok() is false when the database
+// could not be opened or was busy (nothing can be written then).
+class Transaction {
+public:
+    Transaction();
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    bool ok() const { return active_; }
+    bool commit();
+
+private:
+    bool active_ = false;
+};
+
 } // namespace dbdetail

@@ -10,13 +10,14 @@
 //  * Random draws, UTF-8 counting, splitting and replacing.
 //
 // Nothing here throws. A database that cannot be opened, or a statement that
-// cannot be prepared, makes the operation return its empty result (0, an
-// empty list, or the pre-sized row of empty strings) and drops the write.
+// cannot be prepared, makes a read return its empty result (0, an empty list,
+// or the pre-sized row of empty strings) and a write report failure.
 //
 // One SQLite connection serves the whole process: it is opened on first use
 // and reopened when the writable directory changes or the file is replaced.
 // Every write is committed and synced (write-ahead log, synchronous FULL)
-// before the call returns. SQL datetime('now') follows the game clock as well.
+// before the call returns. A file held by another program is waited for a
+// few milliseconds only; then the write fails. SQL datetime('now') follows the game clock as well.
 // Main thread only.
 #include <cstdint>
 #include <optional>
@@ -91,24 +92,45 @@ public:
     static Rows getAllMatatabiData();
 
     // ---- Play records: writes -----------------------------------------
-    static void regData(const std::string& arrival, int type, int age, int isAlive, int satisfaction);
-    static void eatFood(int no, const std::string& food, int add);
-    static void regMofu2(int no, int add);
-    static void regItemPlay(int no, int add);
-    static void regByteReward(int no, int add);
-    static void catBye2(int no, int percent);
-    static void regFoodPosiData(int type, int x, int y);
-    static void updateFoodPosiData(int no, int x, int y);
-    static void deleFoodPosiData(int no);
-    static void regItemPosiData(int type, int x, int y);
-    static void updateItemPosiData(int no, int x, int y, int isUse);
-    static void updateMatatabiData(int no, int charge, bool isUse);
-    static void updateFacilityData(int no, bool isBuy, bool isUse);
-    static void changeFacilityPrice();
+    // Each says whether it was stored: false when the database could not be
+    // opened, was busy or refused the write, or (for a write of one row by
+    // its number) has no such row. A write that fails changes nothing.
+    static bool regData(const std::string& arrival, int type, int age, int isAlive, int satisfaction);
+    static bool eatFood(int no, const std::string& food, int add);
+    // A meal from bowl bowlNo: the bowl is used up and the cat fed, all or none.
+    static bool eatFromBowl(int no, const std::string& food, int add, int bowlNo);
+    static bool regMofu2(int no, int add);
+    static bool regItemPlay(int no, int add);
+    static bool regByteReward(int no, int add);
+    static bool catBye2(int no, int percent);
+    // The new bowl's number; 0 when it was not stored.
+    static int regFoodPosiData(int type, int x, int y);
+    static bool updateFoodPosiData(int no, int x, int y);
+    static bool deleFoodPosiData(int no);
+    // The new item's number; 0 when it was not stored.
+    static int regItemPosiData(int type, int x, int y);
+    static bool deleItemPosiData(int no);
+    static bool updateItemPosiData(int no, int x, int y, int isUse);
+    static bool updateMatatabiData(int no, int charge, bool isUse);
+    struct MatatabiState { int no, charge; bool isUse; };
+    // Several catnip rows at once, all or none.
+    static bool updateMatatabiData(const std::vector<MatatabiState>& states);
+    static bool updateFacilityData(int no, bool isBuy, bool isUse);
+    struct FacilityState { int no; bool isBuy, isUse; };
+    // Several facility rows at once, all or none.
+    static bool updateFacilityData(const std::vector<FacilityState>& states);
+    static bool changeFacilityPrice();
     // hours != 0 starts a job ending hours from now; 0 ends it now.
-    static void updateByteData(int no, int hours);
-    static void regImgList(const std::string& imgname, double scale);
-    static void delImgList(int listno);
+    static bool updateByteData(int no, int hours);
+    // A job's settlement, all or none: the job ends and each cat gets its
+    // share of satisfaction. unsettleByte takes it back (the job runs again
+    // with its old times, the shares are taken away).
+    struct CatReward { int no, add; };
+    static bool settleByte(int no, const std::vector<CatReward>& rewards);
+    static bool unsettleByte(int no, const std::string& workStart, const std::string& workEnd,
+                             const std::vector<CatReward>& rewards);
+    static bool regImgList(const std::string& imgname, double scale);
+    static bool delImgList(int listno);
     // The most bowls that may exist at once.
     static int ReSetFoodLimit() { return 6; }
 

@@ -8,14 +8,35 @@ namespace {
 
 using I = std::int32_t;
 
-// Runs a write with its parameters bound in order.
+// Runs a write with its parameters bound in order; true when it completed.
 template <typename... Args>
-void write(const char* sql, const Args&... args) {
+bool write(const char* sql, const Args&... args) {
     Statement st(sql);
-    if (!st.ok()) return;
+    if (!st.ok()) return false;
     int index = 1;
     (st.bind(index++, args), ...);
-    st.run();
+    return st.run();
+}
+
+// A write of one known row: it must also have found the row.
+template <typename... Args>
+bool update(const char* sql, const Args&... args) {
+    Statement st(sql);
+    if (!st.ok()) return false;
+    int index = 1;
+    (st.bind(index++, args), ...);
+    return st.run() && sqlite3_changes(st.db()) > 0;
+}
+
+// An insert: the new row's number, 0 when it was not stored.
+template <typename... Args>
+int insert(const char* sql, const Args&... args) {
+    Statement st(sql);
+    if (!st.ok()) return 0;
+    int index = 1;
+    (st.bind(index++, args), ...);
+    if (!st.run()) return 0;
+    return static_cast<int>(sqlite3_last_insert_rowid(st.db()));
 }
 
 int singleInt(Statement& st) {
@@ -57,79 +78,126 @@ const char* const kHighestImg = "SELECT no FROM img_list ORDER by no DESC Limit 
 
 // ---- Writes -------------------------------------------------------------------
 
-void Util::regData(const std::string& arrival, int type, int age, int isAlive, int satisfaction) {
-    write("INSERT INTO cat_data (arrival, type, age, isAlive, satisfaction) values(?,?,?,?,?)", arrival, I(type),
-          I(age), I(isAlive), I(satisfaction));
+bool Util::regData(const std::string& arrival, int type, int age, int isAlive, int satisfaction) {
+    return insert("INSERT INTO cat_data (arrival, type, age, isAlive, satisfaction) values(?,?,?,?,?)", arrival,
+                  I(type), I(age), I(isAlive), I(satisfaction)) != 0;
 }
 
-void Util::eatFood(int no, const std::string& food, int add) {
-    write("UPDATE cat_data SET lastEat=datetime('now','localtime'), food=?, satisfaction=satisfaction+? WHERE no=?",
-          food, I(add), I(no));
+bool Util::eatFood(int no, const std::string& food, int add) {
+    return update(
+        "UPDATE cat_data SET lastEat=datetime('now','localtime'), food=?, satisfaction=satisfaction+? WHERE no=?",
+        food, I(add), I(no));
 }
 
-void Util::regMofu2(int no, int add) {
-    write("UPDATE cat_data SET strokeDate=datetime('now','localtime'), satisfaction=satisfaction+? WHERE no=?",
-          I(add), I(no));
+bool Util::eatFromBowl(int no, const std::string& food, int add, int bowlNo) {
+    dbdetail::Transaction tx;
+    return tx.ok() && deleFoodPosiData(bowlNo) && eatFood(no, food, add) && tx.commit();
 }
 
-void Util::regItemPlay(int no, int add) {
-    write("UPDATE cat_data SET playDate=datetime('now','localtime'), satisfaction=satisfaction+? WHERE no=?", I(add),
-          I(no));
+bool Util::regMofu2(int no, int add) {
+    return update(
+        "UPDATE cat_data SET strokeDate=datetime('now','localtime'), satisfaction=satisfaction+? WHERE no=?", I(add),
+        I(no));
 }
 
-void Util::regByteReward(int no, int add) {
-    write("UPDATE cat_data SET satisfaction=satisfaction+? WHERE no=?", I(add), I(no));
+bool Util::regItemPlay(int no, int add) {
+    return update("UPDATE cat_data SET playDate=datetime('now','localtime'), satisfaction=satisfaction+? WHERE no=?",
+                  I(add), I(no));
 }
 
-void Util::catBye2(int no, int percent) {
-    write("UPDATE cat_data SET shipment=datetime('now', 'localtime'), isAlive=0, result_percent=? WHERE no=?",
-          I(percent), I(no));
+bool Util::regByteReward(int no, int add) {
+    return update("UPDATE cat_data SET satisfaction=satisfaction+? WHERE no=?", I(add), I(no));
 }
 
-void Util::regFoodPosiData(int type, int x, int y) {
-    write("INSERT INTO food_data (date, type, pos_x, pos_y) values(datetime('now','localtime'),?,?,?)", I(type), I(x),
-          I(y));
+bool Util::catBye2(int no, int percent) {
+    return update(
+        "UPDATE cat_data SET shipment=datetime('now', 'localtime'), isAlive=0, result_percent=? WHERE no=?",
+        I(percent), I(no));
 }
 
-void Util::updateFoodPosiData(int no, int x, int y) {
-    write("UPDATE food_data SET pos_x=?, pos_y=? WHERE no=?", I(x), I(y), I(no));
+int Util::regFoodPosiData(int type, int x, int y) {
+    return insert("INSERT INTO food_data (date, type, pos_x, pos_y) values(datetime('now','localtime'),?,?,?)",
+                  I(type), I(x), I(y));
 }
 
-void Util::deleFoodPosiData(int no) { write("DELETE FROM food_data WHERE no=?", I(no)); }
-
-void Util::regItemPosiData(int type, int x, int y) {
-    write("INSERT INTO item_data (date, type, pos_x, pos_y, isUse) values(datetime('now','localtime'),?,?,?,?)",
-          I(type), I(x), I(y), I(1));
+bool Util::updateFoodPosiData(int no, int x, int y) {
+    return update("UPDATE food_data SET pos_x=?, pos_y=? WHERE no=?", I(x), I(y), I(no));
 }
 
-void Util::updateItemPosiData(int no, int x, int y, int isUse) {
-    write("UPDATE item_data SET pos_x=?, pos_y=?, isUse=? WHERE no=?", I(x), I(y), I(isUse), I(no));
+bool Util::deleFoodPosiData(int no) { return update("DELETE FROM food_data WHERE no=?", I(no)); }
+
+int Util::regItemPosiData(int type, int x, int y) {
+    return insert(
+        "INSERT INTO item_data (date, type, pos_x, pos_y, isUse) values(datetime('now','localtime'),?,?,?,?)",
+        I(type), I(x), I(y), I(1));
 }
 
-void Util::updateMatatabiData(int no, int charge, bool isUse) {
-    write("UPDATE matatabi_data SET charge=?, isUse=? WHERE no=?", I(charge), I(isUse ? 1 : 0), I(no));
+bool Util::deleItemPosiData(int no) { return update("DELETE FROM item_data WHERE no=?", I(no)); }
+
+bool Util::updateItemPosiData(int no, int x, int y, int isUse) {
+    return update("UPDATE item_data SET pos_x=?, pos_y=?, isUse=? WHERE no=?", I(x), I(y), I(isUse), I(no));
 }
 
-void Util::updateFacilityData(int no, bool isBuy, bool isUse) {
-    write("UPDATE facility_data SET isBuy=?, isUse=? WHERE no=?", I(isBuy ? 1 : 0), I(isUse ? 1 : 0), I(no));
+bool Util::updateMatatabiData(int no, int charge, bool isUse) {
+    return update("UPDATE matatabi_data SET charge=?, isUse=? WHERE no=?", I(charge), I(isUse ? 1 : 0), I(no));
 }
 
-void Util::changeFacilityPrice() { write("UPDATE facility_data SET priceB=50 WHERE priceB >= 50"); }
+bool Util::updateMatatabiData(const std::vector<MatatabiState>& states) {
+    dbdetail::Transaction tx;
+    if (!tx.ok()) return false;
+    for (const auto& s : states)
+        if (!updateMatatabiData(s.no, s.charge, s.isUse)) return false;
+    return tx.commit();
+}
 
-void Util::updateByteData(int no, int hours) {
+bool Util::updateFacilityData(int no, bool isBuy, bool isUse) {
+    return update("UPDATE facility_data SET isBuy=?, isUse=? WHERE no=?", I(isBuy ? 1 : 0), I(isUse ? 1 : 0),
+                  I(no));
+}
+
+bool Util::updateFacilityData(const std::vector<FacilityState>& states) {
+    dbdetail::Transaction tx;
+    if (!tx.ok()) return false;
+    for (const auto& s : states)
+        if (!updateFacilityData(s.no, s.isBuy, s.isUse)) return false;
+    return tx.commit();
+}
+
+bool Util::changeFacilityPrice() { return write("UPDATE facility_data SET priceB=50 WHERE priceB >= 50"); }
+
+bool Util::updateByteData(int no, int hours) {
     std::string end = futureDateStr(static_cast<double>(hours) * 3600.0);
-    write("UPDATE byte_data SET isUse=?, workStart=datetime('now','localtime'), workEnd=? WHERE no=?",
-          I(hours != 0 ? 1 : 0), end, I(no));
+    return update("UPDATE byte_data SET isUse=?, workStart=datetime('now','localtime'), workEnd=? WHERE no=?",
+                  I(hours != 0 ? 1 : 0), end, I(no));
 }
 
-void Util::regImgList(const std::string& imgname, double scale) {
-    if (dbdetail::connection() == nullptr) return;
+bool Util::settleByte(int no, const std::vector<CatReward>& rewards) {
+    dbdetail::Transaction tx;
+    if (!tx.ok() || !updateByteData(no, 0)) return false;
+    for (const auto& r : rewards)
+        if (!regByteReward(r.no, r.add)) return false;
+    return tx.commit();
+}
+
+bool Util::unsettleByte(int no, const std::string& workStart, const std::string& workEnd,
+                        const std::vector<CatReward>& rewards) {
+    dbdetail::Transaction tx;
+    if (!tx.ok() || !update("UPDATE byte_data SET isUse=1, workStart=?, workEnd=? WHERE no=?", workStart, workEnd,
+                            I(no)))
+        return false;
+    for (const auto& r : rewards)
+        if (!regByteReward(r.no, -r.add)) return false;
+    return tx.commit();
+}
+
+bool Util::regImgList(const std::string& imgname, double scale) {
+    if (dbdetail::connection() == nullptr) return false;
     int n = singleInt(kHighestImg);
-    write("INSERT INTO img_list (no,imgname,date,listno,scale) values(?,?,datetime('now','localtime'),?,?) ", I(n + 1),
-          imgname, I(n + 1), scale);
+    return write("INSERT INTO img_list (no,imgname,date,listno,scale) values(?,?,datetime('now','localtime'),?,?) ",
+                 I(n + 1), imgname, I(n + 1), scale);
 }
 
-void Util::delImgList(int listno) { write("DELETE FROM img_list where listno = ?", I(listno)); }
+bool Util::delImgList(int listno) { return update("DELETE FROM img_list where listno = ?", I(listno)); }
 
 // ---- Reads ----------------------------------------------------------------------
 

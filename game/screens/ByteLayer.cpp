@@ -5,11 +5,11 @@
 #include <cstdlib>
 #include <vector>
 
-#include "GameLayer.h"
 #include "Keys.h"
 #include "ModalLayer.h"
 #include "MyErrorLayer.h"
 #include "Ui.h"
+#include "Wallet.h"
 #include "engine/Director.h"
 #include "engine/Event.h"
 #include "engine/Label.h"
@@ -235,19 +235,26 @@ void ByteLayer::workStart(engine::Ref* sender) {
     const Util::Row* r = row(i);
     if (!r) return;
     const int cost = hourlyPrice_ * hours_;
-    if (toInt(*r, kColPriceA) != 0 && keys::get(keys::silverCoin) < cost) {
-        MyErrorLayer::show(this, 7, 0, kError, kError);
+    // The pay is taken when the job is settled, not now; booking only needs
+    // the balance to cover it.
+    const bool silver = toInt(*r, kColPriceA) != 0;
+    const auto cover = Wallet::instance().canSpend(silver ? cost : 0, silver ? 0 : cost);
+    if (cover != Wallet::Result::ok) {
+        MyErrorLayer::show(this, Wallet::errorCode(cover, 7, 8), 0, kError, kError);
         return;
     }
-    if (toInt(*r, kColPriceA) == 0 && keys::get(keys::goldCoin) < cost) {
-        MyErrorLayer::show(this, 8, 0, kError, kError);
+    if (!Util::updateByteData(i, hours_)) {
+        MyErrorLayer::show(this, MyErrorLayer::kStorageError, 0, kError, kError);
         return;
     }
-    // The pay is taken when the job is settled, not now.
-    Util::updateByteData(i, hours_);
-    runningJob_ = i;
     keys::set(keys::isByteUpdate, true);
-    keys::flush();
+    if (!keys::flush()) {
+        Util::updateByteData(i, 0);
+        rows_ = Util::getAllByteAbout();
+        MyErrorLayer::show(this, MyErrorLayer::kStorageError, 0, kError, kError);
+        return;
+    }
+    runningJob_ = i;
     ui::playSe("button.mp3");
     removeFromParent();
 }
@@ -362,11 +369,9 @@ void ByteLayer::endByteView(int j) {
         return;
     }
     const auto pay = calPayment(j);
-    const std::string start = col(*r, kColStart);
-    Util::updateByteData(j, 0);  // r dangles after the reload below
-    rows_ = Util::getAllByteAbout();
-
+    const std::string start = col(*r, kColStart), end = col(*r, kColEnd);
     const double jobTime = Util::pastTimeCheck(start);
+    std::vector<Util::CatReward> rewards;
     for (const auto& cat : Util::getAllCatData(true)) {
         const Util::Row kind = Util::getAbout(toInt(cat, 5));
         const int rare = toInt(kind, 1), target = toInt(kind, 3);
@@ -375,18 +380,29 @@ void ByteLayer::endByteView(int j) {
         const double stay = Util::pastTimeCheck(col(cat, 2));
         int add = amount;
         if (stay <= jobTime) add = jobTime > 0 ? static_cast<int>(std::floor(amount * stay / jobTime)) : 0;
-        if (add > 0) Util::regByteReward(toInt(cat, 0), add);
+        if (add > 0) rewards.push_back({toInt(cat, 0), add});
     }
 
-    const int silver = keys::get(keys::silverCoin) - pay[1], gold = keys::get(keys::goldCoin);
-    if (auto* yard = dynamic_cast<GameLayer*>(getParent())) {
-        yard->pointChange(silver, gold, true);
-    } else {
-        keys::set(keys::silverCoin, silver);
-        keys::set(keys::goldCoin, gold);
+    // The job ends and the cats get their share in one write; the wage is
+    // then taken (even below zero: the work was done) with the flag for the
+    // yard. When the wage cannot be stored the job runs on as before.
+    bool settled = Util::settleByte(j, rewards);
+    if (settled) {
+        keys::set(keys::isByteEnd, true);
+        if (!Wallet::instance().credit(-std::int64_t{pay[1]}, 0)) {
+            Util::unsettleByte(j, start, end, rewards);
+            settled = false;
+        }
     }
-    keys::set(keys::isByteEnd, true);
-    keys::flush();
+    rows_ = Util::getAllByteAbout();  // r dangles from here
+    if (!settled) {
+        // The job goes on; the screen makes way for the message, on the yard
+        // when there is one, so the absence notice can settle it later.
+        engine::Node* host = getParent() ? getParent() : this;
+        MyErrorLayer::show(host, MyErrorLayer::kStorageError, 0, MyErrorLayer::kReplyZ, kError);
+        if (host != this) removeFromParent();
+        return;
+    }
     ui::playSe(pay[1] != 0 ? "register.mp3" : "button.mp3");
 
     // The figures settled, not those of the reloaded row (which now reads as

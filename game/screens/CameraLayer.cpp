@@ -7,10 +7,11 @@
 #include <vector>
 
 #include "AppPlatform.h"
-#include "GameLayer.h"
+#include "MyErrorLayer.h"
 #include "Keys.h"
 #include "TutorialLayer.h"
 #include "Ui.h"
+#include "Wallet.h"
 #include "Util.h"
 #include "engine/Action.h"
 #include "engine/Director.h"
@@ -460,17 +461,22 @@ void CameraLayer::pushCloseBtn(engine::Ref*) {
     setCameraMain();
 }
 
-void CameraLayer::update(float) {
+void CameraLayer::update(float dt) {
     if (!keys::get(keys::isSnsSuccess)) return;
-    showTutorial(36);
-    const int silver = keys::get(keys::silverCoin);
-    const int gold = keys::get(keys::goldCoin);
-    GameLayer* yard = nullptr;
-    for (engine::Node* n = getParent(); n && !yard; n = n->getParent()) yard = dynamic_cast<GameLayer*>(n);
-    if (yard) yard->pointChange(silver, gold + 5, true);
-    else keys::set(keys::goldCoin, gold + 5);
+    // A reward the device would not save is tried again every few seconds
+    // while the camera stays open; the player is told once.
+    if (rewardRetryIn_ > 0) {
+        rewardRetryIn_ -= dt;
+        return;
+    }
     keys::set(keys::isCoinUpdate, true);
-    keys::flush();
+    if (!Wallet::instance().credit(0, 5)) {
+        if (!rewardFailed_) MyErrorLayer::show(this, MyErrorLayer::kStorageError, 0, MyErrorLayer::kReplyZ);
+        rewardFailed_ = true;
+        rewardRetryIn_ = 5;
+        return;
+    }
+    showTutorial(36);
     ui::playSe("register.mp3");
     unscheduleUpdate();
 }

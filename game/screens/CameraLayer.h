@@ -92,4 +92,7 @@ protected:
     // album picture is being written: further presses are ignored meanwhile.
     bool capturing_ = false;
     bool savingAlbum_ = false;
+    // The first-share reward could not be saved: when to try again.
+    bool rewardFailed_ = false;
+    float rewardRetryIn_ = 0;
 };

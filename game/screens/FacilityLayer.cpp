@@ -4,12 +4,12 @@
 #include <cstdlib>
 #include <vector>
 
-#include "GameLayer.h"
 #include "ItemLayer.h"
 #include "Keys.h"
 #include "ModalLayer.h"
 #include "MyErrorLayer.h"
 #include "Ui.h"
+#include "Wallet.h"
 #include "engine/Director.h"
 #include "engine/Event.h"
 #include "engine/Label.h"
@@ -92,9 +92,10 @@ bool FacilityLayer::init() {
     return true;
 }
 
-const Util::Row* FacilityLayer::rowAt(int i) const {
-    if (i < 1 || i > static_cast<int>(rows_.size())) return nullptr;
-    return &rows_[static_cast<std::size_t>(i - 1)];
+const Util::Row* FacilityLayer::rowOf(int no) const {
+    for (const auto& r : rows_)
+        if (toInt(r, colNo) == no) return &r;
+    return nullptr;
 }
 
 FacilityLayer::State FacilityLayer::stateOf(int no) const {
@@ -130,8 +131,8 @@ void FacilityLayer::itemView(int page) {
     const engine::Size vs = ui::visibleSize();
     const float w = vs.width, h = vs.height;
     for (int i = 4 * page - 3; i <= 4 * page; ++i) {
-        const Util::Row* r = rowAt(i);
-        if (!r) continue;  // page 3 holds only 9 and 10
+        const Util::Row* r = rowOf(i);
+        if (!r) continue;  // page 3 holds only 9 and 10; a facility without its row has no tile
         const float cx = w / 2 + (i % 2 == 1 ? -60.0f : 60.0f);
         const float cy = h / 2 + ((i - 1) % 4 < 2 ? 65.0f : -65.0f);
         const State st = stateOf(toInt(*r, colNo));
@@ -233,10 +234,10 @@ void FacilityLayer::pushItemBtn(engine::Ref* sender) {
     if (node->getTag() == 5 + kButton && extensionLock_) return;
     ui::playSe("button.mp3");
     const int i = node->getTag() - kButton;
-    const Util::Row* r = rowAt(i);
+    const Util::Row* r = rowOf(i);
     if (!r) return;
     const State st = stateOf(i);
-    for (int k = 1; k <= static_cast<int>(rows_.size()); ++k)
+    for (int k = 1; k <= 4 * kPages; ++k)
         if (auto* m = getChildByTag<engine::Menu>(k + kTileMenu)) m->setEnabled(false);
 
     const engine::Size vs = ui::visibleSize();
@@ -272,52 +273,54 @@ void FacilityLayer::pushItemBtn(engine::Ref* sender) {
     popupOpen_ = true;
 }
 
-void FacilityLayer::releaseGroup(int b) {
+void FacilityLayer::releaseGroup(int b, std::vector<Util::FacilityState>& after) const {
     if (b == 5) return;
     for (const auto& r : rows_) {
         const int no = toInt(r, colNo);
         const bool inGroup = b <= 4 ? no <= 4 : no >= 6;
-        if (inGroup && toInt(r, colIsUse) != 0) Util::updateFacilityData(no, toInt(r, colIsBuy) != 0, false);
+        if (inGroup && toInt(r, colIsUse) != 0) after.push_back({no, toInt(r, colIsBuy) != 0, false});
     }
 }
 
 int FacilityLayer::act(int b, std::string* message) {
-    bool found = false;
-    for (const auto& r : rows_) found = found || toInt(r, colNo) == b;
+    const Util::Row* r = rowOf(b);
+    if (!r) return -1;
     const State st = stateOf(b);
-    if ((found || b == 1) && st.inUse) {
+    std::vector<Util::FacilityState> after;
+    const char* sound = "button.mp3";
+    bool buying = false;
+    if (st.inUse) {
         *message = "设置已解除。";
-        Util::updateFacilityData(b, true, false);
-        ui::playSe("cancel.mp3");
-    } else if ((found || b == 1) && st.bought) {
-        *message = "已设置。";
-        releaseGroup(b);
-        Util::updateFacilityData(b, true, true);
-        ui::playSe("button.mp3");
+        after.push_back({b, true, false});
+        sound = "cancel.mp3";
     } else {
-        const Util::Row* r = rowAt(b);
-        if (!r) return -1;
-        int silver = keys::get(keys::silverCoin);
-        int gold = keys::get(keys::goldCoin);
-        const int priceA = toInt(*r, colPriceA), priceB = toInt(*r, colPriceB);
-        if (priceA != 0 && priceA > silver) return 2;
-        if (priceA == 0 && priceB > gold) return 3;
-        *message = "已购入。";
-        releaseGroup(b);
-        Util::updateFacilityData(b, true, true);
-        if (priceA != 0) silver -= priceA;
-        else gold -= priceB;
-        if (auto* yard = dynamic_cast<GameLayer*>(getParent())) {
-            yard->pointChange(silver, gold, true);
-        } else {
-            keys::set(keys::silverCoin, silver);
-            keys::set(keys::goldCoin, gold);
-            keys::flush();
-        }
-        ui::playSe("register.mp3");
+        releaseGroup(b, after);
+        after.push_back({b, true, true});
+        buying = !st.bought;
+        *message = buying ? "已购入。" : "已设置。";
+        if (buying) sound = "register.mp3";
     }
+    const int priceA = toInt(*r, colPriceA), priceB = toInt(*r, colPriceB);
+    Wallet& wallet = Wallet::instance();
+    if (buying)
+        if (const auto refusal = wallet.canSpend(priceA, priceB); refusal != Wallet::Result::ok)
+            return Wallet::errorCode(refusal);
+
+    // The rows change first, all at once; the flag for the yard is saved
+    // with the payment (or alone), and the rows go back when it cannot be.
+    std::vector<Util::FacilityState> before;
+    for (const auto& change : after)
+        if (const Util::Row* old = rowOf(change.no))
+            before.push_back({change.no, toInt(*old, colIsBuy) != 0, toInt(*old, colIsUse) != 0});
+    if (!Util::updateFacilityData(after)) return MyErrorLayer::kStorageError;
     keys::set(keys::isFacilityUpdate, true);
-    keys::flush();
+    const int code = buying ? Wallet::errorCode(wallet.trySpend(priceA, priceB))
+                            : keys::flush() ? 0 : MyErrorLayer::kStorageError;
+    if (code != 0) {
+        Util::updateFacilityData(before);
+        return code;
+    }
+    ui::playSe(sound);
     return 0;
 }
 
@@ -361,7 +364,7 @@ void FacilityLayer::delItemAbout() {
 
 void FacilityLayer::closeControl(engine::Ref*) {
     delItemAbout();
-    for (int k = 1; k <= static_cast<int>(rows_.size()); ++k)
+    for (int k = 1; k <= 4 * kPages; ++k)
         if (auto* m = getChildByTag<engine::Menu>(k + kTileMenu)) m->setEnabled(true);
     // The extension's tile stays disabled once it is in use.
     if (extensionLock_)

@@ -7,6 +7,7 @@
 // refusals follow the food shop (FoodLayer.h); every action ends in a message
 // that closes the shop and raises "isFacilityUpdate" for the yard.
 #include <string>
+#include <vector>
 
 #include "Util.h"
 #include "engine/Node.h"
@@ -59,8 +60,10 @@ private:
     // isBuy / isUse of facility no (facility 1 owned always, in use while
     // it is the active design); both false for a missing row.
     State stateOf(int no) const;
-    const Util::Row* rowAt(int i) const;  // position i (1-based)
-    void releaseGroup(int b);
+    // The row of facility no; nullptr when the catalogue has none.
+    const Util::Row* rowOf(int no) const;
+    // The rows of b's group that setting b puts out of use.
+    void releaseGroup(int b, std::vector<Util::FacilityState>& after) const;
 
     Util::Rows rows_;
     int page_ = 1;

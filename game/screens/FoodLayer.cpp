@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "GameLayer.h"
 #include "Keys.h"
 #include "ModalLayer.h"
 #include "MyErrorLayer.h"
 #include "Ui.h"
+#include "Wallet.h"
 #include "engine/Director.h"
 #include "engine/Event.h"
 #include "engine/Label.h"
@@ -226,22 +226,19 @@ void ShopLayer::pushTile(engine::Ref* sender) {
 int ShopLayer::purchase(int i) {
     const Util::Row* r = row(i);
     if (!r) return -1;
-    int silver = keys::get(keys::silverCoin);
-    int gold = keys::get(keys::goldCoin);
     if (const int code = limitCode()) return code;
     const int priceA = toInt(*r, 5), priceB = toInt(*r, 6);
-    // Signed: a balance below zero pays for nothing.
-    if (priceA != 0 && priceA > silver) return 2;
-    if (priceA == 0 && priceB > gold) return 3;
-    record(i);
-    if (priceA != 0) silver -= priceA;
-    else gold -= priceB;
-    if (auto* yard = dynamic_cast<GameLayer*>(getParent())) {
-        yard->pointChange(silver, gold, true);
-    } else {
-        keys::set(keys::silverCoin, silver);
-        keys::set(keys::goldCoin, gold);
-        keys::flush();
+    Wallet& wallet = Wallet::instance();
+    if (const auto refusal = wallet.canSpend(priceA, priceB); refusal != Wallet::Result::ok)
+        return Wallet::errorCode(refusal);
+    // What is bought is stored before it is paid for, and taken back when
+    // the payment cannot be stored: nothing is ever paid for and missing.
+    const int no = record(i);
+    if (no == 0) return MyErrorLayer::kStorageError;
+    raiseFlag();  // saved together with the payment
+    if (const auto result = wallet.trySpend(priceA, priceB); result != Wallet::Result::ok) {
+        unrecord(no);
+        return Wallet::errorCode(result);
     }
     return 0;
 }
@@ -319,8 +316,6 @@ int FoodLayer::limitCode() const {
     return Util::getAllFoodPosiData().size() >= static_cast<std::size_t>(Util::ReSetFoodLimit()) ? 1 : 0;
 }
 
-void FoodLayer::record(int i) {
-    Util::regFoodPosiData(i, 0, 0);
-    keys::set(keys::isNewFood, true);
-    keys::flush();
-}
+int FoodLayer::record(int i) { return Util::regFoodPosiData(i, 0, 0); }
+void FoodLayer::unrecord(int no) { Util::deleFoodPosiData(no); }
+void FoodLayer::raiseFlag() { keys::set(keys::isNewFood, true); }

@@ -4,11 +4,12 @@
 // A shop is a transparent full-screen layer listing catalogue rows as tiles,
 // four to a page, paged by arrows or a swipe of more than 100 points. A
 // tapped tile opens a confirmation popup; "yes" checks the balance (and
-// whatever else the shop limits), takes the price in silver (priceA when it
-// is not 0) or else gold (priceB), records one new, not yet placed thing and
-// raises the shop's flag for the yard; a purchase message then closes the
-// whole shop. Refusals show the error popup (tag and z 996) over the
-// confirmation popup and change nothing.
+// whatever else the shop limits), records one new, not yet placed thing,
+// raises the shop's flag for the yard and takes the price through the Wallet
+// in silver (priceA when it is not 0) or else gold (priceB); a purchase
+// message then closes the whole shop. Refusals, and saves the device
+// refuses, show the error popup (tag and z 996) over the confirmation popup
+// and change nothing.
 #include <string>
 
 #include "Util.h"
@@ -53,7 +54,8 @@ public:
     void delAbout();
 
     // The purchase of number i itself: 0 when bought (record, flag, coins),
-    // otherwise the refusal's error code; a refusal changes nothing.
+    // otherwise the refusal's error code (the storage error when a save
+    // failed); a refusal changes nothing.
     int purchase(int i);
 
     // Price of row i and whether it is paid in gold (priceA 0 and priceB not 0).
@@ -71,8 +73,12 @@ protected:
     virtual int lockedCode(int /*i*/) const { return 0; }
     // Refusal before the price test (0: none).
     virtual int limitCode() const { return 0; }
-    // Records number i as bought and raises the shop's flag (flushed).
-    virtual void record(int i) = 0;
+    // Stores one new thing of number i; its row number, 0 when not stored.
+    virtual int record(int i) = 0;
+    // Takes back the thing of that row number (its payment failed).
+    virtual void unrecord(int no) = 0;
+    // Raises the shop's flag for the yard; the payment's flush saves it.
+    virtual void raiseFlag() = 0;
     // Extra tile nodes of number i to remove on a page change.
     virtual void removeTileExtras(int /*i*/) {}
     std::string name(int i) const;
@@ -100,5 +106,7 @@ protected:
     int pageCount() const override { return 2; }
     std::string pictureName(int i) const override;
     int limitCode() const override;
-    void record(int i) override;
+    int record(int i) override;
+    void unrecord(int no) override;
+    void raiseFlag() override;
 };

@@ -89,10 +89,8 @@ int ItemLayer::lockedCode(int i) const {
     return r->size() > 10 && std::atoi((*r)[10].c_str()) != 0 ? 6 : 0;
 }
 
-void ItemLayer::record(int i) {
-    Util::regItemPosiData(i, 0, 0);
-    keys::set(keys::isNewItem, true);
-    keys::flush();
-}
+int ItemLayer::record(int i) { return Util::regItemPosiData(i, 0, 0); }
+void ItemLayer::unrecord(int no) { Util::deleItemPosiData(no); }
+void ItemLayer::raiseFlag() { keys::set(keys::isNewItem, true); }
 
 void ItemLayer::removeTileExtras(int i) { removeChildByTag(i + kLock); }

@@ -36,7 +36,9 @@ protected:
     void addTileName(int i, float cx, float cy) override;
     float popupNameSize() const override { return 14; }
     int lockedCode(int i) const override;
-    void record(int i) override;
+    int record(int i) override;
+    void unrecord(int no) override;
+    void raiseFlag() override;
     void removeTileExtras(int i) override;
 
     int extensionType_ = 0;

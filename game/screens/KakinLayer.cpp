@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "GameLayer.h"
 #include "Keys.h"
 #include "ModalLayer.h"
 #include "MyErrorLayer.h"
 #include "Ui.h"
+#include "Wallet.h"
 #include "engine/Director.h"
 #include "engine/Event.h"
 #include "engine/Label.h"
@@ -89,8 +89,8 @@ void KakinLayer::pushExchangeBtn(engine::Ref* sender) {
     if (getChildByTag(kQuestion)) return;
     ui::playSe("button.mp3");
     goldToSilver_ = tagOf(sender) == kToSilver;
-    const int silver = keys::get(keys::silverCoin);
-    const int gold = keys::get(keys::goldCoin);
+    const int silver = Wallet::instance().silver();
+    const int gold = Wallet::instance().gold();
     if (goldToSilver_ && gold <= 0) {
         MyErrorLayer::show(this, 8, 0, kError, kError);
         return;
@@ -147,7 +147,7 @@ void KakinLayer::pushExchangeBtn(engine::Ref* sender) {
 }
 
 void KakinLayer::pushUpDownBtn(engine::Ref* sender) {
-    const int most = goldToSilver_ ? keys::get(keys::goldCoin) : keys::get(keys::silverCoin) / 100;
+    const int most = goldToSilver_ ? Wallet::instance().gold() : Wallet::instance().silver() / 100;
     const int tag = tagOf(sender);
     const int before = goldCount_;
     if (tag == kDown && goldCount_ > 1) --goldCount_;
@@ -169,25 +169,15 @@ void KakinLayer::doExchange(engine::Ref* sender) {
     if (tagOf(sender) != kYes) return;
     // Exchanged already: the result is up (two taps in one frame pay once).
     if (getChildByTag(kResult)) return;
-    int silver = keys::get(keys::silverCoin);
-    int gold = keys::get(keys::goldCoin);
-    keys::set(keys::isCoinUpdate, true);
-    keys::flush();
+    Wallet& wallet = Wallet::instance();
+    keys::set(keys::isCoinUpdate, true);  // saved with the exchange
+    const auto result = goldToSilver_ ? wallet.trySpend(0, goldCount_, silverAmount_, 0)
+                                      : wallet.trySpend(silverAmount_, 0, 0, goldCount_);
+    if (result != Wallet::Result::ok) {
+        MyErrorLayer::show(this, Wallet::errorCode(result, 7, 8), 0, kError, kError);
+        return;
+    }
     ui::playSe("register.mp3");
-    if (goldToSilver_) {
-        silver += silverAmount_;
-        gold -= goldCount_;
-    } else {
-        silver -= silverAmount_;
-        gold += goldCount_;
-    }
-    if (auto* yard = dynamic_cast<GameLayer*>(getParent())) {
-        yard->pointChange(silver, gold, true);
-    } else {
-        keys::set(keys::silverCoin, silver);
-        keys::set(keys::goldCoin, gold);
-        keys::flush();
-    }
 
     const engine::Size vs = ui::visibleSize();
     const float w = vs.width, h = vs.height;

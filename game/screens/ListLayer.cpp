@@ -4,11 +4,12 @@
 #include <cstdlib>
 
 #include "AppPlatform.h"
-#include "GameLayer.h"
+#include "MyErrorLayer.h"
 #include "ItemLayer.h"
 #include "Keys.h"
 #include "ModalLayer.h"
 #include "Ui.h"
+#include "Wallet.h"
 #include "engine/Action.h"
 #include "engine/Director.h"
 #include "engine/Event.h"
@@ -326,18 +327,13 @@ void ListLayer::pushCatBtn(engine::Ref* sender) {
 }
 
 void ListLayer::popPageBonus(int page) {
+    // The page is marked collected in the same save as the gold, so the
+    // bonus is given once, or stays to be collected when nothing was saved.
     keys::set(keys::page, page, true);
     keys::set(keys::isCoinUpdate, true);
-    keys::flush();
-    const int silver = keys::get(keys::silverCoin), gold = keys::get(keys::goldCoin) + 5;
-    // At opening the catalogue is not on the yard yet: the balances are
-    // stored directly and the yard shows them when it reads "isCoinUpdate".
-    if (auto* yard = dynamic_cast<GameLayer*>(getParent())) {
-        yard->pointChange(silver, gold, true);
-    } else {
-        keys::set(keys::silverCoin, silver);
-        keys::set(keys::goldCoin, gold);
-        keys::flush();
+    if (!Wallet::instance().credit(0, 5)) {
+        MyErrorLayer::show(this, MyErrorLayer::kStorageError, 0, MyErrorLayer::kReplyZ, kPopup);
+        return;
     }
     removeChildByTag(kPopup);
     const engine::Size vs = ui::visibleSize();

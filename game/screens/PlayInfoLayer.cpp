@@ -47,7 +47,8 @@ PlayInfoLayer* PlayInfoLayer::create() {
     return layer;
 }
 
-std::map<int, PlayInfoLayer::Topic> PlayInfoLayer::readTopics(const std::string& fileText) {
+std::map<int, PlayInfoLayer::Topic> PlayInfoLayer::readTopics(
+    const std::string& fileText, const std::function<bool(const std::string&)>& pictureExists) {
     std::map<int, Topic> topics;
     const std::vector<std::string> lines = Util::split(fileText, '\r');
     for (std::size_t i = 1; i < lines.size(); ++i) {
@@ -60,6 +61,8 @@ std::map<int, PlayInfoLayer::Topic> PlayInfoLayer::readTopics(const std::string&
         if (f.size() > 1) t.frame = f[1];
         if (f.size() > 2) t.title = f[2];
         if (f.size() > 3) t.text = f[3];
+        if (t.frame.empty() || t.title.empty() || t.text.empty()) continue;
+        if (pictureExists && !pictureExists(t.frame)) continue;
         topics[static_cast<int>(topics.size())] = t;
     }
     return topics;
@@ -76,7 +79,9 @@ bool PlayInfoLayer::init() {
         return true;
     };
     engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
-    setTopics(readTopics(engine::FileUtils::getInstance().getStringFromFile("playinfo.csv")));
+    auto* frames = engine::Director::getInstance()->getSpriteFrameCache();
+    setTopics(readTopics(engine::FileUtils::getInstance().getStringFromFile("playinfo.csv"),
+                         [frames](const std::string& name) { return frames->getSpriteFrameByName(name) != nullptr; }));
     return true;
 }
 

@@ -3,6 +3,7 @@
 // buttons, five to a page, each opening a popup with its title and text.
 // Arrows page through the list and, inside the popup, step to the
 // neighbouring topic.
+#include <functional>
 #include <map>
 #include <string>
 
@@ -23,8 +24,12 @@ public:
     static PlayInfoLayer* create();
     const char* className() const override { return "PlayInfoLayer"; }
 
-    // The topics of a help file's text (header line skipped, blank lines ignored).
-    static std::map<int, Topic> readTopics(const std::string& fileText);
+    // The topics of a help file's text (header line skipped, blank lines
+    // ignored), numbered from 0. A topic without a title, a text or a picture
+    // (a name, and one pictureExists knows when given) is left out here, once,
+    // so the count, the buttons and the popup's arrows agree.
+    static std::map<int, Topic> readTopics(const std::string& fileText,
+                                           const std::function<bool(const std::string&)>& pictureExists = {});
     // Replaces the topics (tests; the layer reads the file when created) and shows page 0.
     void setTopics(const std::map<int, Topic>& topics);
 

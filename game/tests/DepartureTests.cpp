@@ -194,9 +194,9 @@ TEST_F(Departure, DoorOpenedTwiceReportsOnceAndPaysOnce) {
         EXPECT_NE(body.find(part), std::string::npos) << part << " in " << body;
     EXPECT_NE(body.find("cat_no=" + std::to_string(no)), std::string::npos);
 
-    // Paid at once, in the step that closed the record.
-    EXPECT_EQ(keys::get(keys::silverCoin), 542);
-    EXPECT_EQ(keys::get(keys::goldCoin), 13);
+    // Noted with the closing of the record, paid as the card shows it.
+    EXPECT_EQ(keys::get(keys::pendingPayment), std::to_string(no) + " 42 3");
+    EXPECT_EQ(keys::get(keys::silverCoin), 500);
     EXPECT_EQ(keys::get(keys::totalSatisfaction), 55);
     const auto departed = Util::getAllCatData(false);
     ASSERT_EQ(departed.size(), 1u);
@@ -230,6 +230,9 @@ TEST_F(Departure, DoorOpenedTwiceReportsOnceAndPaysOnce) {
     EXPECT_NE(card()->getChildByTag(GameLayer::kResultUpSilver), nullptr);
     EXPECT_EQ(card()->getChildByTag(GameLayer::kResultUpGold), nullptr) << "3 gold stays 3";
     seconds(0.2);  // 2.55 s
+    EXPECT_EQ(keys::get(keys::silverCoin), 542);
+    EXPECT_EQ(keys::get(keys::goldCoin), 13);
+    EXPECT_EQ(keys::get(keys::pendingPayment), "");
     EXPECT_EQ(text(yard_, 150), "542");
     EXPECT_EQ(text(yard_, 151), "13");
     EXPECT_EQ(text(yard_, 155), "55");

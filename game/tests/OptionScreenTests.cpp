@@ -165,6 +165,25 @@ TEST(PlayInfoTopics, ReadSkipsTheHeaderAndBlankLinesAndAcceptsCrLf) {
     EXPECT_EQ(topics.at(1).title, "B");
 }
 
+// A topic that lacks its picture, title or text would open an empty popup or
+// be counted without a button: it is left out when the file is read.
+TEST(PlayInfoTopics, TopicsMissingAPictureATitleOrATextAreLeftOut) {
+    const std::string file =
+        "no,frame,title,text\r"
+        "1,a.png,A,first\r"
+        "2,,B,no picture name\r"
+        "3,c.png,,no title\r"
+        "4,d.png,D,\r"
+        "5,gone.png,E,a picture the atlases lack\r"
+        "6,f.png,F,last\r";
+    const auto topics =
+        PlayInfoLayer::readTopics(file, [](const std::string& frame) { return frame != "gone.png"; });
+    ASSERT_EQ(topics.size(), 2u);
+    EXPECT_EQ(topics.at(0).title, "A");
+    EXPECT_EQ(topics.at(1).title, "F") << "numbered on without gaps";
+    EXPECT_EQ(PlayInfoLayer::readTopics(file).size(), 3u) << "without a picture check only the blanks go";
+}
+
 TEST_F(OptionScreen, ShippedHelpFileHasItsTwelveTopics) {
     const auto topics = PlayInfoLayer::readTopics(readFile(sourceResources() + "/playinfo.csv"));
     ASSERT_EQ(topics.size(), 12u);

@@ -468,6 +468,29 @@ TEST_F(SalesVisitor, CancelledShareKeepsTheRequestOpen) {
     EXPECT_TRUE(pressButton(offer(), GameLayer::kVisitorYes)) << "the share can be tried again";
 }
 
+// A share dialog left open when the game closed must not pay a sales cat
+// that never came: the flag goes at the next yard, and a completed share
+// counts only while the sales cat or its request is there.
+TEST_F(SalesVisitor, AStaleShareFlagOrAShareWithoutTheSalesCatPaysNothing) {
+    keys::set(keys::lastArrival, ago(600));
+    keys::set(keys::lastSalesCatArrival, ago(600));
+    keys::set(keys::lastTvCatArrival, ago(600));
+    keys::set(keys::salesCatMode, true);
+    keys::flush();
+    setCoins(500, 7);
+    openYard();
+    EXPECT_FALSE(keys::get(keys::salesCatMode)) << "cleared when the yard is made";
+    hostReports(true);  // a share from the camera, as a stale flag reported it
+    seconds(2);
+    EXPECT_FALSE(yard_->shareSucceeded);
+    EXPECT_EQ(yardChild(GameLayer::kSalesCatNode), nullptr);
+    EXPECT_FALSE(yard_->salesCatLeavingAtDoor);
+    EXPECT_FALSE(keys::get(keys::isCatShareUpdate));
+    openDoor();
+    seconds(3);
+    EXPECT_EQ(keys::get(keys::goldCoin), 7);
+}
+
 TEST_F(SalesVisitor, WithACatInTheYardTheCaptureIsShared) {
     std::ofstream(dir_ / "res" / "SNS.png", std::ios::binary) << "app picture";
     standSalesCat(true);

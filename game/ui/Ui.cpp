@@ -9,6 +9,14 @@ namespace ui {
 
 engine::Sprite* sprite(const std::string& frame) { return engine::Sprite::createWithSpriteFrameName(frame); }
 
+engine::Label* label(const std::string& text, float size, engine::Color3B colour, engine::Vec2 anchor) {
+    auto* l = engine::Label::createWithSystemFont(text, "Helvetica", size, engine::Size(0, 0),
+                                                  engine::TextHAlignment::Center);
+    l->setColor(colour);
+    l->setAnchorPoint(anchor);
+    return l;
+}
+
 engine::MenuItemSprite* button(const std::string& frame, engine::MenuItem::Callback callback, int tag) {
     auto* normal = sprite(frame);
     auto* pressed = sprite(frame);

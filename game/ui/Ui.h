@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "engine/Label.h"
 #include "engine/Menu.h"
 #include "engine/Sprite.h"
 
@@ -14,6 +15,9 @@ namespace ui {
 engine::MenuItemSprite* button(const std::string& frame, engine::MenuItem::Callback callback, int tag = -1);
 // A sprite from a frame of the loaded atlases; nullptr when missing.
 engine::Sprite* sprite(const std::string& frame);
+// A one-line text in the system font "Helvetica", centred on its anchor.
+engine::Label* label(const std::string& text, float size, engine::Color3B colour = engine::Color3B::black(),
+                     engine::Vec2 anchor = {0.5f, 0.5f});
 
 // Plays a sound effect when the "isSound" setting is on.
 void playSe(const std::string& file);

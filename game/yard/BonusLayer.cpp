@@ -7,8 +7,10 @@
 
 #include "Keys.h"
 #include "ModalLayer.h"
+#include "MyErrorLayer.h"
 #include "Ui.h"
 #include "Util.h"
+#include "Wallet.h"
 #include "engine/Action.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
@@ -149,12 +151,18 @@ void BonusLayer::viewBonusPop() {
 
 void BonusLayer::closeBonusPop(engine::Ref*) {
     ui::playSe("button.mp3");
-    keys::set(keys::silverCoin, keys::get(keys::silverCoin) + silverGift_);
-    keys::set(keys::goldCoin, keys::get(keys::goldCoin) + goldGift_);
+    // The gift and the mark that it was given are saved together: when the
+    // save fails it is offered again at the next start.
     keys::set(keys::isCoinUpdate, true);
     keys::set(keys::isLoginBonus, false);
     keys::set(keys::loginBonusDate, Util::nowDateStr());
-    keys::flush();
+    closeGift(Wallet::instance().credit(silverGift_, goldGift_));
+}
+
+void BonusLayer::closeGift(bool stored) {
+    if (!stored)
+        if (engine::Node* host = getParent())
+            MyErrorLayer::show(host, MyErrorLayer::kStorageError, 0, MyErrorLayer::kReplyZ);
     removeFromParent();
 }
 
@@ -176,12 +184,9 @@ void BonusLayer::viewNewYearBonusPop() {
 
 void BonusLayer::closeNewYearBonusPop(engine::Ref*) {
     ui::playSe("button.mp3");
-    keys::set(keys::silverCoin, keys::get(keys::silverCoin));
-    keys::set(keys::goldCoin, keys::get(keys::goldCoin) + 5);
     keys::set(keys::isNewYearUpdate, true);
     keys::set(keys::isNewYearBonus, true);
-    keys::flush();
-    removeFromParent();
+    closeGift(Wallet::instance().credit(0, 5));
 }
 
 // ---- event gifts
@@ -210,9 +215,13 @@ void BonusLayer::closeEventBonusPop(engine::Ref* sender) {
     if (!node) return;
     const int milestone = node->getTag();
     ui::playSe("button.mp3");
-    Util::regItemPosiData(eventItemFor(milestone), 0, 0);
-    keys::set(keys::cat_501_sum, milestone);
-    keys::set(keys::isNewItem, true);
-    keys::flush();
-    removeFromParent();
+    const int no = Util::regItemPosiData(eventItemFor(milestone), 0, 0);
+    bool stored = no != 0;
+    if (stored) {
+        keys::set(keys::cat_501_sum, milestone);
+        keys::set(keys::isNewItem, true);
+        stored = keys::flush();
+        if (!stored) Util::deleItemPosiData(no);  // offered again after the next such visit
+    }
+    closeGift(stored);
 }

@@ -46,6 +46,9 @@ protected:
     // The modal layer and its panel; returns the panel (nullptr when the
     // picture is missing: then the popup has only its modal layer).
     engine::Sprite* addPanel();
+    // Closes the popup; when the gift could not be stored, the storage error
+    // shows on the screen below.
+    void closeGift(bool stored);
 
     int silverGift_ = 0;
     int goldGift_ = 0;

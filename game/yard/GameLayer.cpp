@@ -14,6 +14,7 @@
 #include "engine/GameClock.h"
 #include "engine/Sprite.h"
 #include "Keys.h"
+#include "MyErrorLayer.h"
 
 engine::Scene* GameLayer::createScene() {
     auto* scene = engine::Scene::create();
@@ -68,7 +69,13 @@ bool GameLayer::init() {
     // 7. Cats and catnip from the records; a departure's koban left unpaid by
     // a stop between closing the record and storing the coins is paid now.
     initStatusSet();
-    settlePendingPayment();
+    const bool paymentSettled = settlePendingPayment();
+    // A share asked for by a sales cat of an earlier run (the game closed
+    // with its dialog open) no longer counts for anyone.
+    if (keys::get(keys::salesCatMode)) {
+        keys::set(keys::salesCatMode, false);
+        keys::flush();
+    }
 
     // 8. The yard node.
     auto* yard = engine::Sprite::create("bg01.png");
@@ -123,6 +130,10 @@ bool GameLayer::init() {
         if (code == engine::KeyCode::Back) onBackKey();
     };
     dispatcher->addEventListenerWithSceneGraphPriority(keys, this);
+
+    // Koban noted by a departure that could not be paid yet stay noted.
+    if (!paymentSettled)
+        MyErrorLayer::show(this, MyErrorLayer::kPaymentDeferred, 0, MyErrorLayer::kReplyZ, kError);
 
     // 16. Timers.
     schedule([this](float dt) { catUpdate(dt); }, 0.5f, "catUpdate");
@@ -288,7 +299,7 @@ void GameLayer::runFlagBus() {
         clear(keys::isByteEnd);
     }
     if (raised(keys::isCatShareUpdate)) {
-        if (keys::get(keys::isShareSuccess)) {
+        if (keys::get(keys::isShareSuccess) && salesCatInYard()) {
             shareSucceeded = true;
             scheduleOnce([this](float) { salesCatCryingBye2(); }, 0.1f, "salesCatCryingBye2");
         }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Util.h"
+#include "Wallet.h"
 #include "engine/Node.h"
 
 namespace engine {
@@ -162,7 +163,11 @@ public:
     // (GameLayerMenu*.cpp)
     void setHeadObj();
     void setMenuBtn();
+    // Stores the balances (through the Wallet) when store is true, then
+    // refreshes the coin labels.
     void pointChange(int silver, int gold, bool store);
+    // Adds a reward to the balances; tells the player when it could not be saved.
+    void payOwner(int silver, int gold);
     void onBackKey();
     void catGoodBye();
     void setByte();

@@ -146,19 +146,26 @@ int GameLayer::purchaseCatnip(int no) {
     if (index < 0) return -1;
     const Util::Row bought = catnipList[index];
     const int priceA = field(bought, 4), priceB = field(bought, 5);
-    int silver = keys::get(keys::silverCoin), gold = keys::get(keys::goldCoin);
+    Wallet& wallet = Wallet::instance();
     // A refused purchase changes nothing.
-    if (priceA != 0 && silver < priceA) return 2;
-    if (priceA == 0 && gold < priceB) return 3;
+    if (const auto refusal = wallet.canSpend(priceA, priceB); refusal != Wallet::Result::ok)
+        return Wallet::errorCode(refusal);
 
-    for (const auto& row : catnipList)
-        if (field(row, 0) != no) Util::updateMatatabiData(field(row, 0), field(row, 7), false);
-    Util::updateMatatabiData(no, field(bought, 6), true);
+    // The chosen catnip is set out (full charge) and every other one put
+    // away, all at once; taken back when the payment cannot be stored.
+    std::vector<Util::MatatabiState> before, after;
+    for (const auto& row : catnipList) {
+        const int n = field(row, 0);
+        before.push_back({n, field(row, 7), field(row, 8) != 0});
+        after.push_back(n == no ? Util::MatatabiState{n, field(bought, 6), true}
+                                : Util::MatatabiState{n, field(row, 7), false});
+    }
+    if (!Util::updateMatatabiData(after)) return MyErrorLayer::kStorageError;
+    if (const auto result = wallet.trySpend(priceA, priceB); result != Wallet::Result::ok) {
+        Util::updateMatatabiData(before);
+        return Wallet::errorCode(result);
+    }
     catnipList = Util::getAllMatatabiData();
-
-    if (priceA != 0) silver -= priceA;
-    else gold -= priceB;
-    pointChange(silver, gold, true);
 
     delMatatabiObj();
     setMatatabiObj();

@@ -17,6 +17,7 @@
 #include "MyErrorLayer.h"
 #include "Online.h"
 #include "Ui.h"
+#include "Wallet.h"
 #include "engine/Action.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
@@ -244,17 +245,17 @@ void GameLayer::http_catGoodBye(const Departure& d) {
                                    kError);
                 return;
             }
+            // Saved with the departure's record (viewGoodByePop).
             keys::set(keys::totalSatisfaction, r.totalSatisfaction);
-            keys::flush();
             LoadingLayer::closeIn(this);
             viewGoodByePop(d);
         },
         lifeToken());
 }
 
-void GameLayer::settlePendingPayment() {
+bool GameLayer::settlePendingPayment() {
     const std::string noted = keys::get(keys::pendingPayment);
-    if (noted.empty()) return;
+    if (noted.empty()) return true;
     int no = 0, silver = 0, gold = 0;
     const bool wellFormed = std::sscanf(noted.c_str(), "%d %d %d", &no, &silver, &gold) == 3 && no > 0;
     bool closed = false;
@@ -262,28 +263,53 @@ void GameLayer::settlePendingPayment() {
         for (const auto& row : Util::getAllCatData(false))
             if (field(row, 0) == no) closed = true;
     keys::set(keys::pendingPayment, "");
-    if (closed) {
-        // One flush writes the koban and clears the note together.
-        const long long s = static_cast<long long>(keys::get(keys::silverCoin)) + std::max(silver, 0);
-        const long long g = static_cast<long long>(keys::get(keys::goldCoin)) + std::max(gold, 0);
-        keys::set(keys::silverCoin, static_cast<std::int32_t>(std::min<long long>(s, INT32_MAX)));
-        keys::set(keys::goldCoin, static_cast<std::int32_t>(std::min<long long>(g, INT32_MAX)));
+    // One flush writes the koban and clears the note together; when it
+    // fails the note stays for the next try.
+    if (closed) return Wallet::instance().credit(std::max(silver, 0), std::max(gold, 0));
+    return keys::flush();
+}
+
+bool GameLayer::recordDeparture(const Departure& d) {
+    // An older note is paid first, so a new one never overwrites it.
+    if (!settlePendingPayment()) return false;
+    // The payment is noted before the record closes: a stop or a failure
+    // between the two stores is settled by the next yard. Without the note
+    // stored the visit stays open.
+    if (d.percent >= 100)
+        keys::set(keys::pendingPayment,
+                  std::to_string(d.no) + " " + std::to_string(d.silver) + " " + std::to_string(d.gold));
+    if (!keys::flush()) return false;
+    if (Util::catBye2(d.no, d.percent)) return true;
+    // Still open: the note is void (and dropped by the next settling).
+    settlePendingPayment();
+    return false;
+}
+
+void GameLayer::backToDoor(const Departure& d) {
+    departureInFlight = false;
+    for (std::size_t i = 0; i < catList.size(); ++i) {
+        if (field(catList[i], 0) != d.no) continue;
+        const int tag = static_cast<int>(i) + 1;
+        Cats* cat = catByTag(tag);
+        if (!cat) break;
+        cat->stopAllActions();
+        cat->occupied = false;
+        cat->setOpacity(255);
+        cat->setVisible(true);
+        catBye2Waiting(tag);
+        break;
     }
-    keys::flush();
 }
 
 void GameLayer::viewGoodByePop(const Departure& d) {
     const bool success = d.percent >= 100;
-    // Record closed and koban paid in one step, on the balances as they are
-    // now: nothing can come between them, and a stop between the two stores
-    // is settled by the next yard.
-    if (success) {
-        keys::set(keys::pendingPayment,
-                  std::to_string(d.no) + " " + std::to_string(d.silver) + " " + std::to_string(d.gold));
-        keys::flush();
+    if (!recordDeparture(d)) {
+        // Nothing was recorded: the cat waits at the door again and leaves
+        // at the next opening.
+        backToDoor(d);
+        MyErrorLayer::show(this, MyErrorLayer::kStorageError, 0, MyErrorLayer::kReplyZ, kError);
+        return;
     }
-    Util::catBye2(d.no, d.percent);
-    if (success) settlePendingPayment();
     catLeavingAtDoor = false;
 
     for (std::size_t i = 0; i < catList.size(); ++i) {
@@ -299,7 +325,11 @@ void GameLayer::viewGoodByePop(const Departure& d) {
         runAction(engine::Sequence::create(engine::DelayTime::create(t), engine::CallFunc::create(std::move(fn))));
     };
     if (success) {
-        later(2.5f, [this] { pointChange(0, 0, false); });
+        // The noted koban are paid as the card shows them.
+        later(2.5f, [this] {
+            if (!settlePendingPayment())
+                MyErrorLayer::show(this, MyErrorLayer::kPaymentDeferred, 0, MyErrorLayer::kReplyZ, kError);
+        });
         later(1.7f, [] { ui::playSe("result_succeed.mp3"); });
     } else {
         later(delay + 0.2f, [] { ui::playSe("result_failure.mp3"); });

@@ -2,11 +2,13 @@
 // the rankings choice), the catnip object, the coin panel with the two
 // balances (opens the coin exchange); the coin operation every screen uses
 // and the counting animation of number labels.
+#include <cstdint>
 #include <cstdio>
 
 #include "GameLayer.h"
 #include "Keys.h"
 #include "ModalLayer.h"
+#include "MyErrorLayer.h"
 #include "Ui.h"
 #include "engine/Action.h"
 #include "engine/Label.h"
@@ -28,6 +30,7 @@ std::string decimal(int v) { return std::to_string(v); }
 
 void GameLayer::setHeadObj() {
     setMatatabiObj();
+    coinWatch_ = Wallet::instance().onChange([this] { refreshCoinLabels(); });
 
     const engine::Size vs = ui::visibleSize();
     const float w = vs.width, h = vs.height;
@@ -76,16 +79,23 @@ void GameLayer::setHeadObj() {
     }
 }
 
-void GameLayer::storeCoins(int silver, int gold) {
-    keys::set(keys::silverCoin, silver);
-    keys::set(keys::goldCoin, gold);
-    keys::flush();
+void GameLayer::pointChange(int silver, int gold, bool store) {
+    Wallet& wallet = Wallet::instance();
+    // A failed save leaves the balances as they were; the labels show them.
+    if (store && !wallet.credit(std::int64_t{silver} - wallet.silver(), std::int64_t{gold} - wallet.gold()))
+        MyErrorLayer::show(this, MyErrorLayer::kStorageError, 0, MyErrorLayer::kReplyZ, kError);
+    refreshCoinLabels();
 }
 
-void GameLayer::pointChange(int silver, int gold, bool store) {
-    if (store) storeCoins(silver, gold);
-    if (auto* l = getChildByTag<engine::Label>(kHudSilverLabel)) l->setString(decimal(keys::get(keys::silverCoin)));
-    if (auto* l = getChildByTag<engine::Label>(kHudGoldLabel)) l->setString(decimal(keys::get(keys::goldCoin)));
+void GameLayer::payOwner(int silver, int gold) {
+    if (!Wallet::instance().credit(silver, gold))
+        MyErrorLayer::show(this, MyErrorLayer::kStorageError, 0, MyErrorLayer::kReplyZ, kError);
+}
+
+void GameLayer::refreshCoinLabels() {
+    const Wallet& wallet = Wallet::instance();
+    if (auto* l = getChildByTag<engine::Label>(kHudSilverLabel)) l->setString(decimal(wallet.silver()));
+    if (auto* l = getChildByTag<engine::Label>(kHudGoldLabel)) l->setString(decimal(wallet.gold()));
 }
 
 std::vector<int> GameLayer::numberRollSteps(int from, int to) {

@@ -218,6 +218,12 @@ void GameLayer::pushSalesView(engine::Ref* sender) {
     }
 }
 
+bool GameLayer::salesCatInYard() const {
+    if (auto* yard = yardNode(); yard && yard->getChildByTag(kSalesCatNode)) return true;
+    auto* panel = panelOf(const_cast<GameLayer*>(this), kModal, kVisitorPanel);
+    return panel && panel->getChildByTag(kSalesText);
+}
+
 void GameLayer::pushSalesTwitter(engine::Ref*) {
     if (salesCapturing_) return;  // one share at a time
     ui::playSe("button.mp3");
@@ -381,9 +387,8 @@ void GameLayer::endSalesView() {
     const int gift = 1 + Util::retRandumNum(2);
     // Added to the balance as it is when stored, so a payment made in the
     // meantime is kept.
-    runAction(engine::Sequence::create(engine::DelayTime::create(1.5f), engine::CallFunc::create([this, gift] {
-        pointChange(keys::get(keys::silverCoin), keys::get(keys::goldCoin) + gift, true);
-    })));
+    runAction(engine::Sequence::create(engine::DelayTime::create(1.5f),
+                                       engine::CallFunc::create([this, gift] { payOwner(0, gift); })));
     shareSucceeded = false;
 
     auto* panel = visitorPopup(kModal, kVisitorPanel);

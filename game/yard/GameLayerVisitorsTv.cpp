@@ -317,9 +317,8 @@ void GameLayer::endTvView() {
     const int gold = tvNo == 4 && Util::retRandumNum(3) == 0 ? 1 : 0;
     // Added to the balances as they are when stored, so a payment made in
     // the meantime is kept.
-    runAction(engine::Sequence::create(engine::DelayTime::create(1.5f), engine::CallFunc::create([this, silver, gold] {
-        pointChange(keys::get(keys::silverCoin) + silver, keys::get(keys::goldCoin) + gold, true);
-    })));
+    runAction(engine::Sequence::create(engine::DelayTime::create(1.5f),
+                                       engine::CallFunc::create([this, silver, gold] { payOwner(silver, gold); })));
     tvRewardPending = false;
 
     auto* panel = visitorPopup(kModal, kVisitorPanel);

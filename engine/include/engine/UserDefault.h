@@ -19,7 +19,9 @@ public:
     void setIntegerForKey(const std::string& key, std::int32_t value);
     void setStringForKey(const std::string& key, const std::string& value);
 
-    // Durable when it returns true.
+    // Durable when it returns true. When it returns false nothing was saved
+    // and every change since the last successful flush is undone, so what the
+    // store answers is always what its file holds.
     bool flush();
 
     // The file lives in the writable directory (FileUtils). Re-reads it when

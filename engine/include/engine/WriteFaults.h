@@ -9,12 +9,17 @@ namespace engine {
 class WriteFaults {
 public:
     // Atomic writes to a file whose name (the part after the last '/') is
-    // `fileName` fail from now on: the next `count` of them, or all of them
-    // while count is negative. Arming again replaces the previous fault.
-    static void failWrites(const std::string& fileName, int count = -1);
+    // `fileName`: after letting `skip` of them through, the next `count` of
+    // them fail (all of them while count is negative). Arming again replaces
+    // the previous fault and restarts the count of writes seen.
+    static void failWrites(const std::string& fileName, int count = -1, int skip = 0);
+    // Counts the writes to `fileName` without failing any.
+    static void watch(const std::string& fileName) { failWrites(fileName, 0); }
     static void clear();
+    // Writes to the armed or watched file since it was armed.
+    static int writesSeen();
 
-    // Whether this write must fail; counts it when it must.
+    // Whether this write must fail; counts it.
     static bool shouldFail(const std::string& path);
 };
 

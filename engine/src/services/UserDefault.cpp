@@ -47,6 +47,9 @@ void removeStaleTemporaries(const std::string& dir) {
 struct UserDefault::Impl {
     std::string dir;
     detail::KvMap entries;
+    // What the files hold: a flush that fails puts the entries back to it, so
+    // the game never shows or builds on a value that was not saved.
+    detail::KvMap durable;
 
     std::string mainPath() const { return dir + kFileName; }
     std::string copyPath() const { return mainPath() + kCopySuffix; }
@@ -63,6 +66,11 @@ struct UserDefault::Impl {
     }
 
     void load(const std::string& newDir) {
+        loadEntries(newDir);
+        durable = entries;
+    }
+
+    void loadEntries(const std::string& newDir) {
         dir = newDir;
         entries.clear();
         removeStaleTemporaries(dir);
@@ -157,9 +165,11 @@ bool UserDefault::flush() {
     std::string error;
     if (!detail::writeFileAtomically(p->copyPath(), text, &error) ||
         !detail::writeFileAtomically(p->mainPath(), text, &error)) {
-        QB_LOGE("store: flush failed (%s)", error.c_str());
+        QB_LOGE("store: flush failed (%s); unsaved changes undone", error.c_str());
+        p->entries = p->durable;
         return false;
     }
+    p->durable = p->entries;
     return true;
 }
 

@@ -137,6 +137,16 @@ TEST_F(FileUtilsTest, ArmedWriteFaultsFailOnlyTheNamedFileAndOnlyAsOftenAsArmed)
     EXPECT_TRUE(fu().writeFileAtomically(save, "third"));
     engine::WriteFaults::failWrites("save.kv");
     EXPECT_FALSE(fu().writeFileAtomically(save, "x"));
+    // Exactly the third write from now fails; all of them are counted.
+    engine::WriteFaults::failWrites("save.kv", 1, 2);
+    EXPECT_TRUE(fu().writeFileAtomically(save, "1"));
+    EXPECT_TRUE(fu().writeFileAtomically(save, "2"));
+    EXPECT_FALSE(fu().writeFileAtomically(save, "3"));
+    EXPECT_TRUE(fu().writeFileAtomically(save, "4"));
+    EXPECT_EQ(engine::WriteFaults::writesSeen(), 4);
+    engine::WriteFaults::watch("save.kv");
+    EXPECT_TRUE(fu().writeFileAtomically(save, "5"));
+    EXPECT_EQ(engine::WriteFaults::writesSeen(), 1);
     engine::WriteFaults::clear();
     EXPECT_TRUE(fu().writeFileAtomically(save, "x"));
     EXPECT_EQ(dir.count(), 2u) << "no temporary file left behind";

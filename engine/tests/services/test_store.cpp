@@ -9,6 +9,7 @@
 #include "TempDir.h"
 #include "engine/FileUtils.h"
 #include "engine/UserDefault.h"
+#include "engine/WriteFaults.h"
 #include "services/KeyValueFile.h"
 
 using engine::FileUtils;
@@ -145,6 +146,22 @@ TEST_F(StoreTest, AFlushThatCannotWriteReportsFailure) {
     ud().setBoolForKey("isNewFood", true);
     EXPECT_FALSE(ud().flush());
     EXPECT_TRUE(log.contains("flush failed"));
+}
+
+TEST_F(StoreTest, AFailedFlushUndoesTheUnsavedChangesOnly) {
+    ud().setIntegerForKey("silverCoin", 2000);
+    ASSERT_TRUE(ud().flush());
+    ud().setIntegerForKey("silverCoin", 1990);
+    ud().setBoolForKey("isNewFood", true);
+    engine::WriteFaults::failWrites("UserDefault.kv.bak", 1);
+    EXPECT_FALSE(ud().flush());
+    EXPECT_EQ(ud().getIntegerForKey("silverCoin"), 2000) << "the store answers what its file holds";
+    EXPECT_FALSE(ud().getBoolForKey("isNewFood"));
+    ud().setIntegerForKey("silverCoin", 1980);
+    ASSERT_TRUE(ud().flush());
+    ud().reload();
+    EXPECT_EQ(ud().getIntegerForKey("silverCoin"), 1980);
+    EXPECT_FALSE(ud().getBoolForKey("isNewFood"));
 }
 
 TEST_F(StoreTest, TemporariesOfADeadWriterAreRemoved) {
