@@ -78,8 +78,9 @@ Outcome run(const fs::path& dataDir, const std::string& script, const fs::path& 
     std::ofstream(scriptPath) << script;
     const int watch = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
     ::inotify_add_watch(watch, outDir.c_str(), IN_CREATE | IN_MOVED_TO);
+    // Seeded: two builds that behave alike draw the same pictures.
     std::vector<std::string> args = {game(), "--data-dir", dataDir.string() + "/", "--headless", "--script",
-                                     scriptPath.string(), "--clock", kClock};
+                                     scriptPath.string(), "--clock", kClock, "--seed", "7"};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
