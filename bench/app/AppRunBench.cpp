@@ -1,10 +1,10 @@
 // The real game as whole processes, headless (each run on a fresh copy of a
 // prepared data directory):
 //   BM_StartAndQuit, a registered owner: boot_ms from the process start to
-//     the boot screen's first frame, yard_ms to the first yard frame (both
-//     taken when the frame is drawn, as its capture begins to be written),
-//     quit_ms from the yard's capture to the process gone (quit follows it),
-//     peak_MB the process's peak resident memory;
+//     the boot screen's first frame, yard_ms (another start) to the first
+//     yard frame (both taken when the frame is drawn, as its capture begins
+//     to be written), quit_ms from the yard's capture to the process gone
+//     (quit follows it), peak_MB the yard run's peak resident memory;
 //   BM_FullYardAndShops: a yard with six cats of six kinds, every shop
 //     opened once and each screen drawn: peak_MB.
 // QB_BENCH_GAME=path runs another build of the game (to compare two builds
@@ -184,25 +184,31 @@ void BM_StartAndQuit(benchmark::State& state) {
         return;
     }
     const fs::path out = outDir("start");
-    const std::string script =
-        "capture " + (out / "boot.png").string() + "\nwait 3.05\ncapture " + (out / "yard.png").string() + "\nquit\n";
+    // Two starts: the boot screen's first frame, and the yard's (its wait
+    // is the boot scene's 3 s of frames), so that neither waits for the
+    // other's picture to be written.
+    const std::string bootScript = "capture " + (out / "boot.png").string() + "\nquit\n";
+    const std::string yardScript = "wait 3.05\ncapture " + (out / "yard.png").string() + "\nquit\n";
     int n = 0;
     double boot = 0, yard = 0, quit = 0, peak = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        const fs::path data = freshCopy(registeredOwner(), n++);
+        const fs::path first = freshCopy(registeredOwner(), n++), second = freshCopy(registeredOwner(), n++);
         state.ResumeTiming();
-        const Outcome o = run(data, script, out);
+        const Outcome b = run(first, bootScript, out);
+        const Outcome y = run(second, yardScript, out);
         state.PauseTiming();
-        if (o.exitCode != 0 || !o.begun.count("boot.png") || !o.begun.count("yard.png") || !o.done.count("yard.png")) {
+        if (b.exitCode != 0 || y.exitCode != 0 || !b.begun.count("boot.png") || !y.begun.count("yard.png") ||
+            !y.done.count("yard.png")) {
             state.SkipWithError("the run did not reach the yard");
             break;
         }
-        boot = ms(o.start, o.begun.at("boot.png"));
-        yard = ms(o.start, o.begun.at("yard.png"));
-        quit = ms(o.done.at("yard.png"), o.exited);
-        peak = o.peakMB;
-        fs::remove_all(data);
+        boot = ms(b.start, b.begun.at("boot.png"));
+        yard = ms(y.start, y.begun.at("yard.png"));
+        quit = ms(y.done.at("yard.png"), y.exited);
+        peak = y.peakMB;
+        fs::remove_all(first);
+        fs::remove_all(second);
         state.ResumeTiming();
     }
     // One run per iteration: the repetitions give the spread.

@@ -28,40 +28,44 @@ bool readWhole(const std::string& path, std::vector<std::uint8_t>& out) {
     return ok;
 }
 
-int paeth(int a, int b, int c) {
-    const int p = a + b - c;
-    const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
-    if (pa <= pb && pa <= pc) return a;
-    return pb <= pc ? b : c;
+// The Paeth predictor: of left a, up b and up-left c, the one closest to
+// a + b - c (ties in that order).
+inline int paeth(int a, int b, int c) {
+    const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
+    return (pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c);
 }
 
-// Undoes the filter of one row in place (prior: the row above, unfiltered,
-// or null for the first).
-bool unfilter(int type, std::uint8_t* row, const std::uint8_t* prior, std::size_t n, int bpp) {
+// Undoes the filter of one row of n bytes in place (prior: the row above,
+// already unfiltered, or null for the first). Bpp bytes a pixel, known at
+// compile time so that the loops over a pixel's channels unroll.
+template <int Bpp>
+bool unfilter(int type, std::uint8_t* row, const std::uint8_t* prior, std::size_t n) {
     switch (type) {
     case 0: return true;
     case 1:
-        for (std::size_t i = static_cast<std::size_t>(bpp); i < n; ++i) row[i] = std::uint8_t(row[i] + row[i - bpp]);
+        for (std::size_t i = Bpp; i < n; ++i) row[i] = std::uint8_t(row[i] + row[i - Bpp]);
         return true;
     case 2:
         if (prior)
             for (std::size_t i = 0; i < n; ++i) row[i] = std::uint8_t(row[i] + prior[i]);
         return true;
     case 3:
-        for (std::size_t i = 0; i < n; ++i) {
-            const int left = i >= static_cast<std::size_t>(bpp) ? row[i - bpp] : 0;
-            const int up = prior ? prior[i] : 0;
-            row[i] = std::uint8_t(row[i] + ((left + up) >> 1));
+        if (!prior) {
+            for (std::size_t i = Bpp; i < n; ++i) row[i] = std::uint8_t(row[i] + (row[i - Bpp] >> 1));
+            return true;
         }
+        for (int k = 0; k < Bpp; ++k) row[k] = std::uint8_t(row[k] + (prior[k] >> 1));
+        for (std::size_t i = Bpp; i < n; ++i) row[i] = std::uint8_t(row[i] + ((row[i - Bpp] + prior[i]) >> 1));
         return true;
     case 4:
-        for (std::size_t i = 0; i < n; ++i) {
-            const bool hasLeft = i >= static_cast<std::size_t>(bpp);
-            const int left = hasLeft ? row[i - bpp] : 0;
-            const int up = prior ? prior[i] : 0;
-            const int upLeft = hasLeft && prior ? prior[i - bpp] : 0;
-            row[i] = std::uint8_t(row[i] + paeth(left, up, upLeft));
+        if (!prior) {  // up and up-left are 0: the left byte
+            for (std::size_t i = Bpp; i < n; ++i) row[i] = std::uint8_t(row[i] + row[i - Bpp]);
+            return true;
         }
+        for (int k = 0; k < Bpp; ++k) row[k] = std::uint8_t(row[k] + prior[k]);
+        for (std::size_t i = Bpp; i < n; i += Bpp)
+            for (int k = 0; k < Bpp; ++k)
+                row[i + k] = std::uint8_t(row[i + k] + paeth(row[i + k - Bpp], prior[i + k], prior[i + k - Bpp]));
         return true;
     default: return false;
     }
@@ -116,20 +120,23 @@ bool PngReader::decode(std::uint8_t* dst, int pitch, bool* opaque) const {
     for (const auto& c : idat_) zlib.insert(zlib.end(), file_.begin() + static_cast<std::ptrdiff_t>(c.first),
                                              file_.begin() + static_cast<std::ptrdiff_t>(c.first + c.second));
     const std::size_t rowBytes = static_cast<std::size_t>(width_) * static_cast<std::size_t>(channels_);
-    std::vector<std::uint8_t> raw((rowBytes + 1) * static_cast<std::size_t>(height_));
+    const std::size_t rawSize = (rowBytes + 1) * static_cast<std::size_t>(height_);
+    std::unique_ptr<std::uint8_t[]> raw(new std::uint8_t[rawSize]);  // filled by the inflate, not zeroed first
     std::unique_ptr<libdeflate_decompressor, decltype(&libdeflate_free_decompressor)> inflater(
         libdeflate_alloc_decompressor(), &libdeflate_free_decompressor);
     if (!inflater) return false;
     std::size_t got = 0;
-    if (libdeflate_zlib_decompress(inflater.get(), zlib.data(), zlib.size(), raw.data(), raw.size(), &got) !=
+    if (libdeflate_zlib_decompress(inflater.get(), zlib.data(), zlib.size(), raw.get(), rawSize, &got) !=
             LIBDEFLATE_SUCCESS ||
-        got != raw.size())
+        got != rawSize)
         return false;
     std::uint8_t alpha = 255;
     const std::uint8_t* prior = nullptr;
     for (int y = 0; y < height_; ++y) {
         std::uint8_t* row = &raw[static_cast<std::size_t>(y) * (rowBytes + 1)];
-        if (!unfilter(row[0], row + 1, prior, rowBytes, channels_)) return false;
+        const bool ok = channels_ == 4 ? unfilter<4>(row[0], row + 1, prior, rowBytes)
+                                       : unfilter<3>(row[0], row + 1, prior, rowBytes);
+        if (!ok) return false;
         const std::uint8_t* in = row + 1;
         prior = in;
         std::uint8_t* out = dst + static_cast<std::ptrdiff_t>(y) * pitch;
