@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <thread>
 
@@ -62,6 +63,16 @@ bool rasterisesOnCpu(SDL_Renderer* r) {
                     std::strstr(name, "Software Rasterizer"));
 }
 
+// Whether the system has a GPU to render on: a render node under /dev/dri
+// (every Linux GPU driver offers one). Without it OpenGL can only rasterise
+// on the CPU, and is not even started.
+bool hasRenderNode() {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec))
+        if (entry.path().filename().string().rfind("renderD", 0) == 0) return true;
+    return false;
+}
+
 } // namespace
 
 std::unique_ptr<Canvas> Canvas::forWindow(SDL_Window* window, bool vsync) {
@@ -71,20 +82,28 @@ std::unique_ptr<Canvas> Canvas::forWindow(SDL_Window* window, bool vsync) {
     Uint32 flags = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE;
     if (vsync) flags |= SDL_RENDERER_PRESENTVSYNC;
     const bool driverChosen = SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
-    // Should the driver turn out to be llvmpipe, which is given up below,
-    // its rasteriser threads would stay behind and wake for nothing: it
-    // starts none (other drivers do not read this).
-    if (!driverChosen) setenv("LP_NUM_THREADS", "0", 0);
-    SDL_Renderer* r = SDL_CreateRenderer(window, -1, flags);
-    bool software = false;
-    if (r != nullptr && !driverChosen && rasterisesOnCpu(r)) {
-        QB_LOGD("the OpenGL driver draws on the CPU; drawing in software");
-        SDL_DestroyRenderer(r);
-        r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
-        software = true;
+    SDL_Renderer* r = nullptr;
+    if (driverChosen || hasRenderNode()) {
+        // Should the driver turn out to be llvmpipe, which is given up
+        // below, its rasteriser threads would stay behind and wake for
+        // nothing: it starts none (other drivers do not read this).
+        if (!driverChosen) setenv("LP_NUM_THREADS", "0", 0);
+        r = SDL_CreateRenderer(window, -1, flags);
+        if (r == nullptr) {
+            QB_LOGW("no accelerated renderer (%s); drawing in software", SDL_GetError());
+        } else if (!driverChosen && rasterisesOnCpu(r)) {
+            QB_LOGD("the OpenGL driver draws on the CPU; drawing in software");
+            SDL_DestroyRenderer(r);
+            r = nullptr;
+        }
+    } else {
+        QB_LOGD("no GPU; drawing in software");
     }
+    bool software = false;
     if (r == nullptr) {
-        QB_LOGW("no accelerated renderer (%s); drawing in software", SDL_GetError());
+        // The window's own framebuffer, not one shown through OpenGL (which
+        // SDL would otherwise start to find out whether it could).
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
         software = true;
     }
