@@ -128,13 +128,17 @@ std::string DesktopPlatform::picturesDir() {
 bool DesktopPlatform::saveScreenShot(const std::string& path) {
     const std::string dir = picturesDir();
     if (!makeDirs(dir)) return false;
-    // Keep earlier pictures: the copy gets the save time in its name.
+    // Keep earlier pictures: the copy gets the save time in its name, and a
+    // number after it when a picture of the same name was saved that second.
     std::time_t now = engine::GameClock::instance().now();
     std::tm tm{};
     localtime_r(&now, &tm);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S-", &tm);
-    return copyFile(path, dir + stamp + baseName(path));
+    std::string target = dir + stamp + baseName(path);
+    for (int n = 2; engine::FileUtils::getInstance().isFileExist(target); ++n)
+        target = dir + stamp + std::to_string(n) + "-" + baseName(path);
+    return copyFile(path, target);
 }
 
 void DesktopPlatform::callSNSApp(const std::string& text, const std::string& snsName,

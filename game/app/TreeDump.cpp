@@ -56,7 +56,9 @@ std::string toJson(const engine::Node* root) {
         siblings.push_back(describe(info));
         open.push_back(&siblings.back());
     });
-    return top.dump(1);
+    // Texts come from anywhere (a ranking name is whatever the server sent):
+    // bytes that are not UTF-8 are written as U+FFFD instead of failing.
+    return top.dump(1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 bool writeJson(const engine::Node* root, const std::string& path) {

@@ -7,6 +7,7 @@
 #include "LoadingLayer.h"
 #include "ModalLayer.h"
 #include "MyErrorLayer.h"
+#include "SaveCheck.h"
 #include "SceneFlow.h"
 #include "TutorialLayer.h"
 #include "Ui.h"
@@ -15,7 +16,9 @@
 #include "engine/Action.h"
 #include "engine/AudioEngine.h"
 #include "engine/EditBox.h"
+#include "engine/FileUtils.h"
 #include "engine/Label.h"
+#include "engine/Log.h"
 #include "engine/Menu.h"
 #include "engine/MessageBox.h"
 #include "engine/Sprite.h"
@@ -64,10 +67,35 @@ bool IntroLayer::init() {
         addChild(title, -100, kTitle);
     }
 
+    // Damaged saves are dealt with before anything reads them; the player
+    // reads what was lost before the boot goes on.
+    notices_ = SaveCheck::run();
+    showNextNotice();
+    return true;
+}
+
+void IntroLayer::showNextNotice() {
+    if (notices_.empty()) {
+        proceed();
+        return;
+    }
+    const int code = notices_.front();
+    notices_.erase(notices_.begin());
+    if (auto* popup = MyErrorLayer::show(this, code, 0)) popup->setOnClose([this] { showNextNotice(); });
+}
+
+void IntroLayer::proceed() {
     if (!keys::get(keys::isPolicyOk)) popPolicy();
     else if (keys::get(keys::ownerNo) != 0) bootReturningOwner();
     else viewEnterForm();
-    return true;
+}
+
+bool IntroLayer::stored() {
+    if (keys::flush()) return true;
+    // The device refused the save: the player is told so, and starting over
+    // tries it again.
+    MyErrorLayer::show(this, MyErrorLayer::kStorageError, 1);
+    return false;
 }
 
 engine::EditBox* IntroLayer::nameBox() const { return getChildByTag<engine::EditBox>(kNameBox); }
@@ -141,7 +169,7 @@ void IntroLayer::pushPolicy(engine::Ref* sender) {
         return;
     }
     keys::set(keys::isPolicyOk, true);
-    keys::flush();
+    if (!stored()) return;
     // A returning owner who agrees now boots like any returning owner.
     if (keys::get(keys::ownerNo) == 0) viewEnterForm();
     else bootReturningOwner();
@@ -220,14 +248,19 @@ void IntroLayer::onRegistOwner(const online::RegistrationResult& result, const s
     // Failures leave the loading popup under the error popup, whose OK
     // button starts over.
     if (result.outcome != online::Outcome::Ok || result.ownerNo <= 0) {
-        MyErrorLayer::show(this, failureCode(result.outcome), 1);
+        MyErrorLayer::showRequestFailure(this, failureCode(result.outcome), 1);
         return;
     }
     // The owner exists for the game only once its catalogue is in place:
     // nothing is written when an import fails, so the next start registers
-    // again instead of running on a half-filled database.
+    // again instead of running on a half-filled database. A catalogue file
+    // that is missing or empty fails before anything is written.
+    if (!catalogueFilesPresent()) {
+        MyErrorLayer::show(this, MyErrorLayer::kNetworkError, 1);
+        return;
+    }
     if (!importCatalogue()) {
-        MyErrorLayer::show(this, 100, 1);
+        MyErrorLayer::show(this, MyErrorLayer::kStorageError, 1);
         return;
     }
     keys::set(keys::ownerNo, result.ownerNo);
@@ -252,6 +285,15 @@ bool IntroLayer::initItemDB() { return imported(catalogue::Catalogue::Item); }
 bool IntroLayer::initFacilityDB() { return imported(catalogue::Catalogue::Facility); }
 bool IntroLayer::initByteDB() { return imported(catalogue::Catalogue::Byte); }
 
+bool IntroLayer::catalogueFilesPresent() {
+    for (const auto& info : catalogue::all())
+        if (catalogue::rows(engine::FileUtils::getInstance().getStringFromFile(info.fileName)).empty()) {
+            QB_LOGE("catalogue: %s is missing or holds no data line", info.fileName);
+            return false;
+        }
+    return true;
+}
+
 bool IntroLayer::importCatalogue() {
     Util::init_app();
     // In order; the first failure stops the rest.
@@ -266,11 +308,18 @@ bool IntroLayer::updateCatalogue() {
     return true;
 }
 
+void IntroLayer::restoreCatalogue() {
+    Util::createTables();
+    // A failure is logged by the restore and tried again at the next start.
+    for (const auto& info : catalogue::all()) Util::restoreCatalogueFile(info.id);
+}
+
 // ---- returning owner
 
 void IntroLayer::bootReturningOwner() {
     showLoading();
     if (keys::get(keys::version) < kCatalogueVersion) updateCatalogue();
+    restoreCatalogue();
     timeCheck();
 }
 
@@ -284,7 +333,7 @@ void IntroLayer::onTimeCheck(const online::TimeCheckResult& result) {
         LoadingLayer::closeIn(this);
         // Maintenance: the player waits on the title until the next start.
         const bool refused = result.outcome == online::Outcome::Refused;
-        MyErrorLayer::show(this, failureCode(result.outcome), refused ? 0 : 1);
+        MyErrorLayer::showRequestFailure(this, failureCode(result.outcome), refused ? 0 : 1);
         return;
     }
     keys::set(keys::weather_no, result.weather);
@@ -292,7 +341,11 @@ void IntroLayer::onTimeCheck(const online::TimeCheckResult& result) {
         GrowthBeatManager::sendUserId(keys::get(keys::ownerNo));
         keys::set(keys::isGPIDSend, true);
     }
-    keys::flush();
+    if (!keys::flush()) {
+        LoadingLayer::closeIn(this);
+        stored();
+        return;
+    }
     const double d = Util::pastGmtTimeCheck(result.serverTime);
     if (d >= kClockTolerance || d <= -kClockTolerance) {
         LoadingLayer::closeIn(this);

@@ -5,6 +5,7 @@
 // scene follows; a returning player gets the catalogue update when it is due
 // and the server time check, after which the yard follows.
 #include <string>
+#include <vector>
 
 #include "Online.h"
 #include "engine/Node.h"
@@ -68,18 +69,32 @@ public:
     static bool initItemDB();
     static bool initFacilityDB();
     static bool initByteDB();
+    // Whether each of the six files is there with at least one data line.
+    static bool catalogueFilesPresent();
     // A fresh schema and all six catalogues, in order.
     static bool importCatalogue();
     // A returning owner's update when "version" is below 5: the cat kinds
     // and items again; "version" becomes 5 only when both imports worked.
     static bool updateCatalogue();
+    // A returning owner's catalogue table found empty or short is imported
+    // again, keeping every row and number there (Util::restoreCatalogueFile).
+    static void restoreCatalogue();
 
     engine::EditBox* nameBox() const;
 
 protected:
     bool init();
+    // The notices of the save check, one popup after the other, then proceed().
+    void showNextNotice();
+    // Terms, registration form or the road of a returning owner.
+    void proceed();
+    // Flushes the key-value store; when the device refuses, shows the
+    // storage error (OK starts over) and answers false.
+    bool stored();
     // The road of a returning owner: loading popup, update, time check.
     void bootReturningOwner();
     void showLoading();
     void handOver(bool toYard);
+
+    std::vector<int> notices_;
 };

@@ -1,5 +1,6 @@
 #include "MyErrorLayer.h"
 
+#include "Keys.h"
 #include "SceneFlow.h"
 #include "Util.h"
 #include "Ui.h"
@@ -26,9 +27,14 @@ std::array<std::string, 2> MyErrorLayer::ReErrorArr(int code) {
     case 102: return {"维护中", "非常抱歉，\n请等待结束。"};
     // The device refused a write (full storage, a folder that cannot be
     // written, a database held by another program): nothing was changed.
-    case 103: return {"无法保存", "游戏数据无法保存，\n本次操作已取消。\n请确认存储空间是否充足。"};
+    case 103: return {"无法保存", "游戏数据无法保存，操作已取消。\n请确认存储空间是否充足。"};
+    // Notices of the start: a damaged save was kept under another name and
+    // the game goes on with a fresh one.
+    case 104: return {"记录已损坏", "院子里的猫、来访记录、食物道具\n和相册已丢失，损坏文件已保留。"};
+    case 105: return {"主人资料已损坏", "主人名、小判和设定已丢失，\n请重新注册。损坏文件已保留。"};
+    case 106: return {"无法保存", "照片无法保存。\n请确认存储空间是否充足。"};
     // A departure's koban could not be saved: noted, they follow at the next start.
-    case 107: return {"无法保存", "小判暂时无法保存，\n将在下次启动时补发。\n请确认存储空间是否充足。"};
+    case 107: return {"无法保存", "小判暂未保存，下次启动时补发。\n请确认存储空间是否充足。"};
     default: return {"发生错误", "如果没有解决\n请进行咨询。"};
     }
 }
@@ -81,8 +87,11 @@ void MyErrorLayer::closePopup(engine::Ref* sender) {
     auto* node = dynamic_cast<engine::Node*>(sender);
     const bool restart = node && node->getTag() != 0;
     ui::playSe("button.mp3");
+    // Removing the popup may end it: what runs afterwards is held here.
+    const std::function<void()> onClose = std::move(onClose_);
     removeFromParent();
     if (restart) SceneFlow::goToBoot();
+    if (onClose) onClose();
 }
 
 MyErrorLayer* MyErrorLayer::show(engine::Node* parent, int code, int flag, int z, int tag) {
@@ -92,4 +101,9 @@ MyErrorLayer* MyErrorLayer::show(engine::Node* parent, int code, int flag, int z
     parent->addChild(layer, z, tag);
     layer->viewPopup(code, flag);
     return layer;
+}
+
+MyErrorLayer* MyErrorLayer::showRequestFailure(engine::Node* parent, int code, int flag) {
+    if (code == kNetworkError && !keys::flush()) code = kStorageError;
+    return show(parent, code, flag);
 }

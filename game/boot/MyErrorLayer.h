@@ -3,6 +3,7 @@
 // by a numeric code. The OK button's tag carries the restart flag: 0 only
 // closes the popup, anything else also starts over at the boot scene.
 #include <array>
+#include <functional>
 #include <string>
 
 #include "Wallet.h"
@@ -14,6 +15,9 @@ public:
     static constexpr int kFormTag = 996;     // tag and z of shop and form refusals
     static constexpr int kNetworkError = 100; // a request that got no valid reply
     static constexpr int kStorageError = Wallet::kNotStoredCode; // a save the device refused
+    static constexpr int kRecordsLost = 104;  // a damaged database was kept aside and made anew
+    static constexpr int kOwnerLost = 105;    // the key-value store was damaged beyond its copy
+    static constexpr int kPictureNotSaved = 106; // a picture for the album or the gallery
     static constexpr int kPaymentDeferred = 107; // koban noted, paid at the next start
 
     static MyErrorLayer* create();
@@ -24,10 +28,19 @@ public:
 
     void viewPopup(int code, int flag);
     void closePopup(engine::Ref* sender);
+    // Runs once the popup has been closed with OK (after the restart, if any).
+    void setOnClose(std::function<void()> onClose) { onClose_ = std::move(onClose); }
 
     // Creates the popup, adds it to parent with the tag and z, and shows it.
     static MyErrorLayer* show(engine::Node* parent, int code, int flag, int z = kReplyZ, int tag = -1);
+    // The same for a request to the game server that failed (code 100 or
+    // 102). A request that got no reply while this device cannot store
+    // anything either shows the storage error: a full device stops the
+    // embedded server too, and the storage is what the player can set right.
+    // Finding out writes the key-value store once more.
+    static MyErrorLayer* showRequestFailure(engine::Node* parent, int code, int flag);
 
 protected:
     bool init();
+    std::function<void()> onClose_;
 };

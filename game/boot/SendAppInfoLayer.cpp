@@ -48,10 +48,13 @@ void SendAppInfoLayer::http_getapplist() {
 
 void SendAppInfoLayer::onAppList(const online::AppListResult& result) {
     if (result.outcome == online::Outcome::TransportFailure) {
-        MyErrorLayer::show(this, 100, 1);
+        MyErrorLayer::showRequestFailure(this, MyErrorLayer::kNetworkError, 1);
         return;
     }
-    if (!result.skip) applyAppList(result.apps);
+    if (!result.skip && !applyAppList(result.apps)) {
+        MyErrorLayer::show(this, MyErrorLayer::kStorageError, 1);
+        return;
+    }
     leave();
 }
 
@@ -66,7 +69,7 @@ std::vector<std::string> SendAppInfoLayer::knownApps() {
     return known;
 }
 
-void SendAppInfoLayer::applyAppList(const std::vector<online::PromotedApp>& apps) {
+bool SendAppInfoLayer::applyAppList(const std::vector<online::PromotedApp>& apps) {
     std::string rewardAppId, rewardLimit;
     const std::string rewardPath = writable(kRewardFile);
     if (engine::FileUtils::getInstance().isFileExist(rewardPath)) {
@@ -97,9 +100,10 @@ void SendAppInfoLayer::applyAppList(const std::vector<online::PromotedApp>& apps
         if (!rewardAppId.empty() && app.appId == rewardAppId && Util::pastTimeCheck(rewardLimit) < 0)
             rewardFound = true;
     }
-    engine::writePlistFile(writable(kAppListFile), engine::Value(engine::ValueMap{{"listArray", engine::Value(found)}}));
+    const bool listed =
+        engine::writePlistFile(writable(kAppListFile), engine::Value(engine::ValueMap{{"listArray", engine::Value(found)}}));
     keys::set(keys::rewardcheck, rewardFound);
-    keys::flush();
+    return keys::flush() && listed;
 }
 
 void SendAppInfoLayer::leave() {

@@ -23,8 +23,8 @@ public:
     void onAppList(const online::AppListResult& result);
 
     // The list work alone (files, analytics, "rewardcheck"), for a reply that
-    // is a list to work through.
-    static void applyAppList(const std::vector<online::PromotedApp>& apps);
+    // is a list to work through. False when its files could not be stored.
+    static bool applyAppList(const std::vector<online::PromotedApp>& apps);
     // "listArray" of "applist.svd"; empty when there is no such file.
     static std::vector<std::string> knownApps();
 

@@ -13,19 +13,23 @@ const std::array<Info, 6> kInfo{{
      "INSERT INTO cat_about (cNo, name, rare, lifeSpan, satisfaction, silver_money, gold_money, eatable, "
      "eatable_time, charm_probability, stroke_like, only_items, play_like, matatabi, zukan_comment, weather) "
      "VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
-     16, false},
+     16, false, "cNo", nullptr},
     {Catalogue::Matatabi, "matatabi.csv", "matatabi_data",
-     "INSERT INTO matatabi_data (name, about, priceA, priceB, limitCount, charge) VALUES(?,?,?,?,?,?)", 6, true},
+     "INSERT INTO matatabi_data (name, about, priceA, priceB, limitCount, charge) VALUES(?,?,?,?,?,?)", 6, true, "no",
+     "INSERT INTO matatabi_data (no, name, about, priceA, priceB, limitCount, charge) VALUES(?,?,?,?,?,?,?)"},
     {Catalogue::Food, "food.csv", "food_about",
-     "INSERT INTO food_about (name, about, satisfaction, priceA, priceB) values(?,?,?,?,?)", 6, true},
+     "INSERT INTO food_about (name, about, satisfaction, priceA, priceB) values(?,?,?,?,?)", 6, true, "no",
+     "INSERT INTO food_about (no, name, about, satisfaction, priceA, priceB) values(?,?,?,?,?,?)"},
     {Catalogue::Item, "item.csv", "item_about",
      "INSERT INTO item_about (name, about, satisfaction, priceA, priceB, item_type, toughness, action_type, "
      "isExpand) values(?,?,?,?,?,?,?,?,?)",
-     11, false},
+     11, false, "no", nullptr},
     {Catalogue::Facility, "facility.csv", "facility_data",
-     "INSERT INTO facility_data (name, about, priceA, priceB) VALUES(?,?,?,?)", 5, true},
+     "INSERT INTO facility_data (name, about, priceA, priceB) VALUES(?,?,?,?)", 5, true, "no",
+     "INSERT INTO facility_data (no, name, about, priceA, priceB) VALUES(?,?,?,?,?)"},
     {Catalogue::Byte, "byte.csv", "byte_data",
-     "INSERT INTO byte_data (name, about, priceA, priceB, expectedValue) VALUES(?,?,?,?,?)", 5, true},
+     "INSERT INTO byte_data (name, about, priceA, priceB, expectedValue) VALUES(?,?,?,?,?)", 5, true, "no",
+     "INSERT INTO byte_data (no, name, about, priceA, priceB, expectedValue) VALUES(?,?,?,?,?,?)"},
 }};
 
 bool isBlankLine(const std::string& line) {

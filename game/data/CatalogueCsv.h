@@ -24,6 +24,9 @@
 //
 // Numbering: every catalogue entry but a cat kind is identified by its row
 // number, assigned in import order from 1, so lines must keep their order.
+//
+// A file without a single data line (missing, empty, unreadable, or LF line
+// ends) is a broken file: its import fails.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -41,6 +44,11 @@ struct Info {
     const char* insertSql;  // the row's INSERT, one '?' per bound value
     int highestField;       // highest field number the mapping reads
     bool importOnce;        // imported only into an empty table
+    // Putting missing rows back: the column that identifies a row ("cNo"
+    // for cat kinds, else the row number "no"), and for the tables imported
+    // once, the INSERT that puts a row at its number (bound first).
+    const char* identity;
+    const char* restoreSql;
 };
 
 const Info& info(Catalogue which);

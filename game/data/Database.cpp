@@ -1,7 +1,9 @@
 #include "data/Database.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -160,6 +162,53 @@ bool Transaction::commit() {
         return true;
     }
     return false;  // rolled back by the destructor
+}
+
+// ---- Start-up check ---------------------------------------------------------
+namespace {
+bool isDamage(int rc) {
+    const int primary = rc & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+} // namespace
+
+Health quickCheck() {
+    sqlite3* db = connection();
+    if (db == nullptr) return Health::Unknown;
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check;", -1, &st, nullptr);
+    bool fault = false;
+    if (rc == SQLITE_OK) {
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            const auto* finding = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+            if (finding != nullptr && std::strcmp(finding, "ok") == 0) continue;
+            fault = true;
+            QB_LOGW("database: quick check: %s", finding ? finding : "(no text)");
+        }
+    }
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE && rc != SQLITE_OK) {
+        QB_LOGW("database: quick check stopped: %s", sqlite3_errstr(rc));
+        return isDamage(rc) ? Health::Damaged : Health::Unknown;
+    }
+    return fault ? Health::Damaged : Health::Sound;
+}
+
+std::string moveAside() {
+    // Whatever the log holds belongs to the damaged copy, not the file.
+    if (g_conn.db != nullptr) sqlite3_db_config(g_conn.db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    closeNow();
+    const std::string path = databasePath();
+    const std::string aside = engine::FileUtils::getInstance().moveAsideDamaged(path);
+    if (aside.empty()) return {};
+    // A log left beside the fresh file would be read into it: never keep it there.
+    if (::rename((path + "-wal").c_str(), (aside + "-wal").c_str()) != 0 && errno != ENOENT) {
+        QB_LOGW("database: cannot keep the log of %s (%s)", path.c_str(), std::strerror(errno));
+        ::unlink((path + "-wal").c_str());
+    }
+    ::unlink((path + "-shm").c_str()); // an index of the log, rebuilt whenever needed
+    QB_LOGW("database: %s was damaged; kept as %s", path.c_str(), aside.c_str());
+    return aside;
 }
 
 // ---- Statements -----------------------------------------------------------

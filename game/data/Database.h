@@ -78,4 +78,15 @@ private:
     bool active_ = false;
 };
 
+// SQLite's quick check of the database file. Damaged: SQLite calls the file
+// no database or corrupt, or the check reports a fault. Unknown: it could not
+// be looked at (cannot be opened, busy, an I/O error).
+enum class Health { Sound, Damaged, Unknown };
+Health quickCheck();
+// Closes the connection without folding its write-ahead log into the file,
+// then moves the file aside under a dated name, the log beside it as
+// "<new name>-wal" (where SQLite looks for it when the copy is opened). The
+// new name, or "" when the file could not be moved.
+std::string moveAside();
+
 } // namespace dbdetail

@@ -39,10 +39,28 @@ public:
     // Drops the cat and item catalogues and creates every missing table;
     // play records and the other catalogues are kept.
     static void init_app();
+    // Creates every missing table; nothing is dropped.
+    static void createTables();
 
     // Closes the connection; the next operation opens it again. For a clean
     // shutdown, before fork(), and for tests that simulate a restart.
     static void closeDatabase();
+
+    // ---- Start-up check ------------------------------------------------
+    // Quillbrook.db as the start finds it, looked at before anything writes
+    // to it. Missing: no file (a fresh start). Empty: zero-length, or a
+    // database without a single table. Damaged: SQLite's quick check calls
+    // it no database or finds a fault in it. A file that cannot be opened or
+    // read just now (held by another program, a folder that cannot be read)
+    // is Unknown, never called damaged.
+    enum class DatabaseState { Sound, Missing, Empty, Damaged, Unknown };
+    static DatabaseState checkDatabase();
+    // Whether the database holds any table (a registered owner's always does).
+    static bool hasTables();
+    // Closes the database and moves the file, with its write-ahead log, to
+    // "Quillbrook.db.damaged-YYYYMMDD-HHMMSS"; the next operation creates a
+    // fresh, empty one. The new name, or "" when it could not be moved.
+    static std::string moveDatabaseAside();
 
     // ---- Catalogue import ---------------------------------------------
     // One row each, from the field list of one data line (catalogue::rows).
@@ -60,12 +78,22 @@ public:
     // items are appended (init_app empties them first); catnip, food,
     // facility and job rows are imported only into an empty table, so a
     // repeated registration never duplicates them and their numbers stay put.
-    // Returns the rows inserted, 0 when nothing was due, -1 when the database
-    // failed (nothing written).
+    // Returns the rows inserted, 0 when nothing was due, -1 when the text
+    // holds no data line or the database failed (nothing written).
     static int importCatalogueText(catalogue::Catalogue which, const std::string& text);
     // Same, reading the file (catalogue::fileName) from the resources; a
-    // missing file imports nothing.
+    // missing or unreadable file fails like an empty one.
     static int importCatalogueFile(catalogue::Catalogue which);
+    // Puts back what a table found empty or short lacks of its file, in one
+    // transaction. The cat kinds (by cNo) and items (by number), which hold
+    // nothing of the player's, are read in again whole, as a first import
+    // would; catnip, food, facility and job rows that are missing are put in
+    // at their own numbers, and the rows there stay untouched (a bought
+    // facility, a catnip's charge, a running job). Every number stays put.
+    // Returns the rows written (0 when nothing was missing), -1 as for the
+    // import.
+    static int restoreCatalogueText(catalogue::Catalogue which, const std::string& text);
+    static int restoreCatalogueFile(catalogue::Catalogue which);
 
     // ---- Catalogue getters --------------------------------------------
     // 15: name, rare, lifeSpan, satisfaction, silver_money, gold_money,

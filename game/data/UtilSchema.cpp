@@ -1,4 +1,8 @@
 // Util: the schema and the catalogue (import and getters).
+#include <sys/stat.h>
+
+#include <cerrno>
+
 #include "data/Database.h"
 #include "data/Util.h"
 #include "engine/FileUtils.h"
@@ -36,8 +40,8 @@ const char* const kCreates[] = {
     "scale REAL);",
 };
 
-void bindAll(Statement& st, const std::vector<catalogue::Value>& values) {
-    int index = 1;
+// Binds the values in order from parameter `index` on.
+void bindAll(Statement& st, const std::vector<catalogue::Value>& values, int index = 1) {
     for (const auto& v : values) {
         if (const auto* n = std::get_if<std::int32_t>(&v)) st.bind(index, *n);
         else st.bind(index, std::get<std::string>(v));
@@ -54,6 +58,44 @@ bool insertRow(catalogue::Catalogue which, const std::vector<std::string>& field
     if (!st.ok()) return false;
     bindAll(st, values);
     return st.run();
+}
+
+// Inserts every row in file order; -1 once goOn says the transaction is gone.
+template <typename GoOn>
+int insertAll(catalogue::Catalogue which, const std::vector<std::vector<std::string>>& rows, const GoOn& goOn) {
+    int inserted = 0;
+    for (const auto& row : rows) {
+        if (insertRow(which, row)) ++inserted;
+        if (!goOn()) return -1;
+    }
+    return inserted;
+}
+
+// The data rows of a catalogue text; none (logged) for a broken file.
+std::vector<std::vector<std::string>> dataRows(const catalogue::Info& info, const std::string& text) {
+    auto rows = catalogue::rows(text);
+    if (rows.empty()) QB_LOGW("%s holds no data line: a broken file, nothing read from it", info.fileName);
+    return rows;
+}
+
+// Runs fill inside one immediate transaction, so either all of its rows go
+// in or none. fill returns the rows inserted or -1; with -1, or when the
+// database ended the transaction itself (an I/O error), nothing is kept.
+template <typename Fill>
+int inTransaction(const catalogue::Info& info, Fill fill) {
+    sqlite3* db = dbdetail::connection();
+    if (db == nullptr) return -1;
+    dbdetail::Transaction transaction;
+    if (!transaction.ok()) return -1;
+    const int inserted = fill([db, &info] {
+        // A failing row (e.g. a duplicate cNo) is dropped on its own; an
+        // error that ended the whole transaction ends the import.
+        if (!sqlite3_get_autocommit(db)) return true;
+        QB_LOGW("import of %s abandoned: %s", info.fileName, sqlite3_errmsg(db));
+        return false;
+    });
+    if (inserted < 0 || sqlite3_get_autocommit(db) || !transaction.commit()) return -1;
+    return inserted;
 }
 
 Util::Row fixedRow(const char* sql, int bindValue, std::size_t width) {
@@ -98,8 +140,36 @@ void Util::closeDatabase() { dbdetail::closeConnection(); }
 void Util::init_app() {
     createTable("DROP TABLE cat_about;");
     createTable("DROP TABLE item_about;");
+    createTables();
+}
+
+void Util::createTables() {
     for (const char* sql : kCreates) createTable(sql);
 }
+
+// ---- Start-up check ---------------------------------------------------------
+
+Util::DatabaseState Util::checkDatabase() {
+    // Opening a file writes its header, so what is not there, or zero-length,
+    // is found before the connection touches it.
+    struct stat st{};
+    if (::stat(dbdetail::databasePath().c_str(), &st) != 0)
+        return errno == ENOENT ? DatabaseState::Missing : DatabaseState::Unknown;
+    if (st.st_size == 0) return DatabaseState::Empty;
+    switch (dbdetail::quickCheck()) {
+    case dbdetail::Health::Sound: return hasTables() ? DatabaseState::Sound : DatabaseState::Empty;
+    case dbdetail::Health::Damaged: return DatabaseState::Damaged;
+    case dbdetail::Health::Unknown: break;
+    }
+    return DatabaseState::Unknown;
+}
+
+bool Util::hasTables() {
+    Statement st("SELECT count(*) FROM sqlite_master WHERE type='table'");
+    return st.ok() && st.step() == SQLITE_ROW && st.integer(0) > 0;
+}
+
+std::string Util::moveDatabaseAside() { return dbdetail::moveAside(); }
 
 // ---- Import -------------------------------------------------------------------
 
@@ -112,44 +182,79 @@ void Util::regByteAbout(const std::vector<std::string>& fields) { insertRow(cata
 
 int Util::importCatalogueText(catalogue::Catalogue which, const std::string& text) {
     const auto& info = catalogue::info(which);
-    auto rows = catalogue::rows(text);
-    sqlite3* db = dbdetail::connection();
-    if (db == nullptr) return -1;
-    if (!dbdetail::exec("BEGIN IMMEDIATE;")) return -1;
-    auto abandon = [] {
-        dbdetail::exec("ROLLBACK;");
-        return -1;
-    };
-    if (info.importOnce) {
-        int existing = -1;
-        {
-            std::string count = std::string("SELECT count(*) FROM ") + info.table;
+    const auto rows = dataRows(info, text);
+    if (rows.empty()) return -1;
+    return inTransaction(info, [&](const auto& goOn) {
+        if (info.importOnce) {
+            const std::string count = std::string("SELECT count(*) FROM ") + info.table;
             Statement st(count.c_str());
-            if (st.ok() && st.step() == SQLITE_ROW) existing = st.integer(0);
+            if (!st.ok() || st.step() != SQLITE_ROW) return -1;
+            if (st.integer(0) > 0) return 0; // imported before: keep its numbering
         }
-        if (existing < 0) return abandon();
-        if (existing > 0) {
-            dbdetail::exec("COMMIT;");
-            return 0; // imported before: keep its numbering
-        }
-    }
-    int inserted = 0;
-    for (const auto& row : rows) {
-        if (insertRow(which, row)) ++inserted;
-        // A failing row (e.g. a duplicate cNo) is dropped on its own; an I/O
-        // error that ended the whole transaction ends the import.
-        if (sqlite3_get_autocommit(db)) {
-            QB_LOGW("import of %s abandoned: %s", info.fileName, sqlite3_errmsg(db));
-            return -1;
-        }
-    }
-    if (!dbdetail::exec("COMMIT;")) return abandon();
-    return inserted;
+        return insertAll(which, rows, goOn);
+    });
 }
 
 int Util::importCatalogueFile(catalogue::Catalogue which) {
     std::string text = engine::FileUtils::getInstance().getStringFromFile(catalogue::info(which).fileName);
     return importCatalogueText(which, text);
+}
+
+int Util::restoreCatalogueText(catalogue::Catalogue which, const std::string& text) {
+    const auto& info = catalogue::info(which);
+    const auto rows = dataRows(info, text);
+    if (rows.empty()) return -1;
+    // The rows the table lacks, found by reading only, so a sound catalogue
+    // costs no write at all.
+    const std::string present = std::string("SELECT 1 FROM ") + info.table + " WHERE " + info.identity + "=?";
+    const bool byNumber = which != catalogue::Catalogue::CatKinds;
+    struct Missing {
+        std::int32_t id;
+        std::vector<catalogue::Value> values;
+    };
+    std::vector<Missing> missing;
+    std::int32_t number = 0;
+    for (const auto& row : rows) {
+        auto values = catalogue::insertValues(which, row);
+        if (values.empty()) continue; // skipped on purpose: takes no number
+        const std::int32_t id = byNumber ? ++number : std::get<std::int32_t>(values.front());
+        Statement st(present.c_str());
+        if (!st.ok()) return -1;
+        st.bind(1, id);
+        const int rc = st.step();
+        if (rc == SQLITE_ROW) continue;
+        if (rc != SQLITE_DONE) return -1;
+        missing.push_back({id, std::move(values)});
+    }
+    if (missing.empty()) return 0;
+    const int restored = inTransaction(info, [&](const auto& goOn) {
+        if (!info.importOnce) {
+            // Cat kinds and items hold nothing of the player's: the whole
+            // table is read in again, in file order, so the catalogue's order
+            // and the item numbers come out exactly as at the first import.
+            const std::string clear = std::string("DELETE FROM ") + info.table + ";";
+            const std::string restart = std::string("DELETE FROM sqlite_sequence WHERE name='") + info.table + "';";
+            if (!dbdetail::exec(clear.c_str()) || !dbdetail::exec(restart.c_str())) return -1;
+            return insertAll(which, rows, goOn);
+        }
+        int inserted = 0;
+        for (const auto& row : missing) {
+            Statement st(info.restoreSql);
+            if (!st.ok()) return -1;
+            st.bind(1, row.id);
+            bindAll(st, row.values, 2);
+            if (st.run()) ++inserted;
+            if (!goOn()) return -1;
+        }
+        return inserted;
+    });
+    QB_LOGW("%s: its table lacked %zu rows; %d rows written", info.fileName, missing.size(), restored);
+    return restored;
+}
+
+int Util::restoreCatalogueFile(catalogue::Catalogue which) {
+    std::string text = engine::FileUtils::getInstance().getStringFromFile(catalogue::info(which).fileName);
+    return restoreCatalogueText(which, text);
 }
 
 // ---- Catalogue getters ----------------------------------------------------------

@@ -5,12 +5,14 @@
 
 #include "AppPlatform.h"
 #include "CameraLayer.h"
+#include "MyErrorLayer.h"
 #include "Ui.h"
 #include "Util.h"
 #include "engine/Director.h"
 #include "engine/Event.h"
 #include "engine/FileUtils.h"
 #include "engine/Label.h"
+#include "engine/Log.h"
 #include "engine/Menu.h"
 #include "engine/MessageBox.h"
 #include "engine/Sprite.h"
@@ -24,14 +26,11 @@ engine::Menu* menuOf(const std::vector<engine::MenuItem*>& items) {
     return engine::Menu::createWithArray(present);
 }
 
-std::string writable() { return engine::FileUtils::getInstance().getWritablePath(); }
-
 // The picture file of a row, shown at its base size whatever the viewfinder
 // scale it was taken at; nullptr when the file is gone.
 engine::Sprite* picture(const std::string& imgname, const std::string& scale, float extra) {
-    if (imgname.empty()) return nullptr;
-    const std::string path = writable() + imgname;
-    if (!engine::FileUtils::getInstance().isFileExist(path)) return nullptr;
+    const std::string path = AlbumLayer::picturePath(imgname);
+    if (path.empty() || !engine::FileUtils::getInstance().isFileExist(path)) return nullptr;
     auto* sprite = engine::Sprite::create(path);
     if (!sprite) return nullptr;
     double s = std::atof(scale.c_str());
@@ -46,6 +45,17 @@ int tagOf(engine::Ref* sender) {
 }
 
 } // namespace
+
+std::string AlbumLayer::picturePath(const std::string& imgname) {
+    const std::size_t digits = imgname.size() >= 4 ? imgname.size() - 4 : 0;
+    bool ok = digits > 0 && imgname.compare(digits, 4, ".png") == 0;
+    for (std::size_t i = 0; ok && i < digits; ++i) ok = imgname[i] >= '0' && imgname[i] <= '9';
+    if (!ok) {
+        QB_LOGW("album: skipping a picture row naming \"%s\"", imgname.c_str());
+        return {};
+    }
+    return engine::FileUtils::getInstance().getWritablePath() + imgname;
+}
 
 AlbumLayer* AlbumLayer::create() {
     auto* layer = new AlbumLayer();
@@ -100,7 +110,10 @@ void AlbumLayer::buildPage() {
     addChild(bookSprite, 22, kBook);
     const engine::Size bs = bookSprite->getContentSize();
 
-    const Util::Rows rows = Util::getImgList(page_);
+    // Rows that name no album picture are left out of the page.
+    Util::Rows rows;
+    for (auto& row : Util::getImgList(page_))
+        if (row.size() >= 3 && !picturePath(row[1]).empty()) rows.push_back(std::move(row));
     const int count = Util::getImgNum();
     pageCount_ = (count + kPerPage - 1) / kPerPage;
 
@@ -108,7 +121,7 @@ void AlbumLayer::buildPage() {
         const float column = k % 2 == 0 ? -60.0f : 60.0f;
         const float row = k < 2 ? 100.0f : k < 4 ? 0.0f : -100.0f;
         const float x = bs.width / 2 + column;
-        if (k < static_cast<int>(rows.size()) && rows[k].size() >= 3) {
+        if (k < static_cast<int>(rows.size())) {
             const Util::Row& r = rows[k];
             auto* frame = ui::sprite("camera03.png");
             if (!frame) continue;
@@ -182,7 +195,7 @@ void AlbumLayer::makePopup(int listno) {
     popupOpen_ = true;
     selected_ = listno;
     const Util::Row row = Util::getImgInfo(listno);
-    picturePath_ = row.size() >= 3 && !row[1].empty() ? writable() + row[1] : std::string();
+    picturePath_ = row.size() >= 3 ? picturePath(row[1]) : std::string();
 
     const engine::Size size = getContentSize();
     auto* frame = ui::sprite("camera03.png");
@@ -240,7 +253,10 @@ void AlbumLayer::pushSNSBtn(engine::Ref* sender) {
 }
 
 void AlbumLayer::pushSaveBtn(engine::Ref*) {
-    if (AppPlatform::saveScreenShot(picturePath_)) engine::messageBox("截屏", "已经保存至相册中。");
+    if (!picturePath_.empty() && AppPlatform::saveScreenShot(picturePath_))
+        engine::messageBox("截屏", "已经保存至相册中。");
+    else
+        MyErrorLayer::show(this, MyErrorLayer::kPictureNotSaved, 0);
 }
 
 void AlbumLayer::pushImgDelCheckBtn(engine::Ref*) {
@@ -273,9 +289,13 @@ void AlbumLayer::pushImgDelBtn(engine::Ref*) {
     ui::playSe("button.mp3");
     if (selected_ != 0) {
         const Util::Row row = Util::getImgInfo(selected_);
-        Util::delImgList(selected_);
         // The row goes first; a file that cannot be removed is left behind.
-        if (row.size() >= 3 && !row[1].empty()) engine::FileUtils::getInstance().removeFile(writable() + row[1]);
+        // While the row stays (the database refused), so does its file.
+        if (!Util::delImgList(selected_)) {
+            MyErrorLayer::show(this, MyErrorLayer::kStorageError, 0);
+        } else if (const std::string path = row.size() >= 3 ? picturePath(row[1]) : std::string(); !path.empty()) {
+            engine::FileUtils::getInstance().removeFile(path);
+        }
     }
     removeChildByTag(kFrame);
     removeChildByTag(kPanel);

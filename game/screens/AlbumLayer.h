@@ -34,6 +34,11 @@ public:
     static constexpr int kNo = 30031;
     static constexpr int kPerPage = 6;
 
+    // The file of an album picture. Only names of digits + ".png" (what
+    // camera mode writes) count, so a row can only ever name a file directly
+    // in the writable directory; any other name gives "" and is logged.
+    static std::string picturePath(const std::string& imgname);
+
     static AlbumLayer* create();
     const char* className() const override { return "AlbumLayer"; }
 

@@ -10,6 +10,7 @@
 #include "MyErrorLayer.h"
 #include "Ui.h"
 #include "Wallet.h"
+#include "rules/JobRules.h"
 #include "engine/Director.h"
 #include "engine/Event.h"
 #include "engine/Label.h"
@@ -59,8 +60,7 @@ bool ByteLayer::init() {
     setOpacity(0);
     setContentSize(ui::visibleSize());
     rows_ = Util::getAllByteAbout();
-    for (const auto& r : rows_)
-        if (toInt(r, kColIsUse) != 0) runningJob_ = toInt(r, kColNo);
+    if (const Util::Row* running = runningRow(rows_)) runningJob_ = toInt(*running, kColNo);
     hours_ = kDefaultHours;
 
     auto* listener = engine::EventListenerTouchOneByOne::create();
@@ -264,23 +264,11 @@ void ByteLayer::workStart(engine::Ref* sender) {
 std::array<int, 4> ByteLayer::calPayment(int j) const {
     const Util::Row* r = row(j);
     if (!r) return {0, 0, 0, 0};
-    const int priceA = toInt(*r, kColPriceA), expected = toInt(*r, kColExpected);
     const std::string start = col(*r, kColStart);
-    const double planned = Util::pastTimeCheck2Days(start, col(*r, kColEnd));
-    const double elapsed = Util::pastTimeCheck2Days(start, Util::nowDateStr());
-    if (elapsed >= planned) {
-        const int hours = static_cast<int>(planned / 3600);
-        return {expected * hours, priceA * hours, hours, 0};
-    }
-    long long s = static_cast<long long>(elapsed);
-    if (s < 0) s = 0;  // a clock set back before the start counts no time
-    s -= s % 60;
-    const int minutes = static_cast<int>((s / 60) % 60);
-    const int hours = static_cast<int>(((s - minutes * 60LL) / 3600) % 3600);
-    // Whole-minute fractions of an hour, floored, in integers.
-    const int price = priceA * hours + priceA * minutes / 60;
-    const int satisfaction = expected * hours + expected * minutes / 60;
-    return {satisfaction, price, hours, minutes};
+    const rules::JobPay pay =
+        rules::jobPay(toInt(*r, kColPriceA), toInt(*r, kColExpected), Util::pastTimeCheck2Days(start, col(*r, kColEnd)),
+                      Util::pastTimeCheck2Days(start, Util::nowDateStr()));
+    return {pay.satisfaction, pay.price, pay.hours, pay.minutes};
 }
 
 void ByteLayer::addJobPopup(int j, const std::array<int, 4>& pay, bool ended) {
@@ -347,24 +335,20 @@ void ByteLayer::pushCalByteBtn(engine::Ref* sender) {
 
 // ---- settlement
 
-int ByteLayer::rewardFor(int s, int rare, int j) {
-    // Hundredths, so that the truncation is exact.
-    static constexpr int kFactor[4][4] = {
-        {88, 83, 78, 71},
-        {75, 69, 63, 54},
-        {63, 56, 47, 36},
-        {50, 42, 31, 18},
-    };
-    if (rare < 2 || rare > 5 || j < 1 || j > 4) return s;
-    return static_cast<int>(static_cast<long long>(s) * kFactor[rare - 2][j - 1] / 100);
+
+const Util::Row* ByteLayer::runningRow(const Util::Rows& rows) {
+    for (const auto& r : rows)
+        if (toInt(r, kColIsUse) != 0) return &r;
+    return nullptr;
 }
 
 void ByteLayer::endByteView(int j) {
     runningJob_ = 0;
     for (int t = kRunningMark; t <= kRunningMark + 4; ++t) removeChildByTag(t);
     const Util::Row* r = row(j);
-    // Settled already, or nothing to settle: the screen goes.
-    if (!r || toInt(*r, kColIsUse) == 0 || toInt(*r, kColExpected) == 0) {
+    // Settled already: the screen goes. A job that promises no satisfaction
+    // still ends and is paid by the same rule (which may give nothing).
+    if (!r || toInt(*r, kColIsUse) == 0) {
         removeFromParent();
         return;
     }
@@ -376,7 +360,7 @@ void ByteLayer::endByteView(int j) {
         const Util::Row kind = Util::getAbout(toInt(cat, 5));
         const int rare = toInt(kind, 1), target = toInt(kind, 3);
         if (toInt(cat, 9) >= target) continue;
-        const int amount = rewardFor(pay[0], rare, j);
+        const int amount = rules::jobReward(pay[0], rare, j);
         const double stay = Util::pastTimeCheck(col(cat, 2));
         int add = amount;
         if (stay <= jobTime) add = jobTime > 0 ? static_cast<int>(std::floor(amount * stay / jobTime)) : 0;

@@ -51,7 +51,10 @@ public:
     static int hoursAt(int x);
     // The share of a job's satisfaction s that a cat of rarity rare gets
     // from job j.
-    static int rewardFor(int s, int rare, int j);
+
+    // The running job: the first row in table order marked in use (the
+    // screen, the yard's notice and the settlement all mean this one).
+    static const Util::Row* runningRow(const Util::Rows& rows);
     // Moves the knob (and the fill, the hours and the total) to a touch at x.
     void moveSlider(float x);
 

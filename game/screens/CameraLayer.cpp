@@ -273,6 +273,7 @@ void CameraLayer::saveScreenShot(float) {
         engine::Director::getInstance()->getTextureCache()->removeTextureForKey(path);
         capturing_ = false;
         if (!ok) {  // nothing was written: back to aiming
+            showPictureNotSaved();
             pushCloseBtn(nullptr);
             return;
         }
@@ -280,7 +281,7 @@ void CameraLayer::saveScreenShot(float) {
             viewPreview(path);
             return;
         }
-        if (AppPlatform::saveScreenShot(path)) engine::messageBox("截屏", "已经保存至相册中。");
+        exportToGallery(path);
         pushCloseBtn(nullptr);
     };
     const engine::Color4B clear{randomChannel(), randomChannel(), randomChannel(), randomChannel()};
@@ -312,6 +313,7 @@ void CameraLayer::saveScreenShot(float) {
     }
     if (!taken && !alive.expired()) {
         capturing_ = false;
+        showPictureNotSaved();
         pushCloseBtn(nullptr);
     }
 }
@@ -383,29 +385,54 @@ void CameraLayer::pushSaveSpriteImgBtn(engine::Ref*) {
     auto* picture = engine::Sprite::create(writable() + kCaptureFile);
     auto* target = engine::RenderTexture::create(static_cast<int>(std::lround(crop.size.width)),
                                                  static_cast<int>(std::lround(crop.size.height)));
-    if (!picture || !target) return;
+    if (!picture || !target) {
+        showPictureNotSaved();
+        return;
+    }
     picture->setTextureRect(crop);
     picture->setPosition(crop.size.width / 2, crop.size.height / 2);
     std::weak_ptr<const void> alive = lifeToken();
     savingAlbum_ = true;
+    // A picture that could not be stored leaves the question open: "yes"
+    // tries again once there is room, "no" goes back to aiming.
     const bool taken = target->captureToFile(picture, out, [this, alive, out](bool ok) {
         if (alive.expired()) return;
         savingAlbum_ = false;
         if (ok) viewSaved(out);
+        else showPictureNotSaved();
     });
-    if (!taken) savingAlbum_ = false;
+    if (!taken) {
+        savingAlbum_ = false;
+        showPictureNotSaved();
+    }
+}
+
+void CameraLayer::showPictureNotSaved() { MyErrorLayer::show(this, MyErrorLayer::kPictureNotSaved, 0); }
+
+void CameraLayer::exportToGallery(const std::string& path) {
+    if (!path.empty() && AppPlatform::saveScreenShot(path)) engine::messageBox("截屏", "已经保存至相册中。");
+    else showPictureNotSaved();
 }
 
 void CameraLayer::viewSaved(const std::string& path) {
-    albumPicturePath_ = path;
     auto* panel = dialog();
-    if (!panel) return;
+    if (!panel) {
+        albumPicturePath_ = path;
+        return;
+    }
+    // The album knows a picture only by its row: without it the file would
+    // be a stray, so it goes again and the player hears why.
+    if (!Util::regImgList(albumFileName_, shotScale_)) {
+        engine::FileUtils::getInstance().removeFile(path);
+        showPictureNotSaved();
+        return;
+    }
+    albumPicturePath_ = path;
     if (tutorialRunning()) {
         showTutorial(35);
         keys::set(keys::isCameraTutorial, true);
         keys::flush();
     }
-    Util::regImgList(albumFileName_, shotScale_);
     const engine::Size ds = panel->getContentSize();
     if (auto* message = panel->getChildByTag<engine::Label>(kMessage)) {
         message->setString("已保存至相册。");
@@ -451,9 +478,7 @@ void CameraLayer::pushSNSBtn(engine::Ref* sender) {
     AppPlatform::callSNSApp(shareMessage(tag), shareNetwork(tag), albumPicturePath_);
 }
 
-void CameraLayer::pushSaveBtn(engine::Ref*) {
-    if (AppPlatform::saveScreenShot(albumPicturePath_)) engine::messageBox("截屏", "已经保存至相册中。");
-}
+void CameraLayer::pushSaveBtn(engine::Ref*) { exportToGallery(albumPicturePath_); }
 
 void CameraLayer::pushCloseBtn(engine::Ref*) {
     albumPicturePath_.clear();

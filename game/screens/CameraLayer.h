@@ -71,6 +71,10 @@ protected:
     bool tutorialRunning() const;
     void viewPreview(const std::string& capturePath);
     void viewSaved(const std::string& path);
+    // The gallery copy of a picture file, and the popup when a picture
+    // could not be written or copied.
+    void exportToGallery(const std::string& path);
+    void showPictureNotSaved();
     engine::Node* dialog() const { return getChildByTag(kDialog); }
 
     engine::RefPtr<engine::Node> captureNode_;

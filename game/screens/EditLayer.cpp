@@ -201,11 +201,16 @@ void EditLayer::http_ChangeOwner(const std::string& name) {
 void EditLayer::onChangeOwner(const online::NameChangeResult& result, const std::string& name) {
     if (result.outcome != online::Outcome::Ok) {
         // The OK button starts over at the boot scene.
-        MyErrorLayer::show(this, online::errorCode(result.outcome), 1);
+        MyErrorLayer::showRequestFailure(this, online::errorCode(result.outcome), 1);
         return;
     }
     keys::set(keys::owner, name);
-    keys::flush();
+    if (!keys::flush()) {
+        // The server took the name but this device could not store it (the
+        // store keeps the old one).
+        MyErrorLayer::show(this, MyErrorLayer::kStorageError, 1);
+        return;
+    }
     scheduleOnce(
         [this](float) {
             LoadingLayer::closeIn(this);

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "GameLayer.h"
+#include "rules/CatRules.h"
 #include "Keys.h"
 #include "Ui.h"
 #include "Util.h"
@@ -158,7 +158,7 @@ void StatusLayer::viewPopup(int no) {
         addChild(bar, 24);
     };
     // The same hunger value the cats go by, computed from the record alone.
-    const double v = GameLayer::hungerValueOf((*cat)[4], std::atoi(about[7].c_str()));
+    const double v = rules::hungerValueOf((*cat)[4], std::atoi(about[7].c_str()));
     gauge(kAppetiteFrame, h / 2 - 58, static_cast<float>(v), appetiteColour(v));
     const float r = Util::satisfactionGauge(std::atoi((*cat)[9].c_str()), std::atoi(about[3].c_str()), allEaten);
     gauge(kSatisfactionFrame, h / 2 - 78, r, r >= 1 ? kYellow : kBrown);

@@ -6,6 +6,7 @@
 
 #include "AlbumLayer.h"
 #include "MenuFixture.h"
+#include "MyErrorLayer.h"
 #include "PlatformBridge.h"
 #include "engine/FileUtils.h"
 
@@ -16,9 +17,11 @@ public:
     std::vector<std::string> gallery, shared;
     std::string getUUID() override { return "album-device"; }
     bool saveScreenShot(const std::string& path) override {
+        if (refuse) return false;
         gallery.push_back(path);
         return true;
     }
+    bool refuse = false;  // the gallery takes nothing (a full device)
     void callSNSApp(const std::string& t, const std::string& n, const std::string& p) override {
         shared.push_back(t + "|" + n + "|" + p);
     }
@@ -244,6 +247,62 @@ TEST_F(AlbumTest, PicturesTakenLargerShowAtTheSameSize) {
     EXPECT_FLOAT_EQ(widths[0], 75);
     EXPECT_FLOAT_EQ(widths[1], 75);
     EXPECT_EQ(shown(album), (std::vector<int>{3, 2, 1}));
+}
+
+// [title, message] of the error popup on the node (empty when none), which
+// is closed when asked to.
+std::vector<std::string> popupOn(engine::Node* node, bool close = false) {
+    for (const auto& c : node->getChildren())
+        if (auto* popup = dynamic_cast<MyErrorLayer*>(c.get())) {
+            std::vector<std::string> texts;
+            for (const auto& l : popup->getChildren())
+                if (auto* label = dynamic_cast<engine::Label*>(l.get())) texts.push_back(label->getString());
+            if (close) popup->closePopup(nullptr);
+            return texts;
+        }
+    return {};
+}
+const std::vector<std::string> kNotSaved = {"无法保存", "照片无法保存。\n请确认存储空间是否充足。"};
+
+TEST_F(AlbumTest, OnlyDigitsDotPngNamesAreShownExportedOrDeleted) {
+    // A file just outside the data directory, and rows naming it and other
+    // files that are no album pictures.
+    const std::string outside = (dir_ / "x").string();
+    writePngHeader(outside, 300, 300);
+    writePngHeader(file("a.png"), 300, 300);
+    const std::vector<std::string> bad = {"../x", outside, "a.png", ".png", "1.png/../../x", "1.PNG", "", "2.png "};
+    for (const auto& name : bad) Util::regImgList(name, 1);
+    addPictures(1);  // 9.png, the only real one
+    AlbumLayer* album = openAlbum();
+    ASSERT_NE(album, nullptr);
+    EXPECT_EQ(shown(album), std::vector<int>{9}) << "rows with other names are left out";
+
+    for (int listno = 1; listno <= static_cast<int>(bad.size()); ++listno) {
+        SCOPED_TRACE(bad[static_cast<std::size_t>(listno - 1)]);
+        album->makePopup(listno);
+        EXPECT_EQ(album->picturePath(), "");
+        press(panelButton(album, AlbumLayer::kShareMenu, AlbumLayer::kExport));
+        EXPECT_EQ(popupOn(album, true), kNotSaved);
+        press(panelButton(album, AlbumLayer::kDeleteMenu, AlbumLayer::kDelete));
+        press(panelButton(album, AlbumLayer::kCloseMenu, AlbumLayer::kYes));
+        EXPECT_EQ(Util::getImgInfo(listno)[1], "") << "the row goes";
+    }
+    EXPECT_TRUE(device->gallery.empty());
+    EXPECT_TRUE(engine::FileUtils::getInstance().isFileExist(outside)) << "nothing outside is deleted";
+    EXPECT_TRUE(engine::FileUtils::getInstance().isFileExist(file("a.png")));
+    EXPECT_TRUE(engine::FileUtils::getInstance().isFileExist(file("9.png")));
+    EXPECT_EQ(shown(album), std::vector<int>{9});
+}
+
+TEST_F(AlbumTest, AnExportTheGalleryRefusesSaysSo) {
+    addPictures(1);
+    AlbumLayer* album = openAlbum();
+    ASSERT_NE(album, nullptr);
+    tapThumbnail(album, 1);
+    device->refuse = true;
+    press(panelButton(album, AlbumLayer::kShareMenu, AlbumLayer::kExport));
+    EXPECT_EQ(popupOn(album), kNotSaved);
+    EXPECT_TRUE(album->popupOpen()) << "the picture stays open to try again";
 }
 
 } // namespace

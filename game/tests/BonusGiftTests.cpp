@@ -17,6 +17,7 @@
 #include "Ui.h"
 #include "engine/Event.h"
 #include "engine/GameClock.h"
+#include "rules/DepartureRules.h"
 
 namespace {
 
@@ -303,15 +304,15 @@ TEST_F(Bonus, EventGiftFollowsTheRecordedServings) {
     departed(501, 100, 5);
     keys::set(keys::cat_501_sum, 3);
     keys::flush();
-    const int due = GameLayer::eventBonusFor(Util::getCatShipmentSum(501), keys::get(keys::cat_501_sum));
+    const int due = rules::eventBonusFor(Util::getCatShipmentSum(501), keys::get(keys::cat_501_sum));
     ASSERT_EQ(due, 5);
     yard_->viewEventBonus(due);
     pressGift(5);
     EXPECT_EQ(Util::getAllItemPosiData().back()[1], 502);
     departed(501, 100);
-    EXPECT_EQ(GameLayer::eventBonusFor(Util::getCatShipmentSum(501), keys::get(keys::cat_501_sum)), 0);
+    EXPECT_EQ(rules::eventBonusFor(Util::getCatShipmentSum(501), keys::get(keys::cat_501_sum)), 0);
     departed(501, 100, 4);
-    EXPECT_EQ(GameLayer::eventBonusFor(Util::getCatShipmentSum(501), keys::get(keys::cat_501_sum)), 10);
+    EXPECT_EQ(rules::eventBonusFor(Util::getCatShipmentSum(501), keys::get(keys::cat_501_sum)), 10);
 }
 
 TEST_F(Bonus, OnePopupAtATimeAndTheYardGetsNoTouch) {

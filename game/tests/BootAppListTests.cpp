@@ -15,7 +15,9 @@
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/HttpClient.h"
+#include "engine/Label.h"
 #include "engine/Plist.h"
+#include "engine/WriteFaults.h"
 
 namespace {
 
@@ -152,6 +154,27 @@ TEST_F(AppListTest, NoReplyShowsTheNetworkErrorWithRestart) {
     stepFrames(200);
     EXPECT_EQ(yardScenes, 0);
     EXPECT_NE(layer->getChildByTag(SendAppInfoLayer::kLoading), nullptr) << "left under the error popup";
+}
+
+TEST_F(AppListTest, AListTheDeviceCannotStoreShowsTheStorageErrorWithRestart) {
+    auto* layer = runLayer();
+    engine::WriteFaults::failWrites("applist.svd");  // a full device
+    online::AppListResult list;
+    list.outcome = online::Outcome::Ok;
+    list.apps = {{"jp.a", "A"}};
+    layer->onAppList(list);
+    engine::WriteFaults::clear();
+    MyErrorLayer* popup = nullptr;
+    for (const auto& c : layer->getChildren())
+        if (auto* e = dynamic_cast<MyErrorLayer*>(c.get())) popup = e;
+    ASSERT_NE(popup, nullptr);
+    std::vector<std::string> texts;
+    for (const auto& c : popup->getChildren())
+        if (auto* l = dynamic_cast<engine::Label*>(c.get())) texts.push_back(l->getString());
+    EXPECT_EQ(texts.at(0), MyErrorLayer::ReErrorArr(MyErrorLayer::kStorageError)[0]);
+    EXPECT_EQ(popup->getChildByTag(650)->getChildren().front()->getTag(), 1) << "restart";
+    stepFrames(200);
+    EXPECT_EQ(yardScenes, 0);
 }
 
 } // namespace

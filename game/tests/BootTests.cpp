@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <ctime>
 #include <fstream>
@@ -30,6 +31,8 @@
 #include "engine/Label.h"
 #include "engine/Menu.h"
 #include "engine/MessageBox.h"
+#include "engine/UserDefault.h"
+#include "engine/WriteFaults.h"
 
 namespace {
 
@@ -127,10 +130,11 @@ protected:
     void writeResource(const std::string& name, const std::string& text) {
         std::ofstream((dir_ / "res" / name).string(), std::ios::binary) << text;
     }
-    // A small catalogue: `kinds` cat kinds and one row of everything else.
-    void writeCatalogue(int kinds) {
+    // A small catalogue: `kinds` cat kinds (named prefix1, prefix2...) and
+    // one row of everything else.
+    void writeCatalogue(int kinds, const std::string& prefix = "kind") {
         std::string cats = "no,name";
-        for (int k = 1; k <= kinds; ++k) cats += "\r" + std::to_string(k) + ",kind" + std::to_string(k);
+        for (int k = 1; k <= kinds; ++k) cats += "\r" + std::to_string(k) + ",," + prefix + std::to_string(k);
         writeResource("cat_kinds.csv", cats);
         writeResource("matatabi.csv", "h\r1,x,c,a,100,1,5,3,1");
         writeResource("food.csv", "h\r1,,f,a,10,100,0");
@@ -182,6 +186,26 @@ protected:
         return nullptr;
     }
     static int catKinds() { return static_cast<int>(Util::getAboutAllData().size()); }
+    static std::vector<std::string> kindNames() {
+        std::vector<std::string> names;
+        for (const auto& row : Util::getAboutAllData()) names.push_back(row[0]);
+        return names;
+    }
+    static std::string readAll(const std::filesystem::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    // Contents of the files of the data folder named prefix + a date stamp.
+    std::vector<std::string> keptCopies(const std::string& prefix) const {
+        std::vector<std::string> out;
+        for (const auto& e : std::filesystem::directory_iterator(dir_)) {
+            const std::string name = e.path().filename().string();
+            if (name.rfind(prefix, 0) == 0 && name.size() > prefix.size() && std::isdigit(static_cast<unsigned char>(name[prefix.size()])) &&
+                name.find("-wal") == std::string::npos)
+                out.push_back(readAll(e.path()));
+        }
+        return out;
+    }
 
     // A new owner up to the sent registration.
     IntroLayer* registerAs(const std::string& name) {
@@ -194,7 +218,9 @@ protected:
         awaitReplies();
         return intro;
     }
+    // A registered owner: the catalogue imported, the keys stored.
     void returningOwner(int version) {
+        ASSERT_TRUE(IntroLayer::importCatalogue());
         keys::set(keys::isPolicyOk, true);
         keys::set(keys::ownerNo, 77);
         keys::set(keys::version, version);
@@ -288,12 +314,15 @@ TEST_F(BootTest, DisagreeingAsksAgainASecondLaterAndAgreeingShowsTheForm) {
 }
 
 TEST_F(BootTest, AReturningOwnerAgreeingBootsLikeAnyReturningOwner) {
+    writeCatalogue(1);
+    ASSERT_TRUE(IntroLayer::importCatalogue());
+    writeCatalogue(2);
     keys::set(keys::ownerNo, 77);
     keys::set(keys::version, 0);
     keys::flush();
     peer.reply("2," + serverTime(0));
     IntroLayer* intro = boot();
-    EXPECT_EQ(catKinds(), 0);
+    EXPECT_EQ(catKinds(), 1);
     findItem(intro->getChildByTag(IntroLayer::kPolicy), IntroLayer::kAgree)->activate();
     EXPECT_EQ(intro->nameBox(), nullptr) << "no second registration";
     EXPECT_NE(intro->getChildByTag(IntroLayer::kLoading), nullptr);
@@ -380,12 +409,13 @@ TEST_F(BootTest, ServerDownRestartsFromTheErrorPopup) {
 }
 
 TEST_F(BootTest, AFailedImportWritesNoOwner) {
-    // The database cannot be opened where a directory takes its name.
+    // The database cannot be opened where a directory takes its name: a
+    // local failure, named as such.
     std::filesystem::create_directories(dir_ / "Quillbrook.db");
     Util::closeDatabase();
     peer.reply("4711");
     IntroLayer* intro = registerAs("Kim");
-    EXPECT_EQ(shown(intro), std::make_pair(title(100), 1));
+    EXPECT_EQ(shown(intro), std::make_pair(title(103), 1));
     EXPECT_EQ(keys::get(keys::ownerNo), 0);
     EXPECT_EQ(keys::get(keys::silverCoin), 0);
     stepFrames(200);
@@ -458,23 +488,159 @@ TEST_F(BootTest, TimeCheckFailures) {
 
 TEST_F(BootTest, CatalogueUpdateRunsOnceBelowVersionFive) {
     returningOwner(5);
-    Util::init_app();
-    IntroLayer::importCatalogue();
-    ASSERT_EQ(catKinds(), 2);
-    writeCatalogue(3);
+    ASSERT_EQ(kindNames(), (std::vector<std::string>{"kind1", "kind2"}));
+    writeCatalogue(2, "cat");
     peer.reply("1," + serverTime(0));
     boot();
-    EXPECT_EQ(catKinds(), 2) << "version 5: no re-import";
+    EXPECT_EQ(kindNames(), (std::vector<std::string>{"kind1", "kind2"})) << "version 5: no re-import";
 
     keys::set(keys::version, 0);
     boot();
-    EXPECT_EQ(catKinds(), 3) << "the kinds again, not appended twice";
+    EXPECT_EQ(kindNames(), (std::vector<std::string>{"cat1", "cat2"})) << "the kinds again, not appended twice";
     EXPECT_EQ(keys::get(keys::version), 5);
     EXPECT_EQ(Util::getAllMatatabiData().size(), 1u) << "the other catalogues are kept";
-    writeCatalogue(4);
+    writeCatalogue(2, "tama");
     boot();
-    EXPECT_EQ(catKinds(), 3) << "only once";
+    EXPECT_EQ(kindNames(), (std::vector<std::string>{"cat1", "cat2"})) << "only once";
     awaitReplies();
+}
+
+TEST_F(BootTest, AStartThatFindsACatalogueTableEmptyOrShortImportsItAgain) {
+    returningOwner(5);
+    Util::updateMatatabiData(1, 3, true);
+    Util::updateFacilityData(1, true, true);
+    Util::regFoodPosiData(1, 40, 50);
+    Util::createTable("DELETE FROM cat_about WHERE cNo=1;");
+    Util::createTable("DELETE FROM food_about;");
+    writeCatalogue(3);  // and a kind more in the file
+    peer.reply("1," + serverTime(0));
+    boot();
+    EXPECT_EQ(kindNames(), (std::vector<std::string>{"kind1", "kind2", "kind3"})) << "in file order";
+    ASSERT_EQ(Util::getAllFoodAbout().size(), 1u);
+    EXPECT_EQ(Util::getFoodAbout(1)[2], "f") << "at its number";
+    // The player's rows stay as they were.
+    EXPECT_EQ(Util::getAllMatatabiData()[0][7], "3");
+    EXPECT_EQ(Util::getAllFacilityAbout()[0][6], "1");
+    EXPECT_EQ(Util::getAllFoodPosiData(), (Util::IntRows{{1, 1, 40, 50}}));
+    awaitReplies();
+}
+
+TEST_F(BootTest, AMissingOrEmptyCatalogueFileFailsTheRegistrationWithNothingWritten) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"missing", nullptr}, {"empty", ""}, {"header only", "h\r"}, {"line feeds only", "h\n1,,f,a,10,100,0\n"}};
+    for (const auto& [what, text] : cases) {
+        SCOPED_TRACE(what);
+        writeCatalogue(2);
+        std::filesystem::remove(dir_ / "res" / "food.csv");
+        if (text) writeResource("food.csv", text);
+        peer.reply("4711");
+        IntroLayer* intro = registerAs("Kim");
+        EXPECT_EQ(shown(intro), std::make_pair(title(100), 1));
+        EXPECT_EQ(keys::get(keys::ownerNo), 0);
+        EXPECT_EQ(keys::get(keys::silverCoin), 0);
+        EXPECT_FALSE(Util::hasTables()) << "nothing imported";
+        stepFrames(200);
+        EXPECT_EQ(appListScenes, 0);
+    }
+}
+
+TEST_F(BootTest, AFailedStoreAtTheBootIsNamedAsSuch) {
+    // The key-value store cannot be written (a full device): registration
+    // and the time check say so, never "通信失败", and store no owner.
+    engine::WriteFaults::failWrites("UserDefault.kv.bak");
+    peer.reply("4711");
+    IntroLayer* intro = registerAs("Kim");
+    EXPECT_EQ(shown(intro), std::make_pair(title(103), 1));
+    EXPECT_EQ(keys::get(keys::ownerNo), 0);
+    stepFrames(200);
+    EXPECT_EQ(appListScenes, 0);
+
+    engine::WriteFaults::clear();
+    returningOwner(5);
+    engine::WriteFaults::failWrites("UserDefault.kv.bak");
+    peer.reply("4," + serverTime(0));
+    intro = boot();
+    awaitReplies();
+    EXPECT_EQ(shown(intro), std::make_pair(title(103), 1));
+    EXPECT_EQ(intro->getChildByTag(IntroLayer::kLoading), nullptr);
+    stepFrames(200);
+    EXPECT_EQ(yardScenes, 0);
+    engine::WriteFaults::clear();
+}
+
+// What a start shows with a damaged Quillbrook.db: the notice first, and only
+// after its OK the time check and the yard.
+TEST_F(BootTest, ADamagedDatabaseIsKeptAsideMadeAnewAndThePlayerIsTold) {
+    returningOwner(5);
+    keys::set(keys::silverCoin, 1234);
+    keys::flush();
+    Util::regData(Util::nowDateStr(), 1, 0, 1, 0);
+    Util::regFoodPosiData(1, 40, 50);
+    Util::regImgList("1.png", 1);
+    Util::closeDatabase();
+    const std::string good = readAll(dir_ / "Quillbrook.db");
+    const std::pair<const char*, std::string> damages[] = {
+        {"zero-length", ""}, {"truncated", good.substr(0, good.size() / 2)}, {"garbage", std::string(9000, '#')}};
+    for (const auto& [what, content] : damages) {
+        SCOPED_TRACE(what);
+        for (const auto& e : std::filesystem::directory_iterator(dir_))
+            if (e.path().filename().string().rfind("Quillbrook.db", 0) == 0) std::filesystem::remove(e.path());
+        std::ofstream(dir_ / "Quillbrook.db", std::ios::binary) << content;
+        yardScenes = 0;
+        peer.reply("1," + serverTime(0));
+        const std::size_t asked = peer.paths().size();
+        IntroLayer* intro = boot();
+        ASSERT_EQ(shown(intro), std::make_pair(title(104), 0));
+        EXPECT_EQ(MyErrorLayer::ReErrorArr(104)[1], "院子里的猫、来访记录、食物道具\n和相册已丢失，损坏文件已保留。");
+        EXPECT_EQ(intro->getChildByTag(IntroLayer::kLoading), nullptr) << "the boot waits for OK";
+        EXPECT_EQ(peer.paths().size(), asked);
+        EXPECT_EQ(keptCopies("Quillbrook.db.damaged-"), std::vector<std::string>{content});
+        // A fresh database with the catalogue and no records; the keys stay.
+        EXPECT_EQ(catKinds(), 2);
+        EXPECT_EQ(Util::getAllMatatabiData().size(), 1u);
+        EXPECT_TRUE(Util::getAllCatData(true).empty());
+        EXPECT_TRUE(Util::getAllFoodPosiData().empty());
+        EXPECT_EQ(Util::getImgNum(), 0);
+        EXPECT_EQ(keys::get(keys::silverCoin), 1234);
+        EXPECT_EQ(keys::get(keys::ownerNo), 77);
+
+        auto* popup = errorPopup(intro);
+        popup->closePopup(findItem(popup, 0));
+        EXPECT_NE(intro->getChildByTag(IntroLayer::kLoading), nullptr);
+        awaitReplies();
+        stepFrames(181);
+        EXPECT_EQ(yardScenes, 1);
+        Util::closeDatabase();
+    }
+    // The fresh database is sound: the next start shows nothing.
+    const std::size_t kept = keptCopies("Quillbrook.db.damaged-").size();
+    EXPECT_EQ(shown(boot()).first, "<none>");
+    EXPECT_EQ(keptCopies("Quillbrook.db.damaged-").size(), kept);
+    awaitReplies();
+}
+
+TEST_F(BootTest, BothKeyValueFilesDamagedTellThePlayerAndKeepTheCopies) {
+    returningOwner(5);
+    const std::pair<std::string, std::string> damages[] = {{"junk", "more junk"}, {"", ""}};
+    for (const auto& [main, copy] : damages) {
+        SCOPED_TRACE(main);
+        std::ofstream(dir_ / "UserDefault.kv", std::ios::binary | std::ios::trunc) << main;
+        std::ofstream(dir_ / "UserDefault.kv.bak", std::ios::binary | std::ios::trunc) << copy;
+        engine::UserDefault::getInstance().reload();  // as a new start finds them
+        IntroLayer* intro = boot();
+        ASSERT_EQ(shown(intro), std::make_pair(title(105), 0));
+        EXPECT_EQ(MyErrorLayer::ReErrorArr(105)[1], "主人名、小判和设定已丢失，\n请重新注册。损坏文件已保留。");
+        EXPECT_EQ(intro->getChildByTag(IntroLayer::kPolicy), nullptr) << "the terms wait for OK";
+        EXPECT_EQ(keptCopies("UserDefault.kv.damaged-"), std::vector<std::string>{main});
+        EXPECT_EQ(keptCopies("UserDefault.kv.bak.damaged-"), std::vector<std::string>{copy});
+        auto* popup = errorPopup(intro);
+        popup->closePopup(findItem(popup, 0));
+        EXPECT_NE(intro->getChildByTag(IntroLayer::kPolicy), nullptr) << "a new owner starts at the terms";
+        EXPECT_EQ(catKinds(), 2) << "the database was not damaged";
+        for (const auto& e : std::filesystem::directory_iterator(dir_))
+            if (e.path().filename().string().find(".damaged-") != std::string::npos) std::filesystem::remove(e.path());
+    }
+    EXPECT_EQ(shown(boot()).first, "<none>") << "no second notice for the same loss";
 }
 
 } // namespace

@@ -202,11 +202,8 @@ TEST_F(Byte, YardAfterTheEndSettlesFullHoursAndRewardsCatsBelowTarget) {
     stepFrames(1);
     EXPECT_FALSE(keys::get(keys::isByteEnd));
     EXPECT_EQ(text(yard_, GameLayer::kHudSilverLabel), "40");
-    for (const auto& c : yard_->catList) {
-        if (std::atoi(c[0].c_str()) == rare4) {
-            EXPECT_EQ(c[9], "28");
-        }
-    }
+    ASSERT_NE(yard_->roster().at(yard_->roster().tagOf(rare4)), nullptr);
+    EXPECT_EQ(yard_->roster().at(yard_->roster().tagOf(rare4))->satisfaction, 28);
 
     // Opened for its popup only: the popup's button closes the whole screen.
     press(popupButton(popup, 460));
@@ -341,3 +338,54 @@ TEST_F(Byte, MenuOpensTheListAndARunningJobAnswersEveryTileSilently) {
 }
 
 } // namespace
+
+// A catalogue row that promises no satisfaction still ends: its job is
+// settled by the same rule (here: the pay, no satisfaction) and frees the row,
+// so later jobs can be booked.
+TEST_F(Byte, AJobThatPromisesNoSatisfactionStillEndsAndFreesTheRow) {
+    keys::set(keys::silverCoin, 100);
+    keys::flush();
+    Util::createTable("UPDATE byte_data SET expectedValue=0 WHERE no=1");
+    const int cat = addCat(13, 0);
+    Util::updateByteData(kJob, 2);
+    clock().advance(2 * 3600);
+    openYard();
+    auto* screen = dynamic_cast<ByteLayer*>(yard_->getChildByTag(991));
+    ASSERT_NE(screen, nullptr);
+    ASSERT_NE(screen->getChildByTag(ByteLayer::kJobPopup), nullptr) << "the settlement's popup";
+    EXPECT_EQ(jobRow(kJob)[7], "0") << "the row is free again";
+    EXPECT_EQ(keys::get(keys::silverCoin), 60) << "two hours of 20 silver";
+    EXPECT_EQ(satisfactionOf(cat), 0);
+    openScreen();
+    EXPECT_EQ(screen_->runningJob(), 0) << "nothing blocks the next booking";
+}
+
+TEST_F(Byte, TheScreenMeansTheFirstRunningRowAsTheYardDoes) {
+    Util::updateByteData(2, 8);
+    Util::updateByteData(3, 8);
+    openScreen();
+    EXPECT_EQ(screen_->runningJob(), 2);
+    EXPECT_EQ(ByteLayer::runningRow(Util::getAllByteAbout())->at(0), "2");
+}
+
+TEST_F(Byte, AGoldPricedJobNeedsTheGoldInHand) {
+    Util::createTable("UPDATE byte_data SET priceA=0, priceB=2 WHERE no=1");
+    keys::set(keys::silverCoin, 1000);
+    keys::set(keys::goldCoin, 7);
+    keys::flush();
+    openScreen();
+    press(button(screen_, 601, 501));
+    ASSERT_EQ(screen_->hours(), 4);  // 8 gold
+    press(popupButton(screen_, 461));
+    auto* error = screen_->getChildByTag(ByteLayer::kError);
+    ASSERT_NE(error, nullptr);
+    EXPECT_TRUE(hasText(error, "金小判不足\n请设定所持小判内数额"));
+    EXPECT_EQ(jobRow(kJob)[7], "0");
+    screen_->removeChildByTag(ByteLayer::kError);
+    keys::set(keys::goldCoin, 8);
+    keys::flush();
+    engine::RefPtr<ByteLayer> keep(screen_);
+    press(popupButton(screen_, 461));
+    EXPECT_EQ(jobRow(kJob)[7], "1");
+    EXPECT_EQ(keys::get(keys::goldCoin), 8) << "booking takes nothing";
+}

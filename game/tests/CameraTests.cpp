@@ -7,6 +7,7 @@
 
 #include "CameraLayer.h"
 #include "MenuFixture.h"
+#include "MyErrorLayer.h"
 #include "PlatformBridge.h"
 #include "TutorialLayer.h"
 #include "engine/FileUtils.h"
@@ -24,9 +25,11 @@ public:
     std::vector<Share> shares;
     std::string getUUID() override { return "camera-device"; }
     bool saveScreenShot(const std::string& path) override {
+        if (refuse) return false;
         gallery.push_back(path);
         return true;
     }
+    bool refuse = false;  // the gallery takes nothing (a full device)
     void callSNSApp(const std::string& t, const std::string& n, const std::string& p) override { shares.push_back({t, n, p}); }
     bool isLoadVideo() override { return false; }
     bool isVideoRewardComplete() override { return false; }
@@ -100,6 +103,20 @@ protected:
     }
     engine::MenuItem* dialogButton(CameraLayer* c, int menu, int item) {
         return button(c->getChildByTag(CameraLayer::kDialog), menu, item);
+    }
+    // [title, message] of the error popups over camera mode, oldest first;
+    // each is closed with its OK button.
+    static std::vector<std::string> popups(CameraLayer* c) {
+        std::vector<std::string> texts;
+        std::vector<MyErrorLayer*> shown;
+        for (const auto& child : c->getChildren())
+            if (auto* popup = dynamic_cast<MyErrorLayer*>(child.get())) shown.push_back(popup);
+        for (auto* popup : shown) {
+            for (const auto& l : popup->getChildren())
+                if (auto* label = dynamic_cast<engine::Label*>(l.get())) texts.push_back(label->getString());
+            popup->closePopup(nullptr);
+        }
+        return texts;
     }
 
     std::shared_ptr<Device> device;
@@ -311,6 +328,50 @@ TEST_F(CameraTest, TutorialPagesFollowTheFirstAlbumPicture) {
     camera->removeChildByTag(CameraLayer::kTutorial);
     press(dialogButton(camera, CameraLayer::kCloseMenu, CameraLayer::kNoOrClose));
     EXPECT_EQ(step(), 0);  // done: no more pages
+}
+
+TEST_F(CameraTest, APictureThatCannotBeStoredSaysSoAndLeavesNothingBehind) {
+    const std::vector<std::string> notSaved = {"无法保存", "照片无法保存。\n请确认存储空间是否充足。"};
+    CameraLayer* camera = openCamera();
+    ASSERT_NE(camera, nullptr);
+    shoot(camera);
+    auto* dialog = camera->getChildByTag(CameraLayer::kDialog);
+    auto* yes = dialogButton(camera, CameraLayer::kYesNoMenu, CameraLayer::kYes);
+
+    // The album file cannot be written (a directory holds its name).
+    std::filesystem::create_directory(file("1.png"));
+    press(yes);
+    EXPECT_EQ(popups(camera), notSaved);
+    EXPECT_EQ(Util::getImgNum(), 0);
+    EXPECT_TRUE(dialog->getChildByTag(CameraLayer::kYesNoMenu)->isVisible()) << "yes can be tried again";
+    std::filesystem::remove(file("1.png"));
+
+    // The file is written but the database refuses its row: the file goes again.
+    Util::createTable("CREATE TRIGGER refuse BEFORE INSERT ON img_list BEGIN SELECT RAISE(ABORT, 'full'); END;");
+    press(yes);
+    EXPECT_EQ(popups(camera), notSaved);
+    EXPECT_EQ(Util::getImgNum(), 0);
+    EXPECT_FALSE(engine::FileUtils::getInstance().isFileExist(file("1.png")));
+    EXPECT_TRUE(camera->albumPicturePath().empty());
+    EXPECT_EQ(text(dialog, CameraLayer::kMessage), "是否保存至相册？");
+
+    // Once there is room, the same "yes" saves it.
+    Util::createTable("DROP TRIGGER refuse;");
+    press(yes);
+    EXPECT_EQ(popups(camera), std::vector<std::string>{});
+    EXPECT_EQ(Util::getImgInfo(1)[1], "1.png");
+    EXPECT_EQ(text(dialog, CameraLayer::kMessage), "已保存至相册。");
+
+    // The gallery refuses the export, and the screen shot of mode 1.
+    device->refuse = true;
+    press(dialogButton(camera, CameraLayer::kShareMenu, CameraLayer::kExport));
+    EXPECT_EQ(popups(camera), notSaved);
+    press(dialogButton(camera, CameraLayer::kCloseMenu, CameraLayer::kNoOrClose));
+    tap({92, 518});
+    seconds(1);
+    EXPECT_EQ(popups(camera), notSaved);
+    EXPECT_TRUE(device->boxes.empty()) << "no success message";
+    EXPECT_NE(viewfinder(camera), nullptr) << "back to aiming";
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include "CatsFixture.h"
 #include "engine/NodeInfo.h"
+#include "rules/ArrivalRules.h"
 
 namespace {
 
@@ -41,10 +42,10 @@ protected:
 
 TEST(CatsRarity, TargetRarityByGradeAndDraw) {
     for (int n = 0; n < 29; ++n) {
-        EXPECT_EQ(GameLayer::catComeRarity(1, n), n == 9 ? 5 : n >= 10 ? 3 : 4) << n;
-        EXPECT_EQ(GameLayer::catComeRarity(2, n), n == 9 || n == 10 ? 4 : n >= 20 ? 3 : 2) << n;
-        EXPECT_EQ(GameLayer::catComeRarity(3, n), n == 9 || n == 10 ? 3 : n >= 25 ? 2 : 1) << n;
-        EXPECT_EQ(GameLayer::catComeRarity(4, n), n >= 20 ? 5 : 4) << n;
+        EXPECT_EQ(rules::arrivalRarity(1, n), n == 9 ? 5 : n >= 10 ? 3 : 4) << n;
+        EXPECT_EQ(rules::arrivalRarity(2, n), n == 9 || n == 10 ? 4 : n >= 20 ? 3 : 2) << n;
+        EXPECT_EQ(rules::arrivalRarity(3, n), n == 9 || n == 10 ? 3 : n >= 25 ? 2 : 1) << n;
+        EXPECT_EQ(rules::arrivalRarity(4, n), n >= 20 ? 5 : 4) << n;
     }
 }
 
@@ -73,7 +74,7 @@ TEST(CatsKindChoice, PassesWeatherPresenceAndSeasons) {
         {3, 0, 4, 4, 3, {}, {1}, "grade 3 never adds it"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(GameLayer::catComeMatches(rows, c.grade, c.n, c.snow, c.weather, c.month, c.present), c.expected)
+        EXPECT_EQ(rules::arrivalMatches(rows, c.grade, c.n, c.snow, c.weather, c.month, c.present), c.expected)
             << c.what;
     }
 }
@@ -98,15 +99,17 @@ TEST_F(CatsArrival, PermissionNeedsCatnipRoomAndTime) {
     for (int i = 0; i < 1000; ++i) allowed += yard_->catComePermission() ? 1 : 0;
     EXPECT_NEAR(allowed / 1000.0, 19.0 / 29, 0.07) << "within 30 minutes: the 19/29 draw";
 
-    const Util::Row cat{"9", "", "", "", "", "4", "0", "", "1", "0", "", "", "0"};
-    const Util::Row freed{"0", "", "", "", "", "1", "0", "", "0", "0", "", "", "0"};
     keys::set(keys::lastArrival, "");
-    yard_->catList = {cat, freed, cat};
-    EXPECT_TRUE(yard_->catComePermission()) << "a freed slot does not count";
-    yard_->catList = {cat, cat, cat};
+    addCatRecords({4, 4, 4});
+    openYard();
+    yard_->unschedule("catComeUpdate");
+    yard_->catAtDoor = false;
     EXPECT_FALSE(yard_->catComePermission()) << "three cats fill the yard";
     yard_->maxCats = 4;
     EXPECT_TRUE(yard_->catComePermission());
+    yard_->maxCats = 3;
+    ASSERT_TRUE(yard_->roster().depart(yard_->roster().at(2)->no, 100));
+    EXPECT_TRUE(yard_->catComePermission()) << "a freed slot does not count";
 }
 
 TEST_F(CatsArrival, TheFirstCatArrivesEndToEnd) {
@@ -156,8 +159,8 @@ TEST_F(CatsArrival, TheFirstCatArrivesEndToEnd) {
     yard_->catComeStatusClose();
     EXPECT_EQ(yard_->getChildByTag(GameLayer::kCard), nullptr);
     EXPECT_EQ(doorCat(), nullptr);
-    ASSERT_EQ(yard_->catList.size(), 1u);
-    EXPECT_EQ(yard_->catList[0][0], row[0]);
+    ASSERT_EQ(yard_->roster().slots(), 1);
+    EXPECT_EQ(yard_->roster().at(1)->no, std::atoi(row[0].c_str()));
     EXPECT_EQ(yard_->catByTag(1), newcomer);
     EXPECT_FALSE(yard_->catAtDoor);
     EXPECT_FALSE(yard_->arrivalInProgress);
@@ -186,7 +189,8 @@ TEST_F(CatsArrival, TheCardShowsBadgePlayAndFavourites) {
     yard_->unschedule("catComeUpdate");
     for (const Case& c : cases) {
         yard_->catAtDoor = false;
-        yard_->catList.clear();  // the yard has room for every newcomer
+        // The yard has room for every newcomer.
+        while (const CatRecord* last = yard_->roster().at(yard_->roster().slots())) yard_->roster().depart(last->no, 0);
         ASSERT_TRUE(yard_->catComeWindow()) << c.kind;
         yard_->arrivingKind = c.kind;
         yard_->catAtDoor = true;
@@ -256,10 +260,8 @@ TEST_F(CatsArrival, AFreedSlotTakesTheNewcomerUnderItsTag) {
     openYard();
     yard_->unschedule("catComeUpdate");
     // The second cat has left: its row is closed and its slot freed.
-    const Util::Row second = yard_->catList[1];
-    Util::catBye2(std::atoi(second[0].c_str()), 100);
+    ASSERT_TRUE(yard_->roster().depart(yard_->roster().at(2)->no, 100));
     yardNode()->removeChildByTag(2);
-    yard_->catList[1] = Util::Row{"0", "", "", "", "", "1", "0", "", "0", "0", "", "", "0"};
     Cats* fourth = cat(4);
 
     yard_->catAtDoor = false;
@@ -271,10 +273,10 @@ TEST_F(CatsArrival, AFreedSlotTakesTheNewcomerUnderItsTag) {
     yard_->catComeIn();
     seconds(1.3);
     yard_->catComeStatusClose();
-    ASSERT_EQ(yard_->catList.size(), 4u);
+    ASSERT_EQ(yard_->roster().slots(), 4);
     ASSERT_NE(cat(2), nullptr);
     EXPECT_EQ(cat(2)->kind(), yard_->arrivingKind);
-    EXPECT_EQ(std::atoi(yard_->catList[1][0].c_str()), yard_->arrivingCatNo);
+    EXPECT_EQ(yard_->roster().at(2)->no, yard_->arrivingCatNo);
     EXPECT_EQ(cat(4), fourth) << "the others keep their tags";
 }
 

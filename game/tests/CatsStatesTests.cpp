@@ -10,6 +10,7 @@
 #include "CatsFixture.h"
 #include "Food.h"
 #include "engine/Action.h"
+#include "rules/Perspective.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ TEST_F(CatsFixture, RestoredCatsSleepAndTheFirstFrameShowsThem) {
     addCatFrames({1, 2});
     addCatRecords({1, 2, 7});  // kind 7 has no pictures: its slot stays empty on screen
     openYard();
-    ASSERT_EQ(yard_->catList.size(), 3u);
+    ASSERT_EQ(yard_->roster().slots(), 3);
     for (int t = 1; t <= 2; ++t) {
         ASSERT_NE(cat(t), nullptr);
         EXPECT_TRUE(cat(t)->asleep) << t;
@@ -186,10 +187,10 @@ TEST_F(CatsStates, PerspectiveBandsAtTheirEdges) {
         {401.5f, 0.65f, 21}, {409, 0.65f, 21}, {409.5f, 0.64f, 20}, {600, 0.64f, 20},
     };
     for (const Case& c : cases) {
-        const auto o = GameLayer::objectPerspective(c.y);
+        const auto o = rules::objectPerspective(c.y);
         EXPECT_NEAR(o.scale, c.scale, 1e-5) << c.y;
         EXPECT_EQ(o.depth, c.objectDepth) << c.y;
-        const auto k = GameLayer::catPerspective(c.y);
+        const auto k = rules::catPerspective(c.y);
         EXPECT_NEAR(k.scale, c.scale, 1e-5) << c.y;
         EXPECT_EQ(k.depth, c.objectDepth + 1) << c.y;
     }

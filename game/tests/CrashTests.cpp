@@ -255,7 +255,9 @@ TEST_F(CrashTest, KilledAtRandomMomentsTheSavedGameStaysConsistentAndStarts) {
     std::vector<double> killAt(static_cast<std::size_t>(runs));
     std::mt19937 draw(seed);
     for (int i = 0; i < runs; ++i) {
-        std::uniform_real_distribution<double> moment(0.05, plays_[i % 2].seconds);
+        // Within the first 80 % of the timed run: a run that meets less load
+        // than the timed one ends sooner, and would end before its kill.
+        std::uniform_real_distribution<double> moment(0.05, 0.8 * plays_[i % 2].seconds);
         killAt[static_cast<std::size_t>(i)] = moment(draw);
     }
 

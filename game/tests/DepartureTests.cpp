@@ -12,6 +12,7 @@
 #include "SceneFlow.h"
 #include "engine/GameClock.h"
 #include "engine/HttpClient.h"
+#include "rules/DepartureRules.h"
 
 namespace {
 
@@ -67,10 +68,9 @@ protected:
     }
     // Cats whose pictures the cat rules did not put in the yard get one here.
     void ensureCats() {
-        for (std::size_t i = 0; i < yard_->catList.size(); ++i) {
-            const int tag = static_cast<int>(i) + 1;
-            if (yard_->catByTag(tag) || yard_->catList[i][0] == "0") continue;
-            auto* c = Cats::create(std::atoi(yard_->catList[i][5].c_str()));
+        for (int tag = 1; tag <= yard_->roster().slots(); ++tag) {
+            if (yard_->catByTag(tag) || !yard_->roster().at(tag)) continue;
+            auto* c = Cats::create(yard_->roster().at(tag)->kind);
             ASSERT_NE(c, nullptr);
             c->setPosition(100, 150);
             yard_->yardNode()->addChild(c, 1, tag);
@@ -98,6 +98,7 @@ TEST(DepartureRules, PercentageAndPayment) {
         {20, 100, "", "", 20, 40, 3},
         {10, 0, "", "", 0, 40, 3},                // no target: 0 %, never a division by zero
         {150, 100, "1", "11", 95, 40, 3},         // whole numbers: 11 is not 1
+        {-30, 100, "", "", 0, 40, 3},             // a grumpy cat: never below 0 %
     };
     for (const Case& c : cases) {
         const Util::Row cat{"5", "", "2026-01-01 10:00:00", "", "", "90", "0", c.food, "1", std::to_string(c.t), "", "", "0"};
@@ -118,19 +119,38 @@ TEST(DepartureRules, CardTimingCommentsAndEventBonus) {
                    Band{20, 0.4f, 4, "看来是期待太高了喵…"}, Band{59, 0.6f, 4, "可有可无喵"},
                    Band{60, 0.8f, 4, "好像有点不对喵"}, Band{99, 1.0f, 4, "还有一步…了喵"},
                    Band{100, 1.5f, 19, "谢谢喵♪"}, Band{250, 1.5f, 19, "谢谢喵♪"}}) {
-        EXPECT_FLOAT_EQ(GameLayer::resultDelay(b.p), b.delay) << b.p;
-        const auto& lines = GameLayer::resultComments(b.p);
+        EXPECT_FLOAT_EQ(rules::resultDelay(b.p), b.delay) << b.p;
+        const auto& lines = rules::resultComments(b.p);
         EXPECT_EQ(lines.size(), b.lines) << b.p;
         EXPECT_EQ(lines.front(), b.first) << b.p;
     }
     struct Bonus { int shipped, shown, popup; };
     for (Bonus b : {Bonus{2, 0, 0}, Bonus{3, 0, 3}, Bonus{4, 2, 3}, Bonus{4, 3, 0}, Bonus{5, 3, 5}, Bonus{9, 4, 5},
                     Bonus{9, 5, 0}, Bonus{10, 5, 10}, Bonus{12, 9, 10}, Bonus{12, 10, 0}})
-        EXPECT_EQ(GameLayer::eventBonusFor(b.shipped, b.shown), b.popup) << b.shipped << " " << b.shown;
-    const auto empty = GameLayer::emptySlotRow();
-    EXPECT_EQ(empty.size(), 13u) << "a cat-list row has 13 fields";
-    EXPECT_EQ(empty[0], "0");
-    EXPECT_EQ(empty[12], "0");
+        EXPECT_EQ(rules::eventBonusFor(b.shipped, b.shown), b.popup) << b.shipped << " " << b.shown;
+    const CatRecord empty = CatRecord::freedSlot();
+    EXPECT_TRUE(empty.freed());
+    EXPECT_EQ(empty.kind, 1);
+    EXPECT_EQ(empty.resultPercent, 0);
+}
+
+// A catalogue price near 2^31 or below zero, or an enormous satisfaction,
+// still gives a report the server takes: the amounts are held to its range.
+TEST(DepartureRules, PaymentsStayWithinWhatTheReportAndTheBalancesHold) {
+    struct Case { int t, s, silver, gold; int percent, paidSilver, paidGold; };
+    const Case cases[] = {
+        {400, 100, INT32_MAX - 1, 2000000000, 175, INT32_MAX, INT32_MAX},
+        {120, 100, -40, -3, 105, 0, 0},
+        {INT32_MAX, 1, 3, 0, rules::kMaxReportedPercent, 30000, 0},
+    };
+    for (const Case& c : cases) {
+        const Util::Row cat{"5", "", "2026-01-01 10:00:00", "", "", "90", "0", "", "1", std::to_string(c.t), "", "", "0"};
+        const Util::Row about{"猫", "1", "2", std::to_string(c.s), std::to_string(c.silver), std::to_string(c.gold), ""};
+        const auto d = GameLayer::departureOf(cat, about);
+        EXPECT_EQ(d.percent, c.percent) << c.t;
+        EXPECT_EQ(d.silver, c.paidSilver) << c.t;
+        EXPECT_EQ(d.gold, c.paidGold) << c.t;
+    }
 }
 
 TEST_F(Departure, StayEndsAfterTheKindsHoursAndTheCatQueuesAtTheDoor) {
@@ -202,7 +222,7 @@ TEST_F(Departure, DoorOpenedTwiceReportsOnceAndPaysOnce) {
     ASSERT_EQ(departed.size(), 1u);
     EXPECT_EQ(departed[0][12], "105");
     EXPECT_TRUE(Util::getAllCatData(true).empty());
-    EXPECT_TRUE(yard_->catList.empty()) << "the last slot is dropped";
+    EXPECT_EQ(yard_->roster().slots(), 0) << "the last slot is dropped";
     EXPECT_EQ(yard_->getChildByTag(LoadingLayer::kTag), nullptr);
     EXPECT_FALSE(yard_->catLeavingAtDoor);
 
@@ -264,8 +284,9 @@ TEST_F(Departure, FailedCatPaysNothingAndAMiddleSlotStaysFree) {
     EXPECT_NE(peer.lastBody().find("percent=95"), std::string::npos) << peer.lastBody();
     EXPECT_EQ(keys::get(keys::silverCoin), 500);
     EXPECT_EQ(keys::get(keys::goldCoin), 10);
-    ASSERT_EQ(yard_->catList.size(), 2u);
-    EXPECT_EQ(yard_->catList[0], GameLayer::emptySlotRow());
+    ASSERT_EQ(yard_->roster().slots(), 2);
+    EXPECT_TRUE(yard_->roster().slot(1)->freed());
+    EXPECT_EQ(yard_->roster().slot(1)->kind, 1) << "a freed slot reads as kind 1";
     EXPECT_EQ(yard_->catByTag(1), nullptr);
     EXPECT_NE(yard_->catByTag(2), nullptr) << "the other cat keeps its tag";
     // 80 to 99 %: the percentage counts up over 1 s, then the encouragement.
@@ -282,7 +303,7 @@ TEST_F(Departure, FailedCatPaysNothingAndAMiddleSlotStaysFree) {
     shown = visibleTexts();
     EXPECT_NE(std::find(shown.begin(), shown.end(), "95"), shown.end());
     EXPECT_NE(std::find(shown.begin(), shown.end(), "下次加油\n提高满足度吧！"), shown.end());
-    const auto& band = GameLayer::resultComments(95);
+    const auto& band = rules::resultComments(95);
     EXPECT_TRUE(std::any_of(shown.begin(), shown.end(),
                             [&](const std::string& t) { return std::find(band.begin(), band.end(), t) != band.end(); }))
         << "a line of the 80 to 99 band";

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "LifeFixture.h"
+#include "rules/CatRules.h"
 
 namespace {
 
@@ -25,19 +26,19 @@ TEST(LifeHunger, ValueAtEveryBandEdgeOfBothCurves) {
         {2, -600, 1.0},       {0, -600, 1.0},
     };
     for (const Case& c : cases)
-        EXPECT_NEAR(GameLayer::hungerValue(c.seconds, c.T), c.value, 1e-9) << "T " << c.T << " e " << c.seconds;
+        EXPECT_NEAR(rules::hungerValue(c.seconds, c.T), c.value, 1e-9) << "T " << c.T << " e " << c.seconds;
 }
 
 TEST(LifeHunger, NeverEatenIsHungriest) {
-    EXPECT_DOUBLE_EQ(GameLayer::hungerValueOf("", 2), 0.03);
-    EXPECT_DOUBLE_EQ(GameLayer::hungerValueOf("2026-01", 0), 0.03);
+    EXPECT_DOUBLE_EQ(rules::hungerValueOf("", 2), 0.03);
+    EXPECT_DOUBLE_EQ(rules::hungerValueOf("2026-01", 0), 0.03);
 }
 
 TEST(LifeMeal, ScoreBands) {
     struct Case { int score, gain, bubble; };
     for (Case c : {Case{44, 20, 7}, Case{40, 20, 7}, Case{39, 15, 6}, Case{30, 15, 6}, Case{29, 12, 5},
                    Case{20, 12, 5}, Case{19, 8, 4}, Case{10, 8, 4}, Case{9, 5, 3}, Case{0, 5, 3}}) {
-        const auto out = GameLayer::mealOutcome(c.score);
+        const auto out = rules::mealOutcome(c.score);
         EXPECT_EQ(out.gain, c.gain) << c.score;
         EXPECT_EQ(out.bubble, c.bubble) << c.score;
     }
@@ -77,7 +78,7 @@ TEST_F(LifeEating, TheMealRunsOnItsTimelineInFrames) {
     EXPECT_EQ(rec[9], "15");
     EXPECT_EQ(rec[7], "1");
     EXPECT_EQ(rec[4], Util::nowDateStr());
-    EXPECT_EQ(yard_->catList[0][9], "15") << "the yard's copy follows the record";
+    EXPECT_EQ(yard_->roster().at(1)->satisfaction, 15) << "the yard's copy follows the record";
     EXPECT_EQ(bubble(1), nullptr);
 
     stepFrames(12);  // 6.2 s

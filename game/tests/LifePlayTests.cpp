@@ -3,14 +3,15 @@
 #include <gtest/gtest.h>
 
 #include "LifeFixture.h"
+#include "rules/CatRules.h"
 
 namespace {
 
 TEST(LifePlayRules, FavouritesNeedThreeEntriesToBeAList) {
-    EXPECT_EQ(GameLayer::favouriteItems("5 9"), (std::vector<int>{5}));
-    EXPECT_EQ(GameLayer::favouriteItems("5 9 11"), (std::vector<int>{5, 9, 11}));
-    EXPECT_EQ(GameLayer::favouriteItems("13"), (std::vector<int>{13}));
-    EXPECT_TRUE(GameLayer::favouriteItems("").empty());
+    EXPECT_EQ(rules::favouriteItems("5 9"), (std::vector<int>{5}));
+    EXPECT_EQ(rules::favouriteItems("5 9 11"), (std::vector<int>{5, 9, 11}));
+    EXPECT_EQ(rules::favouriteItems("13"), (std::vector<int>{13}));
+    EXPECT_TRUE(rules::favouriteItems("").empty());
 }
 
 TEST(LifePlayRules, RefusalRatesOverTheTenDraws) {
@@ -18,7 +19,7 @@ TEST(LifePlayRules, RefusalRatesOverTheTenDraws) {
     for (Case c : {Case{-1, 1, 9}, Case{-1, 7, 9}, Case{-1, 8, 3}, Case{0, 1, 5}, Case{0, 12, 5}, Case{1, 1, 3},
                    Case{2, 9, 3}}) {
         int refused = 0;
-        for (int n = 0; n < 10; ++n) refused += GameLayer::refusesPlay(c.playLike, c.action, n) ? 1 : 0;
+        for (int n = 0; n < 10; ++n) refused += rules::refusesPlay(c.playLike, c.action, n) ? 1 : 0;
         EXPECT_EQ(refused, c.refusals) << c.playLike << " " << c.action;
     }
 }
@@ -39,7 +40,7 @@ TEST(LifePlayRules, BonusThresholdsAndScores) {
     };
     for (const Case& c : cases) {
         int drawn = 0;
-        const auto out = GameLayer::playOutcome(c.playLike, c.action, c.e, c.fav, 20, c.roll, [&] {
+        const auto out = rules::playOutcome(c.playLike, c.action, c.e, c.fav, 20, c.roll, [&] {
             ++drawn;
             return c.draw;
         });
@@ -47,7 +48,7 @@ TEST(LifePlayRules, BonusThresholdsAndScores) {
         EXPECT_EQ(out.bubble, c.bubble) << c.playLike << " " << c.e << " " << c.roll;
         EXPECT_LE(drawn, 1);
     }
-    EXPECT_EQ(GameLayer::playOutcome(0, 1, 1800, false, -5, 6, [] { return 9; }).bubble, 3) << "below 10";
+    EXPECT_EQ(rules::playOutcome(0, 1, 1800, false, -5, 6, [] { return 9; }).bubble, 3) << "below 10";
 }
 
 class LifePlay : public LifeFixture {
@@ -248,8 +249,8 @@ TEST_F(LifePlay, TheRadioToyStopsAfterItsCurrentRunAndTheCleanerNeedsARider) {
 }
 
 TEST_F(LifePlay, ACarriedToySitsInTheMouthAndFlipsWithTheCat) {
-    openQuietYard({1});
-    yard_->catList[0][5] = "35";  // a kind with a wide mouth
+    addCatFrames({35});
+    openQuietYard({35});  // a kind with a wide mouth
     Item* toy = placeItem(18, {160, 250});
     toy->carrier = 1;
     freeCatAt(1, {150, 240});

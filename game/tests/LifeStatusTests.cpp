@@ -27,7 +27,7 @@ protected:
             if (c->getLocalZOrder() == 24) out.push_back(c.get());
         return out;
     }
-    int catNo(int tag) { return std::atoi(yard_->catList[static_cast<std::size_t>(tag - 1)][0].c_str()); }
+    int catNo(int tag) { return yard_->roster().at(tag)->no; }
 };
 
 TEST_F(LifeStatus, ShowsTheCatsHungerAndSatisfaction) {

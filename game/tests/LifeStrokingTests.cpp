@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "LifeFixture.h"
+#include "rules/CatRules.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ TEST(LifeStrokeScore, ByLikingAndTimeSinceTheLastStroke) {
         {1, 600, 0, 10, 15, 7, true},    {2, 3600, 0, 19, 15, 7, true}, {1, 100, 0, 0, 0, 3, false},
     };
     for (const Case& c : cases) {
-        const auto out = GameLayer::strokeOutcome(c.L, c.e, c.satisfaction, c.roll);
+        const auto out = rules::strokeOutcome(c.L, c.e, c.satisfaction, c.roll);
         EXPECT_EQ(out.gain, c.gain) << c.L << " " << c.e << " " << c.roll;
         EXPECT_EQ(out.bubble, c.bubble) << c.L << " " << c.e << " " << c.roll;
         EXPECT_EQ(out.recorded, c.recorded) << c.L << " " << c.e << " " << c.roll;

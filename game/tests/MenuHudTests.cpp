@@ -6,6 +6,7 @@
 #include "MenuFixture.h"
 #include "MyErrorLayer.h"
 #include "engine/MessageBox.h"
+#include "rules/HudRules.h"
 
 namespace {
 
@@ -41,13 +42,13 @@ TEST_F(Menu, NumberRollCutsLongCountsToAHundredStepsAndEndsExactly) {
     struct Case { int from, to; std::size_t steps; int first, step; };
     for (Case c : {Case{0, 250, 100, 2, 2}, Case{0, 7, 7, 1, 1}, Case{0, 99, 99, 1, 1}, Case{0, 101, 100, 1, 1},
                    Case{40, 42, 2, 41, 1}}) {
-        const auto v = GameLayer::numberRollSteps(c.from, c.to);
+        const auto v = rules::numberRollSteps(c.from, c.to);
         ASSERT_EQ(v.size(), c.steps) << c.to;
         EXPECT_EQ(v.front(), c.first) << c.to;
         for (std::size_t i = 0; i + 1 < v.size(); ++i) EXPECT_EQ(v[i], c.from + static_cast<int>(i + 1) * c.step);
         EXPECT_EQ(v.back(), c.to) << "the last step shows the target itself";
     }
-    EXPECT_TRUE(GameLayer::numberRollSteps(5, 5).empty());
+    EXPECT_TRUE(rules::numberRollSteps(5, 5).empty());
 
     openYard();
     auto* l = engine::Label::createWithSystemFont("0", "Helvetica", 12);
@@ -100,8 +101,8 @@ TEST_F(Menu, TutorialGateOpensTheFoodShopFirstThenEverything) {
         }
         for (int t : {int(GameLayer::kError), 997, 994}) yard_->removeChildByTag(t);
     }
-    EXPECT_TRUE(GameLayer::menuRefused(3, 1060));
-    EXPECT_FALSE(GameLayer::menuRefused(3, 1066)) << "the close button always closes";
+    EXPECT_TRUE(rules::menuRefused(3, 1060));
+    EXPECT_FALSE(rules::menuRefused(3, 1066)) << "the close button always closes";
 }
 
 TEST_F(Menu, ShopChoiceLeadsToTheItemShopAndEveryCloseWorks) {

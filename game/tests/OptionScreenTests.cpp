@@ -15,6 +15,7 @@
 #include "engine/HttpClient.h"
 #include "engine/MessageBox.h"
 #include "engine/NodeInfo.h"
+#include "engine/WriteFaults.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ int errorCode(engine::Node* parent, int* flag = nullptr) {
     for (const auto& child : parent->getChildren()) {
         auto* popup = dynamic_cast<MyErrorLayer*>(child.get());
         if (!popup) continue;
-        for (int code : {80, 81, 82, 100, 101, 102}) {
+        for (int code : {80, 81, 82, 100, 101, 102, 103}) {
             const std::string title = MyErrorLayer::ReErrorArr(code)[0];
             for (const auto& n : popup->getChildren())
                 if (auto* l = dynamic_cast<engine::Label*>(n.get()); l && l->getString() == title) {
@@ -369,6 +370,22 @@ TEST_F(OptionScreen, AcceptedNameIsSentOnceStoredAndShownAfterThreeSeconds) {
     EXPECT_EQ(edit->nameBox()->getPlaceHolder(), "Nora");
     EXPECT_EQ(countTag(edit, EditLayer::kFrame), 1);
     EXPECT_EQ(countTag(edit, EditLayer::kSoundSwitch), 1);
+}
+
+TEST_F(OptionScreen, ANameTheDeviceCannotStoreIsNamedAsAStorageFailure) {
+    LoopbackPeer peer(LoopbackPeer::always("1"));
+    useServer(peer.url());
+    auto* edit = openSettings();
+    ASSERT_NE(edit, nullptr);
+    engine::WriteFaults::failWrites("UserDefault.kv.bak");  // a full device
+    edit->nameBox()->setText("Nora");
+    edit->pushSetBtn(nullptr);
+    int flag = -1;
+    ASSERT_TRUE(framesUntil([&] { return errorCode(edit, &flag) != 0; }));
+    engine::WriteFaults::clear();
+    EXPECT_EQ(errorCode(edit), 103) << "not a network failure";
+    EXPECT_EQ(flag, 1) << "restart";
+    EXPECT_EQ(keys::get(keys::owner), "Mika");
 }
 
 TEST_F(OptionScreen, FailedNameChangeRestartsAndKeepsTheOldName) {

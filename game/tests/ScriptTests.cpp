@@ -10,6 +10,8 @@
 
 #include "GameFixture.h"
 #include "ScriptHarness.h"
+#include "TreeDump.h"
+#include "engine/Label.h"
 
 namespace {
 
@@ -136,6 +138,28 @@ TEST_F(ScriptTest, BadScriptsStopWithTheLineAndStatusTwo) {
     auto run = runGameScript((dir_ / "data").string(), "wait 1\ntap 10 x\n");
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_NE(run.output.find("line 2"), std::string::npos) << run.output;
+}
+
+class TreeDumpTest : public GameFixture {};
+
+TEST_F(TreeDumpTest, InvalidUtf8IsWrittenAsReplacementCharacters) {
+    // A ranking name from a hostile server: a lone continuation byte, a cut
+    // three-byte sequence, an overlong form, then valid text.
+    const std::string bad = std::string("a\x80") + "b\xE7\x8C" + "c\xC0\xAF" + "\xE7\x8C\xAB";
+    auto* root = engine::Node::create();
+    root->setName("name\xFF");
+    root->addChild(engine::Label::createWithSystemFont(bad, "Helvetica", 10));
+    std::string json;
+    ASSERT_NO_THROW(json = TreeDump::toJson(root));
+    const auto tree = nlohmann::json::parse(json, nullptr, false);
+    ASSERT_FALSE(tree.is_discarded()) << json;
+    const std::string fffd = "\xEF\xBF\xBD";
+    EXPECT_EQ(tree["name"], "name" + fffd);
+    const std::string text = tree["children"][0]["text"];
+    EXPECT_EQ(text.rfind("a" + fffd + "b", 0), 0u) << text;
+    EXPECT_NE(text.find("c" + fffd), std::string::npos) << text;
+    EXPECT_EQ(text.substr(text.size() - 3), "\xE7\x8C\xAB") << "valid text stays as it is";
+    EXPECT_TRUE(TreeDump::writeJson(root, (dir_ / "tree.json").string()));
 }
 
 } // namespace

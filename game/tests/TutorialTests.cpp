@@ -338,7 +338,8 @@ TEST_F(YardTutorialTest, StrokingArrowBlinksAtTheStrokedCatAndGoes) {
     ASSERT_NE(cat, nullptr);
     cat->setPosition(200, 180);
     yard->yardNode()->addChild(cat, 1, 1);
-    yard->catList.push_back(Util::Row(13, "0"));
+    Util::regData(Util::nowDateStr(), 1, 0, 1, 0);
+    yard->roster().load();  // the cat's slot
     cat->stroked = true;
     cat->strokeTimer = 100;
     yard->setArrow(13);

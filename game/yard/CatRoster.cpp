@@ -84,7 +84,7 @@ int CatRoster::seat(const CatRecord& record) {
     for (std::size_t i = 0; i < slots_.size(); ++i)
         if (slots_[i].freed()) {
             slots_[i] = record;
-            return static_cast<int>(i) + 1;
+            return i + 1;
         }
     slots_.push_back(record);
     return slots();

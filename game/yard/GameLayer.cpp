@@ -145,7 +145,7 @@ bool GameLayer::init() {
 }
 
 void GameLayer::initStatusSet() {
-    catList = Util::getAllCatData(true);
+    roster_.load();
     catnipList = Util::getAllMatatabiData();
 }
 
@@ -199,8 +199,8 @@ void GameLayer::update(float) {
 }
 
 void GameLayer::perCatLoop() {
-    for (std::size_t i = 0; i < catList.size(); ++i) {
-        const int t = static_cast<int>(i) + 1;
+    for (int i = 0; i < roster_.slots(); ++i) {
+        const int t = i + 1;
         Cats* cat = catByTag(t);
         if (!cat) continue;
         if (!cat->isVisible()) cat->setVisible(true);
@@ -326,8 +326,8 @@ void GameLayer::runFlagBus() {
 // ---- cat tick, arrival timer, object update
 
 void GameLayer::catUpdate(float) {
-    for (std::size_t i = 0; i < catList.size(); ++i)
-        if (catByTag(static_cast<int>(i) + 1)) catZorderAdjust(static_cast<int>(i) + 1);
+    for (int i = 0; i < roster_.slots(); ++i)
+        if (catByTag(i + 1)) catZorderAdjust(i + 1);
     if (auto* yard = yardNode()) {
         for (int k = 0; k < itemCount; ++k) {
             auto* item = yard->getChildByTag(itemTag(k));
@@ -335,8 +335,8 @@ void GameLayer::catUpdate(float) {
         }
     }
     catChangeStart();
-    for (std::size_t i = 0; i < catList.size(); ++i) {
-        Cats* cat = catByTag(static_cast<int>(i) + 1);
+    for (int i = 0; i < roster_.slots(); ++i) {
+        Cats* cat = catByTag(i + 1);
         if (!cat) continue;
         if (!(cat->asleep || cat->resting || cat->running || cat->lifted || cat->stroked || cat->playing ||
               cat->eating || cat->perched || cat->pausing || cat->leaving || cat->withFavourite))

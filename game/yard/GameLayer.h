@@ -13,6 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "CatRoster.h"
+#include "rules/CatRules.h"
+#include "rules/Perspective.h"
 #include "Util.h"
 #include "Wallet.h"
 #include "engine/Node.h"
@@ -97,13 +100,15 @@ public:
     int eventItemOffset = 464;
 
     // ---- lists, rebuilt from the database each time the yard is created
-    Util::Rows catList;        // getAllCatData(true); row i is slot i (tag i + 1); no "0" = freed slot
     Util::Rows catnipList;     // getAllMatatabiData()
     Util::IntRows itemList;    // (no, type, pos_x, pos_y, isUse); entry k is tag 10020 + k
     Util::IntRows foodSlotList;  // (no, type, pos_x, pos_y); slot k is tag 10300 + k
 
     engine::Sprite* yardNode() const;
     Cats* catByTag(int tag) const;
+    // The staying cats' records, slot i for tag i + 1.
+    CatRoster& roster() { return roster_; }
+    const CatRoster& roster() const { return roster_; }
 
     // ---- frame
     void initStatusSet();
@@ -238,4 +243,5 @@ protected:
     void strokePulse(Cats* cat);
 
     std::vector<std::string> lastFlags_;
+    CatRoster roster_;
 };

@@ -9,7 +9,9 @@
 #include "Cats.h"
 #include "GameLayer.h"
 #include "Keys.h"
+#include "MyErrorLayer.h"
 #include "Ui.h"
+#include "rules/ArrivalRules.h"
 #include "engine/Action.h"
 #include "engine/Director.h"
 #include "engine/Label.h"
@@ -60,8 +62,8 @@ void GameLayer::catComeUpdate(float) {
         salesCatComeWindow();
         salesCatAtDoor = true;
     }
-    for (std::size_t i = 0; i < catList.size(); ++i) {
-        const int tag = static_cast<int>(i) + 1;
+    for (int i = 0; i < roster_.slots(); ++i) {
+        const int tag = i + 1;
         Cats* cat = catByTag(tag);
         if (!cat || cat->leaving || cat->occupied || cat->running) continue;
         if (catBye2Check(tag)) {
@@ -73,10 +75,7 @@ void GameLayer::catComeUpdate(float) {
 }
 
 bool GameLayer::catComePermission() {
-    unsigned occupied = 0;
-    for (const auto& row : catList)
-        if (field(row, 0) != 0) ++occupied;
-    if (occupied >= maxCats) return false;
+    if (static_cast<unsigned>(roster_.occupied()) >= maxCats) return false;
     if (catAtDoor || arrivalInProgress) return false;
     if (catnipInUse() < 0) return false;
     const std::string last = keys::get(keys::lastArrival);
@@ -87,48 +86,6 @@ bool GameLayer::catComePermission() {
 
 // ---- choosing the kind
 
-int GameLayer::catComeRarity(int grade, int n) {
-    switch (grade) {
-    case 1: return n == 9 ? 5 : n >= 10 ? 3 : 4;
-    case 2: return (n == 9 || n == 10) ? 4 : n >= 20 ? 3 : 2;
-    case 3: return (n == 9 || n == 10) ? 3 : n >= 25 ? 2 : 1;
-    default: return n >= 20 ? 5 : 4;
-    }
-}
-
-std::vector<int> GameLayer::catComeMatches(Util::Rows candidates, int grade, int n, int snowDraw, int weather,
-                                           int month, const std::vector<int>& presentKinds) {
-    int r = catComeRarity(grade, n);
-    if ((grade == 1 || grade == 2) && weather == 4 && snowDraw > 2) {
-        candidates.push_back({"501", "4", "4"});
-        r = 4;
-    }
-    // Seasonal kinds: 502 only in January, 503 only in February.
-    std::vector<int> excluded;
-    if (month != 1) excluded.push_back(502);
-    if (month != 2) excluded.push_back(503);
-
-    auto pass = [&](int rarity) {
-        std::vector<int> out;
-        for (const auto& c : candidates) {
-            const int kind = field(c, 0);
-            if (field(c, 1) != rarity || contains(presentKinds, kind) || contains(excluded, kind)) continue;
-            const std::vector<int> w = numbers(c.size() > 2 ? c[2] : std::string());
-            if (!w.empty() && !contains(w, weather)) continue;
-            out.push_back(kind);
-        }
-        return out;
-    };
-    std::vector<int> found = pass(r);
-    if (!found.empty()) return found;
-    if (r == 4 || r == 5) r -= 1;
-    else if (r == 3) r = grade == 3 ? 2 : 4;
-    else r += 1;
-    found = pass(r);
-    if (!found.empty()) return found;
-    return pass(r == 4 ? 3 : r + 1);
-}
-
 bool GameLayer::catComeWindow() {
     const int used = catnipInUse();
     const int grade = used < 0 ? 0 : field(catnipList[used], 0);
@@ -138,13 +95,12 @@ bool GameLayer::catComeWindow() {
     std::erase_if(candidates, [](const Util::Row& c) { return !kindHasFrames(field(c, 0)); });
     const int n = Util::retRandumNum(29);
     const int snowDraw = (grade == 1 || grade == 2) && weatherNo == 4 ? Util::retRandumNum(5) : 0;
-    std::vector<int> present;
-    for (const auto& row : catList) present.push_back(field(row, 5));
+    const std::vector<int> present = roster_.kindsInSlots();
     // The month sits at offsets 5–6 of "YYYY-MM-DD hh:mm:ss".
     const std::string now = Util::nowDateStr();
     const int month = now.size() >= 7 ? std::atoi(now.substr(5, 2).c_str()) : 0;
 
-    std::vector<int> matches = catComeMatches(candidates, grade, n, snowDraw, weatherNo, month, present);
+    std::vector<int> matches = rules::arrivalMatches(candidates, grade, n, snowDraw, weatherNo, month, present);
     std::erase_if(matches, [](int k) { return !kindHasFrames(k); });
     int kind = 0;
     if (neverArrived()) {
@@ -182,12 +138,15 @@ void GameLayer::catComeIn() {
     if (last.size() < 10 && getChildByTag(kTutorialArrow)) delArrow(5);
 
     const std::string now = Util::nowDateStr();
-    Util::regData(now, arrivingKind, 0, 1, 0);
+    // Without its record the cat cannot stay: it waits at the door, and the
+    // player learns why.
+    arrivingCatNo = roster_.arrive(now, arrivingKind);
+    if (arrivingCatNo == 0) {
+        MyErrorLayer::show(this, MyErrorLayer::kStorageError, 0, MyErrorLayer::kReplyZ, kError);
+        return;
+    }
     keys::set(keys::lastArrival, now);
     keys::flush();
-    // Record numbers only grow: the newest alive record is the one just written.
-    arrivingCatNo = 0;
-    for (const auto& row : Util::getAllCatData(true)) arrivingCatNo = std::max(arrivingCatNo, field(row, 0));
     arrivalInProgress = true;
 
     // One charge of the catnip set out; the last charge ends its use.
@@ -228,20 +187,20 @@ void GameLayer::startArrivalJump(int kind, float x, float y) {
     auto land = [this, kind, x, y] {
         auto* yard = yardNode();
         if (!yard) return;
-        std::size_t slot = catList.size();
-        for (std::size_t i = 0; i < catList.size(); ++i)
-            if (field(catList[i], 0) == 0) {
+        int slot = roster_.slots();
+        for (int i = 0; i < roster_.slots(); ++i)
+            if (!roster_.at(i + 1)) {
                 slot = i;
                 break;
             }
         if (Cats* cat = Cats::create(kind)) {
             cat->setPosition(x, y);
             cat->setTag(kNewCat);
-            cat->changeCatImage(0, static_cast<int>(slot) + 1, kind);
+            cat->changeCatImage(0, slot + 1, kind);
             cat->setVisible(false);
             // Breathing scales around the base scale: give the newcomer its
             // own before it starts (a zero base would shrink it away).
-            const Perspective p = catPerspective(y);
+            const Perspective p = rules::catPerspective(y);
             cat->baseScale = p.scale;
             cat->depth = p.depth;
             cat->setScale(p.scale);
@@ -323,38 +282,21 @@ void GameLayer::catComeStatusClose() {
     removeChildByTag(kCard);
     if (!arrivalInProgress) return;
 
-    Util::Row arrived;
-    for (const auto& row : Util::getAllCatData(true))
-        if (field(row, 0) == arrivingCatNo) arrived = row;
+    const std::optional<CatRecord> arrived = CatRoster::stored(arrivingCatNo);
     Cats* cat = catByTag(kNewCat);
-    if (arrived.empty() || !cat) {
+    if (!arrived || !cat) {
         // The record could not be read back: the newcomer cannot take a slot.
         if (cat) cat->removeFromParent();
         catAtDoor = false;
         arrivalInProgress = false;
         return;
     }
-    int slot = 0;
-    Util::Rows list;
-    for (const auto& row : catList) {
-        if (slot == 0 && field(row, 0) == 0) {
-            list.push_back(arrived);
-            slot = static_cast<int>(list.size());
-        } else {
-            list.push_back(row);
-        }
-    }
-    if (slot == 0) {
-        list.push_back(arrived);
-        slot = static_cast<int>(list.size());
-    }
-    cat->setTag(slot);
-    catList = std::move(list);  // visible from the next frame
+    cat->setTag(roster_.seat(*arrived));  // visible from the next frame
     catAtDoor = false;
     arrivalInProgress = false;
 
-    if (field(arrived, 0) == 1) setTutorial(6);
-    const Util::Row about = Util::getAbout(field(arrived, 5));
+    if (arrived->no == 1) setTutorial(6);
+    const Util::Row about = Util::getAbout(arrived->kind);
     if (field(about, 11) == -1 && !keys::get(keys::isFirstPlayHateCat)) {
         scheduleOnce([this](float) { setTutorial(38); }, 1.0f, "playHateCatTutorial");
         keys::set(keys::isFirstPlayHateCat, true);
@@ -367,9 +309,9 @@ void GameLayer::catComeStatusClose() {
 void GameLayer::initCatSet() {
     auto* yard = yardNode();
     if (!yard) return;
-    for (std::size_t i = 0; i < catList.size(); ++i) {
-        const int tag = static_cast<int>(i) + 1;
-        const int kind = field(catList[i], 5);
+    for (int i = 0; i < roster_.slots(); ++i) {
+        const int tag = i + 1;
+        const int kind = roster_.slot(tag)->kind;
         Cats* cat = Cats::create(kind);
         if (!cat) continue;  // no pictures for this kind: the slot stays empty on screen
         cat->setPosition(catPosition());

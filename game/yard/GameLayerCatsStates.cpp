@@ -17,9 +17,8 @@ bool poseOwnsScale(const Cats* c) {
 } // namespace
 
 int GameLayer::catKindOfTag(int tag) const {
-    const int slot = tag - 1;
-    if (slot < 0 || slot >= static_cast<int>(catList.size()) || catList[slot].size() < 6) return 0;
-    return std::atoi(catList[slot][5].c_str());
+    const CatRecord* c = roster_.slot(tag);
+    return c ? c->kind : 0;
 }
 
 void GameLayer::catStatusChange(int tag, int code) {
@@ -88,8 +87,8 @@ void GameLayer::catStatusChange(int tag, int code) {
 }
 
 void GameLayer::catChangeStart() {
-    for (std::size_t i = 0; i < catList.size(); ++i) {
-        const int tag = static_cast<int>(i) + 1;
+    for (int i = 0; i < roster_.slots(); ++i) {
+        const int tag = i + 1;
         Cats* cat = catByTag(tag);
         if (!cat) continue;
         // The pass ends at the first engaged cat: at most one cat of those
@@ -112,8 +111,8 @@ void GameLayer::catChangeStart() {
 }
 
 void GameLayer::catChangeStop() {
-    for (std::size_t i = 0; i < catList.size(); ++i) {
-        const int tag = static_cast<int>(i) + 1;
+    for (int i = 0; i < roster_.slots(); ++i) {
+        const int tag = i + 1;
         Cats* cat = catByTag(tag);
         if (!cat) continue;
         const int m = static_cast<int>(static_cast<double>(lrand48()) / 2147483648.0 * 100);
@@ -139,37 +138,10 @@ void GameLayer::catRunaway(int tag) {
                                        engine::CallFunc::create([this, tag] { catStatusChange(tag, 5); })));
 }
 
-GameLayer::Perspective GameLayer::objectPerspective(float y) {
-    // Bands are half-open (a, b]: 20 of 5 points shrinking by 0.005, 10 of 5
-    // points by 0.01, a flat step, 13 of 7 points by 0.01, two flat ends.
-    if (y <= 150) return {1.0f, 66};
-    if (y <= 250) {
-        const int k = static_cast<int>(std::ceil((y - 150) / 5));
-        return {1.0f - 0.005f * static_cast<float>(k), 66 - k};
-    }
-    if (y <= 300) {
-        const int k = 20 + static_cast<int>(std::ceil((y - 250) / 5));
-        return {0.9f - 0.01f * static_cast<float>(k - 20), 66 - k};
-    }
-    if (y <= 310) return {0.79f, 35};
-    if (y <= 401) {
-        const int j = static_cast<int>(std::ceil((y - 310) / 7));
-        return {0.79f - 0.01f * static_cast<float>(j), 35 - j};
-    }
-    if (y <= 409) return {0.65f, 21};
-    return {0.64f, 20};
-}
-
-GameLayer::Perspective GameLayer::catPerspective(float y) {
-    Perspective p = objectPerspective(y);
-    p.depth += 1;
-    return p;
-}
-
 void GameLayer::catScaleAdjust(int tag) {
     Cats* cat = catByTag(tag);
     if (!cat) return;
-    const Perspective p = catPerspective(cat->getPositionY());
+    const Perspective p = rules::catPerspective(cat->getPositionY());
     cat->baseScale = p.scale;
     cat->depth = p.depth;
     if (!poseOwnsScale(cat)) cat->setScale(p.scale);
@@ -191,8 +163,8 @@ void GameLayer::catNotBump(int tag) {
     const float r = rides ? 0.1f : 0.3f, m = rides ? 0.2f : 0.6f;
     auto box = [&](engine::Vec2 at) { return engine::Rect(at.x - r * bw, at.y - r * bh, m * bw, m * bh); };
     const engine::Rect mine = box(cat->getPosition());
-    for (std::size_t i = 0; i < catList.size(); ++i) {
-        const int other = static_cast<int>(i) + 1;
+    for (int i = 0; i < roster_.slots(); ++i) {
+        const int other = i + 1;
         if (other == tag) continue;
         Cats* o = catByTag(other);
         if (!o || !mine.intersectsRect(box(o->getPosition()))) continue;

@@ -39,9 +39,7 @@ void GameLayer::endSleepOrRest(int tag, Cats* cat) {
 void GameLayer::tapCheck(int tag) {
     Cats* cat = catByTag(tag);
     if (!cat || !cat->selected || !touchReleased || cat->leaving || popupBusy) return;
-    const int slot = tag - 1;
-    if (slot < 0 || slot >= static_cast<int>(catList.size())) return;
-    setStatusPop(std::atoi(catList[slot][0].c_str()));
+    if (const CatRecord* c = roster_.slot(tag)) setStatusPop(c->no);
 }
 
 void GameLayer::onTouchBegan(engine::Touch* touch, engine::Event*) {
@@ -68,8 +66,8 @@ void GameLayer::onTouchBegan(engine::Touch* touch, engine::Event*) {
     bool catTouched = false, bowlTouched = false;
     if (!storageOpen) {
         // 4. Cats: the lowest tag under the finger.
-        for (std::size_t i = 0; i < catList.size(); ++i) {
-            const int tag = static_cast<int>(i) + 1;
+        for (int i = 0; i < roster_.slots(); ++i) {
+            const int tag = i + 1;
             Cats* cat = catByTag(tag);
             if (!cat || !yardHitRect(cat).containsPoint(p)) continue;
             catTouched = true;
@@ -126,8 +124,8 @@ void GameLayer::onTouchMoved(engine::Touch* touch, engine::Event*) {
     const engine::Vec2 q = yard->convertToNodeSpace(p);
     if (storageOpen) storageTouchMoved(p);
 
-    for (std::size_t i = 0; i < catList.size(); ++i) {
-        const int t = static_cast<int>(i) + 1;
+    for (int i = 0; i < roster_.slots(); ++i) {
+        const int t = i + 1;
         Cats* cat = catByTag(t);
         if (!cat) continue;
         const int k = catKindOfTag(t) ? catKindOfTag(t) : cat->kind();
@@ -198,8 +196,8 @@ void GameLayer::onTouchEnded(engine::Touch* touch, engine::Event*) {
     lastStrokeX = lastStrokeY = 0;
     if (storageOpen) storageTouchEnded(p);
 
-    for (std::size_t i = 0; i < catList.size(); ++i) {
-        const int t = static_cast<int>(i) + 1;
+    for (int i = 0; i < roster_.slots(); ++i) {
+        const int t = i + 1;
         Cats* cat = catByTag(t);
         if (!cat) continue;
         const int k = catKindOfTag(t) ? catKindOfTag(t) : cat->kind();

@@ -15,11 +15,9 @@
 
 namespace {
 
-// The running job: the first row in table order marked in use.
 const Util::Row* runningJob(const Util::Rows& rows) {
-    for (const auto& r : rows)
-        if (r.size() > 9 && std::atoi(r[7].c_str()) != 0) return &r;
-    return nullptr;
+    const Util::Row* r = ByteLayer::runningRow(rows);
+    return r && r->size() > 9 ? r : nullptr;
 }
 
 engine::Label* whiteLabel(const std::string& text, float size) {
@@ -119,12 +117,7 @@ void GameLayer::endByte(engine::Ref*) {
 
 void GameLayer::delByte() {
     // Settling rewarded the cats in the records: take their new satisfaction.
-    const Util::Rows fresh = Util::getAllCatData(true);
-    for (auto& cat : catList) {
-        if (cat.size() <= 9) continue;
-        for (const auto& r : fresh)
-            if (r.size() > 9 && r[0] == cat[0]) cat[9] = r[9];
-    }
+    roster_.reloadSatisfaction();
     removeChildByTag(kAbsenceNotice);
     removeChildByTag(kJobText);
 }

@@ -7,6 +7,7 @@
 #include "Food.h"
 #include "GameLayer.h"
 #include "Keys.h"
+#include "MyErrorLayer.h"
 #include "Ui.h"
 #include "engine/Action.h"
 
@@ -33,19 +34,6 @@ int GameLayer::lifeDraw(double n) {
 
 void GameLayer::setLifeDrawSource(std::function<int(double)> source) { drawSource() = std::move(source); }
 
-int GameLayer::catNoOfTag(int tag) const {
-    if (tag < 1 || static_cast<std::size_t>(tag) > catList.size()) return 0;
-    const auto& row = catList[static_cast<std::size_t>(tag - 1)];
-    return row.empty() ? 0 : std::atoi(row[0].c_str());
-}
-
-Util::Row* GameLayer::catRowOfTag(int tag) {
-    if (tag < 1 || static_cast<std::size_t>(tag) > catList.size()) return nullptr;
-    auto& row = catList[static_cast<std::size_t>(tag - 1)];
-    if (row.size() < 13 || std::atoi(row[0].c_str()) == 0) return nullptr;
-    return &row;
-}
-
 void GameLayer::endActivityForEpisode(int tag, Cats* cat) {
     const int c = cat->asleep ? 3 : cat->resting ? 4 : cat->running ? 5 : cat->stroked ? 8 : 0;
     catStatusChange(tag, c);
@@ -53,55 +41,11 @@ void GameLayer::endActivityForEpisode(int tag, Cats* cat) {
 
 // ---- hunger
 
-double GameLayer::hungerValue(double e, int T) {
-    if (e < 0) e = 0;  // a clock moved back reads as "just ate"
-    const long H = static_cast<long>(std::floor(e / 3600));
-    const long M = static_cast<long>(std::floor((e - static_cast<double>(H) * 3600) / 60));
-    if (T != 0) {
-        const double d = e / (static_cast<double>(T) * 3600);
-        if (d <= 1) return 0.7 + 0.3 * (1 - d);
-        const long over = H - T;
-        if (over < 2) return 0.6;
-        if (over < 4) return 0.5;
-        if (over < 6) return 0.4;
-        if (over < 8) return 0.3;
-        if (over < 10) return 0.2;
-        if (over < 12) return 0.1;
-        return 0.03;
-    }
-    if (H <= 0) {
-        if (M < 10) return 1.0;
-        if (M < 20) return 0.9;
-        if (M < 30) return 0.8;
-        if (M < 40) return 0.7;
-        return 0.6;
-    }
-    if (H <= 2) return 0.5;
-    if (H <= 4) return 0.4;
-    if (H <= 6) return 0.3;
-    if (H <= 8) return 0.2;
-    if (H <= 11) return 0.1;
-    return 0.03;
-}
-
-double GameLayer::hungerValueOf(const std::string& lastEat, int eatableTime) {
-    if (lastEat.size() < 10) return 0.03;  // never ate
-    return hungerValue(Util::pastTimeCheck(lastEat), eatableTime);
-}
-
 double GameLayer::eatWantIndex(int tag) {
-    const Util::Row* row = catRowOfTag(tag);
-    if (!row) return 1.0;  // no record: treat as not hungry
-    const Util::Row about = Util::getAbout(std::atoi((*row)[5].c_str()));
-    return hungerValueOf((*row)[4], std::atoi(about[7].c_str()));
-}
-
-GameLayer::Outcome GameLayer::mealOutcome(int score) {
-    if (score >= 40) return {20, 7, true};
-    if (score >= 30) return {15, 6, true};
-    if (score >= 20) return {12, 5, true};
-    if (score >= 10) return {8, 4, true};
-    return {5, 3, true};
+    const CatRecord* cat = roster_.at(tag);
+    if (!cat) return 1.0;  // no record: treat as not hungry
+    const Util::Row about = Util::getAbout(cat->kind);
+    return rules::hungerValueOf(cat->lastEat, std::atoi(about[7].c_str()));
 }
 
 // ---- finding a bowl
@@ -123,10 +67,10 @@ void GameLayer::catSearchFoods(int tag) {
         if (!bowl || !bowl->ready || bowl->eater != 0 || cat->eating || cat->running) continue;
         if (!bowl->getBoundingBox().intersectsRect(reach)) continue;
         if (!hungerKnown) {  // read the records only when a bowl is in reach
-            const Util::Row* row = catRowOfTag(tag);
-            if (!row) return;
-            about = Util::getAbout(std::atoi((*row)[5].c_str()));
-            hunger = hungerValueOf((*row)[4], std::atoi(about[7].c_str()));
+            const CatRecord* record = roster_.at(tag);
+            if (!record) return;
+            about = Util::getAbout(record->kind);
+            hunger = rules::hungerValueOf(record->lastEat, std::atoi(about[7].c_str()));
             hungerKnown = true;
         }
         if (hunger >= 0.7) continue;
@@ -172,7 +116,8 @@ void GameLayer::catEatStart(int tag) {
         cat->occupied = false;
         return;
     }
-    const int no = bowl->no, type = bowl->type, catNo = catNoOfTag(tag);
+    const CatRecord* record = roster_.at(tag);
+    const int no = bowl->no, type = bowl->type, catNo = record ? record->no : 0;
     const float s = cat->baseScale;
     cat->setFlippedX(bowl->getPositionX() > cat->getPositionX());
     cat->changeCatImage(17, tag, cat->kind());
@@ -193,25 +138,27 @@ void GameLayer::catEatStart(int tag) {
         catStatusChange(tag, 12);
         const Util::Row food = Util::getFoodAbout(type);
         const int score = std::atoi(food[4].c_str()) + lifeDraw(20);
-        const Outcome out = mealOutcome(score);
+        const Outcome out = rules::mealOutcome(score);
 
-        // The bowl is used up.
-        Util::deleFoodPosiData(no);
-        for (int k = 0; k < foodSlotCount; ++k)
-            if (Food* b = bowlAt(k); b && b->no == no) b->removeFromParent();
-        for (auto& slot : foodSlotList)
-            if (!slot.empty() && slot[0] == no) slot = {0, 0, 2000, 2000};
-
-        Util::Row* row = catRowOfTag(tag);
-        if (row && std::atoi((*row)[0].c_str()) == catNo) {
-            char list[16];
-            std::snprintf(list, sizeof list, "%d", type);
-            const std::string eaten = (*row)[7].empty() ? std::string(list) : (*row)[7] + " " + list;
-            Util::eatFood(catNo, eaten, out.gain);
-            (*row)[4] = Util::nowDateStr();
-            (*row)[7] = eaten;
-            (*row)[9] = std::to_string(std::atoi((*row)[9].c_str()) + out.gain);
+        // The bowl is used up and the cat fed, in one write; when it cannot
+        // be stored the bowl stays and the meal does not count.
+        const CatRecord* eater = roster_.at(tag);
+        const bool fed = eater && eater->no == catNo ? roster_.meal(tag, no, type, out.gain)
+                                                     : Util::deleFoodPosiData(no);
+        for (int k = 0; k < foodSlotCount; ++k) {
+            Food* b = bowlAt(k);
+            if (!b || b->no != no) continue;
+            if (fed) {
+                b->removeFromParent();
+            } else {
+                b->eater = 0;
+                b->eating = false;
+            }
         }
+        if (fed)
+            for (auto& slot : foodSlotList)
+                if (!slot.empty() && slot[0] == no) slot = {0, 0, 2000, 2000};
+        if (!fed) MyErrorLayer::show(this, MyErrorLayer::kStorageError, 0, MyErrorLayer::kReplyZ, kError);
         catStatusChange(tag, 21);
         const int bubble = out.bubble;
         runAction(engine::Sequence::create(engine::DelayTime::create(0.2f),

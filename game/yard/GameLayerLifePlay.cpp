@@ -6,6 +6,7 @@
 #include "GameLayer.h"
 #include "Item.h"
 #include "Keys.h"
+#include "MyErrorLayer.h"
 #include "engine/Action.h"
 
 namespace {
@@ -41,46 +42,6 @@ Util::Row GameLayer::itemAboutOf(int type) const {
     return Util::getItemAbout(type > 499 ? type - eventItemOffset : type);
 }
 
-std::vector<int> GameLayer::favouriteItems(const std::string& onlyItems) {
-    std::vector<int> favourites;
-    const std::vector<std::string> entries = Util::split(onlyItems, ' ');
-    if (entries.size() >= 3) {
-        for (const std::string& e : entries) favourites.push_back(std::atoi(e.c_str()));
-    } else if (!onlyItems.empty()) {
-        // Fewer than three entries read as the one number the text starts with.
-        favourites.push_back(std::atoi(onlyItems.c_str()));
-    }
-    return favourites;
-}
-
-bool GameLayer::refusesPlay(int playLike, int a, int n) {
-    if (playLike == -1) return a <= 7 ? n <= 8 : n <= 2;
-    if (playLike == 0) return n <= 4;
-    return n <= 2;
-}
-
-GameLayer::Outcome GameLayer::playOutcome(int playLike, int a, double e, bool favourite, int v, int roll,
-                                          const std::function<int()>& scoreDraw) {
-    double threshold = 1200;
-    int base = 15;
-    if (playLike == -1) {
-        threshold = 2400;
-        base = a > 7 ? 20 : 10;
-    } else if (playLike == 1) {
-        threshold = 600;
-        base = 30;
-    }
-    if (favourite) base = 30;
-    if (e < threshold && roll != 9) return {0, 3, false};
-    if (e >= threshold && roll <= 5) return {5, 4, true};
-    const int score = v + base - 10 - scoreDraw();
-    if (score >= 40) return {15, 7, true};
-    if (score >= 30) return {10, 6, true};
-    if (score >= 20) return {7, 5, true};
-    if (score >= 10) return {3, 4, true};
-    return {0, 3, false};
-}
-
 // ---- search
 
 void GameLayer::catSearchItems(int tag) {
@@ -103,19 +64,19 @@ void GameLayer::catSearchItems(int tag) {
 
         const Util::Row itemAbout = itemAboutOf(item->type);
         if (itemAbout[0].empty()) continue;  // no catalogue row: nothing to play
-        const Util::Row* row = catRowOfTag(tag);
-        if (!row) return;
-        const Util::Row about = Util::getAbout(std::atoi((*row)[5].c_str()));
+        const CatRecord* record = roster_.at(tag);
+        if (!record) return;
+        const Util::Row about = Util::getAbout(record->kind);
         const int a = std::atoi(itemAbout[9].c_str());
         const int playLike = std::atoi(about[11].c_str());
         const int n = lifeDraw(10);
 
         bool favourite = false;
-        for (int f : favouriteItems(about[10]))
+        for (int f : rules::favouriteItems(about[10]))
             if (f == item->type) favourite = true;
         if (favourite) {
             cat->withFavourite = true;
-        } else if (refusesPlay(playLike, a, n)) {
+        } else if (rules::refusesPlay(playLike, a, n)) {
             cat->occupied = true;
             engine::RefPtr<Cats> keep(cat);
             runLater(5.0f, [keep] { keep->occupied = false; });
@@ -346,8 +307,8 @@ void GameLayer::catPlayStart(int tag, int kind) {
             keepItem->moving = false;
             keepItem->chasers = 0;
             keepItem->carrier = 0;
-            for (std::size_t i = 0; i < catList.size(); ++i) {
-                const int t = static_cast<int>(i) + 1;
+            for (int i = 0; i < roster_.slots(); ++i) {
+                const int t = i + 1;
                 Cats* rider = catByTag(t);
                 if (!rider || rider->riddenItem != no) continue;
                 engine::RefPtr<Cats> keepRider(rider);
@@ -553,22 +514,18 @@ void GameLayer::catPlayStart(int tag, int kind) {
 
 void GameLayer::regCatPlayBonus(int tag, int roll, int itemType) {
     Cats* cat = catByTag(tag);
-    Util::Row* row = catRowOfTag(tag);
-    if (!cat || !row) return;
-    const int no = std::atoi((*row)[0].c_str());
-    const Util::Row about = Util::getAbout(std::atoi((*row)[5].c_str()));
+    const CatRecord* record = roster_.at(tag);
+    if (!cat || !record) return;
+    const Util::Row about = Util::getAbout(record->kind);
     const Util::Row itemAbout = itemAboutOf(itemType);
     const int playLike = std::atoi(about[11].c_str());
     const int v = std::atoi(itemAbout[4].c_str()), a = std::atoi(itemAbout[9].c_str());
-    const std::string& playDate = (*row)[11];
+    const std::string& playDate = record->playDate;
     const double e = playDate.size() < 10 ? 1800 : Util::pastTimeCheck(playDate);
     const bool favourite = cat->withFavourite;
-    const Outcome out = playOutcome(playLike, a, e, favourite, v, roll, [] { return lifeDraw(10); });
-    if (out.recorded && out.gain > 0) {
-        Util::regItemPlay(no, out.gain);
-        (*row)[9] = std::to_string(std::atoi((*row)[9].c_str()) + out.gain);
-        (*row)[11] = Util::nowDateStr();
-    }
+    const Outcome out = rules::playOutcome(playLike, a, e, favourite, v, roll, [] { return lifeDraw(10); });
+    if (out.recorded && out.gain > 0 && !roster_.play(tag, out.gain))
+        MyErrorLayer::show(this, MyErrorLayer::kStorageError, 0, MyErrorLayer::kReplyZ, kError);
     const int bubble = out.bubble;
     runLater(0.2f, [this, tag, bubble, favourite] {
         setFukidashi(tag, bubble);
@@ -594,8 +551,8 @@ void GameLayer::regCatPlayBonus(int tag, int roll, int itemType) {
 void GameLayer::catChase(float) {
     auto* yard = yardNode();
     if (!yard) return;
-    for (std::size_t i = 0; i < catList.size(); ++i) {
-        const int t = static_cast<int>(i) + 1;
+    for (int i = 0; i < roster_.slots(); ++i) {
+        const int t = i + 1;
         Cats* cat = catByTag(t);
         if (!cat || cat->riddenItem == 0) continue;
         Item* item = itemByNo(cat->riddenItem);
@@ -610,16 +567,16 @@ void GameLayer::catChase(float) {
 void GameLayer::catSyncAction(float) {
     auto* yard = yardNode();
     if (!yard) return;
-    for (std::size_t i = 0; i < catList.size(); ++i) {
-        Cats* cat = catByTag(static_cast<int>(i) + 1);
+    for (int i = 0; i < roster_.slots(); ++i) {
+        Cats* cat = catByTag(i + 1);
         if (!cat || !cat->perched || cat->riddenItem == 0) continue;
         if (Item* item = itemByNo(cat->riddenItem)) yard->reorderChild(item, cat->getLocalZOrder() - 20);
     }
 }
 
 void GameLayer::catWalkOnItem(float) {
-    for (std::size_t i = 0; i < catList.size(); ++i) {
-        Cats* cat = catByTag(static_cast<int>(i) + 1);
+    for (int i = 0; i < roster_.slots(); ++i) {
+        Cats* cat = catByTag(i + 1);
         if (!cat || cat->riddenItem == 0) continue;
         Item* item = itemByNo(cat->riddenItem);
         if (!item) continue;

@@ -5,6 +5,7 @@
 #include "Cats.h"
 #include "GameLayer.h"
 #include "Keys.h"
+#include "MyErrorLayer.h"
 #include "StatusLayer.h"
 #include "Ui.h"
 #include "engine/Action.h"
@@ -21,35 +22,19 @@ void GameLayer::catStroking(int tag) {
     }
 }
 
-GameLayer::Outcome GameLayer::strokeOutcome(int L, double e, int satisfaction, int roll) {
-    if (L == -1) return {satisfaction >= 3 ? -3 : 0, 2, true};
-    const bool recent = e < (L != 0 ? 600 : 1200);
-    const int base = recent ? -8 : (L != 0 ? 30 : 15);
-    const int score = base + roll;
-    if (score >= 40) return {15, 7, true};
-    if (score >= 30) return {10, 6, true};
-    if (score >= 20) return {7, 5, true};
-    if (score >= 10) return {5, 4, true};
-    return {0, 3, false};
-}
-
 void GameLayer::catStrokingEnd(int tag) {
     Cats* cat = catByTag(tag);
-    Util::Row* row = catRowOfTag(tag);
-    if (!cat || !row) return;
-    const int no = std::atoi((*row)[0].c_str());
-    const int satisfaction = std::atoi((*row)[9].c_str());
-    const Util::Row about = Util::getAbout(std::atoi((*row)[5].c_str()));
+    const CatRecord* record = roster_.at(tag);
+    if (!cat || !record) return;
+    const int satisfaction = record->satisfaction;
+    const Util::Row about = Util::getAbout(record->kind);
     const int L = std::atoi(about[9].c_str());
-    const std::string& strokeDate = (*row)[10];
+    const std::string& strokeDate = record->strokeDate;
     const double e = strokeDate.size() < 10 ? 3600 : Util::pastTimeCheck(strokeDate);
     const int roll = L == -1 ? 0 : lifeDraw(20);
-    const Outcome out = strokeOutcome(L, e, satisfaction, roll);
-    if (out.recorded) {
-        Util::regMofu2(no, out.gain);
-        (*row)[9] = std::to_string(satisfaction + out.gain);
-        (*row)[10] = Util::nowDateStr();
-    }
+    const Outcome out = rules::strokeOutcome(L, e, satisfaction, roll);
+    if (out.recorded && !roster_.stroke(tag, out.gain))
+        MyErrorLayer::show(this, MyErrorLayer::kStorageError, 0, MyErrorLayer::kReplyZ, kError);
     cat->touched = false;
 
     engine::RefPtr<Cats> keep(cat);

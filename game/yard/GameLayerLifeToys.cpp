@@ -40,8 +40,8 @@ void GameLayer::radiconRunaway(int tag) {
     const int no = item->no;
     const float k = item->type == 7 ? 0.0f : 60.0f;
     runLater(0.8f, [this, keep, no, target, k] {
-        for (std::size_t i = 0; i < catList.size(); ++i) {
-            Cats* cat = catByTag(static_cast<int>(i) + 1);
+        for (int i = 0; i < roster_.slots(); ++i) {
+            Cats* cat = catByTag(i + 1);
             if (!cat || cat->riddenItem != no) continue;
             cat->setFlippedX(keep->getPositionX() > cat->getPositionX());
             float t = static_cast<float>(lifeDraw(20)) * 0.1f;
@@ -58,8 +58,8 @@ void GameLayer::cleanerMove(int tag) {
     Item* item = itemByTag(tag);
     if (!item) return;
     Cats* rider = nullptr;
-    for (std::size_t i = 0; i < catList.size() && !rider; ++i)
-        if (Cats* cat = catByTag(static_cast<int>(i) + 1); cat && cat->riddenItem == item->no) rider = cat;
+    for (int i = 0; i < roster_.slots() && !rider; ++i)
+        if (Cats* cat = catByTag(i + 1); cat && cat->riddenItem == item->no) rider = cat;
     if (!rider) return;  // a cleaner with nobody on it stays put
     const engine::Vec2 target = itemPosition();
     item->runAction(engine::MoveTo::create(2.0f, target));
@@ -92,8 +92,8 @@ void GameLayer::itemSyncAction(float) {
         if (!item || !item->isVisible() || item->type != 18 || item->carrier == 0) continue;
         Cats* cat = catByTag(item->carrier);
         if (!cat) continue;
-        const Util::Row* row = catRowOfTag(item->carrier);
-        const int kind = row ? std::atoi((*row)[5].c_str()) : cat->kind();
+        const CatRecord* record = roster_.at(item->carrier);
+        const int kind = record ? record->kind : cat->kind();
         const float d = bigMouthKind(kind) ? 17.0f : 20.0f;
         const float c = bigMouthKind(kind) ? 8.0f : 0.0f;
         const float e = bigMouthKind(kind) ? -20.0f : -5.0f;

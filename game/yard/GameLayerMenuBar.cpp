@@ -10,6 +10,7 @@
 #include "MyErrorLayer.h"
 #include "Online.h"
 #include "Ui.h"
+#include "rules/HudRules.h"
 #include "engine/Action.h"
 #include "engine/Director.h"
 #include "engine/Label.h"
@@ -73,12 +74,6 @@ void GameLayer::myLayerControl(engine::Node* layer) {
     }
 }
 
-bool GameLayer::menuRefused(int step, int buttonTag) {
-    if (buttonTag == kMenuClose) return false;
-    if (step <= 6) return true;
-    return (step == 7 || step == 8) && buttonTag != kMenuFood;
-}
-
 void GameLayer::addScreenTitle(engine::Node* screen, const char* frame, float titleY, bool rankingClose, int titleZ) {
     const float w = ui::visibleSize().width;
     if (auto* title = ui::sprite(frame)) {
@@ -118,7 +113,7 @@ void GameLayer::pushMenuBtn(engine::Ref* sender) {
 
     // 3. The tutorial decides which buttons work yet.
     const int step = keys::get(keys::step_no);
-    if (menuRefused(step, tag)) {
+    if (rules::menuRefused(step, tag)) {
         MyErrorLayer::show(this, 9, 0, MyErrorLayer::kReplyZ, kError);
         return;
     }

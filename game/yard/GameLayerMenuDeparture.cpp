@@ -18,6 +18,7 @@
 #include "Online.h"
 #include "Ui.h"
 #include "Wallet.h"
+#include "rules/DepartureRules.h"
 #include "engine/Action.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
@@ -52,14 +53,12 @@ void showAfter(engine::Node* n, float delay) {
 // ---- the stay and the door queue
 
 bool GameLayer::catBye2Check(int tag) {
-    const int slot = tag - 1;
-    if (slot < 0 || slot >= static_cast<int>(catList.size())) return false;
-    const Util::Row& row = catList[static_cast<std::size_t>(slot)];
-    if (field(row, 0) == 0) return false;
+    const CatRecord* cat = roster_.at(tag);
+    if (!cat) return false;
     // A kind missing from the catalogue has no stay to measure.
-    const std::string lifeSpan = text(Util::getAbout(field(row, 5)), 2);
+    const std::string lifeSpan = text(Util::getAbout(cat->kind), 2);
     if (lifeSpan.empty()) return false;
-    return Util::pastTimeCheck(text(row, 2)) > std::atof(lifeSpan.c_str()) * 3600;
+    return Util::pastTimeCheck(cat->arrival) > std::atof(lifeSpan.c_str()) * 3600;
 }
 
 namespace {
@@ -73,8 +72,8 @@ void GameLayer::catBye2Going(int tag) {
     Cats* cat = catByTag(tag);
     if (!cat) return;
     int q = 0;
-    for (std::size_t i = 0; i < catList.size(); ++i) {
-        const int t = static_cast<int>(i) + 1;
+    for (int i = 0; i < roster_.slots(); ++i) {
+        const int t = i + 1;
         Cats* other = t == tag ? nullptr : catByTag(t);
         if (other && other->leaving && !other->occupied) ++q;
     }
@@ -86,8 +85,8 @@ void GameLayer::catBye2Going(int tag) {
     cat->runAction(engine::Spawn::create(engine::MoveTo::create(1.5f, to), engine::ScaleTo::create(1.5f, 0.64f)));
     runAction(engine::Sequence::create(engine::DelayTime::create(1.5f), engine::CallFunc::create([this, tag] {
                                            catStatusChange(tag, 5);
-                                           for (std::size_t i = 0; i < catList.size(); ++i) {
-                                               const int t = static_cast<int>(i) + 1;
+                                           for (int i = 0; i < roster_.slots(); ++i) {
+                                               const int t = i + 1;
                                                Cats* c = catByTag(t);
                                                if (c && c->leaving && !c->occupied) catBye2Waiting(t);
                                            }
@@ -120,62 +119,14 @@ GameLayer::Departure GameLayer::departureOf(const Util::Row& cat, const Util::Ro
     d.no = field(cat, 0);
     d.arrival = text(cat, 2);
     d.kind = field(cat, 5);
-    const int t = field(cat, 9), s = field(about, 3);
-    const bool favourites = Util::isFavouritesEaten(text(about, 6), text(cat, 7));
-    // A target of 0 gives 0 % (no payment), never a division by zero.
-    int p = Util::resultPercent(t, s, favourites);
-    d.silver = field(about, 4);
-    d.gold = field(about, 5);
-    if (p > 99) {
-        p = (t - s) / 4 + 100;
-        auto raised = [p](int price) {
-            return static_cast<int>(static_cast<double>(static_cast<long long>(price) * p) * 0.01);
-        };
-        d.silver = raised(d.silver);
-        d.gold = raised(d.gold);
-    }
-    d.percent = p;
+    const rules::Payment pay = rules::departurePayment(
+        field(cat, 9), field(about, 3), Util::isFavouritesEaten(text(about, 6), text(cat, 7)), field(about, 4),
+        field(about, 5));
+    d.percent = pay.percent;
+    d.silver = pay.silver;
+    d.gold = pay.gold;
     return d;
 }
-
-float GameLayer::resultDelay(int p) {
-    if (p >= 100) return 1.5f;
-    if (p < 20) return 0;
-    if (p < 40) return 0.4f;
-    if (p < 60) return 0.6f;
-    if (p < 80) return 0.8f;
-    return 1.0f;
-}
-
-const std::vector<std::string>& GameLayer::resultComments(int p) {
-    static const std::vector<std::string> success{
-        "谢谢喵♪", "满足了喵―！", "也可以再来喵", "度过了愉快的时间喵", "不错，会再来喵", "呼……这里是乐园喵",
-        "这里…是个好店喵～", "多谢照顾喵…", "谢了喵", "这是一点心意喵", "希望你收下喵", "可以再来玩么喵？",
-        "打扰了喵…", "多谢神对应喵！", "骨头都酥了喵～", "神魂颠倒喵～", "看来要变成常客了喵～", "喵 Will Be Back",
-        "真是治愈的空间喵"};
-    static const std::vector<std::string> bands[5] = {
-        {"这家店是什么喵！", "要学好如何招待喵", "不快乐喵…", "之前的主人更好喵"},
-        {"看来是期待太高了喵…", "希望多～多\n招待些啊喵", "一般喵！", "还不够喵！"},
-        {"可有可无喵", "嗯。普通喵～", "一般一般喵", "再加把油吧喵！"},
-        {"好像有点不对喵", "希望再\n多招待一些喵", "到满足为止只有努力喵", "还差一点喵"},
-        {"还有一步…了喵", "还不能给满分喵", "就要超越主人了喵", "还差一点，还差一点喵"},
-    };
-    if (p >= 100) return success;
-    if (p < 20) return bands[0];
-    if (p < 40) return bands[1];
-    if (p < 60) return bands[2];
-    if (p < 80) return bands[3];
-    return bands[4];
-}
-
-int GameLayer::eventBonusFor(int s, int shown) {
-    if ((s == 3 || s == 4) && shown < 3) return 3;
-    if (s >= 5 && s <= 9 && shown <= 4) return 5;
-    if (s > 9 && shown <= 9) return 10;
-    return 0;
-}
-
-Util::Row GameLayer::emptySlotRow() { return {"0", "", "", "", "", "1", "0", "", "1", "1", "", "", "0"}; }
 
 // ---- leaving
 
@@ -186,14 +137,14 @@ void GameLayer::catGoodBye() {
     auto* yard = yardNode();
     if (!yard) return;
     int tag = 0;
-    for (std::size_t i = 0; i < catList.size() && tag == 0; ++i) {
-        const int t = static_cast<int>(i) + 1;
+    for (int i = 0; i < roster_.slots() && tag == 0; ++i) {
+        const int t = i + 1;
         Cats* c = catByTag(t);
         if (c && c->leaving && catBye2Check(t)) tag = t;
     }
     if (tag == 0) return;
     Cats* cat = catByTag(tag);
-    const int no = field(catList[static_cast<std::size_t>(tag - 1)], 0);
+    const int no = roster_.at(tag)->no;
     // The satisfaction gathered so far is in the record (matched by number,
     // never by position: freed slots make positions differ).
     Util::Row record;
@@ -279,7 +230,7 @@ bool GameLayer::recordDeparture(const Departure& d) {
         keys::set(keys::pendingPayment,
                   std::to_string(d.no) + " " + std::to_string(d.silver) + " " + std::to_string(d.gold));
     if (!keys::flush()) return false;
-    if (Util::catBye2(d.no, d.percent)) return true;
+    if (roster_.depart(d.no, d.percent)) return true;
     // Still open: the note is void (and dropped by the next settling).
     settlePendingPayment();
     return false;
@@ -287,22 +238,20 @@ bool GameLayer::recordDeparture(const Departure& d) {
 
 void GameLayer::backToDoor(const Departure& d) {
     departureInFlight = false;
-    for (std::size_t i = 0; i < catList.size(); ++i) {
-        if (field(catList[i], 0) != d.no) continue;
-        const int tag = static_cast<int>(i) + 1;
+    if (const int tag = roster_.tagOf(d.no)) {
         Cats* cat = catByTag(tag);
-        if (!cat) break;
+        if (!cat) return;
         cat->stopAllActions();
         cat->occupied = false;
         cat->setOpacity(255);
         cat->setVisible(true);
         catBye2Waiting(tag);
-        break;
     }
 }
 
 void GameLayer::viewGoodByePop(const Departure& d) {
     const bool success = d.percent >= 100;
+    const int tag = roster_.tagOf(d.no);
     if (!recordDeparture(d)) {
         // Nothing was recorded: the cat waits at the door again and leaves
         // at the next opening.
@@ -311,16 +260,9 @@ void GameLayer::viewGoodByePop(const Departure& d) {
         return;
     }
     catLeavingAtDoor = false;
+    if (auto* yard = yardNode(); yard && tag != 0) yard->removeChildByTag(tag);
 
-    for (std::size_t i = 0; i < catList.size(); ++i) {
-        if (field(catList[i], 0) != d.no) continue;
-        if (auto* yard = yardNode()) yard->removeChildByTag(static_cast<int>(i) + 1);
-        if (i + 1 == catList.size()) catList.pop_back();
-        else catList[i] = emptySlotRow();
-        break;
-    }
-
-    const float delay = resultDelay(d.percent);
+    const float delay = rules::resultDelay(d.percent);
     auto later = [this](float t, std::function<void()> fn) {
         runAction(engine::Sequence::create(engine::DelayTime::create(t), engine::CallFunc::create(std::move(fn))));
     };
@@ -341,7 +283,7 @@ void GameLayer::viewGoodByePop(const Departure& d) {
     addResultCard(d, success ? 1 : 2, delay);
 
     if (d.kind == 501) {
-        if (const int n = eventBonusFor(Util::getCatShipmentSum(501), keys::get(keys::cat_501_sum)))
+        if (const int n = rules::eventBonusFor(Util::getCatShipmentSum(501), keys::get(keys::cat_501_sum)))
             later(1.8f, [this, n] { viewEventBonus(n); });
     }
 }
@@ -377,7 +319,7 @@ void GameLayer::addResultCard(const Departure& d, int cls, float delay) {
                 engine::MoveBy::create(0.5f, {2, 2}), engine::MoveBy::create(0.5f, {-2, -2}))));
         }
     }
-    const auto& comments = resultComments(d.percent);
+    const auto& comments = rules::resultComments(d.percent);
     const std::string& said =
         comments[static_cast<std::size_t>(Util::retRandumNum(static_cast<double>(comments.size()))) % comments.size()];
     showAfter(put(label(said, 12), cw / 2, ch / 2, 20), delay + 0.2f);
@@ -476,8 +418,8 @@ void GameLayer::catBye2StatusClose(engine::Ref* sender) {
     removeChildByTag(kCard);
     departureInFlight = false;
 
-    for (std::size_t i = 0; i < catList.size(); ++i) {
-        const int t = static_cast<int>(i) + 1;
+    for (int i = 0; i < roster_.slots(); ++i) {
+        const int t = i + 1;
         Cats* c = catByTag(t);
         if (!c || c->occupied || c->asleep || !catBye2Check(t)) continue;
         c->leaving = true;

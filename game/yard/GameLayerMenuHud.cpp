@@ -10,6 +10,7 @@
 #include "ModalLayer.h"
 #include "MyErrorLayer.h"
 #include "Ui.h"
+#include "rules/HudRules.h"
 #include "engine/Action.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
@@ -98,23 +99,10 @@ void GameLayer::refreshCoinLabels() {
     if (auto* l = getChildByTag<engine::Label>(kHudGoldLabel)) l->setString(decimal(wallet.gold()));
 }
 
-std::vector<int> GameLayer::numberRollSteps(int from, int to) {
-    std::vector<int> out;
-    if (to <= from) return out;
-    long long n = static_cast<long long>(to) - from;
-    long long step = 1;
-    if (n >= 100) {
-        step = n / 100;
-        n = 100;
-    }
-    for (long long i = 1; i <= n; ++i) out.push_back(i == n ? to : static_cast<int>(from + i * step));
-    return out;
-}
-
 void GameLayer::number_roll(int from, int to, float duration, engine::Node* node) {
     auto* label = dynamic_cast<engine::Label*>(node);
     if (!label) return;
-    const std::vector<int> values = numberRollSteps(from, to);
+    const std::vector<int> values = rules::numberRollSteps(from, to);
     if (values.empty()) return;
     const float pause = duration / static_cast<float>(values.size());
     std::vector<engine::Action*> pairs;

@@ -87,7 +87,7 @@ void GameLayer::foodScaleAdjust(int tag) {
     auto* yard = yardNode();
     auto* bowl = yard ? yard->getChildByTag(tag) : nullptr;
     if (!bowl) return;
-    const Perspective p = objectPerspective(bowl->getPositionY());
+    const Perspective p = rules::objectPerspective(bowl->getPositionY());
     storeStep(objectSteps_, tag, p);
     if (auto* f = dynamic_cast<Food*>(bowl)) {
         f->scale = p.scale;
@@ -102,7 +102,7 @@ void GameLayer::scaleAdjust(int tag) {
     auto* yard = yardNode();
     auto* item = yard ? yard->getChildByTag(tag) : nullptr;
     if (!item) return;
-    const Perspective p = objectPerspective(item->getPositionY());
+    const Perspective p = rules::objectPerspective(item->getPositionY());
     storeStep(objectSteps_, tag, p);
     if (auto* i = dynamic_cast<Item*>(item)) {
         i->scale = p.scale;

@@ -79,8 +79,8 @@ void GameLayer::setArrow(int step) {
     if (step == 13) {
         // The stroking lesson: a short-lived arrow at the cat being stroked.
         const Cats* stroked = nullptr;
-        for (std::size_t i = 0; i < catList.size(); ++i)
-            if (const Cats* cat = catByTag(static_cast<int>(i) + 1); cat && cat->stroked) stroked = cat;
+        for (int i = 0; i < roster_.slots(); ++i)
+            if (const Cats* cat = catByTag(i + 1); cat && cat->stroked) stroked = cat;
         if (!stroked) return;
         auto* arrow = ui::sprite("yajirushi2.png");
         if (!arrow) return;

@@ -55,7 +55,7 @@ engine::Action* GameLayer::visitorLoop(const std::string& name, const std::strin
 }
 
 bool GameLayer::anyCatInYard() const {
-    for (std::size_t i = 0; i < catList.size(); ++i)
-        if (catByTag(static_cast<int>(i) + 1)) return true;
+    for (int i = 0; i < roster_.slots(); ++i)
+        if (catByTag(i + 1)) return true;
     return false;
 }

@@ -38,6 +38,11 @@ public:
     bool removeFile(const std::string& path);
     // Durable replace: temp file in the same directory, fsync, rename, fsync dir.
     bool writeFileAtomically(const std::string& path, const std::string& data);
+    // Keeps a damaged save for inspection and frees its name: renames path
+    // to "<path>.damaged-YYYYMMDD-HHMMSS" (the game clock's local time, with
+    // "-2", "-3"... when that name is taken). The new path, or "" when
+    // nothing could be moved.
+    std::string moveAsideDamaged(const std::string& path);
 
 private:
     FileUtils();

@@ -2,6 +2,7 @@
 // HTTP client: POST requests run in libcurl's multi interface, polled once per
 // frame on the main thread; reply callbacks run on the main thread, between
 // frames, in completion order. No threads of its own.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -21,6 +22,11 @@ class HttpClient {
 public:
     using Callback = std::function<void(const HttpResponse&)>;
     using RequestId = std::uint64_t;
+
+    // No reply the game expects comes near this size: a longer body is cut
+    // off there, the transfer aborted and reported as a transport failure
+    // (with an empty body), so a broken peer cannot fill the memory.
+    static constexpr std::size_t kMaxReplyBytes = 1 << 20;
 
     static HttpClient& getInstance();
 

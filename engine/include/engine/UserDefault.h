@@ -1,7 +1,8 @@
 #pragma once
 // The persistent key-value store: bool, 32-bit int and string values by key.
 // An absent key reads false, 0 or "". flush() makes every write durable
-// (atomic replace of the file); a damaged file falls back to the last good copy.
+// (atomic replace of the file); a damaged file falls back to the last good
+// copy, and is kept under a dated name ("UserDefault.kv.damaged-...").
 #include <cstdint>
 #include <string>
 
@@ -29,6 +30,11 @@ public:
     // changing directories or to simulate a restart.
     void reload();
     std::string filePath() const;
+
+    // True once after a load that found the store but could use neither the
+    // file nor its last good copy, and so started empty (the damaged files
+    // are kept under dated names). The game tells the player.
+    bool takeLossReport();
 
 private:
     UserDefault() = default;

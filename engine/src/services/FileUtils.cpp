@@ -3,12 +3,14 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "data/AtomicFile.h"
+#include "engine/GameClock.h"
 #include "engine/Log.h"
 
 #ifndef QB_DEFAULT_RESOURCE_DIR
@@ -139,6 +141,22 @@ bool FileUtils::writeFileAtomically(const std::string& path, const std::string& 
         return false;
     }
     return true;
+}
+
+std::string FileUtils::moveAsideDamaged(const std::string& path) {
+    if (!exists(path)) return {};
+    const std::time_t now = GameClock::instance().now();
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
+    std::string aside = path + ".damaged-" + stamp;
+    for (int n = 2; exists(aside); ++n) aside = path + ".damaged-" + stamp + "-" + std::to_string(n);
+    if (::rename(path.c_str(), aside.c_str()) != 0) {
+        QB_LOGE("files: cannot move %s aside (%s)", path.c_str(), std::strerror(errno));
+        return {};
+    }
+    return aside;
 }
 
 } // namespace engine

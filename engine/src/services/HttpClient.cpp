@@ -8,6 +8,7 @@
 #include <curl/curl.h>
 #include <chrono>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "engine/Log.h"
@@ -23,6 +24,7 @@ struct HttpClient::Impl {
         std::weak_ptr<const void> owner;
         bool hasOwner = false;
         bool cancelled = false;
+        bool tooLong = false;  // the body passed kMaxReplyBytes
         HttpResponse response;
         char errbuf[CURL_ERROR_SIZE] = {};
     };
@@ -37,8 +39,14 @@ struct HttpClient::Impl {
     bool polling = false;
 
     static std::size_t onBody(char* data, std::size_t size, std::size_t n, void* user) {
-        static_cast<Request*>(user)->response.body.append(data, size * n);
-        return size * n;
+        auto* r = static_cast<Request*>(user);
+        const std::size_t bytes = size * n;
+        if (bytes > kMaxReplyBytes - r->response.body.size()) {
+            r->tooLong = true;
+            return 0;  // anything but `bytes` aborts the transfer
+        }
+        r->response.body.append(data, bytes);
+        return bytes;
     }
 
     void release(Request& r) {
@@ -114,6 +122,8 @@ HttpClient::RequestId HttpClient::post(const std::string& url, const std::string
     curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, impl_->totalMs);
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     if (!impl_->caFile.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, impl_->caFile.c_str());
+    // A reply announced as too long is refused before its body arrives.
+    curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxReplyBytes));
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Impl::onBody);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, r.get());
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, r->errbuf);
@@ -174,7 +184,11 @@ void HttpClient::poll() {
             resp.succeeded = true;
         } else {
             resp.succeeded = false;
-            resp.error = r->errbuf[0] ? r->errbuf : curl_easy_strerror(msg->data.result);
+            if (r->tooLong || msg->data.result == CURLE_FILESIZE_EXCEEDED)
+                resp.error = "reply longer than " + std::to_string(kMaxReplyBytes) + " bytes";
+            else
+                resp.error = r->errbuf[0] ? r->errbuf : curl_easy_strerror(msg->data.result);
+            std::string().swap(resp.body);  // a failed transfer has no reply to read
         }
         impl_->release(*r);
         done.push_back(std::move(r));

@@ -3,7 +3,8 @@
 // the process dies at, one of the two is complete, and the main file is only
 // replaced once the copy already holds the same state. Loading prefers the
 // main file and falls back to the copy when the main file is missing,
-// empty, cut short or damaged.
+// empty, cut short or damaged. A damaged file is never overwritten: it is
+// moved aside under a dated name first.
 #include "engine/UserDefault.h"
 
 #include <cerrno>
@@ -23,7 +24,6 @@ namespace engine {
 namespace {
 constexpr const char* kFileName = "UserDefault.kv";
 constexpr const char* kCopySuffix = ".bak";
-constexpr const char* kDamagedSuffix = ".damaged";
 
 // Temporary files of an atomic write that a killed process left behind.
 void removeStaleTemporaries(const std::string& dir) {
@@ -50,19 +50,29 @@ struct UserDefault::Impl {
     // What the files hold: a flush that fails puts the entries back to it, so
     // the game never shows or builds on a value that was not saved.
     detail::KvMap durable;
+    // The last load found files but nothing usable in them.
+    bool lost = false;
 
     std::string mainPath() const { return dir + kFileName; }
     std::string copyPath() const { return mainPath() + kCopySuffix; }
 
-    // 0: loaded, 1: missing, -1: present but unusable (error says why)
-    int loadFile(const std::string& path, detail::KvMap& out, std::string& error) {
+    enum class Found { Loaded, Missing, Damaged };
+
+    Found loadFile(const std::string& path, detail::KvMap& out, std::string& error) {
         std::string text;
-        if (::access(path.c_str(), F_OK) != 0) return 1;
+        if (::access(path.c_str(), F_OK) != 0) return Found::Missing;
         if (!detail::readWholeFile(path, text)) {
             error = "cannot read";
-            return -1;
+            return Found::Damaged;
         }
-        return detail::parseKeyValues(text, out, error) ? 0 : -1;
+        return detail::parseKeyValues(text, out, error) ? Found::Loaded : Found::Damaged;
+    }
+
+    // Keeps a damaged file for inspection; the next flush writes a new one.
+    static void keepDamaged(const std::string& path, const std::string& error) {
+        const std::string aside = FileUtils::getInstance().moveAsideDamaged(path);
+        QB_LOGW("store: %s is damaged (%s); kept as %s", path.c_str(), error.c_str(),
+                aside.empty() ? "(could not be moved)" : aside.c_str());
     }
 
     void load(const std::string& newDir) {
@@ -73,30 +83,24 @@ struct UserDefault::Impl {
     void loadEntries(const std::string& newDir) {
         dir = newDir;
         entries.clear();
+        lost = false;
         removeStaleTemporaries(dir);
         std::string mainError, copyError;
         detail::KvMap copy;
-        const int main = loadFile(mainPath(), entries, mainError);
-        if (main == 0) return;
-        const int backup = loadFile(copyPath(), copy, copyError);
-        if (main < 0) {
-            // Keep the damaged file for inspection; the next flush replaces the main file.
-            const std::string aside = mainPath() + kDamagedSuffix;
-            ::rename(mainPath().c_str(), aside.c_str());
-            QB_LOGW("store: %s is damaged (%s); moved to %s", mainPath().c_str(), mainError.c_str(),
-                    aside.c_str());
-        }
-        if (backup == 0) {
+        const Found main = loadFile(mainPath(), entries, mainError);
+        if (main == Found::Loaded) return;
+        entries.clear();
+        const Found backup = loadFile(copyPath(), copy, copyError);
+        if (main == Found::Damaged) keepDamaged(mainPath(), mainError);
+        if (backup == Found::Loaded) {
             entries = std::move(copy);
             QB_LOGW("store: loaded the last good copy %s (%zu keys)", copyPath().c_str(), entries.size());
             return;
         }
-        if (backup < 0)
-            QB_LOGE("store: the last good copy %s is damaged too (%s); starting empty", copyPath().c_str(),
-                    copyError.c_str());
-        else if (main < 0)
-            QB_LOGE("store: no last good copy; starting empty");
-        // Both missing: a fresh install, nothing to report.
+        if (backup == Found::Missing && main == Found::Missing) return;  // a fresh install
+        if (backup == Found::Damaged) keepDamaged(copyPath(), copyError);
+        QB_LOGE("store: neither %s nor its last good copy can be used; starting empty", mainPath().c_str());
+        lost = true;
     }
 };
 
@@ -115,6 +119,13 @@ UserDefault::Impl* UserDefault::impl() {
 void UserDefault::reload() {
     if (!impl_) impl_ = new Impl();
     impl_->load(FileUtils::getInstance().getWritablePath());
+}
+
+bool UserDefault::takeLossReport() {
+    Impl* p = impl();
+    const bool lost = p->lost;
+    p->lost = false;
+    return lost;
 }
 
 std::string UserDefault::filePath() const {

@@ -1,9 +1,11 @@
 #pragma once
 // A fresh directory under /tmp, removed with everything in it at the end.
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 struct TempDir {
     std::filesystem::path path;
@@ -24,6 +26,17 @@ struct TempDir {
     std::string read(const std::string& name) const {
         std::ifstream in(path / name, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    // Contents of the files whose names start with prefix, in name order.
+    std::vector<std::string> readAll(const std::string& prefix) const {
+        std::vector<std::string> names, out;
+        for (const auto& e : std::filesystem::directory_iterator(path)) {
+            const std::string name = e.path().filename().string();
+            if (name.rfind(prefix, 0) == 0) names.push_back(name);
+        }
+        std::sort(names.begin(), names.end());
+        for (const auto& n : names) out.push_back(read(n));
+        return out;
     }
     std::size_t count() const {
         return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(path),

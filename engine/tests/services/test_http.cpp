@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <fstream>
 #include <httplib.h>
 #include <mutex>
 #include <netinet/in.h>
@@ -46,6 +48,26 @@ public:
                 return false;
             });
         });
+        // A body of exactly the length asked for ("n=<bytes>").
+        server_.Post("/sized", [](const httplib::Request& req, httplib::Response& res) {
+            res.set_content(std::string(std::stoul(req.get_param_value("n")), 'x'), "text/plain");
+        });
+        // A body that never ends, as a broken peer sends it. The peer stops
+        // making more after kEndlessLimit bytes (a bound for the test
+        // machine, far beyond the client's cap) and keeps the reply open.
+        server_.Post("/endless", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_chunked_content_provider("text/plain", [this](std::size_t, httplib::DataSink& sink) {
+                static const std::string chunk(64 * 1024, 'y');
+                if (endlessSent_ < kEndlessLimit) {
+                    if (!sink.write(chunk.data(), chunk.size())) return false;  // the client hung up
+                    endlessSent_ += chunk.size();
+                    return true;
+                }
+                std::unique_lock<std::mutex> lock(m_);
+                cv_.wait_for(lock, std::chrono::milliseconds(20), [this] { return stopping_; });
+                return !stopping_ && sink.is_writable();
+            });
+        });
         port_ = server_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_.listen_after_bind(); });
     }
@@ -70,8 +92,12 @@ public:
         return std::string(scheme) + "://127.0.0.1:" + std::to_string(port_) + path;
     }
 
+    static constexpr std::size_t kEndlessLimit = 128u << 20;
+    std::size_t endlessSent() const { return endlessSent_; }
+
 private:
     ServerT server_;
+    std::atomic<std::size_t> endlessSent_{0};
     std::thread thread_;
     int port_ = 0;
     std::mutex m_;
@@ -202,6 +228,43 @@ TEST_F(HttpTest, HowEachKindOfReplyEnds) {
     }
     EXPECT_NE(replies[2].got[0].error.find("timed out"), std::string::npos) << replies[2].got[0].error;
     server.openGate();
+}
+
+// The process's peak resident memory in KiB (VmHWM).
+long peakMemoryKiB() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+    return 0;
+}
+
+TEST_F(HttpTest, RepliesAreCappedAndAnEndlessBodyIsCutOff) {
+    Server server;
+    http().setTimeouts(2, 5);
+    const std::size_t cap = HttpClient::kMaxReplyBytes;
+    ASSERT_EQ(cap, 1u << 20);
+    const long peakBefore = peakMemoryKiB();
+    Replies full, over, endless;
+    http().post(server.url("/sized"), "n=" + std::to_string(cap), "full", full.callback());
+    http().post(server.url("/sized"), "n=" + std::to_string(cap + 1), "over", over.callback());
+    http().post(server.url("/endless"), "", "endless", endless.callback());
+    ASSERT_TRUE(runFramesUntil([&] { return http().pending() == 0; }));
+
+    ASSERT_EQ(full.got.size(), 1u);
+    EXPECT_TRUE(full.got[0].succeeded) << full.got[0].error;
+    EXPECT_EQ(full.got[0].body.size(), cap);
+    for (const Replies* r : {&over, &endless}) {
+        ASSERT_EQ(r->got.size(), 1u);
+        const HttpResponse& reply = r->got[0];
+        EXPECT_FALSE(reply.succeeded) << reply.tag;
+        EXPECT_EQ(reply.body.size(), 0u) << reply.tag;
+        EXPECT_NE(reply.error.find("longer than 1048576 bytes"), std::string::npos) << reply.tag << ": " << reply.error;
+    }
+    // Cut off at the cap: the peer saw the connection close long before its
+    // own limit, and the client never held more than about the cap.
+    EXPECT_LT(server.endlessSent(), Server::kEndlessLimit / 2);
+    EXPECT_LT(peakMemoryKiB() - peakBefore, 48 * 1024);  // sanitizers included; without the cap, above 128 MiB
 }
 
 TEST_F(HttpTest, CancelledAndOrphanedRequestsAreNeverCalledBack) {

@@ -114,10 +114,14 @@ TEST_F(StoreTest, ADamagedFileFallsBackToTheLastGoodCopy) {
         EXPECT_EQ(ud().getStringForKey("owner"), "\xE7\x8C\xAB <b>") << what;
         EXPECT_TRUE(log.contains("damaged")) << what;
         EXPECT_TRUE(log.contains("last good copy")) << what;
-        EXPECT_EQ(dir.read("UserDefault.kv.damaged"), content) << "damaged file kept aside: " << what;
+        EXPECT_FALSE(ud().takeLossReport()) << "nothing was lost: " << what;
         ASSERT_TRUE(ud().flush());  // repairs the main file
         EXPECT_EQ(dir.read("UserDefault.kv"), good) << what;
     }
+    // Each damaged file was kept under a dated name of its own, none overwritten.
+    std::vector<std::string> kept;
+    for (const auto& [what, content] : damages) kept.push_back(content);
+    EXPECT_EQ(dir.readAll("UserDefault.kv.damaged-"), kept);
 }
 
 TEST_F(StoreTest, MissingMainFileUsesTheCopyAndBothDamagedStartsEmpty) {
@@ -126,17 +130,34 @@ TEST_F(StoreTest, MissingMainFileUsesTheCopyAndBothDamagedStartsEmpty) {
     std::filesystem::remove(dir.file("UserDefault.kv"));
     ud().reload();
     EXPECT_EQ(ud().getIntegerForKey("step_no"), 4);
+    EXPECT_FALSE(ud().takeLossReport());
 
-    dir.write("UserDefault.kv", "junk");
-    dir.write("UserDefault.kv.bak", "QBKV 1\ni\tstep_no\t5\n");
-    LogCapture log;
-    ud().reload();
-    EXPECT_EQ(ud().getIntegerForKey("step_no"), 0);
-    EXPECT_TRUE(log.contains("starting empty"));
-    ud().setIntegerForKey("step_no", 6);
-    ASSERT_TRUE(ud().flush());
-    ud().reload();
-    EXPECT_EQ(ud().getIntegerForKey("step_no"), 6);
+    // Whenever a store was there but nothing of it can be used, the loss is
+    // reported once and every damaged file is kept.
+    const std::string missing = "<missing>";
+    const std::pair<std::string, std::string> cases[] = {
+        {"junk", "QBKV 1\ni\tstep_no\t5\n"}, {"", ""}, {missing, "junk"}, {"junk", missing}};
+    for (const auto& [main, copy] : cases) {
+        SCOPED_TRACE(main + " / " + copy);
+        for (const auto& f : std::filesystem::directory_iterator(dir.path)) std::filesystem::remove(f.path());
+        if (main != missing) dir.write("UserDefault.kv", main);
+        if (copy != missing) dir.write("UserDefault.kv.bak", copy);
+        LogCapture log;
+        ud().reload();
+        EXPECT_EQ(ud().getIntegerForKey("step_no"), 0);
+        EXPECT_TRUE(log.contains("starting empty"));
+        EXPECT_TRUE(ud().takeLossReport());
+        EXPECT_FALSE(ud().takeLossReport()) << "reported once";
+        EXPECT_EQ(dir.readAll("UserDefault.kv.damaged-"),
+                  main == missing ? std::vector<std::string>{} : std::vector<std::string>{main});
+        EXPECT_EQ(dir.readAll("UserDefault.kv.bak.damaged-"),
+                  copy == missing ? std::vector<std::string>{} : std::vector<std::string>{copy});
+        ud().setIntegerForKey("step_no", 6);
+        ASSERT_TRUE(ud().flush());
+        ud().reload();
+        EXPECT_EQ(ud().getIntegerForKey("step_no"), 6);
+        EXPECT_FALSE(ud().takeLossReport());
+    }
 }
 
 TEST_F(StoreTest, AFlushThatCannotWriteReportsFailure) {

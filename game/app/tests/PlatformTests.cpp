@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <thread>
 
 #include "AppPlatform.h"
@@ -10,6 +11,7 @@
 #include "NativeCallbacks.h"
 #include "PlatformBridge.h"
 #include "engine/FileUtils.h"
+#include "engine/GameClock.h"
 #include "engine/MessageBox.h"
 #include "engine/Plist.h"
 #include "engine/UserDefault.h"
@@ -173,6 +175,24 @@ TEST_F(PlatformTest, DesktopSaveToGalleryCopiesAndReportsFailure) {
     }
     EXPECT_EQ(copies, 1);
     EXPECT_FALSE(p.saveScreenShot(dir_.string() + "/missing.png"));
+
+    // A second picture of the same name within the same second keeps the first.
+    engine::GameClock::instance().set(1800000000);
+    std::ofstream(src, std::ios::binary | std::ios::trunc) << "FIRST";
+    EXPECT_TRUE(p.saveScreenShot(src));
+    std::ofstream(src, std::ios::binary | std::ios::trunc) << "SECOND";
+    EXPECT_TRUE(p.saveScreenShot(src));
+    std::multiset<std::string> bodies;
+    for (auto& e : fs::directory_iterator(pics)) {
+        std::ifstream in(e.path(), std::ios::binary);
+        bodies.insert(std::string((std::istreambuf_iterator<char>(in)), {}));
+    }
+    EXPECT_EQ(bodies, (std::multiset<std::string>{"PNGDATA", "FIRST", "SECOND"}));
+    engine::GameClock::instance().useSystemTime();
+
+    // A gallery folder that cannot be made (a file holds its parent's name).
+    ::setenv("QUILLBROOK_PICTURES_DIR", (src + "/pictures").c_str(), 1);
+    EXPECT_FALSE(p.saveScreenShot(src));
     ::unsetenv("QUILLBROOK_PICTURES_DIR");
 }
 

@@ -154,14 +154,58 @@ TEST_F(Catalogue_, LineEndsAndEmptyFiles) {
     Util::init_app();
     std::string lf = cr;
     Util::strReplace(lf, "\r", "\n");
-    EXPECT_EQ(Util::importCatalogueText(Catalogue::CatKinds, lf), 0); // all header
-    EXPECT_EQ(Util::importCatalogueText(Catalogue::CatKinds, ""), 0);
+    // A file with no data line is broken: its import fails, whatever the table.
+    for (const std::string& text : {lf, std::string(), std::string("header only\r"), std::string("\r\n\r\n")})
+        for (Catalogue which : {Catalogue::CatKinds, Catalogue::Food}) {
+            EXPECT_EQ(Util::importCatalogueText(which, text), -1) << text;
+            EXPECT_EQ(Util::restoreCatalogueText(which, text), -1) << text;
+        }
     // A resource root without the file (the build's real resources would have it).
     const std::string root = engine::FileUtils::getInstance().resourceRoot();
     engine::FileUtils::getInstance().setResourceRoot(engine::FileUtils::getInstance().getWritablePath());
-    EXPECT_EQ(Util::importCatalogueFile(Catalogue::CatKinds), 0); // no such resource
+    EXPECT_EQ(Util::importCatalogueFile(Catalogue::CatKinds), -1); // no such resource
+    EXPECT_EQ(Util::restoreCatalogueFile(Catalogue::CatKinds), -1);
     engine::FileUtils::getInstance().setResourceRoot(root);
     EXPECT_TRUE(Util::getAboutAllData().empty());
+    EXPECT_TRUE(Util::getAllFoodAbout().empty());
+}
+
+TEST_F(Catalogue_, TablesFoundShortGetTheirRowsBackAtTheirNumbers) {
+    importAll();
+    Util::updateFacilityData(2, true, true);
+    Util::updateMatatabiData(2, 4, true);
+    Util::updateByteData(1, 2);
+    const auto kinds = Util::getAboutAllData(), items = Util::getAllItemAbout(), food = Util::getAllFoodAbout();
+    const auto facilities = Util::getAllFacilityAbout(), catnip = Util::getAllMatatabiData(), jobs = Util::getAllByteAbout();
+    struct Case {
+        Catalogue which;
+        const char* text;
+        const char* damage;
+        int written;
+    };
+    const Case cases[] = {
+        {Catalogue::CatKinds, kKinds, "DELETE FROM cat_about WHERE cNo=3", 5},  // read in again whole
+        {Catalogue::Item, kItems, "DELETE FROM item_about WHERE no=2", 3},
+        {Catalogue::Food, kFood, "DELETE FROM food_about", 2},
+        {Catalogue::Facility, kFacility, "DELETE FROM facility_data WHERE no=1", 1},
+        {Catalogue::Matatabi, kCatnip, "DELETE FROM matatabi_data WHERE no=1", 1},
+        {Catalogue::Byte, kJobs, "DELETE FROM byte_data WHERE no=2", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.damage);
+        for (const Case& other : cases) EXPECT_EQ(Util::restoreCatalogueText(other.which, other.text), 0) << "sound";
+        Util::createTable(std::string(c.damage) + ";");
+        EXPECT_EQ(Util::restoreCatalogueText(c.which, c.text), c.written);
+        EXPECT_EQ(Util::restoreCatalogueText(c.which, c.text), 0) << "once is enough";
+    }
+    // Everything as before, the player's purchases, charge and job included.
+    EXPECT_EQ(Util::getAboutAllData(), kinds);
+    EXPECT_EQ(Util::getAllItemAbout(), items);
+    EXPECT_EQ(Util::getAllFoodAbout(), food);
+    EXPECT_EQ(Util::getAllFacilityAbout(), facilities);
+    EXPECT_EQ(Util::getAllMatatabiData(), catnip);
+    EXPECT_EQ(Util::getAllByteAbout(), jobs);
+    EXPECT_EQ(Util::importCatalogueText(Catalogue::Food, kFood), 0) << "still imported only once";
 }
 
 TEST_F(Catalogue_, ItemNumbersStableAcrossReimport) {
@@ -392,6 +436,80 @@ TEST_F(Connection, FollowsTheWritableDirectoryAndAReplacedFile) {
     EXPECT_TRUE(Util::getAllCatData(true).empty());
     Util::regData(Util::nowDateStr(), 4, 0, 1, 0);
     EXPECT_EQ(countRows(dbPath(), "cat_data"), 1);
+}
+
+std::string readAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST_F(Connection, TheQuickCheckFindsADamagedFileWhichIsKeptAsideForAFreshOne) {
+    importAll();
+    Util::regData(Util::nowDateStr(), 1, 0, 1, 0);
+    Util::closeDatabase();  // folds the log into the file
+    const std::string good = readAll(dbPath());
+    ASSERT_GT(good.size(), 8192u);
+    std::string flipped = good;
+    for (std::size_t i = 4096; i < 4096 + 100; ++i) flipped[i] = '\xFF';  // a table page's header
+    using State = Util::DatabaseState;
+    struct Case {
+        const char* what;
+        std::string content;
+        State state;
+    };
+    const Case cases[] = {
+        {"sound", good, State::Sound},
+        {"zero-length", "", State::Empty},  // the owner decides: fresh, or cut to nothing
+        {"truncated", good.substr(0, good.size() / 2), State::Damaged},
+        {"cut inside the header", good.substr(0, 50), State::Damaged},
+        {"garbage", std::string(20000, 'g'), State::Damaged},
+        {"bytes overwritten", flipped, State::Damaged},
+    };
+    int moved = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Util::closeDatabase();
+        std::ofstream(dbPath(), std::ios::binary | std::ios::trunc) << c.content;
+        EXPECT_EQ(Util::checkDatabase(), c.state);
+        if (c.state != State::Damaged) {
+            EXPECT_EQ(readAll(dbPath()), c.content) << "looked at, not written";
+            continue;
+        }
+        const std::string aside = Util::moveDatabaseAside();
+        ++moved;
+        EXPECT_EQ(aside.rfind(dbPath() + ".damaged-20160305-151000", 0), 0u) << aside;
+        EXPECT_EQ(readAll(aside), c.content) << "kept as it was";
+        // The fresh file takes the catalogue and records again.
+        EXPECT_EQ(Util::checkDatabase(), State::Missing);
+        importAll();
+        EXPECT_EQ(Util::checkDatabase(), State::Sound);
+        EXPECT_EQ(Util::getAboutAllData().size(), 5u);
+        EXPECT_TRUE(Util::getAllCatData(true).empty());
+    }
+    std::vector<std::string> kept;
+    for (const auto& e : std::filesystem::directory_iterator(dir_))
+        if (const std::string name = e.path().filename().string();
+            name.rfind("Quillbrook.db.damaged-", 0) == 0 && name.find("-wal") == std::string::npos)
+            kept.push_back(name);
+    EXPECT_EQ(kept.size(), static_cast<std::size_t>(moved)) << "each under a name of its own";
+
+    // A file that cannot be opened (a folder holds its name) is not called damaged.
+    Util::closeDatabase();
+    std::filesystem::remove(dbPath());
+    std::filesystem::create_directory(dbPath());
+    EXPECT_EQ(Util::checkDatabase(), State::Unknown);
+}
+
+TEST_F(Connection, ADatabaseHeldByAnotherProgramIsNotCalledDamaged) {
+    importAll();
+    Util::closeDatabase();
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(dbPath().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_EQ(Util::checkDatabase(), Util::DatabaseState::Unknown);
+    sqlite3_exec(other, "ROLLBACK;", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_EQ(Util::checkDatabase(), Util::DatabaseState::Sound);
 }
 
 TEST_F(Connection, WritesAreVisibleToAnotherConnectionAtOnce) {

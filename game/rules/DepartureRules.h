@@ -1,0 +1,32 @@
+#pragma once
+// What a departing cat pays: its result percentage against its kind's
+// target, the koban it leaves, how the result card times its count, what the
+// cat says, and the event gifts its kind's departures earn.
+#include <string>
+#include <vector>
+
+namespace rules {
+
+// The highest result percentage the game server takes.
+inline constexpr int kMaxReportedPercent = 1000000;
+
+struct Payment {
+    int percent = 0;
+    int silver = 0;  // paid when percent ≥ 100
+    int gold = 0;
+};
+
+// The cat's satisfaction T against its kind's target S with the kind's
+// prices; favouritesEaten: every favourite food was eaten. Held to what the
+// report can carry and the balances can hold; the payment follows the
+// percentage reported.
+Payment departurePayment(int satisfaction, int target, bool favouritesEaten, int silverMoney, int goldMoney);
+// Seconds over which the result card counts up the percentage.
+float resultDelay(int percent);
+// The lines the departed cat may say for this percentage.
+const std::vector<std::string>& resultComments(int percent);
+// The event gift popup due after a departure of kind 501 (3, 5, 10 or 0),
+// from the successful departures of the kind and the last gift shown.
+int eventBonusFor(int shipped501, int shown501);
+
+} // namespace rules
