@@ -44,16 +44,6 @@ engine::Scene* IntroLayer::createScene() {
     return scene;
 }
 
-IntroLayer* IntroLayer::create() {
-    auto* layer = new IntroLayer();
-    if (!layer->init()) {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
-}
-
 bool IntroLayer::init() {
     // The atlases are loaded by the scene factory the app installs (they stay
     // loaded for the rest of the run); the sounds are preloaded here.

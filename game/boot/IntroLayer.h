@@ -9,6 +9,7 @@
 
 #include "Online.h"
 #include "engine/Node.h"
+#include "engine/Ref.h"
 
 namespace engine {
 class EditBox;
@@ -41,7 +42,7 @@ public:
     static constexpr double kClockTolerance = 1800;
 
     static engine::Scene* createScene();
-    static IntroLayer* create();
+    static IntroLayer* create() { return engine::makeRef<IntroLayer>(); }
     const char* className() const override { return "IntroLayer"; }
 
     // Terms popup and its buttons.
@@ -83,7 +84,12 @@ public:
     engine::EditBox* nameBox() const;
 
 protected:
+    IntroLayer() = default;
     bool init();
+
+    template <class T, class... A>
+    friend T* engine::makeRef(A&&...);
+
     // The notices of the save check, one popup after the other, then proceed().
     void showNextNotice();
     // Terms, registration form or the road of a returning owner.

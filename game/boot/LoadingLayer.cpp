@@ -4,16 +4,6 @@
 #include "engine/Director.h"
 #include "engine/Label.h"
 
-LoadingLayer* LoadingLayer::create() {
-    auto* layer = new LoadingLayer();
-    if (!layer->init()) {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
-}
-
 bool LoadingLayer::init() {
     setColor(engine::Color3B(0, 0, 0));
     setOpacity(0);

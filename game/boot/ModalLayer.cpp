@@ -3,16 +3,6 @@
 #include "engine/Director.h"
 #include "Ui.h"
 
-ModalLayer* ModalLayer::create() {
-    auto* layer = new ModalLayer();
-    if (!layer->init()) {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
-}
-
 bool ModalLayer::init() {
     auto* director = engine::Director::getInstance();
     engine::Size size = director->getVisibleSize();

@@ -39,16 +39,6 @@ std::array<std::string, 2> MyErrorLayer::ReErrorArr(int code) {
     }
 }
 
-MyErrorLayer* MyErrorLayer::create() {
-    auto* layer = new MyErrorLayer();
-    if (!layer->init()) {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
-}
-
 bool MyErrorLayer::init() {
     setColor(engine::Color3B(0, 0, 0));
     setOpacity(0);
@@ -66,14 +56,10 @@ void MyErrorLayer::viewPopup(int code, int flag) {
         frame->setScale(1.5f);
         addChild(frame, 50, 700);
     }
-    auto* title = engine::Label::createWithSystemFont(texts[0], "Helvetica", 16, engine::Size(0, 0),
-                                                      engine::TextHAlignment::Center);
-    title->setColor(engine::Color3B(255, 0, 0));
+    auto* title = ui::label(texts[0], 16, engine::Color3B(255, 0, 0));
     title->setPosition(w / 2, h / 2 + 60);
     addChild(title, 51, 750);
-    auto* message = engine::Label::createWithSystemFont(texts[1], "Helvetica", 14, engine::Size(0, 0),
-                                                        engine::TextHAlignment::Center);
-    message->setColor(engine::Color3B(0, 0, 0));
+    auto* message = ui::label(texts[1], 14);
     message->setPosition(w / 2, h / 2 + 25);
     addChild(message, 51, 750);
     if (auto* ok = ui::button("buttonA_03.png", [this](engine::Ref* sender) { closePopup(sender); }, flag)) {

@@ -8,6 +8,7 @@
 
 #include "Wallet.h"
 #include "engine/Node.h"
+#include "engine/Ref.h"
 
 class MyErrorLayer : public engine::LayerColor {
 public:
@@ -20,7 +21,7 @@ public:
     static constexpr int kPictureNotSaved = 106; // a picture for the album or the gallery
     static constexpr int kPaymentDeferred = 107; // koban noted, paid at the next start
 
-    static MyErrorLayer* create();
+    static MyErrorLayer* create() { return engine::makeRef<MyErrorLayer>(); }
     const char* className() const override { return "MyErrorLayer"; }
 
     // [title, message] of a code; unknown codes get the fallback texts.
@@ -41,6 +42,11 @@ public:
     static MyErrorLayer* showRequestFailure(engine::Node* parent, int code, int flag);
 
 protected:
+    MyErrorLayer() = default;
     bool init();
+
+    template <class T, class... A>
+    friend T* engine::makeRef(A&&...);
+
     std::function<void()> onClose_;
 };

@@ -23,16 +23,6 @@ engine::Scene* SendAppInfoLayer::createScene() {
     return scene;
 }
 
-SendAppInfoLayer* SendAppInfoLayer::create() {
-    auto* layer = new SendAppInfoLayer();
-    if (!layer->init()) {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
-}
-
 bool SendAppInfoLayer::init() {
     if (auto* loading = LoadingLayer::create()) {
         addChild(loading, kLoading, kLoading);

@@ -8,6 +8,7 @@
 
 #include "Online.h"
 #include "engine/Node.h"
+#include "engine/Ref.h"
 
 class SendAppInfoLayer : public engine::Layer {
 public:
@@ -16,7 +17,7 @@ public:
     static constexpr const char* kRewardFile = "rewardInfo.svd";
 
     static engine::Scene* createScene();
-    static SendAppInfoLayer* create();
+    static SendAppInfoLayer* create() { return engine::makeRef<SendAppInfoLayer>(); }
     const char* className() const override { return "SendAppInfoLayer"; }
 
     void http_getapplist();
@@ -29,6 +30,11 @@ public:
     static std::vector<std::string> knownApps();
 
 protected:
+    SendAppInfoLayer() = default;
     bool init();
+
+    template <class T, class... A>
+    friend T* engine::makeRef(A&&...);
+
     void leave();
 };

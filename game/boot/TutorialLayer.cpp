@@ -18,16 +18,6 @@ constexpr int kEndSteps[] = {3, 4, 5, 6, 7, 9, 10, 12, 13, 14, 17, 18, 20, 21,
 constexpr int kYardSteps[] = {3, 4, 5, 7, 9, 12, 13, 20, 24};
 }  // namespace
 
-TutorialLayer* TutorialLayer::create() {
-    auto* layer = new TutorialLayer();
-    if (!layer->init()) {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
-}
-
 bool TutorialLayer::init() {
     const engine::Size vs = ui::visibleSize();
     const float w = vs.width, h = vs.height;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/Node.h"
+#include "engine/Ref.h"
 
 namespace engine {
 class Ref;
@@ -21,7 +22,7 @@ public:
     static constexpr int kNextMenu = 50;
     static constexpr int kNextBase = 60;  // the next button carries 60 + step
 
-    static TutorialLayer* create();
+    static TutorialLayer* create() { return engine::makeRef<TutorialLayer>(); }
     const char* className() const override { return "TutorialLayer"; }
 
     // Shows step `step` in this layer.
@@ -41,7 +42,12 @@ public:
     static bool raisesNewTutorial(int step);
 
 protected:
+    TutorialLayer() = default;
     bool init();
+
+    template <class T, class... A>
+    friend T* engine::makeRef(A&&...);
+
     // Leaves step s: ends the run there or shows step s + 1.
     void advance(int s);
     int step_ = 0;  // the step on show

@@ -143,6 +143,8 @@ public:
     struct MatatabiState { int no, charge; bool isUse; };
     // Several catnip rows at once, all or none.
     static bool updateMatatabiData(const std::vector<MatatabiState>& states);
+    // A cat comes in: its record and the catnip charge it takes, all or none.
+    static bool regArrival(const std::string& arrival, int type, const std::optional<MatatabiState>& catnip);
     static bool updateFacilityData(int no, bool isBuy, bool isUse);
     struct FacilityState { int no; bool isBuy, isUse; };
     // Several facility rows at once, all or none.

@@ -150,6 +150,13 @@ bool Util::updateMatatabiData(const std::vector<MatatabiState>& states) {
     return tx.commit();
 }
 
+bool Util::regArrival(const std::string& arrival, int type, const std::optional<MatatabiState>& catnip) {
+    dbdetail::Transaction tx;
+    if (!tx.ok() || !regData(arrival, type, 0, 1, 0)) return false;
+    if (catnip && !updateMatatabiData(catnip->no, catnip->charge, catnip->isUse)) return false;
+    return tx.commit();
+}
+
 bool Util::updateFacilityData(int no, bool isBuy, bool isUse) {
     return update("UPDATE facility_data SET isBuy=?, isUse=? WHERE no=?", I(isBuy ? 1 : 0), I(isUse ? 1 : 0),
                   I(no));

@@ -8,6 +8,7 @@
 #include "Keys.h"
 #include "ModalLayer.h"
 #include "MyErrorLayer.h"
+#include "Row.h"
 #include "Ui.h"
 #include "Wallet.h"
 #include "rules/JobRules.h"
@@ -23,15 +24,6 @@ namespace {
 constexpr std::size_t kColNo = 0, kColName = 2, kColAbout = 3, kColPriceA = 4, kColPriceB = 5, kColExpected = 6,
                       kColIsUse = 7, kColStart = 8, kColEnd = 9;
 
-int toInt(const Util::Row& row, std::size_t i) { return i < row.size() ? std::atoi(row[i].c_str()) : 0; }
-std::string col(const Util::Row& row, std::size_t i) { return i < row.size() ? row[i] : std::string(); }
-
-engine::Label* label(const std::string& s, float size, engine::Color3B colour = engine::Color3B::black()) {
-    auto* l = engine::Label::createWithSystemFont(s, "Helvetica", size, engine::Size(0, 0), engine::TextHAlignment::Center);
-    l->setColor(colour);
-    return l;
-}
-
 std::string format(const char* f, int a) {
     char buf[64];
     std::snprintf(buf, sizeof buf, f, a);
@@ -45,22 +37,12 @@ const engine::Color3B kRed(255, 0, 0);
 
 } // namespace
 
-ByteLayer* ByteLayer::create() {
-    auto* layer = new ByteLayer();
-    if (!layer->init()) {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
-}
-
 bool ByteLayer::init() {
     setColor(engine::Color3B(200, 120, 120));
     setOpacity(0);
     setContentSize(ui::visibleSize());
     rows_ = Util::getAllByteAbout();
-    if (const Util::Row* running = runningRow(rows_)) runningJob_ = toInt(*running, kColNo);
+    if (const Util::Row* running = runningRow(rows_)) runningJob_ = row::integer(*running, kColNo);
     hours_ = kDefaultHours;
 
     auto* listener = engine::EventListenerTouchOneByOne::create();
@@ -115,22 +97,22 @@ void ByteLayer::byteView(int page) {
             menu->setPosition(cx, cy);
             addChild(menu, 19, i + kTileMenu);
         }
-        if (toInt(*r, kColIsUse) != 0)
+        if (row::integer(*r, kColIsUse) != 0)
             if (auto* mark = ui::sprite("shop_2.png")) {
                 mark->setPosition(cx - 20, cy + 34);
                 addChild(mark, 30, i + kRunningMark);
             }
-        auto* name = label(col(*r, kColName), 10);
+        auto* name = ui::label(row::text(*r, kColName), 10);
         name->setPosition(cx, cy - 24);
         addChild(name, 31, i + kName);
-        const int a = toInt(*r, kColPriceA), b = toInt(*r, kColPriceB);
+        const int a = row::integer(*r, kColPriceA), b = row::integer(*r, kColPriceB);
         const bool gold = a == 0 && b != 0;
         const int price = a != 0 ? a : b;
         if (auto* coin = ui::sprite(gold ? "koban02.png" : "koban01.png")) {
             coin->setPosition(cx - 28, cy - 40);
             addChild(coin, 31, i + kCoinIcon);
         }
-        auto* p = label(format("%d枚(1h)", price), 12, kRed);
+        auto* p = ui::label(format("%d枚(1h)", price), 12, kRed);
         p->setPosition(cx + 10, cy - 42);
         addChild(p, 31, i + kPrice);
     }
@@ -162,7 +144,7 @@ void ByteLayer::pushByteBtn(engine::Ref* sender) {
     auto* panel = put(ui::sprite("popup004.png"), w / 2, h / 2, 150, kPanel);
     if (panel) panel->setScale(1.2f);
     put(ui::sprite(format("baito01_%d.png", i)), w / 2, h / 2 + 95, 151, kPicture);
-    put(label(col(*r, kColName), 16), w / 2, h / 2 + 54, 151, kPopupName);
+    put(ui::label(row::text(*r, kColName), 16), w / 2, h / 2 + 54, 151, kPopupName);
     auto* bar = put(ui::sprite("baito03.png"), w / 2, h / 2 - 41, 200, kBar);
     put(ui::sprite("baito04.png"), w / 2, h / 2 - 37, 201, kKnob);
     const float barX = bar ? bar->getPositionX() : w / 2, barY = bar ? bar->getPositionY() : h / 2 - 41;
@@ -171,17 +153,17 @@ void ByteLayer::pushByteBtn(engine::Ref* sender) {
     fill->setAnchorPoint(engine::Vec2(0, 0.5f));
     put(fill, barX - 70, barY + 6, 199, kFill);
 
-    const int a = toInt(*r, kColPriceA), b = toInt(*r, kColPriceB);
+    const int a = row::integer(*r, kColPriceA), b = row::integer(*r, kColPriceB);
     hourlyPrice_ = a != 0 ? a : b;
     const bool gold = a == 0 && b != 0;
     put(ui::sprite(format("koban%02d.png", gold ? 2 : 1)), w / 2 + 24, h / 2 - 10, 151, kCoin);
-    put(label(hoursText(hours_), 14), w / 2 - 40, h / 2 - 10, 201, kHoursText);
-    put(label(totalText(hourlyPrice_ * hours_), 14, kRed), w / 2 + 58, h / 2 - 10, 201, kTotal);
+    put(ui::label(hoursText(hours_), 14), w / 2 - 40, h / 2 - 10, 201, kHoursText);
+    put(ui::label(totalText(hourlyPrice_ * hours_), 14, kRed), w / 2 + 58, h / 2 - 10, 201, kTotal);
 
-    std::string about = col(*r, kColAbout);
+    std::string about = row::text(*r, kColAbout);
     Util::strReplace(about, "/", "\n");
-    put(label(about, 12), w / 2, h / 2 + 25, 151, kAbout);
-    put(label("是否请求打工？", 14), w / 2, h / 2 - 72, 151, kQuestion);
+    put(ui::label(about, 12), w / 2, h / 2 + 25, 151, kAbout);
+    put(ui::label("是否请求打工？", 14), w / 2, h / 2 - 72, 151, kQuestion);
 
     if (panel) {
         std::vector<engine::MenuItem*> items;
@@ -237,7 +219,7 @@ void ByteLayer::workStart(engine::Ref* sender) {
     const int cost = hourlyPrice_ * hours_;
     // The pay is taken when the job is settled, not now; booking only needs
     // the balance to cover it.
-    const bool silver = toInt(*r, kColPriceA) != 0;
+    const bool silver = row::integer(*r, kColPriceA) != 0;
     const auto cover = Wallet::instance().canSpend(silver ? cost : 0, silver ? 0 : cost);
     if (cover != Wallet::Result::ok) {
         MyErrorLayer::show(this, Wallet::errorCode(cover, 7, 8), 0, kError, kError);
@@ -264,9 +246,9 @@ void ByteLayer::workStart(engine::Ref* sender) {
 std::array<int, 4> ByteLayer::calPayment(int j) const {
     const Util::Row* r = row(j);
     if (!r) return {0, 0, 0, 0};
-    const std::string start = col(*r, kColStart);
+    const std::string start = row::text(*r, kColStart);
     const rules::JobPay pay =
-        rules::jobPay(toInt(*r, kColPriceA), toInt(*r, kColExpected), Util::pastTimeCheck2Days(start, col(*r, kColEnd)),
+        rules::jobPay(row::integer(*r, kColPriceA), row::integer(*r, kColExpected), Util::pastTimeCheck2Days(start, row::text(*r, kColEnd)),
                       Util::pastTimeCheck2Days(start, Util::nowDateStr()));
     return {pay.satisfaction, pay.price, pay.hours, pay.minutes};
 }
@@ -288,16 +270,16 @@ void ByteLayer::addJobPopup(int j, const std::array<int, 4>& pay, bool ended) {
     auto* panel = put(ui::sprite("popup004.png"), w / 2, h / 2, 150, -1);
     if (panel) panel->setScale(1.2f);
     put(ui::sprite(format("baito01_%d.png", j)), w / 2, h / 2 + 95, 151, kPicture);
-    put(label(col(*r, kColName), 16), w / 2, h / 2 + 54, 151, kPopupName);
-    put(label(ended ? "「辛苦了喵♪」" : "「可以走了喵？」", 14), w / 2, h / 2 + 30, 151, kAbout);
+    put(ui::label(row::text(*r, kColName), 16), w / 2, h / 2 + 54, 151, kPopupName);
+    put(ui::label(ended ? "「辛苦了喵♪」" : "「可以走了喵？」", 14), w / 2, h / 2 + 30, 151, kAbout);
     char time[32];
     std::snprintf(time, sizeof time, "%02d : %02d", pay[2], pay[3]);
-    put(label("工作时间", 14), w / 2 - 10, h / 2 - 5, 151, -1, 1);
-    put(label(time, 14), w / 2 + 10, h / 2 - 5, 151, -1, 0);
-    put(label("支付金额", 14), w / 2 - 10, h / 2 - 30, 151, -1, 1);
+    put(ui::label("工作时间", 14), w / 2 - 10, h / 2 - 5, 151, -1, 1);
+    put(ui::label(time, 14), w / 2 + 10, h / 2 - 5, 151, -1, 0);
+    put(ui::label("支付金额", 14), w / 2 - 10, h / 2 - 30, 151, -1, 1);
     put(ui::sprite("koban01.png"), w / 2 + 10, h / 2 - 30, 151, kCoin, 0);
-    put(label(totalText(pay[1]), 14, kRed), w / 2 + 30, h / 2 - 30, 151, kTotal, 0);
-    put(label(ended ? "工作结束。" : "是否结束打工？", 14), w / 2, h / 2 - 68, 151, kQuestion);
+    put(ui::label(totalText(pay[1]), 14, kRed), w / 2 + 30, h / 2 - 30, 151, kTotal, 0);
+    put(ui::label(ended ? "工作结束。" : "是否结束打工？", 14), w / 2, h / 2 - 68, 151, kQuestion);
     if (!panel) return;
     std::vector<engine::MenuItem*> items;
     auto close = [this](engine::Ref* s) { closeControl(s); };
@@ -319,8 +301,8 @@ void ByteLayer::addJobPopup(int j, const std::array<int, 4>& pay, bool ended) {
 void ByteLayer::calByteView() {
     if (getChildByTag(kJobPopup)) return;
     for (const auto& r : rows_)
-        if (toInt(r, kColIsUse) != 0) {
-            addJobPopup(toInt(r, kColNo), calPayment(toInt(r, kColNo)), false);
+        if (row::integer(r, kColIsUse) != 0) {
+            addJobPopup(row::integer(r, kColNo), calPayment(row::integer(r, kColNo)), false);
             return;
         }
 }
@@ -338,7 +320,7 @@ void ByteLayer::pushCalByteBtn(engine::Ref* sender) {
 
 const Util::Row* ByteLayer::runningRow(const Util::Rows& rows) {
     for (const auto& r : rows)
-        if (toInt(r, kColIsUse) != 0) return &r;
+        if (row::integer(r, kColIsUse) != 0) return &r;
     return nullptr;
 }
 
@@ -348,23 +330,23 @@ void ByteLayer::endByteView(int j) {
     const Util::Row* r = row(j);
     // Settled already: the screen goes. A job that promises no satisfaction
     // still ends and is paid by the same rule (which may give nothing).
-    if (!r || toInt(*r, kColIsUse) == 0) {
+    if (!r || row::integer(*r, kColIsUse) == 0) {
         removeFromParent();
         return;
     }
     const auto pay = calPayment(j);
-    const std::string start = col(*r, kColStart), end = col(*r, kColEnd);
+    const std::string start = row::text(*r, kColStart), end = row::text(*r, kColEnd);
     const double jobTime = Util::pastTimeCheck(start);
     std::vector<Util::CatReward> rewards;
     for (const auto& cat : Util::getAllCatData(true)) {
-        const Util::Row kind = Util::getAbout(toInt(cat, 5));
-        const int rare = toInt(kind, 1), target = toInt(kind, 3);
-        if (toInt(cat, 9) >= target) continue;
+        const Util::Row kind = Util::getAbout(row::integer(cat, 5));
+        const int rare = row::integer(kind, 1), target = row::integer(kind, 3);
+        if (row::integer(cat, 9) >= target) continue;
         const int amount = rules::jobReward(pay[0], rare, j);
-        const double stay = Util::pastTimeCheck(col(cat, 2));
+        const double stay = Util::pastTimeCheck(row::text(cat, 2));
         int add = amount;
         if (stay <= jobTime) add = jobTime > 0 ? static_cast<int>(std::floor(amount * stay / jobTime)) : 0;
-        if (add > 0) rewards.push_back({toInt(cat, 0), add});
+        if (add > 0) rewards.push_back({row::integer(cat, 0), add});
     }
 
     // The job ends and the cats get their share in one write; the wage is

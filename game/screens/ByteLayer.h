@@ -12,6 +12,7 @@
 
 #include "Util.h"
 #include "engine/Node.h"
+#include "engine/Ref.h"
 
 class ByteLayer : public engine::LayerColor {
 public:
@@ -27,7 +28,7 @@ public:
     static constexpr int kJobPopup = 994, kError = 996;
     static constexpr int kDefaultHours = 4;
 
-    static ByteLayer* create();
+    static ByteLayer* create() { return engine::makeRef<ByteLayer>(); }
     const char* className() const override { return "ByteLayer"; }
 
     // The job list (page 1: jobs 1–4).
@@ -64,7 +65,12 @@ public:
     const Util::Rows& rows() const { return rows_; }
 
 protected:
+    ByteLayer() = default;
     bool init();
+
+    template <class T, class... A>
+    friend T* engine::makeRef(A&&...);
+
     const Util::Row* row(int i) const;
     void addJobPopup(int j, const std::array<int, 4>& pay, bool ended);
     void removeRequestPopup();

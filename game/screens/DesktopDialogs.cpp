@@ -13,19 +13,12 @@
 
 namespace {
 
-engine::Label* label(const std::string& text, float size, engine::Color3B color, float width = 0) {
-    auto* l = engine::Label::createWithSystemFont(text, "Helvetica", size, engine::Size(width, 0),
-                                                  engine::TextHAlignment::Center);
-    l->setColor(color);
-    return l;
-}
-
 // A text button drawn from plain shapes, so it needs no picture.
 engine::MenuItemSprite* textButton(const std::string& text, engine::Color4B fill, engine::MenuItem::Callback cb) {
     auto make = [&](std::uint8_t opacity) {
         auto* box = engine::LayerColor::create(fill, 96, 34);
         box->setOpacity(static_cast<std::uint8_t>(fill.a * opacity / 255));
-        auto* l = label(text, 15, engine::Color3B(255, 255, 255));
+        auto* l = ui::label(text, 15, engine::Color3B(255, 255, 255));
         l->setPosition(48, 17);
         box->addChild(l);
         return box;
@@ -39,17 +32,6 @@ engine::Node* runningScene() { return engine::Director::getInstance()->getRunnin
 
 // ---- share dialog
 
-ShareDialogLayer* ShareDialogLayer::create(const std::string& text, const std::string& network,
-                                           const std::string& imagePath) {
-    auto* layer = new ShareDialogLayer();
-    if (!layer->init(text, network, imagePath)) {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
-}
-
 void ShareDialogLayer::showOverRunningScene(const std::string& text, const std::string& network,
                                             const std::string& imagePath) {
     auto* scene = runningScene();
@@ -62,7 +44,7 @@ void ShareDialogLayer::showOverRunningScene(const std::string& text, const std::
     scene->addChild(dialog, kTag, kTag);
 }
 
-bool ShareDialogLayer::init(const std::string& text, const std::string& network, const std::string& imagePath) {
+bool ShareDialogLayer::init() {
     const engine::Size vs = ui::visibleSize();
     setColor(engine::Color3B(0, 0, 0));
     setOpacity(150);
@@ -72,11 +54,11 @@ bool ShareDialogLayer::init(const std::string& text, const std::string& network,
     auto* panel = engine::LayerColor::create(engine::Color4B(255, 250, 240, 255), 270, 330);
     panel->setPosition(vs.width / 2 - 135, vs.height / 2 - 165);
     addChild(panel, 1);
-    auto* title = label("分享到 " + network, 16, engine::Color3B(90, 60, 40));
+    auto* title = ui::label("分享到 " + network_, 16, engine::Color3B(90, 60, 40));
     title->setPosition(135, 305);
     panel->addChild(title);
-    if (!imagePath.empty() && engine::FileUtils::getInstance().isFileExist(imagePath)) {
-        if (auto* picture = engine::Sprite::create(imagePath)) {
+    if (!imagePath_.empty() && engine::FileUtils::getInstance().isFileExist(imagePath_)) {
+        if (auto* picture = engine::Sprite::create(imagePath_)) {
             const engine::Size s = picture->getContentSize();
             const float fit = std::min(240 / std::max(s.width, 1.0f), 150 / std::max(s.height, 1.0f));
             picture->setScale(std::min(fit, 1.0f));
@@ -84,7 +66,8 @@ bool ShareDialogLayer::init(const std::string& text, const std::string& network,
             panel->addChild(picture);
         }
     }
-    auto* body = label(text, 12, engine::Color3B(60, 40, 30), 240);
+    auto* body = ui::label(text_, 12, engine::Color3B(60, 40, 30));
+    body->setWidth(240);
     body->setPosition(135, 95);
     panel->addChild(body);
     auto* share = textButton("分享", engine::Color4B(230, 120, 90, 255), [this](engine::Ref*) { pushShare(); });
@@ -114,16 +97,6 @@ void ShareDialogLayer::pushCancel() {
 
 // ---- rewarded video stand-in
 
-VideoStandInLayer* VideoStandInLayer::create(std::function<void()> onWatched) {
-    auto* layer = new VideoStandInLayer();
-    if (!layer->init(std::move(onWatched))) {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
-}
-
 void VideoStandInLayer::showOverRunningScene(std::function<void()> onWatched) {
     auto* scene = runningScene();
     if (!scene) return;
@@ -131,20 +104,19 @@ void VideoStandInLayer::showOverRunningScene(std::function<void()> onWatched) {
     if (auto* layer = create(std::move(onWatched))) scene->addChild(layer, kTag, kTag);
 }
 
-bool VideoStandInLayer::init(std::function<void()> onWatched) {
-    onWatched_ = std::move(onWatched);
+bool VideoStandInLayer::init() {
     const engine::Size vs = ui::visibleSize();
     setColor(engine::Color3B(20, 20, 30));
     setOpacity(255);
     setContentSize(vs);
     ui::swallowTouches(this);
-    auto* title = label("广告视频", 20, engine::Color3B(255, 255, 255));
+    auto* title = ui::label("广告视频", 20, engine::Color3B(255, 255, 255));
     title->setPosition(vs.width / 2, vs.height / 2 + 40);
     addChild(title, 1);
-    auto* note = label("看到最后即可获得奖励", 12, engine::Color3B(200, 200, 210));
+    auto* note = ui::label("看到最后即可获得奖励", 12, engine::Color3B(200, 200, 210));
     note->setPosition(vs.width / 2, vs.height / 2 + 10);
     addChild(note, 1);
-    auto* count = label(std::to_string(left_), 36, engine::Color3B(255, 220, 120));
+    auto* count = ui::label(std::to_string(left_), 36, engine::Color3B(255, 220, 120));
     count->setPosition(vs.width / 2, vs.height / 2 - 40);
     addChild(count, 1, 1);
     schedule([this](float) { tick(); }, 1.0f, "countdown");
@@ -163,16 +135,6 @@ void VideoStandInLayer::tick() {
 
 // ---- ordinary message box
 
-NoticeLayer* NoticeLayer::create(const std::string& title, const std::string& message) {
-    auto* layer = new NoticeLayer();
-    if (!layer->init(title, message)) {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
-}
-
 void NoticeLayer::showOverRunningScene(const std::string& title, const std::string& message) {
     auto* scene = runningScene();
     if (!scene) return;
@@ -180,7 +142,7 @@ void NoticeLayer::showOverRunningScene(const std::string& title, const std::stri
     if (auto* layer = create(title, message)) scene->addChild(layer, kTag, kTag);
 }
 
-bool NoticeLayer::init(const std::string& title, const std::string& message) {
+bool NoticeLayer::init() {
     const engine::Size vs = ui::visibleSize();
     setColor(engine::Color3B(0, 0, 0));
     setOpacity(100);
@@ -189,10 +151,11 @@ bool NoticeLayer::init(const std::string& title, const std::string& message) {
     auto* panel = engine::LayerColor::create(engine::Color4B(255, 250, 240, 255), 240, 140);
     panel->setPosition(vs.width / 2 - 120, vs.height / 2 - 70);
     addChild(panel, 1);
-    auto* t = label(title, 16, engine::Color3B(90, 60, 40));
+    auto* t = ui::label(title_, 16, engine::Color3B(90, 60, 40));
     t->setPosition(120, 115);
     panel->addChild(t);
-    auto* m = label(message, 13, engine::Color3B(60, 40, 30), 220);
+    auto* m = ui::label(message_, 13, engine::Color3B(60, 40, 30));
+    m->setWidth(220);
     m->setPosition(120, 75);
     panel->addChild(m);
     auto* ok = textButton("OK", engine::Color4B(230, 120, 90, 255), [this](engine::Ref*) {

@@ -32,16 +32,6 @@ engine::Label* text(const std::string& s, const char* font, float size, engine::
 
 } // namespace
 
-EditLayer* EditLayer::create() {
-    auto* layer = new EditLayer();
-    if (!layer->init()) {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
-}
-
 std::string EditLayer::userId(int ownerNo) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "%x", static_cast<unsigned>(100000000 - ownerNo));

@@ -5,6 +5,7 @@
 
 #include "Online.h"
 #include "engine/Node.h"
+#include "engine/Ref.h"
 
 namespace engine {
 class EditBox;
@@ -21,7 +22,7 @@ public:
     static constexpr int kFormError = 996;
     static constexpr int kLoading = 900;
 
-    static EditLayer* create();
+    static EditLayer* create() { return engine::makeRef<EditLayer>(); }
     const char* className() const override { return "EditLayer"; }
 
     // The user ID shown for an owner number: 100000000 − ownerNo in lower-case hex.
@@ -44,6 +45,10 @@ public:
 protected:
     EditLayer() = default;
     bool init();
+
+    template <class T, class... A>
+    friend T* engine::makeRef(A&&...);
+
     engine::Vec2 touchStart_;
     bool sending_ = false;  // a name change is on its way
 };

@@ -3,24 +3,13 @@
 #include <string>
 #include <vector>
 
-#include "Keys.h"
 #include "ModalLayer.h"
-#include "MyErrorLayer.h"
 #include "Ui.h"
 #include "Wallet.h"
-#include "engine/Director.h"
-#include "engine/Event.h"
 #include "engine/Label.h"
-#include "engine/Menu.h"
 #include "engine/Sprite.h"
 
 namespace {
-
-engine::Label* label(const std::string& s, float size, engine::Color3B colour = engine::Color3B::black()) {
-    auto* l = engine::Label::createWithSystemFont(s, "Helvetica", size, engine::Size(0, 0), engine::TextHAlignment::Center);
-    l->setColor(colour);
-    return l;
-}
 
 std::string pieces(int n) { return std::to_string(n) + "枚"; }
 
@@ -31,21 +20,9 @@ int tagOf(engine::Ref* sender) {
 
 } // namespace
 
-KakinLayer* KakinLayer::create() {
-    auto* layer = new KakinLayer();
-    if (!layer->init()) {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
-}
-
 bool KakinLayer::init() {
-    setColor(engine::Color3B(200, 120, 120));
-    setOpacity(0);
+    initLayer();
     const engine::Size vs = ui::visibleSize();
-    setContentSize(vs);
     const float w = vs.width, h = vs.height;
     resetAmount();
 
@@ -60,21 +37,13 @@ bool KakinLayer::init() {
         auto* menu = engine::Menu::createWithArray(items);
         menu->alignItemsVerticallyWithPadding(0);
         // Centred between the two label rows (h/2 − 66 and h/2 − 116).
-        menu->setPosition(w / 2, h / 2 - 91);
-        addChild(menu, 31, kDirectionMenu);
+        place(this, menu, w / 2, h / 2 - 91, 31, kDirectionMenu);
     }
-    auto* silverToGold = label("100 → 1", 10, engine::Color3B::white());
-    silverToGold->setPosition(w / 2 + 54, h / 2 - 66);
-    addChild(silverToGold, 50);
-    auto* goldToSilver = label("1 → 100", 10, engine::Color3B::white());
-    goldToSilver->setPosition(w / 2 + 54, h / 2 - 116);
-    addChild(goldToSilver, 50);
+    place(this, ui::label("100 → 1", 10, engine::Color3B::white()), w / 2 + 54, h / 2 - 66, 50);
+    place(this, ui::label("1 → 100", 10, engine::Color3B::white()), w / 2 + 54, h / 2 - 116, 50);
 
     // Nothing beneath the screen reacts while it is open.
-    auto* listener = engine::EventListenerTouchOneByOne::create();
-    listener->setSwallowTouches(true);
-    listener->onTouchBegan = [](engine::Touch*, engine::Event*) { return true; };
-    engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+    ui::swallowTouches(this);
     return true;
 }
 
@@ -92,11 +61,11 @@ void KakinLayer::pushExchangeBtn(engine::Ref* sender) {
     const int silver = Wallet::instance().silver();
     const int gold = Wallet::instance().gold();
     if (goldToSilver_ && gold <= 0) {
-        MyErrorLayer::show(this, 8, 0, kError, kError);
+        refuse(8);
         return;
     }
     if (!goldToSilver_ && silver <= 99) {
-        MyErrorLayer::show(this, 7, 0, kError, kError);
+        refuse(7);
         return;
     }
 
@@ -104,46 +73,25 @@ void KakinLayer::pushExchangeBtn(engine::Ref* sender) {
     const float px = vs.width / 2, py = vs.height / 2 + 20;
     auto* modal = ModalLayer::create();
     addChild(modal, kQuestion, kQuestion);
-    auto put = [modal](engine::Node* n, float x, float y, int z, int tag = -1) {
-        if (!n) return;
-        n->setPosition(x, y);
-        modal->addChild(n, z, tag);
-    };
-    put(ui::sprite("popup004.png"), px, py, 1, kPanel);
-    put(label(goldToSilver_ ? "兑换银小判" : "兑换金小判", 14), px, py + 86, 20);
-    auto arrow = [this, &put](int tag, int menuTag, float x, float y, float rotation) {
-        auto* b = ui::button("sankaku01.png", [this](engine::Ref* s) { pushUpDownBtn(s); }, tag);
-        if (!b) return;
-        b->setScale(0.6f);
-        b->setRotation(rotation);
-        put(engine::Menu::create(b), x, y, 24, menuTag);
-    };
-    arrow(kDown, kDownMenu, px - 60, py + 50, 180);
-    arrow(kUp, kUpMenu, px + 60, py + 50, 0);
+    place(modal, ui::sprite("popup004.png"), px, py, 1, kPanel);
+    place(modal, ui::label(goldToSilver_ ? "兑换银小判" : "兑换金小判", 14), px, py + 86, 20);
+    auto amount = [this](engine::Ref* s) { pushUpDownBtn(s); };
+    place(modal, ui::arrow(kDown, true, amount, 0.6f), px - 60, py + 50, 24, kDownMenu);
+    place(modal, ui::arrow(kUp, false, amount, 0.6f), px + 60, py + 50, 24, kUpMenu);
 
     // The paying currency above, the received one below.
     const float ys = goldToSilver_ ? 0 : 50, yg = goldToSilver_ ? 50 : 0;
-    put(ui::sprite("koban01.png"), px - 24, py + ys, 21);
-    auto* silverLabel = label(pieces(silverAmount_), 14);
-    silverLabel->setAnchorPoint(engine::Vec2(0, 0.5f));
-    put(silverLabel, px - 14, py + ys, 20, kSilverLabel);
-    put(label("↓", 16), px, py + 24, 20);
-    put(ui::sprite("koban02.png"), px - 24, py + yg, 21);
-    auto* goldLabel = label(pieces(goldCount_), 14);
-    goldLabel->setAnchorPoint(engine::Vec2(0, 0.5f));
-    put(goldLabel, px - 14, py + yg, 20, kGoldLabel);
-    put(label("是否兑换？", 16), px, py - 46, 20);
-
-    auto* yes = ui::button("buttonA_01.png", [this](engine::Ref* s) { doExchange(s); }, kYes);
-    auto* no = ui::button("buttonA_02.png", [this](engine::Ref* s) { doExchange(s); }, kNo);
-    std::vector<engine::MenuItem*> answers;
-    if (yes) answers.push_back(yes);
-    if (no) answers.push_back(no);
-    if (!answers.empty()) {
-        auto* menu = engine::Menu::createWithArray(answers);
-        menu->alignItemsHorizontallyWithPadding(10);
-        put(menu, px, py - 76, 51, kAnswerMenu);
-    }
+    const engine::Vec2 leftAnchored(0, 0.5f);
+    place(modal, ui::sprite("koban01.png"), px - 24, py + ys, 21);
+    place(modal, ui::label(pieces(silverAmount_), 14, engine::Color3B::black(), leftAnchored), px - 14, py + ys, 20,
+          kSilverLabel);
+    place(modal, ui::label("↓", 16), px, py + 24, 20);
+    place(modal, ui::sprite("koban02.png"), px - 24, py + yg, 21);
+    place(modal, ui::label(pieces(goldCount_), 14, engine::Color3B::black(), leftAnchored), px - 14, py + yg, 20,
+          kGoldLabel);
+    place(modal, ui::label("是否兑换？", 16), px, py - 46, 20);
+    auto answer = [this](engine::Ref* s) { doExchange(s); };
+    place(modal, answers(kYes, answer, kNo, answer), px, py - 76, 51, kAnswerMenu);
 }
 
 void KakinLayer::pushUpDownBtn(engine::Ref* sender) {
@@ -160,6 +108,20 @@ void KakinLayer::pushUpDownBtn(engine::Ref* sender) {
     }
 }
 
+ShopLayer::Deal KakinLayer::exchange() const {
+    Deal deal;
+    deal.priceA = goldToSilver_ ? 0 : silverAmount_;
+    deal.priceB = goldToSilver_ ? goldCount_ : 0;
+    deal.gainSilver = goldToSilver_ ? silverAmount_ : 0;
+    deal.gainGold = goldToSilver_ ? 0 : goldCount_;
+    deal.silverShortCode = 7;
+    deal.goldShortCode = 8;
+    deal.flag = keys::isCoinUpdate;
+    deal.message = "兑换结束";
+    deal.sound = "register.mp3";
+    return deal;
+}
+
 void KakinLayer::doExchange(engine::Ref* sender) {
     if (tagOf(sender) == kNo) {
         removeChildByTag(kQuestion);
@@ -169,32 +131,7 @@ void KakinLayer::doExchange(engine::Ref* sender) {
     if (tagOf(sender) != kYes) return;
     // Exchanged already: the result is up (two taps in one frame pay once).
     if (getChildByTag(kResult)) return;
-    Wallet& wallet = Wallet::instance();
-    keys::set(keys::isCoinUpdate, true);  // saved with the exchange
-    const auto result = goldToSilver_ ? wallet.trySpend(0, goldCount_, silverAmount_, 0)
-                                      : wallet.trySpend(silverAmount_, 0, 0, goldCount_);
-    if (result != Wallet::Result::ok) {
-        MyErrorLayer::show(this, Wallet::errorCode(result, 7, 8), 0, kError, kError);
-        return;
-    }
-    ui::playSe("register.mp3");
-
-    const engine::Size vs = ui::visibleSize();
-    const float w = vs.width, h = vs.height;
-    auto* modal = ModalLayer::create();
-    addChild(modal, kResult, kResult);
-    if (auto* panel = ui::sprite("popup002.png")) {
-        panel->setPosition(w / 2, h / 2 + 20);
-        modal->addChild(panel, 50, 700);
-    }
-    auto* text = label("兑换结束", 12);
-    text->setPosition(w / 2, h / 2 + 30);
-    modal->addChild(text, 51, 750);
-    if (auto* ok = ui::button("buttonA_03.png", [this](engine::Ref* s) { endExchange(s); }, kResultOk)) {
-        auto* menu = engine::Menu::create(ok);
-        menu->setPosition(w / 2, h / 2 - 10);
-        modal->addChild(menu, 51, 650);
-    }
+    conclude(exchange(), kResult, [this](engine::Ref* s) { endExchange(s); });
 }
 
 void KakinLayer::endExchange(engine::Ref*) {

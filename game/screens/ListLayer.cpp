@@ -8,6 +8,7 @@
 #include "ItemLayer.h"
 #include "Keys.h"
 #include "ModalLayer.h"
+#include "Row.h"
 #include "Ui.h"
 #include "Wallet.h"
 #include "engine/Action.h"
@@ -31,12 +32,6 @@ std::string format(const char* f, int n) {
     return buf;
 }
 
-int toInt(const Util::Row& row, std::size_t i) { return i < row.size() ? std::atoi(row[i].c_str()) : 0; }
-const std::string& field(const Util::Row& row, std::size_t i) {
-    static const std::string empty;
-    return i < row.size() ? row[i] : empty;
-}
-
 int pagesOf(std::size_t n) { return n == 0 ? 1 : static_cast<int>((n + 3) / 4); }
 
 bool contains(const std::vector<int>& list, int v) {
@@ -45,10 +40,9 @@ bool contains(const std::vector<int>& list, int v) {
     return false;
 }
 
+// A black text of the book at (x, y), its lines left-aligned.
 engine::Label* label(const std::string& text, float size, float x, float y, float anchorX = 0.5f) {
-    auto* l = engine::Label::createWithSystemFont(text, "Helvetica", size);
-    l->setColor(engine::Color3B::black());
-    l->setAnchorPoint({anchorX, 0.5f});
+    auto* l = ui::label(text, size, engine::Color3B::black(), {anchorX, 0.5f}, engine::TextHAlignment::Left);
     l->setPosition(x, y);
     return l;
 }
@@ -75,16 +69,6 @@ engine::Vec2 tileCentre(const engine::Size& book, int slot) {
 }
 
 } // namespace
-
-ListLayer* ListLayer::create() {
-    auto* layer = new ListLayer();
-    if (!layer->init()) {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
-}
 
 bool ListLayer::init() {
     setColor({200, 120, 120});
@@ -177,7 +161,7 @@ void ListLayer::catTile(int c, const Util::Row* row, bool event, float cx, float
         menu->setPosition(cx, cy);
         b->addChild(menu, 19, c + kMenu);
     }
-    const int rare = row ? toInt(*row, 1) : 0;
+    const int rare = row ? row::integer(*row, 1) : 0;
     for (int j = 1; j <= 5; ++j)
         if (auto* star = ui::sprite(format("list%02d.png", j <= rare ? 5 : 6))) {
             star->setPosition(cx + 10.0f * j - 30, cy - 32);
@@ -287,20 +271,20 @@ void ListLayer::pushCatBtn(engine::Ref* sender) {
     put(ui::sprite("popup004.png"), w / 2, h / 2, 1100, 20);
     put(menuWith(ui::button("closebutton.png", [this](engine::Ref* s) { closeControl(s); }, 1060), 1050), w / 2 + 88,
         h / 2 + 100, 1050);
-    const int rare = toInt(*row, 1);
+    const int rare = row::integer(*row, 1);
     for (int j = 1; j <= 5; ++j)
         put(ui::sprite(format("list%02d.png", j <= rare ? 5 : 6)), w / 2 + 10.0f * j - 90, h / 2 + 100, kStar + j);
     if (auto* picture = ui::sprite(format("cat%03d_02.png", c))) {
         picture->setScale(0.8f);
         put(picture, w / 2, h / 2 + 70, c);
     }
-    put(label(field(*row, 0), 16, 0, 0), w / 2, h / 2 + 26, 1150);
-    const auto comment = Util::split(field(*row, 13), '/');
+    put(label(row::text(*row, 0), 16, 0, 0), w / 2, h / 2 + 26, 1150);
+    const auto comment = Util::split(row::text(*row, 13), '/');
     for (std::size_t i = 0; i < comment.size() && i < 3; ++i)
         put(label(comment[i], 12, 0, 0), w / 2, h / 2 + 5 - 15.0f * i, 1151 + static_cast<int>(i));
     put(label("喜好：", 12, 0, 0, 0), w / 2 - 86, h / 2 - 50, 1155);
-    const auto foods = Util::split(field(*row, 6), ' ');
-    if (field(*row, 6).empty()) {
+    const auto foods = Util::split(row::text(*row, 6), ' ');
+    if (row::text(*row, 6).empty()) {
         put(label("无", 12, 0, 0, 0), w / 2 - 46, h / 2 - 50, 1159);
     } else {
         int k = 0;
@@ -314,11 +298,11 @@ void ListLayer::pushCatBtn(engine::Ref* sender) {
         }
     }
     put(label("玩耍：", 12, 0, 0, 0), w / 2 - 86, h / 2 - 66, 1156);
-    const int play = toInt(*row, 11);
+    const int play = row::integer(*row, 11);
     put(label(play == 1 ? "喜欢" : play == 0 ? "普通" : "讨厌", 12, 0, 0, 0), w / 2 - 34, h / 2 - 66, 1160);
     put(label("停留时间：", 12, 0, 0, 0), w / 2 - 86, h / 2 - 82, 1157);
     char stay[64];
-    std::snprintf(stay, sizeof stay, "%d%s", toInt(*row, 2), "时间");
+    std::snprintf(stay, sizeof stay, "%d%s", row::integer(*row, 2), "时间");
     put(label(stay, 12, 0, 0, 0), w / 2 - 22, h / 2 - 82, 1161);
     char sum[64];
     std::snprintf(sum, sizeof sum, "成功：%d次", Util::getCatShipmentSum(c));
@@ -504,7 +488,7 @@ void ListLayer::limitItemView(int page) {
             b->addChild(menu, 19, n + kMenu);
         }
         bool raised = false;
-        const std::string name = has ? limitTileName(field(*row, 2), &raised) : " ？？？？？？";
+        const std::string name = has ? limitTileName(row::text(*row, 2), &raised) : " ？？？？？？";
         b->addChild(label(name, 10, at.x, bs.height / 2 - 50 + rowOffset + (raised ? 4 : 0)), 20, n + kItemName);
         if (has && !keys::get(keys::vergin_item, n))
             if (auto* mark = ui::sprite("new.png")) {
@@ -544,11 +528,11 @@ void ListLayer::pushItemBtn(engine::Ref* sender) {
         picture->setScale(ItemLayer::pictureScale(s.width, s.height, n));
         put(picture, w / 2, h / 2 + 70, 1101, 51);
     }
-    put(label(field(*row, 2), 14, 0, 0), w / 2, h / 2 + 26, 1150, 21);
+    put(label(row::text(*row, 2), 14, 0, 0), w / 2, h / 2 + 26, 1150, 21);
     auto* notSold = label("※非卖品※", 14, 0, 0);
     notSold->setColor({255, 0, 0});
     put(notSold, w / 2, h / 2 + 8, 1150, 21);
-    std::string about = field(*row, 3);
+    std::string about = row::text(*row, 3);
     Util::strReplace(about, "/", "\n");
     put(label(about, 12, 0, 0), w / 2, h / 2 - 18, 1152, 21);
     std::vector<engine::MenuItem*> share;

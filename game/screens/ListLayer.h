@@ -9,6 +9,7 @@
 
 #include "Util.h"
 #include "engine/Node.h"
+#include "engine/Ref.h"
 
 namespace engine {
 class Sprite;
@@ -22,7 +23,7 @@ public:
     static constexpr int kButton = 500, kMenu = 600, kNewMark = 10500, kItemName = 3000, kStar = 4199;
     static constexpr int kShareMenu = 30020;
 
-    static ListLayer* create();
+    static ListLayer* create() { return engine::makeRef<ListLayer>(); }
     const char* className() const override { return "ListLayer"; }
 
     void catView(int page);
@@ -69,6 +70,10 @@ public:
 protected:
     ListLayer() = default;
     bool init();
+
+    template <class T, class... A>
+    friend T* engine::makeRef(A&&...);
+
     engine::Node* book() const;
     const Util::Row* catRow(int c) const;
     const Util::Row* itemRow(int number) const;

@@ -33,16 +33,6 @@ float titleY() { return ui::visibleSize().height / 2 + 175; }
 
 } // namespace
 
-OptionLayer* OptionLayer::create() {
-    auto* layer = new OptionLayer();
-    if (!layer->init()) {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
-}
-
 bool OptionLayer::init() {
     const engine::Size vs = ui::visibleSize();
     setColor(engine::Color3B::black());

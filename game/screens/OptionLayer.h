@@ -5,6 +5,7 @@
 // this layer under tag 900 (the ranking choice under 988, a ranking under
 // 10988) and close through their own close buttons.
 #include "engine/Node.h"
+#include "engine/Ref.h"
 
 class OptionLayer : public engine::LayerColor {
 public:
@@ -18,7 +19,7 @@ public:
     static constexpr int kChoiceCloseMenu = 230;  // close button 241 of the ranking choice
     static constexpr int kChoiceClose = 241;
 
-    static OptionLayer* create();
+    static OptionLayer* create() { return engine::makeRef<OptionLayer>(); }
     const char* className() const override { return "OptionLayer"; }
 
     // The option buttons and the close buttons of the sub-screens.
@@ -32,6 +33,10 @@ public:
 protected:
     OptionLayer() = default;
     bool init();
+
+    template <class T, class... A>
+    friend T* engine::makeRef(A&&...);
+
     // Puts screen on this layer as the sub-screen (tag 900) with its title bar and close button.
     void addSubScreen(engine::Node* screen, const char* titleBar);
 };

@@ -20,11 +20,8 @@ int tagOf(engine::Ref* sender) {
 
 // An arrow "sankaku01.png" in a menu of its own at p; the previous arrows point left.
 engine::Menu* arrow(bool previous, int tag, engine::Vec2 p, engine::MenuItem::Callback callback) {
-    auto* item = ui::button("sankaku01.png", std::move(callback), tag);
-    if (!item) return nullptr;
-    if (previous) item->setRotation(180);
-    auto* menu = engine::Menu::create(item);
-    menu->setPosition(p);
+    auto* menu = ui::arrow(tag, previous, std::move(callback));
+    if (menu) menu->setPosition(p);
     return menu;
 }
 
@@ -36,16 +33,6 @@ void setArrowOpacity(engine::Node* layer, int menuTag, std::uint8_t opacity) {
 }
 
 } // namespace
-
-PlayInfoLayer* PlayInfoLayer::create() {
-    auto* layer = new PlayInfoLayer();
-    if (!layer->init()) {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
-}
 
 std::map<int, PlayInfoLayer::Topic> PlayInfoLayer::readTopics(
     const std::string& fileText, const std::function<bool(const std::string&)>& pictureExists) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/Node.h"
+#include "engine/Ref.h"
 
 class PlayInfoLayer : public engine::LayerColor {
 public:
@@ -21,7 +22,7 @@ public:
         std::string frame, title, text;
     };
 
-    static PlayInfoLayer* create();
+    static PlayInfoLayer* create() { return engine::makeRef<PlayInfoLayer>(); }
     const char* className() const override { return "PlayInfoLayer"; }
 
     // The topics of a help file's text (header line skipped, blank lines
@@ -46,6 +47,10 @@ public:
 protected:
     PlayInfoLayer() = default;
     bool init();
+
+    template <class T, class... A>
+    friend T* engine::makeRef(A&&...);
+
     std::map<int, std::string> frames_, titles_, texts_;
     int page_ = 0;
     bool topicOpen_ = false;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "Keys.h"
+#include "Row.h"
 #include "Ui.h"
 #include "engine/Director.h"
 #include "engine/Event.h"
@@ -13,16 +14,9 @@
 
 namespace {
 
-int toInt(const Util::Row& row, std::size_t i) { return i < row.size() ? std::atoi(row[i].c_str()) : 0; }
-const std::string& field(const Util::Row& row, std::size_t i) {
-    static const std::string empty;
-    return i < row.size() ? row[i] : empty;
-}
-
+// A black text of the history at (x, y), anchored on its left edge.
 engine::Label* label(const std::string& text, float size, float x, float y) {
-    auto* l = engine::Label::createWithSystemFont(text, "Helvetica", size);
-    l->setColor(engine::Color3B::black());
-    l->setAnchorPoint({0, 0.5f});
+    auto* l = ui::label(text, size, engine::Color3B::black(), {0, 0.5f}, engine::TextHAlignment::Left);
     l->setPosition(x, y);
     return l;
 }
@@ -36,16 +30,6 @@ std::string pageText(int page, int count) {
 constexpr float kLineY[4] = {87.5f, 32.5f, -22.5f, -77.5f};
 
 } // namespace
-
-RirekiLayer* RirekiLayer::create() {
-    auto* layer = new RirekiLayer();
-    if (!layer->init()) {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
-}
 
 int RirekiLayer::earned(int percent, int money) {
     if (percent < 100) return 0;
@@ -109,8 +93,8 @@ void RirekiLayer::catView(int page) {
         const std::size_t index = static_cast<std::size_t>(4 * (page - 1) + i);
         if (page < 1 || index >= departed_.size()) break;
         const Util::Row& visit = departed_[index];
-        const int type = toInt(visit, 5);
-        const int percent = toInt(visit, 12);
+        const int type = row::integer(visit, 5);
+        const int percent = row::integer(visit, 12);
         const Util::Row kind = Util::getAbout(type);
         bool known = false;
         for (int k : collected) known = known || k == type;
@@ -123,8 +107,8 @@ void RirekiLayer::catView(int page) {
             picture->setPosition(px, py);
             addChild(picture, 20, i + kPicture);
         }
-        addChild(label(known ? field(kind, 0) : "？？？", 14, px + 40, py + 14), 20, i + kName);
-        addChild(label(field(visit, 3), 12, px + 40, py - 1), 20, i + kTime);
+        addChild(label(known ? row::text(kind, 0) : "？？？", 14, px + 40, py + 14), 20, i + kName);
+        addChild(label(row::text(visit, 3), 12, px + 40, py - 1), 20, i + kTime);
         char text[32];
         std::snprintf(text, sizeof text, "%d％", percent);
         addChild(label(text, 12, px + 40, py - 16), 20, i + kPercent);
@@ -137,9 +121,9 @@ void RirekiLayer::catView(int page) {
                 icon->setPosition(px + iconX[k], py - 16);
                 addChild(icon, 21, i + icons[k].second);
             }
-        std::snprintf(text, sizeof text, "%d枚", earned(percent, toInt(kind, 4)));
+        std::snprintf(text, sizeof text, "%d枚", earned(percent, row::integer(kind, 4)));
         addChild(label(text, 12, px + 87, py - 16), 21, i + kSilver);
-        std::snprintf(text, sizeof text, "%d枚", earned(percent, toInt(kind, 5)));
+        std::snprintf(text, sizeof text, "%d枚", earned(percent, row::integer(kind, 5)));
         addChild(label(text, 12, px + 133, py - 16), 21, i + kGold);
     }
     auto select = [this](engine::Ref* s) { aboutPageSelect(s); };

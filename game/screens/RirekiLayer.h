@@ -6,6 +6,7 @@
 // It writes nothing; the opener closes it.
 #include "Util.h"
 #include "engine/Node.h"
+#include "engine/Ref.h"
 
 class RirekiLayer : public engine::LayerColor {
 public:
@@ -14,7 +15,7 @@ public:
                          kSilver = 630, kGold = 640;
     static constexpr int kBack = 4000, kBackMenu = 4010, kForward = 4001, kForwardMenu = 4011;
 
-    static RirekiLayer* create();
+    static RirekiLayer* create() { return engine::makeRef<RirekiLayer>(); }
     const char* className() const override { return "RirekiLayer"; }
 
     void catView(int page);
@@ -33,6 +34,9 @@ public:
 protected:
     RirekiLayer() = default;
     bool init();
+
+    template <class T, class... A>
+    friend T* engine::makeRef(A&&...);
 
     Util::Rows kinds_;
     Util::Rows departed_;

@@ -5,6 +5,7 @@
 
 #include "rules/CatRules.h"
 #include "Keys.h"
+#include "Row.h"
 #include "Ui.h"
 #include "Util.h"
 #include "engine/Director.h"
@@ -17,10 +18,10 @@ namespace {
 constexpr engine::Color3B kYellow{255, 255, 0};
 constexpr engine::Color3B kBrown{102, 51, 0};
 
+// A text of the popup at (x, y), anchored on its left or right edge.
 engine::Label* label(const std::string& text, float x, float y, bool leftAnchored) {
-    auto* l = engine::Label::createWithSystemFont(text, "Helvetica", 12);
-    l->setColor(engine::Color3B::black());
-    l->setAnchorPoint({leftAnchored ? 0.0f : 1.0f, 0.5f});
+    auto* l = ui::label(text, 12, engine::Color3B::black(), {leftAnchored ? 0.0f : 1.0f, 0.5f},
+                        engine::TextHAlignment::Left);
     l->setPosition(x, y);
     return l;
 }
@@ -32,16 +33,6 @@ bool eatenWhole(const std::string& food, int number) {
 }
 
 } // namespace
-
-StatusLayer* StatusLayer::create() {
-    auto* layer = new StatusLayer();
-    if (!layer->init()) {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
-}
 
 bool StatusLayer::init() {
     setColor({200, 120, 120});
@@ -78,16 +69,16 @@ void StatusLayer::viewPopup(int no) {
     const Util::Rows cats = Util::getAllCatData(true);
     const Util::Row* cat = nullptr;
     for (std::size_t i = 0; i < cats.size(); ++i)
-        if (cats[i].size() >= 13 && std::atoi(cats[i][0].c_str()) == no) {
+        if (cats[i].size() >= 13 && row::integer(cats[i], 0) == no) {
             cat = &cats[i];
             catIndex = static_cast<int>(i) + 1;
             break;
         }
     if (!cat) return;
     catNo_ = no;
-    const int type = std::atoi((*cat)[5].c_str());
+    const int type = row::integer(*cat, 5);
     const Util::Row about = Util::getAbout(type);
-    const std::string& eatable = about[6];
+    const std::string eatable = row::text(about, 6);
     const std::string& food = (*cat)[7];
 
     const engine::Size vs = ui::visibleSize();
@@ -103,7 +94,7 @@ void StatusLayer::viewPopup(int no) {
         picture->setPosition(w / 2 - 44, h / 2 + 44);
         addChild(picture, 20);
     }
-    const int rare = std::atoi(about[1].c_str());
+    const int rare = row::integer(about, 1);
     for (int j = 1; j <= 5; ++j)
         if (auto* star = ui::sprite(j <= rare ? "list05.png" : "list06.png")) {
             star->setPosition(w / 2 + 10.0f * static_cast<float>(j) + 10, h / 2 + 78);
@@ -140,7 +131,7 @@ void StatusLayer::viewPopup(int no) {
     }
     const bool allEaten = Util::isFavouritesEaten(eatable, food);
 
-    const int playLike = std::atoi(about[11].c_str());
+    const int playLike = row::integer(about, 11);
     addChild(label(playLike == 1 ? "喜欢" : playLike == -1 ? "讨厌" : "普通", w / 2 - 24, h / 2 - 38, true), 21);
 
     auto gauge = [&](int frameTag, float y, float fill, engine::Color3B colour) {
@@ -158,9 +149,9 @@ void StatusLayer::viewPopup(int no) {
         addChild(bar, 24);
     };
     // The same hunger value the cats go by, computed from the record alone.
-    const double v = rules::hungerValueOf((*cat)[4], std::atoi(about[7].c_str()));
+    const double v = rules::hungerValueOf((*cat)[4], row::integer(about, 7));
     gauge(kAppetiteFrame, h / 2 - 58, static_cast<float>(v), appetiteColour(v));
-    const float r = Util::satisfactionGauge(std::atoi((*cat)[9].c_str()), std::atoi(about[3].c_str()), allEaten);
+    const float r = Util::satisfactionGauge(row::integer(*cat, 9), row::integer(about, 3), allEaten);
     gauge(kSatisfactionFrame, h / 2 - 78, r, r >= 1 ? kYellow : kBrown);
 }
 
@@ -169,9 +160,9 @@ void StatusLayer::changeLabel() {
     if (!clock) return;
     // The cat is followed by its record number: cats that leave meanwhile
     // do not move the clock to another cat, and nothing past the list is read.
-    for (const Util::Row& row : Util::getAllCatData(true))
-        if (row.size() >= 13 && std::atoi(row[0].c_str()) == catNo_) {
-            clock->setString(stayClock(static_cast<long>(Util::pastTimeCheck(row[2]))));
+    for (const Util::Row& cat : Util::getAllCatData(true))
+        if (cat.size() >= 13 && row::integer(cat, 0) == catNo_) {
+            clock->setString(stayClock(static_cast<long>(Util::pastTimeCheck(cat[2]))));
             return;
         }
 }

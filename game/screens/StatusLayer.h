@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/Node.h"
+#include "engine/Ref.h"
 
 class StatusLayer : public engine::LayerColor {
 public:
@@ -12,7 +13,7 @@ public:
     static constexpr int kAppetiteFrame = 777;
     static constexpr int kSatisfactionFrame = 888;
 
-    static StatusLayer* create();
+    static StatusLayer* create() { return engine::makeRef<StatusLayer>(); }
     const char* className() const override { return "StatusLayer"; }
 
     // Builds the popup for the present cat with record number no and starts
@@ -32,5 +33,10 @@ public:
 protected:
     StatusLayer() = default;
     bool init();
+
+    template <class T, class... A>
+    friend T* engine::makeRef(A&&...);
+
+private:
     int catNo_ = 0;
 };

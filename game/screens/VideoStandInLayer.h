@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "engine/Node.h"
+#include "engine/Ref.h"
 
 class VideoStandInLayer : public engine::LayerColor {
 public:
@@ -11,12 +12,19 @@ public:
     static constexpr int kSeconds = 5;
 
     // onWatched runs when the countdown reached its end.
-    static VideoStandInLayer* create(std::function<void()> onWatched);
+    static VideoStandInLayer* create(std::function<void()> onWatched) {
+        return engine::makeRef<VideoStandInLayer>(std::move(onWatched));
+    }
     const char* className() const override { return "VideoStandInLayer"; }
     static void showOverRunningScene(std::function<void()> onWatched);
 
 protected:
-    bool init(std::function<void()> onWatched);
+    explicit VideoStandInLayer(std::function<void()> onWatched) : onWatched_(std::move(onWatched)) {}
+    bool init();
+
+    template <class T, class... A>
+    friend T* engine::makeRef(A&&...);
+
     void tick();
     std::function<void()> onWatched_;
     int left_ = kSeconds;

@@ -86,7 +86,7 @@ TEST_F(CatsArrival, PermissionNeedsCatnipRoomAndTime) {
     EXPECT_EQ(doorCat(), nullptr);
 
     useCatnip(3, 5);
-    yard_->catnipList = Util::getAllMatatabiData();
+    yard_->catnip().load();
     EXPECT_TRUE(yard_->catComePermission()) << "the first cat ever";
     yard_->catAtDoor = true;
     EXPECT_FALSE(yard_->catComePermission()) << "a cat already waits";
@@ -241,7 +241,7 @@ TEST_F(CatsArrival, TheTenSecondGuardKeepsTheCatOutside) {
     useCatnip(3, 5);
     keys::set(keys::lastArrival, Util::futureDateStr(-5));
     openYard();
-    yard_->catnipList = Util::getAllMatatabiData();
+    yard_->catnip().load();
     ASSERT_TRUE(yard_->catComeWindow());
     yard_->catAtDoor = true;
     yard_->catComeIn();

@@ -106,19 +106,19 @@ TEST_F(CatsCatnip, PurchaseChecksTheBalanceAndSetsTheCatnipOut) {
     keys::set(keys::goldCoin, 7);
     openYard();
     const auto before = rows();
-    EXPECT_EQ(yard_->purchaseCatnip(3), 2) << "100 silver needed";
-    EXPECT_EQ(yard_->purchaseCatnip(4), 3) << "8 gold needed";
+    EXPECT_EQ(yard_->catnip().purchase(3), 2) << "100 silver needed";
+    EXPECT_EQ(yard_->catnip().purchase(4), 3) << "8 gold needed";
     EXPECT_EQ(rows(), before);
     EXPECT_EQ(keys::get(keys::silverCoin), 99);
     EXPECT_EQ(keys::get(keys::goldCoin), 7);
 
     keys::set(keys::silverCoin, 150);
-    EXPECT_EQ(yard_->purchaseCatnip(3), 0);
+    EXPECT_EQ(yard_->catnip().purchase(3), 0);
     EXPECT_EQ(rows()[0], std::make_pair(3, 0)) << "grade A keeps its charges but is no longer in use";
     EXPECT_EQ(rows()[2], std::make_pair(5, 1)) << "the basic catnip, fully charged";
     EXPECT_EQ(keys::get(keys::silverCoin), 50);
     EXPECT_EQ(keys::get(keys::goldCoin), 7);
-    EXPECT_EQ(yard_->catnipInUse(), 2);
+    EXPECT_EQ(yard_->catnip().inUse(), 2);
     EXPECT_EQ(dynamic_cast<engine::Sprite*>(yard_->getChildByTag(107))->getPictureName(), "gauge03.png");
 }
 
@@ -128,7 +128,7 @@ TEST_F(CatsCatnip, BuyingSendsAWaitingCatAwayAndCallsANewOneThreeSecondsLater) {
     openYard();
     yard_->removeChildByTag(GameLayer::kTutorialPage);
     ASSERT_TRUE(yard_->catAtDoor);
-    ASSERT_EQ(yard_->purchaseCatnip(3), 0);
+    ASSERT_EQ(yard_->catnip().purchase(3), 0);
     EXPECT_FALSE(yard_->catAtDoor);
     EXPECT_EQ(yardNode()->getChildByTag(GameLayer::kDoorCat), nullptr);
     seconds(2.9);
@@ -145,7 +145,7 @@ TEST_F(CatsCatnip, BuyingDuringAnArrivalKeepsTheArrivingCat) {
     yard_->catComeIn();
     seconds(1.3);
     ASSERT_NE(yard_->getChildByTag(GameLayer::kCard), nullptr);
-    ASSERT_EQ(yard_->purchaseCatnip(3), 0);
+    ASSERT_EQ(yard_->catnip().purchase(3), 0);
     EXPECT_NE(yardNode()->getChildByTag(GameLayer::kDoorCat), nullptr) << "the seated picture stays";
     EXPECT_TRUE(yard_->catAtDoor);
     seconds(3.1);
@@ -159,7 +159,7 @@ TEST_F(CatsCatnip, TheShopShowsPricesAndLocks) {
     yard_->catCallItemView();
     auto* shop = yard_->getChildByTag(10994);
     ASSERT_NE(shop, nullptr);
-    EXPECT_TRUE(yard_->popupBusy);
+    EXPECT_TRUE(yard_->popupBusy());
     EXPECT_NE(shop->getChildByTag(320), nullptr) << "grade A locked";
     EXPECT_NE(shop->getChildByTag(321), nullptr) << "grade B locked";
     EXPECT_EQ(shop->getChildByTag(322), nullptr);
@@ -172,7 +172,7 @@ TEST_F(CatsCatnip, TheShopShowsPricesAndLocks) {
     yard_->closeCatCallItemView();
     yard_->catCallItemView();
     EXPECT_EQ(yard_->getChildByTag(10994), nullptr) << "busy: the shop does not open";
-    yard_->popupBusy = false;
+    yard_->context().setPopupBusy(false);
     keys::set(keys::isArank, true);
     keys::set(keys::isBrank, true);
     yard_->catCallItemView();
@@ -185,14 +185,14 @@ TEST_F(CatsCatnip, LockedGradesRefuseAndTheBasicCatnipIsBoughtThroughTheCards) {
     yard_->removeChildByTag(GameLayer::kTutorialPage);
     yard_->catCallItemView();
     for (int tag : {260, 261}) {
-        yard_->pushCatCallItem(button(tag));
+        yard_->catnip().pushItem(button(tag));
         auto* error = yard_->getChildByTag(40000);
         ASSERT_NE(error, nullptr) << tag;
         EXPECT_TRUE(hasText(error, MyErrorLayer::ReErrorArr(tag == 260 ? 4 : 5)[1])) << tag;
         EXPECT_EQ(yard_->getChildByTag(20994), nullptr) << "no confirmation";
         error->removeFromParent();
     }
-    yard_->pushCatCallItem(button(262));
+    yard_->catnip().pushItem(button(262));
     auto* card = yard_->getChildByTag(20994);
     ASSERT_NE(card, nullptr);
     EXPECT_EQ(dynamic_cast<engine::Label*>(card->getChildByTag(553))->getString(), "是否购入？");
@@ -201,13 +201,13 @@ TEST_F(CatsCatnip, LockedGradesRefuseAndTheBasicCatnipIsBoughtThroughTheCards) {
     EXPECT_NE(desc->getString().find('\n'), std::string::npos);
     ASSERT_NE(card->getChildByTag(450)->getChildByTag(462), nullptr) << "the buy button";
 
-    yard_->buyCatCallItem(card->getChildByTag(450)->getChildByTag(462));
+    yard_->catnip().buy(card->getChildByTag(450)->getChildByTag(462));
     EXPECT_EQ(keys::get(keys::silverCoin), 20);
     ASSERT_NE(yard_->getChildByTag(30994), nullptr);
     EXPECT_TRUE(hasText(yard_->getChildByTag(30994), "已购入。"));
     yard_->closeControl(yard_->getChildByTag(30994)->getChildByTag(650)->getChildByTag(660));
     for (int tag : {10994, 20994, 30994}) EXPECT_EQ(yard_->getChildByTag(tag), nullptr) << tag;
-    EXPECT_FALSE(yard_->popupBusy);
+    EXPECT_FALSE(yard_->popupBusy());
 }
 
 } // namespace

@@ -45,7 +45,7 @@ TEST_F(CatsTouch, AQuickTapOpensTheStatusPopupOnlyWhenReleasedAndFree) {
         {5, false, true, false, "the cat is leaving"},
     };
     for (const Case& c : cases) {
-        yard_->popupBusy = c.busy;
+        yard_->context().setPopupBusy(c.busy);
         cat(1)->leaving = c.leaving;
         press({160, 200});
         stepFrames(c.holdFrames);

@@ -155,6 +155,20 @@ TEST_F(FacilityShop, ExtensionInUseIsGrayAndIgnoresTaps) {
     EXPECT_TRUE(dynamic_cast<engine::Menu*>(shop_->getChildByTag(606))->isEnabled());
 }
 
+TEST_F(FacilityShop, NoAnswersWithTheShopsTagsAndChangesNothing) {
+    keys::set(keys::silverCoin, 2000);
+    openShop();
+    press(button(shop_, 602, 502));
+    auto* no = button(shop_, 450, 470);
+    ASSERT_NE(no, nullptr) << "yes is 460 + the number, no is 470, as in every shop";
+    EXPECT_NE(button(shop_, 450, 462), nullptr);
+    press(no);
+    EXPECT_FALSE(shop_->popupOpen());
+    EXPECT_EQ(shop_->getChildByTag(1153), nullptr);
+    EXPECT_EQ(keys::get(keys::silverCoin), 2000);
+    EXPECT_EQ(flags()[1], std::make_pair(0, 0));
+}
+
 TEST_F(FacilityShop, GoldPricesAreCappedOnceOnTheFirstOpening) {
     Util::createTable("UPDATE facility_data SET priceB=80 WHERE no=10");
     openShop();

@@ -31,8 +31,6 @@
 
 namespace {
 
-int num(const std::string& s) { return std::atoi(s.c_str()); }
-
 // What the saves hold that a coin change must agree with.
 struct Ledger {
     int silver = 0, gold = 0;
@@ -229,12 +227,12 @@ protected:
              [=, this] {
                  openYard();
                  yard_->catCallItemView();
-                 yard_->pushCatCallItem(button(yard_->getChildByTag(10994), 252, 262));
+                 yard_->catnip().pushItem(button(yard_->getChildByTag(10994), 252, 262));
              },
              [=, this] {
                  auto* card = yard_->getChildByTag(20994);
                  ASSERT_NE(card, nullptr);
-                 yard_->buyCatCallItem(card->getChildByTag(450)->getChildByTag(462));
+                 yard_->catnip().buy(card->getChildByTag(450)->getChildByTag(462));
                  stepFrames(1);
              },
              [](Ledger l) {
@@ -360,11 +358,17 @@ protected:
         heal();
         const Ledger after = restart();
         const Ledger succeeded = op.done(before);
-        if (after != succeeded) EXPECT_EQ(after, before) << "neither before nor after; after would be " << succeeded;
+        if (after != succeeded) {
+            EXPECT_EQ(after, before) << "neither before nor after; after would be " << succeeded;
+        }
         // A write after the operation's own (the yard taking its flag) may
         // fail with nothing lost; a failure that undid the operation is told.
-        if (after == before && faultHits) EXPECT_TRUE(told) << "nothing was saved and the player was not told";
-        if (!faultHits) EXPECT_EQ(after, succeeded) << "a fault that touches nothing of it changes nothing";
+        if (after == before && faultHits) {
+            EXPECT_TRUE(told) << "nothing was saved and the player was not told";
+        }
+        if (!faultHits) {
+            EXPECT_EQ(after, succeeded) << "a fault that touches nothing of it changes nothing";
+        }
         if (std::getenv("QB_SAVE_FAULTS_TRACE"))
             std::printf("%-18s %-40s %s told=%d %.1f ms\n", op.name, fault.c_str(),
                         after == before ? "unchanged" : after == succeeded ? "done" : "MIXED", told, actMs);

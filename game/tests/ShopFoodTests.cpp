@@ -76,9 +76,9 @@ TEST_F(ShopFood, PriceIsPaidInSilverOrElseGoldAndMustBeHeld) {
     EXPECT_EQ(bowls[1][1], 8);
 
     bool gold = false;
-    EXPECT_EQ(ShopLayer::priceOf({"9", "", "", "", "1", "0", "3"}, &gold), 3);
+    EXPECT_EQ(FoodLayer::priceOf(0, 3, &gold), 3);
     EXPECT_TRUE(gold);
-    EXPECT_EQ(ShopLayer::priceOf({"9", "", "", "", "1", "0", "0"}, &gold), 0);
+    EXPECT_EQ(FoodLayer::priceOf(0, 0, &gold), 0);
     EXPECT_FALSE(gold) << "free things show the silver coin";
 }
 

@@ -244,10 +244,10 @@ TEST_F(YardTutorialTest, RaisedFlagShowsTheArrowOrPageOfTheStep) {
         keys::set(keys::step_no, step);
         keys::set(keys::isNewTutorial, true);
         keys::flush();
-        yard->tutorialPending = true;
+        yard->guide().setLessonPending(true);
         stepFrames(1);
         EXPECT_FALSE(keys::get(keys::isNewTutorial)) << step;
-        EXPECT_FALSE(yard->tutorialPending) << step;
+        EXPECT_FALSE(yard->guide().lessonPending()) << step;
         EXPECT_EQ(pageShown(yard), expected > 0 ? expected : 0) << step;
         EXPECT_EQ(yard->getChildByTag(GameLayer::kTutorialArrow) != nullptr, expected < 0) << step;
         EXPECT_EQ(keys::get(keys::step_no), step) << "showing changes no step";

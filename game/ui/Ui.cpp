@@ -9,9 +9,9 @@ namespace ui {
 
 engine::Sprite* sprite(const std::string& frame) { return engine::Sprite::createWithSpriteFrameName(frame); }
 
-engine::Label* label(const std::string& text, float size, engine::Color3B colour, engine::Vec2 anchor) {
-    auto* l = engine::Label::createWithSystemFont(text, "Helvetica", size, engine::Size(0, 0),
-                                                  engine::TextHAlignment::Center);
+engine::Label* label(const std::string& text, float size, engine::Color3B colour, engine::Vec2 anchor,
+                     engine::TextHAlignment align) {
+    auto* l = engine::Label::createWithSystemFont(text, "Helvetica", size, engine::Size(0, 0), align);
     l->setColor(colour);
     l->setAnchorPoint(anchor);
     return l;
@@ -25,6 +25,14 @@ engine::MenuItemSprite* button(const std::string& frame, engine::MenuItem::Callb
     auto* item = engine::MenuItemSprite::create(normal, pressed, std::move(callback));
     if (item && tag != -1) item->setTag(tag);
     return item;
+}
+
+engine::Menu* arrow(int tag, bool previous, engine::MenuItem::Callback callback, float scale) {
+    auto* item = button("sankaku01.png", std::move(callback), tag);
+    if (!item) return nullptr;
+    item->setScale(scale);
+    if (previous) item->setRotation(180);
+    return engine::Menu::create(item);
 }
 
 void playSe(const std::string& file) {

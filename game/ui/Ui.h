@@ -15,9 +15,14 @@ namespace ui {
 engine::MenuItemSprite* button(const std::string& frame, engine::MenuItem::Callback callback, int tag = -1);
 // A sprite from a frame of the loaded atlases; nullptr when missing.
 engine::Sprite* sprite(const std::string& frame);
-// A one-line text in the system font "Helvetica", centred on its anchor.
+// A text in the system font "Helvetica", its lines centred (or aligned as
+// asked) and placed by its anchor.
 engine::Label* label(const std::string& text, float size, engine::Color3B colour = engine::Color3B::black(),
-                     engine::Vec2 anchor = {0.5f, 0.5f});
+                     engine::Vec2 anchor = {0.5f, 0.5f}, engine::TextHAlignment align = engine::TextHAlignment::Center);
+// A page arrow "sankaku01.png" (the item scaled by scale) in a menu of its
+// own, for the caller to place; a previous arrow points left. nullptr when
+// the picture does not exist.
+engine::Menu* arrow(int tag, bool previous, engine::MenuItem::Callback callback, float scale = 1);
 
 // Plays a sound effect when the "isSound" setting is on.
 void playSe(const std::string& file);

@@ -66,8 +66,8 @@ std::vector<int> CatRoster::kindsInSlots() const {
     return kinds;
 }
 
-int CatRoster::arrive(const std::string& when, int kind) {
-    if (!Util::regData(when, kind, 0, 1, 0)) return 0;
+int CatRoster::arrive(const std::string& when, int kind, const std::optional<Util::MatatabiState>& catnip) {
+    if (!Util::regArrival(when, kind, catnip)) return 0;
     // Record numbers only grow: the newest staying record is the one just written.
     int no = 0;
     for (const auto& r : Util::getAllCatData(true)) no = std::max(no, row::integer(r, 0));

@@ -30,9 +30,10 @@ public:
     std::vector<int> kindsInSlots() const;
 
     // ---- write-through
-    // A new visit of the kind from `when`: its record number, 0 when it
-    // could not be stored. It takes no slot until seat().
-    int arrive(const std::string& when, int kind);
+    // A new visit of the kind from `when`, with the catnip charge it takes
+    // (stored together): its record number, 0 when it could not be stored.
+    // It takes no slot until seat().
+    int arrive(const std::string& when, int kind, const std::optional<Util::MatatabiState>& catnip);
     // The record as stored now, when the cat still stays.
     static std::optional<CatRecord> stored(int no);
     // Puts a stored record into the first freed slot (or a new last one);

@@ -39,7 +39,26 @@ Cats* GameLayer::catByTag(int tag) const {
     return yard ? yard->getChildByTag<Cats>(tag) : nullptr;
 }
 
+void GameLayer::wireParts() {
+    catnip_.setHooks({
+        [this](engine::Ref* s) { pushHeadBbj(s); },
+        [this](engine::Node* screen) { myLayerControl(screen); },
+        [this](engine::Ref* s) { closeControl(s); },
+        [this] {
+            // A cat still waiting outside was lured by the old catnip: it
+            // goes. A cat already let in (its record written) keeps its
+            // picture and card.
+            if (catAtDoor && !arrivalInProgress) {
+                if (auto* yard = yardNode()) yard->removeChildByTag(kDoorCat);
+                catAtDoor = false;
+            }
+            scheduleOnce([this](float dt) { catComeUpdate(dt); }, 3.0f, "catComeAfterPurchase");
+        },
+    });
+}
+
 bool GameLayer::init() {
+    wireParts();
     // 1. Cat wandering uses the 48-bit generator; everything else Util's draws.
     srand48(static_cast<long>(engine::GameClock::instance().now()));
     (void)lrand48();
@@ -112,7 +131,7 @@ bool GameLayer::init() {
     initItemSet();
     initCatSet();
     setStorage();
-    resumeTutorial();
+    guide_.resume();
 
     // 15. Touch and back-key listeners.
     auto* dispatcher = engine::Director::getInstance()->getEventDispatcher();
@@ -146,7 +165,7 @@ bool GameLayer::init() {
 
 void GameLayer::initStatusSet() {
     roster_.load();
-    catnipList = Util::getAllMatatabiData();
+    catnip_.load();
 }
 
 void GameLayer::addWeather() {
@@ -222,14 +241,14 @@ void GameLayer::perCatLoop() {
                 if (!cat->pulsing) strokePulse(cat);
             }
             // Counted per frame: 3.0 lasts 300 frames whatever the frame rate.
-            if (cat->strokeTimer > 0 && !tutorialPending) cat->strokeTimer -= 0.01f;
+            if (cat->strokeTimer > 0 && !guide_.lessonPending()) cat->strokeTimer -= 0.01f;
             if (cat->strokeTimer <= 0) {
                 catStatusChange(t, 8);
                 if (keys::get(keys::isFirstMofu2) && !keys::get(keys::isFirstMofu2Success)) {
                     setTutorial(14);
                     keys::set(keys::isFirstMofu2, false);
                     keys::flush();
-                    tutorialPending = true;
+                    guide_.setLessonPending(true);
                 }
             }
         }
@@ -319,7 +338,7 @@ void GameLayer::runFlagBus() {
         else if (n == 21 || n == 25) setTutorial(n);
         else if (n != 12) setTutorial(n + 1);
         clear(keys::isNewTutorial);
-        tutorialPending = false;
+        guide_.setLessonPending(false);
     }
 }
 

@@ -14,6 +14,12 @@
 #include <vector>
 
 #include "CatRoster.h"
+#include "CatnipShop.h"
+#include "Gifts.h"
+#include "Guide.h"
+#include "JobNotice.h"
+#include "YardContext.h"
+#include "YardTags.h"
 #include "rules/CatRules.h"
 #include "rules/Perspective.h"
 #include "Util.h"
@@ -27,39 +33,8 @@ class Event;
 }
 class Cats;
 
-class GameLayer : public engine::Layer {
+class GameLayer : public engine::Layer, public YardTags {
 public:
-    // ---- node tags (layer children unless noted)
-    enum Tag : int {
-        kYardNode = 10000,
-        kNewCat = 20,            // yard node: a newly arrived cat before its slot is known
-        kDoorCat = 110,          // yard node: silhouette / jump / seated picture
-        kCard = 111,             // arrival or result card
-        kStatusPopup = 995,
-        kFarWeather = 10002,     // yard node
-        kNearWeather = 10003,    // yard node
-        kDoorWing = 10004,       // yard node
-        kSlidingDoor = 10005,    // yard node
-        kWindow = 10006,         // yard node
-        kTelevision = 10007,     // yard node
-        kItemBase = 10020,       // yard node: item k
-        kFoodBase = 10300,       // yard node: bowl of slot k
-        kBubbleBase = 10500,     // yard node: first bubble of cat t
-        kSecondBubbleBase = 10600,
-        kModal = 994,
-        kLoading = 900,
-        kError = 40000,
-        kBonus = 989,
-        kTutorialPage = 15000,
-        kTutorialArrow = 15100,
-        kFoodShop = 997,
-        kItemShop = 998,
-        kCatalogue = 999,
-        kOptions = 993,
-        kFacilityShop = 992,
-        kJobs = 991,
-    };
-    static constexpr int kPendingBowlTapAction = 4902;  // action tag
 
     static engine::Scene* createScene();
     static GameLayer* create();
@@ -68,7 +43,6 @@ public:
     // ---- shared state of the yard's rules
     bool tallScreen = false;
     float dy = 0;                    // 0 on a 568-point-high screen, 44 otherwise
-    bool popupBusy = false;
     bool touchLock = false;
     float lowestY = 0, highestY = 0, leftmostX = 0, rightmostX = 0;  // floor bounds
     float touchStartX = 0, touchStartY = 0;
@@ -94,13 +68,11 @@ public:
     bool storageOpen = false;
     bool itemDragged = false;
     bool moviePlaying = false;
-    bool tutorialPending = false;
     double lastStrokeX = 0, lastStrokeY = 0;
     int firstEventItemIndex = 37;
     int eventItemOffset = 464;
 
     // ---- lists, rebuilt from the database each time the yard is created
-    Util::Rows catnipList;     // getAllMatatabiData()
     Util::IntRows itemList;    // (no, type, pos_x, pos_y, isUse); entry k is tag 10020 + k
     Util::IntRows foodSlotList;  // (no, type, pos_x, pos_y); slot k is tag 10300 + k
 
@@ -137,8 +109,8 @@ public:
     void catComeUpdate(float dt);
     void catComeIn();
     void scaleZorderAdjust(int tag);
-    void setMatatabiObj();
-    void delMatatabiObj();
+    void setMatatabiObj() { catnip_.showObject(); }
+    void delMatatabiObj() { catnip_.removeObject(); }
     void onTouchBegan(engine::Touch* touch, engine::Event* event);
     void onTouchMoved(engine::Touch* touch, engine::Event* event);
     void onTouchEnded(engine::Touch* touch, engine::Event* event);
@@ -159,10 +131,11 @@ public:
     void setFukidashi(int tag, int bubble);
     void delFukidashi(int tag);
 
-    // Tutorial pages and arrows (GameLayerTutorial*.cpp)
-    void setTutorial(int page);
-    void setArrow(int step);
-    void delArrow(int step);
+    // The guide's pages and arrows (Guide)
+    void setTutorial(int page) { guide_.show(page); }
+    void setArrow(int step) { guide_.arrow(step); }
+    void delArrow(int step) { guide_.passArrow(step); }
+    Guide& guide() { return guide_; }
 
     // HUD, menu bar, coins, departure, bonuses, jobs and visitors
     // (GameLayerMenu*.cpp)
@@ -175,12 +148,12 @@ public:
     void payOwner(int silver, int gold);
     void onBackKey();
     void catGoodBye();
-    void setByte();
-    void delByte();
-    bool checkNewYearBonus();
-    bool checkLoginBonus();
-    void loginBonusBody();
-    void showNewYearBonus();
+    void setByte() { jobNotice_.show(); }
+    void delByte() { jobNotice_.hide(); }
+    bool checkNewYearBonus() { return gifts_.checkNewYearBonus(); }
+    bool checkLoginBonus() { return gifts_.checkLoginBonus(); }
+    void loginBonusBody() { gifts_.loginBonusBody(); }
+    void showNewYearBonus() { gifts_.showNewYearBonus(); }
     void salesCatCryingBye2();
 
     // ---- cross-topic hand-overs: declared once here, called by one topic and
@@ -206,10 +179,15 @@ public:
     void closeControl(engine::Ref* sender);
     void delModalLayer();
     // The catnip shop (Cats), opened by the HUD and closed by closeControl.
-    void catCallItemView();
-    void closeCatCallItemView();
-    void closeCatCallItemView2();
-    void closeCatCallItemView3();
+    void catCallItemView() { catnip_.open(); }
+    void closeCatCallItemView() { catnip_.closeShop(); }
+    void closeCatCallItemView2() { catnip_.closeConfirm(); }
+    void closeCatCallItemView3() { catnip_.closeNotice(); }
+    CatnipShop& catnip() { return catnip_; }
+    // A popup of the yard is up: a tap on a cat does not open its status.
+    bool popupBusy() const { return context_.popupBusy(); }
+    // What the parts share (tests arrange the yard's state through it).
+    YardContext& context() { return context_; }
     // Bowls, items and the storage drawer under the finger (Life), called
     // by the touch handlers (Cats). The began steps return whether they took
     // the touch; with the drawer open the caller asks only for touches right
@@ -227,21 +205,27 @@ public:
 
 #include "GameLayerCats.inc"
 #include "GameLayerLife.inc"
-#include "GameLayerTutorial.inc"
 #include "GameLayerMenu.inc"
-#include "GameLayerJobs.inc"
-#include "GameLayerBonus.inc"
 #include "GameLayerVisitors.inc"
 #include "GameLayerCamera.inc"
 
 protected:
     GameLayer() = default;
     bool init();
+    // The hand-overs between the parts.
+    void wireParts();
     void addWeather();
     void perCatLoop();
     void runFlagBus();
     void strokePulse(Cats* cat);
 
     std::vector<std::string> lastFlags_;
+    // The parts of the yard, in the order they are made.
+    YardGeometry geometry_;
     CatRoster roster_;
+    YardContext context_{*this, roster_, geometry_, guide_};
+    Guide guide_{context_};
+    Gifts gifts_{context_};
+    JobNotice jobNotice_{context_};
+    CatnipShop catnip_{context_};
 };

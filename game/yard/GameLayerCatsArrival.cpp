@@ -28,16 +28,6 @@ std::string catFrame(int kind, int frame) {
     return buf;
 }
 
-// Whole numbers of a list separated by spaces.
-std::vector<int> numbers(const std::string& list) {
-    std::vector<int> out;
-    for (const auto& s : Util::split(list, ' '))
-        if (!s.empty()) out.push_back(std::atoi(s.c_str()));
-    return out;
-}
-
-bool contains(const std::vector<int>& v, int x) { return std::find(v.begin(), v.end(), x) != v.end(); }
-
 // A kind can only be shown when all of its pictures exist.
 bool kindHasFrames(int kind) {
     auto* frames = engine::Director::getInstance()->getSpriteFrameCache();
@@ -77,7 +67,7 @@ void GameLayer::catComeUpdate(float) {
 bool GameLayer::catComePermission() {
     if (static_cast<unsigned>(roster_.occupied()) >= maxCats) return false;
     if (catAtDoor || arrivalInProgress) return false;
-    if (catnipInUse() < 0) return false;
+    if (catnip_.inUse() < 0) return false;
     const std::string last = keys::get(keys::lastArrival);
     if (last.size() < 10) return true;
     if (Util::pastTimeCheck(last) >= 1800) return true;
@@ -87,8 +77,7 @@ bool GameLayer::catComePermission() {
 // ---- choosing the kind
 
 bool GameLayer::catComeWindow() {
-    const int used = catnipInUse();
-    const int grade = used < 0 ? 0 : field(catnipList[used], 0);
+    const int grade = catnip_.grade();
     const bool experienced = Util::getCatShipmentSum(0) > 9;
     Util::Rows candidates = Util::getAboutSelectData(grade, experienced);
     // A kind without pictures cannot be shown: it is no candidate at all.
@@ -140,7 +129,7 @@ void GameLayer::catComeIn() {
     const std::string now = Util::nowDateStr();
     // Without its record the cat cannot stay: it waits at the door, and the
     // player learns why.
-    arrivingCatNo = roster_.arrive(now, arrivingKind);
+    arrivingCatNo = roster_.arrive(now, arrivingKind, catnip_.nextCharge());
     if (arrivingCatNo == 0) {
         MyErrorLayer::show(this, MyErrorLayer::kStorageError, 0, MyErrorLayer::kReplyZ, kError);
         return;
@@ -149,14 +138,7 @@ void GameLayer::catComeIn() {
     keys::flush();
     arrivalInProgress = true;
 
-    // One charge of the catnip set out; the last charge ends its use.
-    if (const int used = catnipInUse(); used >= 0) {
-        const int no = field(catnipList[used], 0), charge = field(catnipList[used], 7);
-        Util::updateMatatabiData(no, charge - 1, charge != 1);
-    }
-    catnipList = Util::getAllMatatabiData();
-    delMatatabiObj();
-    setMatatabiObj();
+    catnip_.refresh();  // one charge less
 
     auto* shadow = yard->getChildByTag(kDoorCat);
     startArrivalJump(arrivingKind, static_cast<float>(static_cast<int>(shadow->getPositionX())),

@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr int kStorageTab = 10010, kStoragePanel = 10011, kStorageStrip = 10012;
-constexpr int kTvCat = 10008, kSalesCat = 20008;
 
 engine::Vec2 worldOf(const engine::Touch* touch) { return touch->getLocation(); }
 
@@ -38,7 +36,7 @@ void GameLayer::endSleepOrRest(int tag, Cats* cat) {
 
 void GameLayer::tapCheck(int tag) {
     Cats* cat = catByTag(tag);
-    if (!cat || !cat->selected || !touchReleased || cat->leaving || popupBusy) return;
+    if (!cat || !cat->selected || !touchReleased || cat->leaving || context_.popupBusy()) return;
     if (const CatRecord* c = roster_.slot(tag)) setStatusPop(c->no);
 }
 
@@ -93,13 +91,13 @@ void GameLayer::onTouchBegan(engine::Touch* touch, engine::Event*) {
         }
         // 6–7. Visitors seen through the window, when not waiting at the door.
         if (!tvCatAtDoor && !tvCatLeavingAtDoor) {
-            if (auto* tv = yard->getChildByTag(kTvCat); tv && yardHitRect(tv).containsPoint(p)) {
+            if (auto* tv = yard->getChildByTag(kTvCatNode); tv && yardHitRect(tv).containsPoint(p)) {
                 objectTouched = true;
                 popTvView();
             }
         }
         if (!salesCatAtDoor && !salesCatLeavingAtDoor) {
-            if (auto* sales = yard->getChildByTag(kSalesCat); sales && yardHitRect(sales).containsPoint(p)) {
+            if (auto* sales = yard->getChildByTag(kSalesCatNode); sales && yardHitRect(sales).containsPoint(p)) {
                 objectTouched = true;
                 popSalesView();
             }
@@ -160,7 +158,7 @@ void GameLayer::onTouchMoved(engine::Touch* touch, engine::Event*) {
                     setTutorial(13);
                     keys::set(keys::isFirstMofu2, true);
                     keys::flush();
-                    tutorialPending = true;
+                    guide_.setLessonPending(true);
                 }
             } else if (touchStartY < p.y) {
                 // An upward drag lifts the cat.

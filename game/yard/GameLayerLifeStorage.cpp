@@ -137,8 +137,8 @@ void GameLayer::pushStorageTab() {
     ui::playSe("button.mp3");
     for (int tag : {kStorageTab, kStoragePanel, kStorageStrip})
         if (auto* n = getChildByTag(tag)) n->runAction(engine::MoveBy::create(0.5f, {shift, 0}));
-    popupBusy = true;
-    runAction(engine::Sequence::create(engine::DelayTime::create(0.5f), engine::CallFunc::create([this] { popupBusy = false; })));
+    context_.setPopupBusy(true);
+    runAction(engine::Sequence::create(engine::DelayTime::create(0.5f), engine::CallFunc::create([this] { context_.setPopupBusy(false); })));
 }
 
 void GameLayer::storageTouchBegan(const engine::Vec2& world) {

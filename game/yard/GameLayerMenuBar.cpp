@@ -2,6 +2,7 @@
 // food shop, the shop choice (item shop, facility shop, part-time jobs), the
 // catalogue, camera mode and album, the options; the close logic every
 // screen and popup shares; the back key's quit question; the review request.
+#include "ByteLayer.h"
 #include "FoodLayer.h"
 #include "GameLayer.h"
 #include "ItemLayer.h"
@@ -255,7 +256,8 @@ void GameLayer::pushShopBtn(engine::Ref* sender) {
         }
         break;
     case 2062:
-        if (auto* jobs = createByteLayer()) {
+        if (auto* jobs = ByteLayer::create()) {
+            jobs->byteView(1);
             addChild(jobs, kJobs, kJobs);
             addScreenTitle(jobs, "tittlebar013.png", h / 2 + 150, false);
             if (!keys::get(keys::isFirstByte)) {
@@ -298,7 +300,7 @@ void GameLayer::closeByTag(int tag) {
     }
     removeChildByTag(kStatusPopup);
     if (tag >= 2050) delModalLayer();
-    popupBusy = false;
+    context_.setPopupBusy(false);
 }
 
 void GameLayer::delModalLayer() { removeChildByTag(kModal); }

@@ -1,7 +1,8 @@
 // The yard's side of the tutorial: tutorial pages over the yard and the
 // blinking arrow that points at the next thing to touch.
-#include "GameLayer.h"
+#include "Guide.h"
 
+#include "CatRoster.h"
 #include "Cats.h"
 #include "Keys.h"
 #include "TutorialLayer.h"
@@ -10,11 +11,11 @@
 #include "engine/Menu.h"
 #include "engine/Sprite.h"
 
-void GameLayer::resumeTutorial() {
+void Guide::resume() {
     const int step = keys::get(keys::step_no);
     // The first meal's page was open (its run ends at 9).
     if (step == 8 && keys::get(keys::isFirstEat)) {
-        setTutorial(8);
+        show(8);
         return;
     }
     // Steps whose next page or arrow comes through the flag: raising it again
@@ -27,45 +28,45 @@ void GameLayer::resumeTutorial() {
     }
 }
 
-void GameLayer::setTutorial(int page) {
+void Guide::show(int page) {
     auto* tutorial = TutorialLayer::create();
     if (!tutorial) return;
-    addChild(tutorial, kTutorialPage, kTutorialPage);
+    yard_.layer().addChild(tutorial, YardTags::kTutorialPage, YardTags::kTutorialPage);
     tutorial->viewStep_1(page);
 }
 
-engine::Vec2 GameLayer::tutorialPointOf(const engine::Node* node) const {
+engine::Vec2 Guide::pointOf(const engine::Node* node) const {
     // A HUD button sits in a menu of its own: the point is the button's.
     if (dynamic_cast<const engine::Menu*>(node) && !node->getChildren().empty()) node = node->getChildren().front().get();
     const engine::Node* parent = node->getParent();
     const engine::Vec2 world = parent ? parent->convertToWorldSpace(node->getPosition()) : node->getPosition();
-    return convertToNodeSpace(world);
+    return yard_.layer().convertToNodeSpace(world);
 }
 
-bool GameLayer::tutorialArrowPlace(int step, engine::Vec2& at, float& rotation) const {
+bool Guide::arrowPlace(int step, engine::Vec2& at, float& rotation) const {
     auto fromNode = [&](const engine::Node* node, float below) {
         if (!node) return false;
-        at = tutorialPointOf(node);
+        at = pointOf(node);
         at.y -= below;
         rotation = 90;
         return true;
     };
     auto fromMenuBar = [&](float x, float above, float turn) {
-        const engine::Node* bar = getChildByTag(kTutorialMenuBar);
+        const engine::Node* bar = yard_.layer().getChildByTag(YardTags::kTutorialMenuBar);
         if (!bar) return false;
         at = engine::Vec2(x, bar->getPositionY() + above);
         rotation = turn;
         return true;
     };
-    const engine::Sprite* yard = yardNode();
+    const engine::Sprite* yard = yard_.yardNode();
     switch (step) {
-    case 4: return fromNode(getChildByTag(kTutorialCatnipMenu), 56);
-    case 5: return fromNode(yard ? yard->getChildByTag(kSlidingDoor) : nullptr, 56);
+    case 4: return fromNode(yard_.layer().getChildByTag(YardTags::kTutorialCatnipMenu), 56);
+    case 5: return fromNode(yard ? yard->getChildByTag(YardTags::kSlidingDoor) : nullptr, 56);
     case 7: return fromMenuBar(50, 35, -45);
     case 9: return fromMenuBar(96, 50, -90);
     case 20: return fromMenuBar(160, 50, -90);
-    case 21: return fromNode(getChildByTag(kTutorialSatisfactionMenu), 50);
-    case 24: return fromNode(getChildByTag(kTutorialExchangeMenu), 36);
+    case 21: return fromNode(yard_.layer().getChildByTag(YardTags::kTutorialSatisfactionMenu), 50);
+    case 24: return fromNode(yard_.layer().getChildByTag(YardTags::kTutorialExchangeMenu), 36);
     case 32: return fromMenuBar(224, 50, -90);
     default:
         at = engine::Vec2(0, 0);
@@ -74,18 +75,18 @@ bool GameLayer::tutorialArrowPlace(int step, engine::Vec2& at, float& rotation) 
     }
 }
 
-void GameLayer::setArrow(int step) {
-    removeChildByTag(kTutorialArrow);
+void Guide::arrow(int step) {
+    yard_.layer().removeChildByTag(YardTags::kTutorialArrow);
     if (step == 13) {
         // The stroking lesson: a short-lived arrow at the cat being stroked.
         const Cats* stroked = nullptr;
-        for (int i = 0; i < roster_.slots(); ++i)
-            if (const Cats* cat = catByTag(i + 1); cat && cat->stroked) stroked = cat;
+        for (int t = 1; t <= yard_.roster().slots(); ++t)
+            if (const Cats* cat = yard_.cat(t); cat && cat->stroked) stroked = cat;
         if (!stroked) return;
         auto* arrow = ui::sprite("yajirushi2.png");
         if (!arrow) return;
-        arrow->setPosition(tutorialPointOf(stroked));
-        addChild(arrow, kTutorialArrowZ, kTutorialArrow);
+        arrow->setPosition(pointOf(stroked));
+        yard_.layer().addChild(arrow, YardTags::kTutorialArrowZ, YardTags::kTutorialArrow);
         arrow->runAction(engine::Sequence::create(engine::Blink::create(1.5f, 3), engine::RemoveSelf::create()));
         return;
     }
@@ -93,17 +94,17 @@ void GameLayer::setArrow(int step) {
     float rotation = 0;
     // The thing to point at is not on the screen: no arrow rather than one
     // pointing at nothing.
-    if (!tutorialArrowPlace(step, at, rotation)) return;
+    if (!arrowPlace(step, at, rotation)) return;
     auto* arrow = ui::sprite("yajirushi.png");
     if (!arrow) return;
     arrow->setPosition(at);
     arrow->setRotation(rotation);
-    addChild(arrow, kTutorialArrowZ, kTutorialArrow);
+    yard_.layer().addChild(arrow, YardTags::kTutorialArrowZ, YardTags::kTutorialArrow);
     arrow->runAction(engine::RepeatForever::create(engine::Blink::create(1.5f, 1)));
 }
 
-void GameLayer::delArrow(int step) {
-    removeChildByTag(kTutorialArrow);
+void Guide::passArrow(int step) {
+    yard_.layer().removeChildByTag(YardTags::kTutorialArrow);
     keys::set(keys::step_no, step + 1);
     keys::flush();
 }

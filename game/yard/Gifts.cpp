@@ -1,14 +1,11 @@
-// When the yard's gift popups are due: the daily login bonus (once per
-// calendar day, shown from 05:00), the new-year gift (1 to 3 January) and the
-// event gifts after departures of the event cat. The popups themselves, and
-// the paying, are BonusLayer's.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "BonusLayer.h"
-#include "GameLayer.h"
+#include "Gifts.h"
 #include "Keys.h"
+#include "Util.h"
 
 namespace {
 
@@ -23,16 +20,16 @@ int dayNumber(const std::string& dateTime) {
 
 } // namespace
 
-BonusLayer* GameLayer::addBonusLayer() {
+BonusLayer* Gifts::addBonusLayer() {
     // One gift at a time. A login bonus left waiting stays due, and an event
     // gift is offered again at the next departure in its range.
-    if (getChildByTag(kBonus)) return nullptr;
+    if (yard_.layer().getChildByTag(YardTags::kBonus)) return nullptr;
     auto* layer = BonusLayer::create();
-    if (layer) addChild(layer, 2000, kBonus);
+    if (layer) yard_.layer().addChild(layer, 2000, YardTags::kBonus);
     return layer;
 }
 
-bool GameLayer::checkLoginBonus() {
+bool Gifts::checkLoginBonus() {
     if (keys::get(keys::isLoginBonus)) return true;
     const std::string last = keys::get(keys::loginBonusDate);
     const std::string now = Util::nowDateStr();
@@ -50,7 +47,7 @@ bool GameLayer::checkLoginBonus() {
     return false;
 }
 
-void GameLayer::loginBonusBody() {
+void Gifts::loginBonusBody() {
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
     if (std::sscanf(Util::nowDateStr().c_str(), "%04d-%02d-%02d %02d:%02d:%02d", &year, &month, &day, &hour,
                     &minute, &second) != 6)
@@ -60,7 +57,7 @@ void GameLayer::loginBonusBody() {
     if (auto* layer = addBonusLayer()) layer->viewBonusPop();
 }
 
-bool GameLayer::checkNewYearBonus() {
+bool Gifts::checkNewYearBonus() {
     const std::string last = keys::get(keys::lastLogin);
     if (last.empty()) return false;
     const std::string now = Util::nowDateStr();
@@ -76,11 +73,11 @@ bool GameLayer::checkNewYearBonus() {
     return dayNumber(now) >= dayNumber(last);
 }
 
-void GameLayer::showNewYearBonus() {
+void Gifts::showNewYearBonus() {
     if (auto* layer = addBonusLayer()) layer->viewNewYearBonusPop();
 }
 
-void GameLayer::viewEventBonus(int milestone) {
+void Gifts::viewEventBonus(int milestone) {
     if (milestone != 3 && milestone != 5 && milestone != 10) return;
     if (auto* layer = addBonusLayer()) layer->viewEventBonusPop(milestone);
 }

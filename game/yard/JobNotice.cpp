@@ -1,13 +1,9 @@
-// The part-time job seen from the yard: while a job runs the owner is away,
-// so a dimmed notice covers the whole yard (HUD and menu bar included) with
-// only the job picture responding, and a clock above it counts the time
-// worked. A job whose booked time is over is settled by the job screen as
-// soon as the yard sees it.
 #include <cstdio>
 #include <cstdlib>
 
 #include "ByteLayer.h"
-#include "GameLayer.h"
+#include "CatRoster.h"
+#include "JobNotice.h"
 #include "ModalLayer.h"
 #include "Ui.h"
 #include "engine/Label.h"
@@ -29,14 +25,8 @@ engine::Label* whiteLabel(const std::string& text, float size) {
 
 } // namespace
 
-engine::Node* GameLayer::createByteLayer() {
-    auto* jobs = ByteLayer::create();
-    if (jobs) jobs->byteView(1);
-    return jobs;
-}
-
-void GameLayer::setByte() {
-    auto* coinPanel = getChildByTag(kHudCoinPanel);
+void JobNotice::show() {
+    auto* coinPanel = yard_.layer().getChildByTag(YardTags::kHudCoinPanel);
     if (!coinPanel) return;
     const Util::Rows rows = Util::getAllByteAbout();
     const Util::Row* job = runningJob(rows);
@@ -46,60 +36,60 @@ void GameLayer::setByte() {
     const double elapsed = Util::pastTimeCheck2Days((*job)[8], Util::nowDateStr());
 
     if (elapsed >= duration) {
-        if (getChildByTag(kJobs)) return;  // the job screen is settling it already
+        if (yard_.layer().getChildByTag(YardTags::kJobs)) return;  // the job screen is settling it already
         auto* screen = ByteLayer::create();
         if (!screen) return;
-        addChild(screen, 1991, kJobs);
+        yard_.layer().addChild(screen, 1991, YardTags::kJobs);
         screen->endByteView(no);
         return;
     }
 
     // Shown again (a second booking signal): one notice, one clock.
-    removeChildByTag(kAbsenceNotice);
-    removeChildByTag(kJobText);
+    yard_.layer().removeChildByTag(YardTags::kAbsenceNotice);
+    yard_.layer().removeChildByTag(YardTags::kJobText);
     const engine::Size vs = ui::visibleSize();
     const float w = vs.width, h = vs.height;
     auto* notice = ModalLayer::create();
     notice->setOpacity(120);
-    addChild(notice, 1900, kAbsenceNotice);
+    yard_.layer().addChild(notice, 1900, YardTags::kAbsenceNotice);
     auto* title = whiteLabel("〜主人不在〜", 16);
     title->setPosition(w / 2, h / 2 + 30);
-    notice->addChild(title, 5, kJobText);
+    notice->addChild(title, 5, YardTags::kJobText);
     auto* line = whiteLabel("打工结束后可归来", 12);
     line->setPosition(w / 2, h / 2);
-    notice->addChild(line, 5, kJobText);
+    notice->addChild(line, 5, YardTags::kJobText);
 
     char picture[32];
     std::snprintf(picture, sizeof picture, "baito02_%d.png", no);
-    auto* button = ui::button(picture, [this](engine::Ref* s) { endByte(s); }, kJobButton);
+    auto* button = ui::button(picture, [this](engine::Ref* s) { openJob(s); }, YardTags::kJobButton);
     const engine::Vec2 p = coinPanel->getPosition();
     const engine::Vec2 at(p.x + 30, p.y - 46);
     if (button) {
         auto* menu = engine::Menu::create(button);
         menu->setPosition(at);
-        notice->addChild(menu, coinPanel->getLocalZOrder(), kJobMenu);
+        notice->addChild(menu, coinPanel->getLocalZOrder(), YardTags::kJobMenu);
     }
     auto* clock = engine::Label::createWithSystemFont("", "Helvetica", 12, engine::Size(0, 0),
                                                       engine::TextHAlignment::Center);
     clock->setColor(engine::Color3B::black());
     clock->setPosition(at.x + 14, at.y - 5);
-    addChild(clock, coinPanel->getLocalZOrder() + 2000, kJobText);
+    yard_.layer().addChild(clock, coinPanel->getLocalZOrder() + 2000, YardTags::kJobText);
 
-    byteStartCache_.clear();
-    changeByteTimer(0);
-    schedule([this](float dt) { changeByteTimer(dt); }, 10.0f, "changeByteTimer");
+    startCache_.clear();
+    tick(0);
+    yard_.layer().schedule([this](float dt) { tick(dt); }, 10.0f, "changeByteTimer");
 }
 
-void GameLayer::changeByteTimer(float) {
-    auto* clock = getChildByTag<engine::Label>(kJobText);
+void JobNotice::tick(float) {
+    auto* clock = yard_.layer().getChildByTag<engine::Label>(YardTags::kJobText);
     if (!clock) return;
-    if (byteStartCache_.empty()) {
+    if (startCache_.empty()) {
         const Util::Rows rows = Util::getAllByteAbout();
         const Util::Row* job = runningJob(rows);
         if (!job) return;
-        byteStartCache_ = (*job)[8];
+        startCache_ = (*job)[8];
     }
-    long long s = static_cast<long long>(Util::pastTimeCheck(byteStartCache_));
+    long long s = static_cast<long long>(Util::pastTimeCheck(startCache_));
     if (s < 0) s = 0;  // a clock set back before the start shows no time worked
     s -= s % 60;
     char text[32];
@@ -107,17 +97,17 @@ void GameLayer::changeByteTimer(float) {
     clock->setString(text);
 }
 
-void GameLayer::endByte(engine::Ref*) {
-    if (getChildByTag(kJobs)) return;  // opened already by a second tap
+void JobNotice::openJob(engine::Ref*) {
+    if (yard_.layer().getChildByTag(YardTags::kJobs)) return;  // opened already by a second tap
     auto* screen = ByteLayer::create();
     if (!screen) return;
-    addChild(screen, 1991, kJobs);
+    yard_.layer().addChild(screen, 1991, YardTags::kJobs);
     screen->calByteView();
 }
 
-void GameLayer::delByte() {
+void JobNotice::hide() {
     // Settling rewarded the cats in the records: take their new satisfaction.
-    roster_.reloadSatisfaction();
-    removeChildByTag(kAbsenceNotice);
-    removeChildByTag(kJobText);
+    yard_.roster().reloadSatisfaction();
+    yard_.layer().removeChildByTag(YardTags::kAbsenceNotice);
+    yard_.layer().removeChildByTag(YardTags::kJobText);
 }

@@ -1,0 +1,30 @@
+#pragma once
+// The part-time job seen from the yard: while a job runs the owner is away,
+// so a dimmed notice covers the whole yard (HUD and menu bar included) with
+// only the job picture responding, and a clock above it counts the time
+// worked. A job whose booked time is over is settled by the job screen as
+// soon as the yard sees it.
+#include <string>
+
+#include "YardContext.h"
+
+class JobNotice {
+public:
+    explicit JobNotice(YardContext& yard) : yard_(yard) {}
+
+    // The notice and its clock for the running job, or its settlement when
+    // its booked time is over.
+    void show();
+    // The job was settled: the notice goes and the cats' satisfaction is
+    // read again (the settlement paid them in the records).
+    void hide();
+    // Refreshes the clock label (2099 on the layer): the time worked so far.
+    void tick(float dt);
+    // The job picture on the notice: the job screen's view of the running job.
+    void openJob(engine::Ref* sender);
+
+private:
+    YardContext& yard_;
+    // workStart of the running job, read on the clock's first tick.
+    std::string startCache_;
+};

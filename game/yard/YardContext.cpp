@@ -1,0 +1,30 @@
+#include "YardContext.h"
+
+#include "Cats.h"
+#include "MyErrorLayer.h"
+#include "engine/Action.h"
+#include "engine/Sprite.h"
+
+engine::Vec2 YardGeometry::onFloor(engine::Vec2 p) const {
+    if (p.y < lowestY) p.y = lowestY;
+    if (p.y > highestY) p.y = highestY;
+    if (p.x < leftmostX) p.x = leftmostX;
+    if (p.x > rightmostX) p.x = rightmostX;
+    return p;
+}
+
+engine::Sprite* YardContext::yardNode() const { return layer_.getChildByTag<engine::Sprite>(YardTags::kYardNode); }
+
+Cats* YardContext::cat(int tag) const {
+    auto* yard = yardNode();
+    return yard ? yard->getChildByTag<Cats>(tag) : nullptr;
+}
+
+void YardContext::later(float seconds, std::function<void()> fn) const {
+    layer_.runAction(
+        engine::Sequence::create(engine::DelayTime::create(seconds), engine::CallFunc::create(std::move(fn))));
+}
+
+void YardContext::showError(int code) const {
+    MyErrorLayer::show(&layer_, code, 0, MyErrorLayer::kReplyZ, YardTags::kError);
+}

@@ -1,0 +1,62 @@
+#pragma once
+// What the yard hands each of its parts: the layer to show popups on and run
+// timed steps with, the yard node the cats and objects stand on, the floor's
+// geometry, the cats' records, the guide and the draws. The parts know one
+// another only through the hand-overs the yard wires up; this is all they
+// share.
+#include <functional>
+
+#include "YardTags.h"
+#include "engine/Node.h"
+
+namespace engine {
+class Sprite;
+}
+
+class Cats;
+class CatRoster;
+class Guide;
+
+// The floor of the yard as the facilities leave it.
+struct YardGeometry {
+    bool tallScreen = false;
+    float dy = 0;  // 0 on a 568-point-high screen, 44 otherwise
+    float lowestY = 0, highestY = 0, leftmostX = 0, rightmostX = 0;
+    bool extensionOwned = false;
+    int foodSlotCount = 6;
+    unsigned maxCats = 3;
+
+    // A point clamped to the floor.
+    engine::Vec2 onFloor(engine::Vec2 p) const;
+};
+
+class YardContext {
+public:
+    YardContext(engine::Layer& layer, CatRoster& roster, YardGeometry& geometry, Guide& guide)
+        : layer_(layer), roster_(roster), geometry_(geometry), guide_(guide) {}
+
+    engine::Layer& layer() const { return layer_; }
+    engine::Sprite* yardNode() const;
+    // The cat sprite with that tag in the yard node; nullptr when absent.
+    Cats* cat(int tag) const;
+    CatRoster& roster() const { return roster_; }
+    YardGeometry& geometry() const { return geometry_; }
+    Guide& guide() const { return guide_; }
+
+    // A popup of the yard is up (the catnip shop, the drawer moving): a tap
+    // on a cat does not open its status then. Every close clears it.
+    bool popupBusy() const { return popupBusy_; }
+    void setPopupBusy(bool busy) { popupBusy_ = busy; }
+
+    // Runs fn after `seconds` as an action of the layer: it ends with the yard.
+    void later(float seconds, std::function<void()> fn) const;
+    // The error popup over everything (tag and z 40000).
+    void showError(int code) const;
+
+private:
+    engine::Layer& layer_;
+    CatRoster& roster_;
+    YardGeometry& geometry_;
+    Guide& guide_;
+    bool popupBusy_ = false;
+};
