@@ -3,10 +3,10 @@
 # the main tree, then the sanitizer tree, which is built while the main tests
 # run (behind the long end-to-end tests most cores are idle).
 #
-# Every test is a ctest test with labels; ctest runs them in parallel, the
-# longest ("e2e", COST 1000) first. A new kind of test joins by registering
-# with ctest (a label of its own, a RESOURCE_LOCK where it needs something
-# exclusive): nothing here changes for it.
+# Every test is a ctest test with labels (the end-to-end ones "e2e"); ctest
+# runs them in parallel. A new kind of test joins by registering with ctest
+# (a label of its own, a RESOURCE_LOCK where it needs something exclusive):
+# nothing here changes for it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
