@@ -338,7 +338,7 @@ TEST_F(CatsFixture, FacilitiesAppliedAgainKeepTheExtensionAndRebuildTheScenery) 
     EXPECT_FALSE(keys::get(keys::isFacilityUpdate));
     EXPECT_EQ(yard_->foodSlotCount, 12);
     EXPECT_FLOAT_EQ(yard_->rightmostX, 600);
-    EXPECT_EQ(yard_->tvNo, 2);
+    EXPECT_EQ(yard_->context().geometry().tvModel, 2);
     EXPECT_EQ(dynamic_cast<engine::Sprite*>(yardNode())->getPictureName(), "bg02.png");
     int doors = 0;
     for (const auto& child : yardNode()->getChildren())

@@ -204,7 +204,7 @@ TEST_F(YardFrameTest, ExtensionAndRankingsRaiseTheCatLimit) {
     EXPECT_TRUE(yard->extensionOwned);
     EXPECT_EQ(yard->foodSlotCount, 12);
     EXPECT_FLOAT_EQ(yard->rightmostX, 600);
-    EXPECT_EQ(yard->tvNo, 3) << "the last television in use wins";
+    EXPECT_EQ(yard->context().geometry().tvModel, 3) << "the last television in use wins";
 }
 
 } // namespace

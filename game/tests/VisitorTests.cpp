@@ -121,11 +121,11 @@ protected:
         keys::set(keys::lastArrival, ago(3600));
         keys::flush();
         openYard();
-        yard_->tvNo = tvModel;
-        ASSERT_TRUE(yard_->tvCatAtDoor);
+        yard_->context().geometry().tvModel = tvModel;
+        ASSERT_TRUE(yard_->tvCat().atDoor());
         openDoor();
         seconds(1.1);
-        ASSERT_FALSE(yard_->tvCatAtDoor);
+        ASSERT_FALSE(yard_->tvCat().atDoor());
     }
     void setCoins(int silver, int gold) {
         keys::set(keys::silverCoin, silver);
@@ -162,7 +162,7 @@ TEST_F(Visitor, TvCatPermission) {
     for (const Case& c : cases) {
         keys::set(keys::lastArrival, c.ordinaryCatCame ? ago(7200) : "");
         keys::set(keys::lastTvCatArrival, c.sinceTvCat < 0 ? "" : ago(c.sinceTvCat));
-        yard_->tvNo = c.tvModel;
+        yard_->context().geometry().tvModel = c.tvModel;
         host_->videoReady = c.video;
         int yes = 0;
         for (int i = 0; i < 200; ++i) yes += yard_->tvCatComePermission();
@@ -180,8 +180,8 @@ TEST_F(Visitor, TvCatComesToTheWindowAndWalksInThroughTheDoor) {
     keys::set(keys::lastArrival, ago(3600));
     keys::flush();
     openYard();
-    yard_->tvNo = 3;
-    ASSERT_TRUE(yard_->tvCatAtDoor) << "the arrival check at creation lets the first one come";
+    yard_->context().geometry().tvModel = 3;
+    ASSERT_TRUE(yard_->tvCat().atDoor()) << "the arrival check at creation lets the first one come";
     auto* shadow = yardSprite(GameLayer::kTvCatWindow);
     ASSERT_NE(shadow, nullptr);
     EXPECT_EQ(shadow->getPictureName(), "PRcat_004.png");
@@ -213,7 +213,7 @@ TEST_F(Visitor, TvCatComesToTheWindowAndWalksInThroughTheDoor) {
     auto* walker = yardSprite(GameLayer::kTvCatNode);
     ASSERT_NE(walker, nullptr);
     EXPECT_EQ(walker->getLocalZOrder(), 5);
-    EXPECT_TRUE(yard_->tvCatAtDoor) << "still walking in: not to be touched";
+    EXPECT_TRUE(yard_->tvCat().atDoor()) << "still walking in: not to be touched";
     seconds(1.0);
     auto* seated = yardSprite(GameLayer::kTvCatNode);
     ASSERT_NE(seated, nullptr);
@@ -221,7 +221,7 @@ TEST_F(Visitor, TvCatComesToTheWindowAndWalksInThroughTheDoor) {
     EXPECT_EQ(seated->getPosition(), engine::Vec2(vs.width / 2 - 76, vs.height / 2 + 136 + 15 + yard_->dy))
         << "model 3 seats the second picture set, 15 points higher";
     EXPECT_TRUE(seated->getPictureName().rfind("PRcat_002_0", 0) == 0) << seated->getPictureName();
-    EXPECT_FALSE(yard_->tvCatAtDoor);
+    EXPECT_FALSE(yard_->tvCat().atDoor());
 }
 
 TEST_F(Visitor, WatchingTheVideoPaysWhenTheCatLeaves) {
@@ -251,17 +251,17 @@ TEST_F(Visitor, WatchingTheVideoPaysWhenTheCatLeaves) {
     ASSERT_NE(waiting, nullptr);
     EXPECT_EQ(waiting->getPictureName(), "PRcat_004.png");
     EXPECT_EQ(waiting->getLocalZOrder(), 20);
-    EXPECT_TRUE(yard_->tvCatLeavingAtDoor);
-    EXPECT_TRUE(yard_->moviePlaying);
+    EXPECT_TRUE(yard_->tvCat().leavingAtDoor());
+    EXPECT_TRUE(yard_->tvCat().waitingForHost());
     host_->videoEnded = true;
     stepFrames(1);
-    EXPECT_FALSE(yard_->moviePlaying);
+    EXPECT_FALSE(yard_->tvCat().waitingForHost());
 
     openDoor();
     yard_->tvCatGoodBye();  // the door opened again while it walks out
     seconds(1.0);
     EXPECT_EQ(yardChild(GameLayer::kTvCatNode), nullptr);
-    EXPECT_FALSE(yard_->tvCatLeavingAtDoor);
+    EXPECT_FALSE(yard_->tvCat().leavingAtDoor());
     ASSERT_NE(offer(), nullptr) << "the thank-you popup";
     EXPECT_EQ(keys::get(keys::silverCoin), 500) << "stored 1.5 s later";
     seconds(1.6);
@@ -281,11 +281,11 @@ TEST_F(Visitor, TvRewardByModel) {
     keys::set(keys::lastArrival, "");
     openYard();
     for (const Case& c : cases) {
-        yard_->tvNo = c.model;
+        yard_->context().geometry().tvModel = c.model;
         std::set<int> silvers, golds;
         for (int i = 0; i < 60; ++i) {
             setCoins(0, 0);
-            yard_->endTvView();
+            yard_->tvCat().endView();
             engine::Director::getInstance()->step(0.8f);
             engine::Director::getInstance()->step(0.8f);
             silvers.insert(keys::get(keys::silverCoin));
@@ -322,15 +322,15 @@ TEST_F(Visitor, RefusingTheVideoMakesTheCatCryAndLeaveWithoutGift) {
     EXPECT_EQ(yard_->getChildByTag(GameLayer::kModal), nullptr);
     EXPECT_EQ(yard_->getChildByTag(GameLayer::kCryingPopup), nullptr);
     ASSERT_NE(yardChild(GameLayer::kTvCatNode), nullptr);
-    EXPECT_FALSE(yard_->tvCatLeavingAtDoor) << "still walking";
+    EXPECT_FALSE(yard_->tvCat().leavingAtDoor()) << "still walking";
     seconds(1.6);
     EXPECT_EQ(yardSprite(GameLayer::kTvCatNode)->getPictureName(), "PRcat_004.png");
-    EXPECT_TRUE(yard_->tvCatLeavingAtDoor);
+    EXPECT_TRUE(yard_->tvCat().leavingAtDoor());
 
     openDoor();
     seconds(3);
     EXPECT_EQ(yardChild(GameLayer::kTvCatNode), nullptr);
-    EXPECT_FALSE(yard_->tvCatLeavingAtDoor);
+    EXPECT_FALSE(yard_->tvCat().leavingAtDoor());
     EXPECT_EQ(offer(), nullptr) << "no thank-you popup";
     EXPECT_EQ(keys::get(keys::silverCoin), 500);
     EXPECT_EQ(keys::get(keys::goldCoin), 7);
@@ -392,8 +392,8 @@ protected:
         keys::set(keys::lastTvCatArrival, ago(600));
         keys::flush();
         openYard();
-        ASSERT_TRUE(yard_->salesCatAtDoor);
-        ASSERT_FALSE(yard_->tvCatAtDoor);
+        ASSERT_TRUE(yard_->salesCat().atDoor());
+        ASSERT_FALSE(yard_->tvCat().atDoor());
         auto* shadow = yardSprite(GameLayer::kSalesCatWindow);
         ASSERT_NE(shadow, nullptr);
         EXPECT_EQ(shadow->getPictureName(), "eigyou_01_1.png");
@@ -406,7 +406,7 @@ protected:
         EXPECT_FALSE(keys::get(keys::lastSalesCatArrival).empty());
         seconds(1.6);
         ASSERT_NE(yardChild(GameLayer::kSalesSign), nullptr);
-        ASSERT_FALSE(yard_->salesCatAtDoor);
+        ASSERT_FALSE(yard_->salesCat().atDoor());
     }
     // Opens the request, says yes and starts the share.
     void share() {
@@ -419,7 +419,7 @@ protected:
         EXPECT_TRUE(keys::get(keys::salesCatMode));
         for (int i = 0; i < 10 && host_->shares.empty(); ++i) stepFrames(1);
         ASSERT_EQ(host_->shares.size(), 1u);
-        EXPECT_EQ(host_->shares[0].text, GameLayer::salesShareText());
+        EXPECT_EQ(host_->shares[0].text, salesShareText());
         EXPECT_EQ(host_->shares[0].sns, "twitter");
         EXPECT_TRUE(yard_->getChildByTag(GameLayer::kModal)->isVisible()) << "shown again after the capture";
     }
@@ -442,18 +442,18 @@ TEST_F(SalesVisitor, CompletedShareEarnsGoldWhenTheCatLeaves) {
     EXPECT_EQ(yard_->getChildByTag(GameLayer::kModal), nullptr);
     ASSERT_NE(yardChild(GameLayer::kSalesCatNode), nullptr);
     seconds(1.6);
-    EXPECT_TRUE(yard_->salesCatLeavingAtDoor);
+    EXPECT_TRUE(yard_->salesCat().leavingAtDoor());
     openDoor();
     yard_->salesCatGoodBye();  // the door opened again while it walks out
     seconds(1.0);
     EXPECT_EQ(yardChild(GameLayer::kSalesCatNode), nullptr);
-    EXPECT_FALSE(yard_->salesCatLeavingAtDoor);
+    EXPECT_FALSE(yard_->salesCat().leavingAtDoor());
     ASSERT_NE(offer(), nullptr) << "the thank-you popup";
     seconds(1.6);
     const int gold = keys::get(keys::goldCoin) - 7;
     EXPECT_TRUE(gold == 1 || gold == 2) << gold << " (paid once)";
     EXPECT_EQ(keys::get(keys::silverCoin), 500);
-    EXPECT_FALSE(yard_->shareSucceeded);
+    EXPECT_FALSE(yard_->salesCat().rewardDue());
 }
 
 TEST_F(SalesVisitor, CancelledShareKeepsTheRequestOpen) {
@@ -463,7 +463,7 @@ TEST_F(SalesVisitor, CancelledShareKeepsTheRequestOpen) {
     seconds(1);
     EXPECT_FALSE(keys::get(keys::salesCatMode));
     ASSERT_NE(offer(), nullptr);
-    EXPECT_FALSE(yard_->salesCatLeavingAtDoor);
+    EXPECT_FALSE(yard_->salesCat().leavingAtDoor());
     EXPECT_EQ(yardChild(GameLayer::kSalesCatNode), nullptr) << "the cat is in the popup";
     EXPECT_TRUE(pressButton(offer(), GameLayer::kVisitorYes)) << "the share can be tried again";
 }
@@ -482,9 +482,9 @@ TEST_F(SalesVisitor, AStaleShareFlagOrAShareWithoutTheSalesCatPaysNothing) {
     EXPECT_FALSE(keys::get(keys::salesCatMode)) << "cleared when the yard is made";
     hostReports(true);  // a share from the camera, as a stale flag reported it
     seconds(2);
-    EXPECT_FALSE(yard_->shareSucceeded);
+    EXPECT_FALSE(yard_->salesCat().rewardDue());
     EXPECT_EQ(yardChild(GameLayer::kSalesCatNode), nullptr);
-    EXPECT_FALSE(yard_->salesCatLeavingAtDoor);
+    EXPECT_FALSE(yard_->salesCat().leavingAtDoor());
     EXPECT_FALSE(keys::get(keys::isCatShareUpdate));
     openDoor();
     seconds(3);
@@ -523,7 +523,7 @@ TEST_F(SalesVisitor, RefusingMakesTheCatCryAndLeaveWithoutGift) {
     EXPECT_EQ(crying(), nullptr);
     EXPECT_EQ(offer(), nullptr);
     seconds(1.6);
-    EXPECT_TRUE(yard_->salesCatLeavingAtDoor);
+    EXPECT_TRUE(yard_->salesCat().leavingAtDoor());
     EXPECT_EQ(yardSprite(GameLayer::kSalesCatNode)->getPictureName(), "eigyou_01_1.png");
     openDoor();
     seconds(3);

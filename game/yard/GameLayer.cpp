@@ -40,6 +40,8 @@ Cats* GameLayer::catByTag(int tag) const {
 }
 
 void GameLayer::wireParts() {
+    for (Visitor* v : {&tvCat_, &salesCat_})
+        v->setHooks({[this](engine::Ref* s) { closeControl(s); }, [this](int silver, int gold) { payOwner(silver, gold); }});
     catnip_.setHooks({
         [this](engine::Ref* s) { pushHeadBbj(s); },
         [this](engine::Node* screen) { myLayerControl(screen); },
@@ -211,10 +213,7 @@ void GameLayer::addWeather() {
 void GameLayer::update(float) {
     perCatLoop();
     runFlagBus();
-    if (moviePlaying && AppPlatform::isMovieEnd()) {
-        if (keys::get(keys::isSound)) engine::AudioEngine::get().playBackgroundMusic("BGM.mp3", true);
-        moviePlaying = false;
-    }
+    tvCat_.update();
 }
 
 void GameLayer::perCatLoop() {
@@ -318,9 +317,9 @@ void GameLayer::runFlagBus() {
         clear(keys::isByteEnd);
     }
     if (raised(keys::isCatShareUpdate)) {
-        if (keys::get(keys::isShareSuccess) && salesCatInYard()) {
-            shareSucceeded = true;
-            scheduleOnce([this](float) { salesCatCryingBye2(); }, 0.1f, "salesCatCryingBye2");
+        if (keys::get(keys::isShareSuccess) && salesCat_.inYard()) {
+            salesCat_.markRewardDue();
+            scheduleOnce([this](float) { salesCat_.cryingBye2(); }, 0.1f, "salesCatCryingBye2");
         }
         keys::set(keys::salesCatMode, false);
         keys::set(keys::isShareSuccess, false);

@@ -17,6 +17,7 @@
 #include "CatnipShop.h"
 #include "Gifts.h"
 #include "Guide.h"
+#include "VisitorDescriptions.h"
 #include "JobNotice.h"
 #include "YardContext.h"
 #include "YardTags.h"
@@ -56,18 +57,11 @@ public:
     int foodSlotCount = 6;
     unsigned maxCats = 3;
     int itemCount = 0;
-    int tvNo = 1;
     int storagePage = 0;
     bool catAtDoor = false;
     bool catLeavingAtDoor = false;
-    bool tvCatAtDoor = false;
-    bool tvCatLeavingAtDoor = false;
-    bool salesCatAtDoor = false;
-    bool salesCatLeavingAtDoor = false;
-    bool shareSucceeded = false;
     bool storageOpen = false;
     bool itemDragged = false;
-    bool moviePlaying = false;
     double lastStrokeX = 0, lastStrokeY = 0;
     int firstEventItemIndex = 37;
     int eventItemOffset = 464;
@@ -154,7 +148,7 @@ public:
     bool checkLoginBonus() { return gifts_.checkLoginBonus(); }
     void loginBonusBody() { gifts_.loginBonusBody(); }
     void showNewYearBonus() { gifts_.showNewYearBonus(); }
-    void salesCatCryingBye2();
+    void salesCatCryingBye2() { salesCat_.cryingBye2(); }
 
     // ---- cross-topic hand-overs: declared once here, called by one topic and
     // implemented by another (named on each group). Until the owner builds
@@ -164,16 +158,18 @@ public:
     void catBye2Going(int tag);
     void catBye2Waiting(int tag);
     // Visitors (Menu): the arrival timer and the door.
-    bool tvCatComePermission();
-    void tvCatComeWindow();
-    bool salesCatComePermission();
-    void salesCatComeWindow();
-    void popTvView();
-    void tvCatComeIn();
-    void tvCatGoodBye();
-    void popSalesView();
-    void salesCatComeIn();
-    void salesCatGoodBye();
+    bool tvCatComePermission() const { return tvCat_.comePermission(); }
+    void tvCatComeWindow() { tvCat_.comeWindow(); }
+    bool salesCatComePermission() const { return salesCat_.comePermission(); }
+    void salesCatComeWindow() { salesCat_.comeWindow(); }
+    void popTvView() { tvCat_.popView(); }
+    void tvCatComeIn() { tvCat_.comeIn(); }
+    void tvCatGoodBye() { tvCat_.goodBye(); }
+    void popSalesView() { salesCat_.popView(); }
+    void salesCatComeIn() { salesCat_.comeIn(); }
+    void salesCatGoodBye() { salesCat_.goodBye(); }
+    Visitor& tvCat() { return tvCat_; }
+    Visitor& salesCat() { return salesCat_; }
     // Opening and closing screens and popups (Menu).
     void myLayerControl(engine::Node* layer);
     void closeControl(engine::Ref* sender);
@@ -206,7 +202,6 @@ public:
 #include "GameLayerCats.inc"
 #include "GameLayerLife.inc"
 #include "GameLayerMenu.inc"
-#include "GameLayerVisitors.inc"
 #include "GameLayerCamera.inc"
 
 protected:
@@ -228,4 +223,6 @@ protected:
     Gifts gifts_{context_};
     JobNotice jobNotice_{context_};
     CatnipShop catnip_{context_};
+    Visitor tvCat_{context_, tvCatDescription()};
+    Visitor salesCat_{context_, salesCatDescription()};
 };

@@ -44,14 +44,10 @@ bool neverArrived() { return keys::get(keys::lastArrival).size() < 10; }
 
 void GameLayer::catComeUpdate(float) {
     if (catComePermission() && !catAtDoor && catComeWindow()) catAtDoor = true;
-    if (tvCatComePermission() && !catAtDoor && !tvCatAtDoor) {
-        tvCatComeWindow();
-        tvCatAtDoor = true;
-    }
-    if (salesCatComePermission() && !catAtDoor && !tvCatAtDoor && !salesCatAtDoor && !salesCatLeavingAtDoor) {
-        salesCatComeWindow();
-        salesCatAtDoor = true;
-    }
+    if (tvCat_.comePermission() && !catAtDoor && !tvCat_.atDoor()) tvCat_.comeWindow();
+    if (salesCat_.comePermission() && !catAtDoor && !tvCat_.atDoor() && !salesCat_.atDoor() &&
+        !salesCat_.leavingAtDoor())
+        salesCat_.comeWindow();
     for (int i = 0; i < roster_.slots(); ++i) {
         const int tag = i + 1;
         Cats* cat = catByTag(tag);

@@ -90,13 +90,13 @@ void GameLayer::onTouchBegan(engine::Touch* touch, engine::Event*) {
             ui::playSe("dooropen.mp3");
         }
         // 6–7. Visitors seen through the window, when not waiting at the door.
-        if (!tvCatAtDoor && !tvCatLeavingAtDoor) {
+        if (!tvCat_.atDoor() && !tvCat_.leavingAtDoor()) {
             if (auto* tv = yard->getChildByTag(kTvCatNode); tv && yardHitRect(tv).containsPoint(p)) {
                 objectTouched = true;
                 popTvView();
             }
         }
-        if (!salesCatAtDoor && !salesCatLeavingAtDoor) {
+        if (!salesCat_.atDoor() && !salesCat_.leavingAtDoor()) {
             if (auto* sales = yard->getChildByTag(kSalesCatNode); sales && yardHitRect(sales).containsPoint(p)) {
                 objectTouched = true;
                 popSalesView();
@@ -220,12 +220,12 @@ void GameLayer::onTouchEnded(engine::Touch* touch, engine::Event*) {
             const bool busy = arrivalInProgress || getChildByTag(kCard) != nullptr;
             std::function<void()> act;
             if (!busy) {
-                if (tvCatLeavingAtDoor) act = [this] { tvCatGoodBye(); };
-                else if (salesCatLeavingAtDoor) act = [this] { salesCatGoodBye(); };
+                if (tvCat_.leavingAtDoor()) act = [this] { tvCat_.goodBye(); };
+                else if (salesCat_.leavingAtDoor()) act = [this] { salesCat_.goodBye(); };
                 else if (catLeavingAtDoor) act = [this] { catGoodBye(); };
                 else if (catAtDoor) act = [this] { catComeIn(); };
-                else if (tvCatAtDoor) act = [this] { tvCatComeIn(); };
-                else if (salesCatAtDoor) act = [this] { salesCatComeIn(); };
+                else if (tvCat_.atDoor()) act = [this] { tvCat_.comeIn(); };
+                else if (salesCat_.atDoor()) act = [this] { salesCat_.comeIn(); };
             }
             if (!act) {
                 door->runAction(engine::MoveTo::create(0.3f, {doorClosedX(), door->getPositionY()}));

@@ -11,13 +11,13 @@
 
 void GameLayer::setFacility() {
     // Last matching row wins: with televisions 2 and 3 both in use, 3 shows.
-    tvNo = 1;
+    geometry_.tvModel = 1;
     int set = 1;
     for (const auto& row : Util::getAllFacilityAbout()) {
         const int no = std::atoi(row[0].c_str());
         const bool bought = std::atoi(row[6].c_str()) != 0;
         const bool inUse = std::atoi(row[7].c_str()) != 0;
-        if (no >= 1 && no <= 4 && inUse) tvNo = no;
+        if (no >= 1 && no <= 4 && inUse) geometry_.tvModel = no;
         else if (no == 5 && bought) extensionOwned = true;
         else if (no >= 6 && inUse) set = no - 4;
     }
@@ -36,7 +36,7 @@ void GameLayer::setFacility() {
         char door[32], window[32], tv[32];
         std::snprintf(door, sizeof door, "door2_%02d.png", set);
         std::snprintf(window, sizeof window, "window%02d.png", set);
-        std::snprintf(tv, sizeof tv, "tv%d.png", tvNo);
+        std::snprintf(tv, sizeof tv, "tv%d.png", geometry_.tvModel);
         const Piece pieces[] = {
             {kDoorWing, door, w / 2 - 15.25f - 26, h / 2 + 188 + dy, 3},
             {kSlidingDoor, door, w / 2 - 15.25f + 25, h / 2 + 188 + dy, 4},

@@ -25,6 +25,7 @@ struct YardGeometry {
     bool extensionOwned = false;
     int foodSlotCount = 6;
     unsigned maxCats = 3;
+    int tvModel = 1;  // the television in use (facility 1 … 4)
 
     // A point clamped to the floor.
     engine::Vec2 onFloor(engine::Vec2 p) const;
