@@ -4,12 +4,12 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake ninja-build pkg-config git
+  build-essential cmake ninja-build pkg-config git lld
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
-  libsqlite3-dev libcurl4-openssl-dev libcpp-httplib-dev nlohmann-json3-dev
+  libdeflate-dev libsqlite3-dev libcurl4-openssl-dev libcpp-httplib-dev nlohmann-json3-dev
   libmicrohttpd-dev libpq-dev postgresql-15
-  libtinyxml2-dev libcairo2-dev libpango1.0-dev libmp3lame-dev
+  libtinyxml2-dev libcairo2-dev libpango1.0-dev libpng-dev libmp3lame-dev
   fonts-noto-cjk xdg-user-dirs
   default-jdk-headless
   clang-14 libclang-rt-14-dev libfuzzer-14-dev

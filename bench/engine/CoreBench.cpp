@@ -1,6 +1,7 @@
 // One frame of 10,000 sprites, each running a repeat-forever sequence, under
 // the null backend: scheduler, actions, drawing (transforms and one quad per
-// sprite). "time_per_node" is the time per sprite per frame.
+// sprite). "time_per_node" is the time per sprite per frame. And building a
+// scene of up to 100,000 sprites in mixed z (its growth is fitted: BigO).
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -22,22 +23,33 @@ std::string tempPng() {
     return p.string();
 }
 
+// A running scene whose one node holds n sprites spread over the design area
+// in seven z layers (so most arrive between others); returns them in order
+// of arrival.
+std::vector<Sprite*> runSpritesScene(const std::string& png, int n) {
+    Scene* scene = Scene::create();
+    Director::getInstance()->runWithScene(scene);
+    Node* yard = Node::create();
+    scene->addChild(yard);
+    std::vector<Sprite*> sprites;
+    sprites.reserve(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        Sprite* s = Sprite::create(png);
+        s->setPosition(static_cast<float>(i % 320), static_cast<float>(i % 568));
+        yard->addChild(s, i % 7);
+        sprites.push_back(s);
+    }
+    return sprites;
+}
+
 void BM_SpritesRepeatForeverSequence(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     Director* d = Director::getInstance();
     d->reset();
     std::string png = tempPng();
-    Scene* scene = Scene::create();
-    d->runWithScene(scene);
-    Node* yard = Node::create();
-    scene->addChild(yard);
-    for (int i = 0; i < n; ++i) {
-        Sprite* s = Sprite::create(png);
-        s->setPosition(static_cast<float>(i % 320), static_cast<float>(i % 568));
-        yard->addChild(s, i % 7);
+    for (Sprite* s : runSpritesScene(png, n))
         s->runAction(RepeatForever::create(Sequence::create(MoveBy::create(0.5f, Vec2(10, 0)),
                                                             MoveBy::create(0.5f, Vec2(-10, 0)), nullptr)));
-    }
     d->step(1.0f / 60);  // warm up
     for (auto _ : state) d->step(1.0f / 60);
     // Seconds per sprite per frame (printed with an SI prefix, e.g. "60n" = 60 ns).
@@ -48,6 +60,30 @@ void BM_SpritesRepeatForeverSequence(benchmark::State& state) {
     std::filesystem::remove(png);
 }
 BENCHMARK(BM_SpritesRepeatForeverSequence)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// Building a scene of n sprites, then one frame drawn, which puts them in
+// draw order.
+void BM_BuildSceneOfSprites(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    Director* d = Director::getInstance();
+    d->reset();
+    std::string png = tempPng();
+    for (auto _ : state) {
+        runSpritesScene(png, n);
+        d->step(1.0f / 60);
+        state.PauseTiming();
+        d->reset();
+        state.ResumeTiming();
+    }
+    state.SetComplexityN(n);
+    state.SetItemsProcessed(state.iterations() * n);
+    std::filesystem::remove(png);
+}
+BENCHMARK(BM_BuildSceneOfSprites)
+    ->RangeMultiplier(10)
+    ->Range(1000, 100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
 } // namespace
 
 BENCHMARK_MAIN();

@@ -10,9 +10,9 @@
 
 using playscript::Op;
 
-bool ScriptRunner::frames(int n) {
+bool ScriptRunner::frames(int n, bool shown) {
     for (int i = 0; i < n && !ended_; ++i)
-        if (!driver_.frame(kFrame)) ended_ = true;
+        if (!driver_.frame(kFrame, shown && i == n - 1)) ended_ = true;
     return !ended_;
 }
 
@@ -97,7 +97,7 @@ bool ScriptRunner::runOne(const playscript::Command& c) {
         frames(1);
         return true;
     case Op::Capture:
-        frames(1);  // make sure what was asked for is drawn
+        frames(1, true);  // make sure what was asked for is drawn
         if (!driver_.capture(c.text)) {
             error_ = "line " + std::to_string(c.line) + ": could not write " + c.text;
             return false;

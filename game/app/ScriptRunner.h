@@ -9,9 +9,11 @@
 class FrameDriver {
 public:
     virtual ~FrameDriver() = default;
-    // Runs one frame of dt seconds (input already injected). False when the
-    // app was asked to end (window closed, quit chosen).
-    virtual bool frame(float dt) = 0;
+    // Runs one frame of dt seconds (input already injected). shown: the
+    // frame is captured next, so it must be drawn; a headless driver may
+    // leave the others undrawn. False when the app was asked to end (window
+    // closed, quit chosen).
+    virtual bool frame(float dt, bool shown) = 0;
     // Writes the current frame as PNG.
     virtual bool capture(const std::string& path) = 0;
 };
@@ -29,7 +31,8 @@ public:
     const std::string& error() const { return error_; }
 
 private:
-    bool frames(int n);
+    // n frames; the last one is drawn for a capture when shown.
+    bool frames(int n, bool shown = false);
     bool frames(double seconds);
     bool runOne(const playscript::Command& c);
 

@@ -1,6 +1,8 @@
 // quillbrook: the game. In a window by default; with --headless and
 // --script it runs a play script without a display at a fixed 60 frames per
-// second of frame time, the game clock advancing with frame time.
+// second of frame time, the game clock advancing with frame time. Headless,
+// only the frames a capture shows are drawn (--draw-all-frames draws every
+// one; the run is the same either way).
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -42,11 +44,12 @@ struct Options {
     std::optional<std::uint32_t> seed;
     double timeScale = 1;
     bool headless = false;
+    bool drawAllFrames = false;
 };
 
 void usage(FILE* to) {
     std::fprintf(to,
-                 "usage: quillbrook [--data-dir DIR] [--headless] [--script FILE]\n"
+                 "usage: quillbrook [--data-dir DIR] [--headless [--draw-all-frames]] [--script FILE]\n"
                  "                  [--server embedded|URL] [--clock \"YYYY-MM-DD HH:MM:SS\"] [--time-scale N] [--seed N]\n");
 }
 
@@ -60,6 +63,7 @@ bool parseArgs(int argc, char** argv, Options& o) {
         };
         std::string v;
         if (a == "--headless") o.headless = true;
+        else if (a == "--draw-all-frames") o.drawAllFrames = true;
         else if (a == "--data-dir") { if (!value(o.dataDir)) return false; }
         else if (a == "--script") { if (!value(o.script)) return false; }
         else if (a == "--server") { if (!value(o.server)) return false; }
@@ -83,28 +87,29 @@ bool parseArgs(int argc, char** argv, Options& o) {
 
 class HeadlessDriver : public FrameDriver {
 public:
-    HeadlessDriver() : app_(640, 1136) {}
-    bool frame(float dt) override {
+    explicit HeadlessDriver(bool drawAllFrames) : app_(640, 1136), drawAll_(drawAllFrames) {}
+    bool frame(float dt, bool shown) override {
         // Frames run as fast as the machine allows, so a request's reply and
         // a picture being written are waited for: each completes in the frame
         // after it began, whether the machine or the peer is fast or slow.
         engine::HttpClient::getInstance().settle(35);
         // Pictures are encoded off the frame; wait for them the same way.
         app_.renderer().pngWriter().waitIdle();
-        app_.step(dt);
+        app_.step(dt, shown || drawAll_);
         return !engine::Director::getInstance()->isEndRequested();
     }
     bool capture(const std::string& path) override { return app_.saveFrame(path); }
 
 private:
     engine::sdl::HeadlessApp app_;
+    bool drawAll_;
 };
 
 // Runs a script in the window: frames at real speed, so a person can watch.
 class WindowDriver : public FrameDriver {
 public:
     explicit WindowDriver(engine::sdl::SdlWindow& w) : window_(w) {}
-    bool frame(float dt) override {
+    bool frame(float dt, bool /*shown*/) override {  // a person watches every frame
         auto* d = engine::Director::getInstance();
         for (const auto& ev : window_.pollEvents())
             if (ev.type == engine::sdl::InputEvent::Type::Quit) d->end();
@@ -168,6 +173,13 @@ void installGame(const Options& o) {
     SceneFlow::setYardScene([] { return GameLayer::createScene(); });
 }
 
+// The game's own connections are closed first: the embedded server would
+// otherwise wait out their keep-alive before it stops.
+void stopOnline() {
+    engine::HttpClient::getInstance().closeConnections();
+    online::shutdown();
+}
+
 bool setClock(const Options& o) {
     auto& clock = engine::GameClock::instance();
     if (!o.clock.empty()) {
@@ -228,12 +240,12 @@ int main(int argc, char** argv) {
         audio.openDevice = false;
         audio.resolve = [](const std::string& f) { return engine::FileUtils::getInstance().fullPathForFilename(f); };
         engine::AudioEngine::install(std::make_unique<engine::sdl::SdlAudioEngine>(audio));
-        HeadlessDriver driver;
+        HeadlessDriver driver(o.drawAllFrames);
         App::didFinishLaunching();
         ScriptRunner runner(driver);
         const bool ok = runner.run(commands);
         if (!ok) std::fprintf(stderr, "quillbrook: %s: %s\n", o.script.c_str(), runner.error().c_str());
-        online::shutdown();
+        stopOnline();
         return ok ? 0 : 1;
     }
 
@@ -255,12 +267,12 @@ int main(int argc, char** argv) {
         ScriptRunner runner(driver);
         bool ok = runner.run(commands);
         if (!ok) std::fprintf(stderr, "quillbrook: %s: %s\n", o.script.c_str(), runner.error().c_str());
-        online::shutdown();
+        stopOnline();
         return ok ? 0 : 1;
     }
     // The backend is installed by the main loop; launch on its first frame.
     engine::Director::getInstance()->runOnMainThread([] { App::didFinishLaunching(); });
     const int rc = engine::sdl::runMainLoop(*window, hooks);
-    online::shutdown();
+    stopOnline();
     return rc;
 }

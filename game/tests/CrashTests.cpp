@@ -147,6 +147,12 @@ protected:
         ASSERT_TRUE(setupError_.empty()) << setupError_;
     }
 
+    // The timed and the killed runs draw every frame, as a window does, so
+    // that wall time follows the frames and the kill moments spread over the
+    // playthrough's stages as they would over a player's game (a headless
+    // run drawing only its captures spends most of its time starting up).
+    static constexpr const char* kDrawn = "--draw-all-frames";
+
     // The playthrough run uninterrupted in data, as many copies at once as
     // the killed runs will run (the others in folders beside it), so that its
     // time, which bounds the kill moments, is taken under the same load.
@@ -159,7 +165,7 @@ protected:
                 if (w > 0 && !p.templateDir.empty()) fs::copy(p.templateDir, d, fs::copy_options::recursive);
                 const std::string script = d.string() + "-play.txt";
                 e2e::writeText(script, p.script);
-                const e2e::Run r = e2e::runGame(d.string(), script, {"--clock", p.clock});
+                const e2e::Run r = e2e::runGame(d.string(), script, {"--clock", p.clock, kDrawn});
                 if (r.exitCode != 0) setupError_ = p.name + ": the uninterrupted run failed: " + r.output;
                 seconds[w] = r.seconds;
             });
@@ -189,7 +195,7 @@ protected:
         if (!p.templateDir.empty()) fs::copy(p.templateDir, data, fs::copy_options::recursive);
         const std::string script = (dir / "play.txt").string();
         e2e::writeText(script, p.script);
-        const e2e::Run killed = e2e::runGame(data.string(), script, {"--clock", p.clock}, killAt);
+        const e2e::Run killed = e2e::runGame(data.string(), script, {"--clock", p.clock, kDrawn}, killAt);
         out.killed = killed.killed;
         if (!killed.killed && killed.exitCode != 0) out.faults.push_back("the run failed by itself: " + killed.output);
 

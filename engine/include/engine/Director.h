@@ -12,7 +12,8 @@
 //   5. network poll hook (setNetworkPoll; the app wires HttpClient::poll);
 //   6. main-thread queue: functions posted with runOnMainThread (from any
 //      thread) before this stage began, in posting order;
-//   7. draw: the running scene, through the installed Renderer;
+//   7. draw: the running scene, through the installed Renderer (skipped
+//      when the frame is not shown: step(dt, false));
 //   8. the autorelease pool is drained.
 // While the director is paused (pause()), stages 1, 3 and 4 are skipped.
 // While the frame loop is stopped (stopAnimation, the app is in the
@@ -69,8 +70,10 @@ public:
 
     // ---- frame loop
     // Runs exactly one frame; false when the loop is stopped or when called
-    // from inside a frame (a frame never nests).
-    bool step(float dt);
+    // from inside a frame (a frame never nests). draw false leaves out stage
+    // 7 for a frame nobody looks at (headless runs draw only the frames a
+    // capture shows); nothing else of the frame depends on it.
+    bool step(float dt, bool draw = true);
     void stopAnimation() { animating_ = false; }
     void startAnimation() { animating_ = true; }
     bool isAnimationRunning() const { return animating_; }

@@ -37,6 +37,9 @@ public:
     // The callback of a cancelled request is never called.
     void cancel(RequestId id);
     void cancelAll();
+    // Cancels every request and closes the connections kept open for reuse,
+    // so a server being stopped need not wait out their keep-alive.
+    void closeConnections();
 
     // Drives transfers and delivers finished replies. Called once per frame.
     void poll();

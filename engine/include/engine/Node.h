@@ -52,7 +52,7 @@ public:
     Node* getChildByName(const std::string& name) const;
     // In draw order. Copy the vector before adding or removing children while
     // walking it.
-    const std::vector<RefPtr<Node>>& getChildren() const { return children_; }
+    const std::vector<RefPtr<Node>>& getChildren() const { return sortedChildren(); }
     std::size_t getChildrenCount() const { return children_.size(); }
     Node* getParent() const { return parent_; }
     void removeFromParent() { removeFromParentAndCleanup(true); }
@@ -186,8 +186,13 @@ private:
     friend class EventDispatcher;
     void insertChild(Node* child, int z);
     void detachChild(std::size_t index, bool cleanup);
+    // The children in draw order. A child that does not arrive last in that
+    // order is appended and the list sorted once when next read, so building
+    // a node of n children costs O(n log n) whatever their z.
+    const std::vector<RefPtr<Node>>& sortedChildren() const;
 
-    std::vector<RefPtr<Node>> children_;
+    mutable std::vector<RefPtr<Node>> children_;
+    mutable bool childrenUnsorted_ = false;
     Node* parent_ = nullptr;
     int tag_ = INVALID_TAG;
     int z_ = 0;

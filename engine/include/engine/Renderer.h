@@ -18,6 +18,7 @@
 #include <memory>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/FontMetrics.h"
 #include "engine/Types.h"
@@ -93,6 +94,15 @@ public:
     // Loads an image file (PNG at least). Returns false when the file cannot
     // be read; then nothing is kept.
     virtual bool loadTexture(const std::string& fullPath, TextureInfo& out) = 0;
+    // Loads several pictures at once; a backend may read them on several
+    // threads. One entry per path, in order; handle 0 where a picture could
+    // not be read. The default loads them one after another.
+    virtual std::vector<TextureInfo> loadTextures(const std::vector<std::string>& fullPaths) {
+        std::vector<TextureInfo> out(fullPaths.size());
+        for (std::size_t i = 0; i < fullPaths.size(); ++i)
+            if (!loadTexture(fullPaths[i], out[i])) out[i] = TextureInfo{};
+        return out;
+    }
     virtual void unloadTexture(std::uint64_t handle) = 0;
 
     // One frame of the window. clear is the colour outside and behind the

@@ -42,7 +42,8 @@ private:
 // Frames by name, from .plist atlases (XML property list, format 2: a
 // "frames" dictionary whose entries carry "frame", "offset", "rotated",
 // "sourceColorRect" and "sourceSize"; "metadata" names the texture file,
-// which is looked up next to the plist first). Owned by the Director.
+// which is looked up next to the plist first; a frame on another sheet of
+// the atlas names its own "textureFileName"). Owned by the Director.
 class SpriteFrameCache {
 public:
     static SpriteFrameCache* getInstance();

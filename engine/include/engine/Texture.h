@@ -2,9 +2,16 @@
 // Textures are loaded by the installed Renderer (see Renderer.h) and shared
 // through the TextureCache. Sizes are in pixels; divide by the content scale
 // (Director::getContentScaleFactor(), 2 for the game's "hd" art) for points.
+//
+// A PNG's pixels are read only when they are going to be drawn: its size
+// comes from the file's header at once; a sprite that shows the texture
+// requests it, and the next drawn frame loads every requested texture
+// before it draws (several at a time where the renderer can), so no frame
+// shows a picture missing. A frame nobody draws loads nothing.
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "engine/Ref.h"
 #include "engine/Types.h"
@@ -12,6 +19,7 @@
 namespace engine {
 
 class Renderer;
+struct TextureInfo;
 
 class Texture : public Ref {
 public:
@@ -20,17 +28,26 @@ public:
     // Content size in points (pixels ÷ content scale).
     Size getContentSize() const;
     const std::string& path() const { return path_; }
-    // What the renderer that loaded the texture uses to find it again.
-    std::uint64_t handle() const { return handle_; }
+    // What the renderer that loaded the texture uses to find it again; loads
+    // the pixels when that has not happened yet. 0 when they cannot be read.
+    std::uint64_t handle() const;
+    bool isLoaded() const { return handle_ != 0; }
+    // The texture is going to be shown: the next drawn frame loads it first.
+    void request();
 
     ~Texture() override;
 
 private:
     friend class TextureCache;
     Texture() = default;
+    // Takes what the renderer reported; false (and the texture stays
+    // unreadable) when it failed or disagrees with the header's size.
+    bool adopt(const TextureInfo& info) const;
     int width_ = 0, height_ = 0;
     std::string path_;
-    std::uint64_t handle_ = 0;
+    mutable std::uint64_t handle_ = 0;
+    mutable bool unreadable_ = false;
+    bool requested_ = false;
     std::uint64_t rendererGeneration_ = 0;
 };
 
@@ -48,9 +65,14 @@ public:
     void removeUnusedTextures();
     void removeAllTextures();
     std::size_t count() const { return textures_.size(); }
+    // Loads every requested texture not loaded yet, in one batch (the
+    // director calls it before it draws a frame or a capture).
+    void loadRequested();
 
 private:
+    friend class Texture;
     std::map<std::string, RefPtr<Texture>> textures_;
+    std::vector<RefPtr<Texture>> requested_;
 };
 
 } // namespace engine

@@ -76,7 +76,7 @@ void Director::swapScenes() {
 
 // ---- frame loop
 
-bool Director::step(float dt) {
+bool Director::step(float dt, bool draw) {
     if (!animating_) return false;
     if (inStep_) {
         QB_LOGW("Director::step called from inside a frame; ignored");
@@ -106,9 +106,12 @@ bool Director::step(float dt) {
     for (auto& fn : work)
         if (fn) fn();
     // 7. draw
-    renderer_->beginFrame(Color4B(0, 0, 0, 255));
-    if (running_) running_->visit(*renderer_, AffineTransform::identity(), 255);
-    renderer_->endFrame();
+    if (draw) {
+        textures_->loadRequested();  // what this frame shows, read before it is drawn
+        renderer_->beginFrame(Color4B(0, 0, 0, 255));
+        if (running_) running_->visit(*renderer_, AffineTransform::identity(), 255);
+        renderer_->endFrame();
+    }
     // 8. end of frame
     AutoreleasePool::instance().drain();
     ++frames_;

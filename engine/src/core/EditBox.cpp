@@ -29,6 +29,7 @@ EditBox* EditBox::create(const Size& size, const std::string& background) {
                 f = SpriteFrame::create(t, Rect(0, 0, float(t->pixelsWide()), float(t->pixelsHigh())));
         }
         e->backgroundFrame_ = f;
+        if (f && f->getTexture()) f->getTexture()->request();
     }
     e->label_ = RefPtr<Label>(Label::createWithSystemFont("", e->font_, e->fontSize_));
     e->label_->setAnchorPoint(Vec2(0, 0.5f));

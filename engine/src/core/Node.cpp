@@ -66,19 +66,28 @@ void Node::insertChild(Node* child, int z) {
     child->z_ = z;
     child->arrival_ = nextArrival();
     // Sorted by z; a new arrival goes after every child with the same z.
-    auto it = std::upper_bound(children_.begin(), children_.end(), z,
-                               [](int zz, const RefPtr<Node>& c) { return zz < c->z_; });
-    children_.insert(it, RefPtr<Node>(child));
+    if (!children_.empty() && children_.back()->z_ > z) childrenUnsorted_ = true;
+    children_.push_back(RefPtr<Node>(child));
+}
+
+const std::vector<RefPtr<Node>>& Node::sortedChildren() const {
+    if (childrenUnsorted_) {
+        std::sort(children_.begin(), children_.end(), [](const RefPtr<Node>& a, const RefPtr<Node>& b) {
+            return a->z_ != b->z_ ? a->z_ < b->z_ : a->arrival_ < b->arrival_;
+        });
+        childrenUnsorted_ = false;
+    }
+    return children_;
 }
 
 Node* Node::getChildByTag(int tag) const {
-    for (const auto& c : children_)
+    for (const auto& c : sortedChildren())
         if (c->tag_ == tag) return c.get();
     return nullptr;
 }
 
 Node* Node::getChildByName(const std::string& name) const {
-    for (const auto& c : children_)
+    for (const auto& c : sortedChildren())
         if (c->name_ == name) return c.get();
     return nullptr;
 }
@@ -112,6 +121,7 @@ void Node::removeChildByTag(int tag, bool doCleanup) {
 
 void Node::removeAllChildrenWithCleanup(bool doCleanup) {
     std::vector<RefPtr<Node>> old;
+    sortedChildren();
     old.swap(children_);
     for (auto& c : old) {
         if (c->running_) c->onExit();
@@ -274,14 +284,14 @@ bool Node::isScheduled(const std::string& key) const {
 
 void Node::onEnter() {
     running_ = true;
-    std::vector<RefPtr<Node>> kids = children_;
+    std::vector<RefPtr<Node>> kids = sortedChildren();
     for (auto& c : kids)
         if (c->parent_ == this && !c->running_) c->onEnter();
 }
 
 void Node::onExit() {
     running_ = false;
-    std::vector<RefPtr<Node>> kids = children_;
+    std::vector<RefPtr<Node>> kids = sortedChildren();
     for (auto& c : kids)
         if (c->parent_ == this && c->running_) c->onExit();
 }
@@ -292,7 +302,7 @@ void Node::cleanup() {
     if (timerCount_ > 0) d->getScheduler()->unscheduleAllForTarget(this);
     if (listenerCount_ > 0) d->getEventDispatcher()->removeEventListenersForTarget(this);
     life_.reset();
-    std::vector<RefPtr<Node>> kids = children_;
+    std::vector<RefPtr<Node>> kids = sortedChildren();
     for (auto& c : kids) c->cleanup();
 }
 
@@ -308,11 +318,12 @@ void Node::visit(Renderer& r, const AffineTransform& parentToWorld, std::uint8_t
     const AffineTransform world = parentToWorld * getNodeToParentTransform();
     const std::uint8_t op = static_cast<std::uint8_t>((static_cast<unsigned>(opacity_) * parentOpacity + 127) / 255);
     const std::uint8_t childOp = cascadeOpacity_ ? op : 255;
+    const auto& kids = sortedChildren();
     std::size_t i = 0;
-    const std::size_t n = children_.size();
-    for (; i < n && children_[i]->z_ < 0; ++i) children_[i]->visit(r, world, childOp);
+    const std::size_t n = kids.size();
+    for (; i < n && kids[i]->z_ < 0; ++i) kids[i]->visit(r, world, childOp);
     draw(r, world, op);
-    for (; i < n; ++i) children_[i]->visit(r, world, childOp);
+    for (; i < n; ++i) kids[i]->visit(r, world, childOp);
 }
 
 void Node::describe(NodeInfo& info) const {

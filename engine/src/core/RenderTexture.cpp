@@ -4,6 +4,7 @@
 
 #include "engine/Director.h"
 #include "engine/Renderer.h"
+#include "engine/Texture.h"
 
 namespace engine {
 
@@ -45,6 +46,7 @@ bool RenderTexture::drawPending() {
     const float s = d->getContentScaleFactor();
     int w = static_cast<int>(std::lround(getContentSize().width * s));
     int h = static_cast<int>(std::lround(getContentSize().height * s));
+    d->getTextureCache()->loadRequested();
     if (!r.beginCapture(w, h, clear_)) return false;
     for (auto& n : pending_) drawNodeInWorld(r, n.get());
     return true;

@@ -99,23 +99,30 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, const s
         return false;
     }
 
-    // The texture: given, or named by the metadata (next to the atlas first),
-    // or the atlas's own name with .png.
+    // A texture named by the atlas: looked up next to the atlas first.
+    auto sheet = [&](const std::string& name) -> Texture* {
+        std::filesystem::path sibling = std::filesystem::path(path).parent_path() / name;
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(sibling, ec)) return d->getTextureCache()->addImage(sibling.string());
+        return d->getTextureCache()->addImage(name);
+    };
+    // The texture: given, or named by the metadata, or the atlas's own name
+    // with .png. A frame on another sheet names its own ("textureFileName").
     Texture* tex = nullptr;
     std::string texName = textureFile;
     if (texName.empty()) {
         texName = meta["realTextureFileName"].asString();
         if (texName.empty()) texName = meta["textureFileName"].asString();
         if (texName.empty()) texName = std::filesystem::path(plist).replace_extension(".png").filename().string();
-        std::filesystem::path sibling = std::filesystem::path(path).parent_path() / texName;
-        std::error_code ec;
-        if (std::filesystem::is_regular_file(sibling, ec)) tex = d->getTextureCache()->addImage(sibling.string());
+        tex = sheet(texName);
+    } else {
+        tex = d->getTextureCache()->addImage(texName);
     }
-    if (!tex) tex = d->getTextureCache()->addImage(texName);
     if (!tex) {
         QB_LOGW("atlas %s: texture %s missing", plist.c_str(), texName.c_str());
         return false;
     }
+    std::map<std::string, Texture*> pages;
 
     std::vector<std::string> names;
     for (const auto& [name, f] : frames.asDict()) {
@@ -136,7 +143,17 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, const s
             QB_LOGW("atlas %s: frame %s is malformed", plist.c_str(), name.c_str());
             continue;
         }
-        SpriteFrame* frame = SpriteFrame::create(tex, rect, rotated, Vec2(ox, oy), Size(sw, sh));
+        Texture* frameTex = tex;
+        if (const std::string page = f["textureFileName"].asString(); !page.empty() && textureFile.empty()) {
+            auto [at, fresh] = pages.emplace(page, nullptr);
+            if (fresh) at->second = sheet(page);
+            frameTex = at->second;
+            if (!frameTex) {
+                QB_LOGW("atlas %s: frame %s: texture %s missing", plist.c_str(), name.c_str(), page.c_str());
+                continue;
+            }
+        }
+        SpriteFrame* frame = SpriteFrame::create(frameTex, rect, rotated, Vec2(ox, oy), Size(sw, sh));
         addSpriteFrame(frame, name);
         names.push_back(name);
     }
@@ -223,6 +240,7 @@ bool Sprite::setSpriteFrame(const std::string& frameName) {
 
 void Sprite::setSpriteFrame(SpriteFrame* frame) {
     if (!frame) return;
+    if (Texture* t = frame->getTexture()) t->request();
     frame_ = frame;
     pictureName_ = frame->getName();
     rectPx_ = frame->getRectInPixels();

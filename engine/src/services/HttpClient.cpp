@@ -154,6 +154,15 @@ void HttpClient::cancelAll() {
     for (auto& [id, r] : all) cancel(id);
 }
 
+void HttpClient::closeConnections() {
+    cancelAll();
+    if (!impl_->multi) return;
+    // The connection cache belongs to the transfer set: a new set starts with none.
+    curl_multi_cleanup(impl_->multi);
+    impl_->multi = curl_multi_init();
+    if (!impl_->multi) QB_LOGE("http: cannot create the transfer set");
+}
+
 void HttpClient::poll() {
     if (impl_->polling || !impl_->multi) return;  // a reply callback polling again
     impl_->polling = true;

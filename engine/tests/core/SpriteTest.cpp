@@ -257,3 +257,74 @@ TEST_F(Sprites, DrawOrderHidesInvisibleSubtreesAndCascadesMenuOpacity) {
     EXPECT_EQ(r->quads[0].color.a, (150 * 128 + 127) / 255);
     EXPECT_EQ(r->quads[1].color.a, 255);
 }
+
+namespace {
+// Counts what it is asked to load, and in how many batches.
+class LoadCountingRenderer : public NullRenderer {
+public:
+    bool loadTexture(const std::string& path, TextureInfo& out) override {
+        loaded.push_back(path);
+        return NullRenderer::loadTexture(path, out);
+    }
+    std::vector<TextureInfo> loadTextures(const std::vector<std::string>& paths) override {
+        ++batches;
+        return Renderer::loadTextures(paths);
+    }
+    std::vector<std::string> loaded;
+    int batches = 0;
+};
+} // namespace
+
+TEST_F(Sprites, PicturesAreReadInOneBatchByTheFirstFrameThatIsDrawn) {
+    auto owned = std::make_unique<LoadCountingRenderer>();
+    LoadCountingRenderer* r = owned.get();
+    Director::getInstance()->setRenderer(std::move(owned));
+    png("a.png", 20, 10);
+    png("b.png", 8, 8);
+    png("unused.png", 4, 4);
+    Scene* scene = Scene::create();
+    Director::getInstance()->runWithScene(scene);
+    Sprite* a = Sprite::create("a.png");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->getContentSize(), Size(10, 5)) << "the size comes from the header";
+    scene->addChild(a);
+    scene->addChild(Sprite::create("b.png"));
+    ASSERT_NE(Director::getInstance()->getTextureCache()->addImage("unused.png"), nullptr);
+    EXPECT_TRUE(r->loaded.empty()) << "nothing is read while building";
+    Director::getInstance()->step(1.0f / 60, false);
+    EXPECT_TRUE(r->loaded.empty()) << "a frame nobody draws reads nothing";
+    Director::getInstance()->step(1.0f / 60);
+    EXPECT_EQ(r->batches, 1);
+    ASSERT_EQ(r->loaded.size(), 2u) << "the two shown, not the one no sprite shows";
+    EXPECT_TRUE(a->getTexture()->isLoaded());
+    EXPECT_FALSE(Director::getInstance()->getTextureCache()->addImage("unused.png")->isLoaded());
+    Director::getInstance()->step(1.0f / 60);
+    EXPECT_EQ(r->loaded.size(), 2u) << "read once";
+    // A texture drawn without a request is read when drawn.
+    Texture* unused = Director::getInstance()->getTextureCache()->addImage("unused.png");
+    EXPECT_NE(unused->handle(), 0u);
+    EXPECT_EQ(r->loaded.size(), 3u);
+}
+
+TEST_F(Sprites, AFrameOnAnotherSheetOfTheAtlasShowsThatSheet) {
+    png("paged-b.png", 64, 32);
+    std::string frames = frameXml("a.png", "{{0,0},{20,20}}", "{0,0}", false, "{{0,0},{20,20}}", "{20,20}");
+    std::string onB = frameXml("b.png", "{{2,2},{30,10}}", "{0,0}", false, "{{0,0},{30,10}}", "{30,10}");
+    onB.insert(onB.rfind("</dict>"), "<key>textureFileName</key><string>paged-b.png</string>");
+    write("paged.plist", atlasXml(frames + onB, "cats.png"));
+    ASSERT_TRUE(SpriteFrameCache::getInstance()->addSpriteFramesWithFile("paged.plist"));
+    SpriteFrame* a = SpriteFrameCache::getInstance()->getSpriteFrameByName("a.png");
+    SpriteFrame* b = SpriteFrameCache::getInstance()->getSpriteFrameByName("b.png");
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->getTexture()->pixelsWide(), 256) << "the metadata's sheet";
+    EXPECT_EQ(b->getTexture()->pixelsWide(), 64);
+    EXPECT_NE(b->getTexture()->path().find("paged-b.png"), std::string::npos);
+    EXPECT_EQ(b->getRectInPixels(), Rect(2, 2, 30, 10));
+
+    // A frame whose sheet is missing is left out; the others load.
+    std::string lost = frameXml("c.png", "{{0,0},{4,4}}", "{0,0}", false, "{{0,0},{4,4}}", "{4,4}");
+    lost.insert(lost.rfind("</dict>"), "<key>textureFileName</key><string>absent.png</string>");
+    write("partial.plist", atlasXml(frames + lost, "cats.png"));
+    EXPECT_TRUE(SpriteFrameCache::getInstance()->addSpriteFramesWithFile("partial.plist"));
+    EXPECT_FALSE(SpriteFrameCache::getInstance()->hasSpriteFrame("c.png"));
+}

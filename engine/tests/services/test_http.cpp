@@ -349,3 +349,48 @@ TEST_F(HttpTest, HttpsWhenTheUrlSaysSoWithCertificatesChecked) {
     EXPECT_EQ(trusted.got[0].body, "echo:x=1|application/x-www-form-urlencoded");
 }
 #endif
+
+TEST_F(HttpTest, CloseConnectionsEndsTheKeptAliveConnectionAndTheClientGoesOn) {
+    // A peer that answers one request and keeps the connection open, then
+    // reports whether the client closed it (or the safety limit ran out).
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(::listen(listener, 1), 0);
+    socklen_t len = sizeof a;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len);
+    bool closedByClient = false;
+    std::thread peer([&] {
+        const int c = ::accept(listener, nullptr, nullptr);
+        if (c < 0) return;
+        timeval limit{20, 0};
+        ::setsockopt(c, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+        std::string request;
+        char buf[4096];
+        while (request.find("\r\n\r\nx") == std::string::npos) {
+            const ssize_t n = ::recv(c, buf, sizeof buf, 0);
+            if (n <= 0) break;
+            request.append(buf, static_cast<std::size_t>(n));
+        }
+        const std::string reply = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: keep-alive\r\n\r\nok";
+        ::send(c, reply.data(), reply.size(), MSG_NOSIGNAL);
+        closedByClient = ::recv(c, buf, sizeof buf, 0) == 0;
+        ::close(c);
+    });
+    Replies replies;
+    http().post("http://127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + "/", "x", "kept", replies.callback());
+    ASSERT_TRUE(runFramesUntil([&] { return !replies.got.empty(); }));
+    EXPECT_EQ(replies.got[0].body, "ok");
+    http().closeConnections();
+    peer.join();
+    ::close(listener);
+    EXPECT_TRUE(closedByClient) << "the kept-alive connection is closed";
+
+    Server server;
+    Replies after;
+    http().post(server.url("/echo"), "again", "after", after.callback());
+    ASSERT_TRUE(runFramesUntil([&] { return !after.got.empty(); }));
+    EXPECT_TRUE(after.got[0].succeeded) << after.got[0].error;
+}

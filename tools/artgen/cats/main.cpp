@@ -38,7 +38,8 @@ std::string frameName(int kind, int frame) {
 }
 
 void runJob(Job& job, const std::string& outDir, const std::string& contactDir) {
-    artgen::Atlas atlas(job.atlas);
+    // A sheet per kind (and per visitor): a yard loads the kinds it shows.
+    artgen::Atlas atlas(job.atlas, 4096, artgen::pagePerStem(job.atlas, '_'));
     for (int id : job.kinds) {
         const qbcats::Kind* k = qbcats::findKind(id);
         if (!k) {

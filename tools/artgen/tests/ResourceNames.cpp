@@ -160,13 +160,14 @@ AtlasInfo readAtlas(const std::string& path) {
     info.texture = tex->GetText();
     for (auto* k = frames->FirstChildElement("key"); k; k = k->NextSiblingElement("key")) {
         auto* d = k->NextSiblingElement();
-        AtlasInfo::Frame f{k->GetText() ? k->GetText() : "", 0, 0, 0, 0};
+        AtlasInfo::Frame f{k->GetText() ? k->GetText() : "", 0, 0, 0, 0, info.texture};
         auto* fr = d ? dictValue(d, "frame") : nullptr;
         auto* rot = d ? dictValue(d, "rotated") : nullptr;
         if (!fr || !parseRect(fr->GetText(), &f.x, &f.y, &f.w, &f.h) || !rot) {
             info.error = "frame " + f.name + " lacks frame/rotated in " + path;
             return info;
         }
+        if (auto* page = dictValue(d, "textureFileName"); page && page->GetText()) f.texture = page->GetText();
         info.frames.push_back(f);
     }
     info.ok = true;

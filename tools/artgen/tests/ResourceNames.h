@@ -25,7 +25,8 @@ struct AtlasInfo {
     std::string error;
     std::string texture;         // textureFileName
     int width = 0, height = 0;   // metadata size
-    struct Frame { std::string name; int x, y, w, h; };
+    // texture: the frame's sheet (its own textureFileName, else the metadata's).
+    struct Frame { std::string name; int x, y, w, h; std::string texture; };
     std::vector<Frame> frames;
 };
 // Parses an XML plist atlas (format 2); ok is false with a reason otherwise.

@@ -93,14 +93,24 @@ TEST(ResourceAtlases, ParseAndFitTheirSheets) {
         EXPECT_EQ(w, info.width) << a;
         EXPECT_EQ(h, info.height) << a;
         EXPECT_FALSE(info.frames.empty()) << a;
-        for (const auto& f : info.frames)
-            EXPECT_TRUE(f.x >= 0 && f.y >= 0 && f.w > 0 && f.h > 0 && f.x + f.w <= w && f.y + f.h <= h)
-                << a << ": " << f.name << " outside the sheet";
-        // Packed frames must not share pixels.
+        // Each frame lies inside its own sheet (an atlas may have several).
+        std::map<std::string, std::pair<int, int>> sheets;
+        for (const auto& f : info.frames) {
+            auto [at, fresh] = sheets.emplace(f.texture, std::pair<int, int>{0, 0});
+            if (fresh) {
+                EXPECT_TRUE(rn::pngSize(kHd + "/" + f.texture, &at->second.first, &at->second.second))
+                    << a << ": sheet " << f.texture << " missing";
+            }
+            const auto [sw, sh] = at->second;
+            EXPECT_TRUE(f.x >= 0 && f.y >= 0 && f.w > 0 && f.h > 0 && f.x + f.w <= sw && f.y + f.h <= sh)
+                << a << ": " << f.name << " outside its sheet " << f.texture;
+        }
+        // Packed frames of one sheet must not share pixels.
         for (size_t i = 0; i < info.frames.size(); ++i)
             for (size_t j = i + 1; j < info.frames.size(); ++j) {
                 const auto &p = info.frames[i], &q = info.frames[j];
-                bool overlap = p.x < q.x + q.w && q.x < p.x + p.w && p.y < q.y + q.h && q.y < p.y + p.h;
+                bool overlap = p.texture == q.texture && p.x < q.x + q.w && q.x < p.x + p.w && p.y < q.y + q.h &&
+                               q.y < p.y + p.h;
                 EXPECT_FALSE(overlap) << a << ": " << p.name << " overlaps " << q.name;
             }
     }
@@ -142,6 +152,9 @@ TEST(ResourcePictures, BackgroundFileMatchesItsFrames) {
             ++found;
             EXPECT_EQ(f.w, w) << f.name;
             EXPECT_EQ(f.h, h) << f.name;
+            // Each background is a sheet of its own under its own name, so
+            // the yard's file and frame bg01.png are one picture.
+            EXPECT_EQ(f.texture, f.name);
         }
     EXPECT_EQ(found, 6);
 }

@@ -1,12 +1,19 @@
 #include "engine/sdl/Canvas.h"
 
 #include "engine/Log.h"
+#include "engine/sdl/PngReader.h"
 #include "engine/sdl/SdlSystem.h"
 
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <thread>
 
 namespace engine::sdl {
 
@@ -40,16 +47,63 @@ void Viewport::toDesign(float px, float py, float& x, float& y, float designH) c
     y = designH - (py - offsetY) / scale;
 }
 
+namespace {
+
+// An OpenGL driver that rasterises on the CPU (Mesa's llvmpipe or softpipe)
+// spends many times what the software renderer does on a frame: that one
+// blits only the visible part of each picture, on one thread.
+bool rasterisesOnCpu(SDL_Renderer* r) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(r, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0) return false;
+    using GetString = const unsigned char* (*)(unsigned);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    constexpr unsigned kGlRenderer = 0x1F01;
+    const auto* name = getString ? reinterpret_cast<const char*>(getString(kGlRenderer)) : nullptr;
+    return name && (std::strstr(name, "llvmpipe") || std::strstr(name, "softpipe") ||
+                    std::strstr(name, "Software Rasterizer"));
+}
+
+// Whether the system has a GPU to render on: a render node under /dev/dri
+// (every Linux GPU driver offers one). Without it OpenGL can only rasterise
+// on the CPU, and is not even started.
+bool hasRenderNode() {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec))
+        if (entry.path().filename().string().rfind("renderD", 0) == 0) return true;
+    return false;
+}
+
+} // namespace
+
 std::unique_ptr<Canvas> Canvas::forWindow(SDL_Window* window, bool vsync) {
     if (window == nullptr) return nullptr;
     auto system = std::make_unique<SdlSystem>(SdlSystem::Video | SdlSystem::Text | SdlSystem::Images);
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     Uint32 flags = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE;
     if (vsync) flags |= SDL_RENDERER_PRESENTVSYNC;
-    SDL_Renderer* r = SDL_CreateRenderer(window, -1, flags);
+    const bool driverChosen = SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
+    SDL_Renderer* r = nullptr;
+    if (driverChosen || hasRenderNode()) {
+        // Should the driver turn out to be llvmpipe, which is given up
+        // below, its rasteriser threads would stay behind and wake for
+        // nothing: it starts none (other drivers do not read this).
+        if (!driverChosen) setenv("LP_NUM_THREADS", "0", 0);
+        r = SDL_CreateRenderer(window, -1, flags);
+        if (r == nullptr) {
+            QB_LOGW("no accelerated renderer (%s); drawing in software", SDL_GetError());
+        } else if (!driverChosen && rasterisesOnCpu(r)) {
+            QB_LOGD("the OpenGL driver draws on the CPU; drawing in software");
+            SDL_DestroyRenderer(r);
+            r = nullptr;
+        }
+    } else {
+        QB_LOGD("no GPU; drawing in software");
+    }
     bool software = false;
     if (r == nullptr) {
-        QB_LOGW("no accelerated renderer (%s); drawing in software", SDL_GetError());
+        // The window's own framebuffer, not one shown through OpenGL (which
+        // SDL would otherwise start to find out whether it could).
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
         software = true;
     }
@@ -596,10 +650,14 @@ TexturePtr Canvas::makeTexture(SDL_Surface* surface) {
         QB_LOGE("cannot make a texture: %s", SDL_GetError());
         return nullptr;
     }
+    return wrapTexture(t, w, h, allOpaque(surface), view);
+}
+
+TexturePtr Canvas::wrapTexture(SDL_Texture* t, int w, int h, bool opaque, SDL_Surface* view) {
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
     TexturePtr out(new CanvasTexture(t, w, h, alive_));
-    out->opaque_ = allOpaque(surface);
+    out->opaque_ = opaque;
     out->pixels_ = view;
     return out;
 }
@@ -642,15 +700,99 @@ TexturePtr Canvas::loadTexture(const std::string& path, bool cache) {
         auto it = textures_.find(path);
         if (it != textures_.end()) return it->second;
     }
-    SDL_Surface* s = IMG_Load(path.c_str());
-    if (s == nullptr) {
-        QB_LOGW("cannot load picture %s: %s", path.c_str(), IMG_GetError());
-        return nullptr;
-    }
-    TexturePtr t = textureFromSurface(s);
-    SDL_FreeSurface(s);
+    TexturePtr t = loadTextures({path}).front();
     if (t && cache) textures_.emplace(path, t);
     return t;
+}
+
+namespace {
+
+// Runs work(i) for i in [0, n) on up to four threads (the calling one
+// included).
+void parallelFor(std::size_t n, const std::function<void(std::size_t)>& work) {
+    const std::size_t threads = std::min<std::size_t>({n, 4, std::max(1u, std::thread::hardware_concurrency())});
+    std::atomic<std::size_t> next{0};
+    auto run = [&] {
+        for (std::size_t i; (i = next++) < n;) work(i);
+    };
+    std::vector<std::thread> helpers;
+    for (std::size_t t = 1; t < threads; ++t) helpers.emplace_back(run);
+    run();
+    for (auto& h : helpers) h.join();
+}
+
+} // namespace
+
+std::vector<TexturePtr> Canvas::loadTextures(const std::vector<std::string>& paths) {
+    struct Job {
+        PngReader png;
+        bool fast = false;            // a PNG the reader decodes
+        SDL_Texture* tex = nullptr;
+        std::uint8_t* pixels = nullptr;
+        int pitch = 0;
+        std::vector<std::uint8_t> buffer;  // GPU: decoded here, then uploaded
+        bool ok = false, opaque = false;
+    };
+    std::vector<Job> jobs(paths.size());
+    // Files and headers on the threads; textures only on this one.
+    parallelFor(jobs.size(), [&](std::size_t i) { jobs[i].fast = jobs[i].png.open(paths[i]); });
+    for (Job& j : jobs) {
+        if (!j.fast) continue;
+        const int w = j.png.width(), h = j.png.height();
+        if (software_) {
+            // The software renderer's streaming texture is a surface: the
+            // picture is decoded into it, with no copy in between.
+            j.tex = SDL_CreateTexture(ren_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+            void* px = nullptr;
+            if (j.tex != nullptr && SDL_LockTexture(j.tex, nullptr, &px, &j.pitch) == 0) {
+                j.pixels = static_cast<std::uint8_t*>(px);
+            } else if (j.tex != nullptr) {
+                SDL_DestroyTexture(j.tex);
+                j.tex = nullptr;
+            }
+        } else {
+            j.tex = SDL_CreateTexture(ren_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+            j.pitch = w * 4;
+            if (j.tex != nullptr) {
+                j.buffer.resize(static_cast<std::size_t>(j.pitch) * static_cast<std::size_t>(h));
+                j.pixels = j.buffer.data();
+            }
+        }
+        if (j.tex == nullptr) QB_LOGE("cannot make a texture: %s", SDL_GetError());
+    }
+    parallelFor(jobs.size(), [&](std::size_t i) {
+        Job& j = jobs[i];
+        if (j.pixels != nullptr) j.ok = j.png.decode(j.pixels, j.pitch, &j.opaque);
+    });
+    std::vector<TexturePtr> out(jobs.size());
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        Job& j = jobs[i];
+        const int w = j.png.width(), h = j.png.height();
+        if (j.tex != nullptr) {
+            SDL_Surface* view = nullptr;
+            if (software_) {
+                if (j.ok) view = SDL_CreateRGBSurfaceWithFormatFrom(j.pixels, w, h, 32, j.pitch, SDL_PIXELFORMAT_ARGB8888);
+                SDL_UnlockTexture(j.tex);
+            } else if (j.ok) {
+                j.ok = SDL_UpdateTexture(j.tex, nullptr, j.buffer.data(), j.pitch) == 0;
+            }
+            if (j.ok && (view != nullptr || !software_)) {
+                out[i] = wrapTexture(j.tex, w, h, j.opaque, view);
+                continue;
+            }
+            if (view != nullptr) SDL_FreeSurface(view);
+            SDL_DestroyTexture(j.tex);
+        }
+        // Anything else (another kind of picture, a damaged file) through SDL_image.
+        SDL_Surface* s = IMG_Load(paths[i].c_str());
+        if (s == nullptr) {
+            QB_LOGW("cannot load picture %s: %s", paths[i].c_str(), IMG_GetError());
+            continue;
+        }
+        out[i] = textureFromSurface(s);
+        SDL_FreeSurface(s);
+    }
+    return out;
 }
 
 void Canvas::removeTexture(const std::string& path) { textures_.erase(path); }

@@ -87,10 +87,14 @@ int runMainLoop(SdlWindow& window, const AppHooks& hooks) {
             case InputEvent::Type::TextInput: d->injectText(ev.text); break;
             case InputEvent::Type::TextEditing: break; // shown by the system's IME window
             case InputEvent::Type::Background: background(); break;
-            case InputEvent::Type::Foreground: foreground(); break;
+            case InputEvent::Type::Foreground:  // shown, restored or exposed: the picture must be drawn again
+                renderer->redrawNextFrame();
+                foreground();
+                break;
             case InputEvent::Type::Resized: {
                 const Viewport vp = window.canvas().viewport();
                 d->setFrameSize(static_cast<float>(vp.outputW), static_cast<float>(vp.outputH));
+                renderer->redrawNextFrame();
                 break;
             }
             case InputEvent::Type::Quit: d->end(); break;
@@ -112,6 +116,9 @@ int runMainLoop(SdlWindow& window, const AppHooks& hooks) {
         const double rest = d->getAnimationInterval() - spent;
         if (rest > 0.001) SDL_Delay(static_cast<Uint32>(rest * 1000));
     }
+    QB_LOGD("window frames: %llu drawn, %llu unchanged and left out",
+            static_cast<unsigned long long>(renderer->framesDrawn()),
+            static_cast<unsigned long long>(renderer->framesKept()));
     shutDown();
     return 0;
 }
@@ -129,7 +136,7 @@ HeadlessApp::~HeadlessApp() {
     }
 }
 
-bool HeadlessApp::step(float dt) { return renderer_ != nullptr && Director::getInstance()->step(dt); }
+bool HeadlessApp::step(float dt, bool draw) { return renderer_ != nullptr && Director::getInstance()->step(dt, draw); }
 
 SDL_Surface* HeadlessApp::readFrame() { return canvas_ ? canvas_->readPixels() : nullptr; }
 

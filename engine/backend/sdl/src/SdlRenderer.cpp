@@ -12,6 +12,28 @@ Affine toAffine(const AffineTransform& t) { return {t.a, t.b, t.c, t.d, t.tx, t.
 RectF toRect(const Rect& r) { return {r.origin.x, r.origin.y, r.size.width, r.size.height}; }
 Rgba toRgba(Color4B c) { return {c.r, c.g, c.b, c.a}; }
 
+// What tells one frame's draw commands from another's, field by field.
+template <class T>
+void put(std::string& key, const T& v) {
+    key.append(reinterpret_cast<const char*>(&v), sizeof v);
+}
+void put(std::string& key, const std::string& v) {
+    put(key, v.size());
+    key += v;
+}
+void put(std::string& key, const Rect& r) {
+    put(key, r.origin.x);
+    put(key, r.origin.y);
+    put(key, r.size.width);
+    put(key, r.size.height);
+}
+void put(std::string& key, const AffineTransform& t) {
+    for (float f : {t.a, t.b, t.c, t.d, t.tx, t.ty}) put(key, f);
+}
+void put(std::string& key, Color4B c) {
+    for (std::uint8_t b : {c.r, c.g, c.b, c.a}) put(key, b);
+}
+
 } // namespace
 
 TtfFontMetrics::TtfFontMetrics(float contentScale) : fonts_(std::make_shared<FontLibrary>(contentScale)) {}
@@ -51,14 +73,49 @@ bool SdlRenderer::loadTexture(const std::string& fullPath, TextureInfo& out) {
     return true;
 }
 
+std::vector<TextureInfo> SdlRenderer::loadTextures(const std::vector<std::string>& fullPaths) {
+    std::vector<TexturePtr> loaded = canvas_->loadTextures(fullPaths);
+    std::vector<TextureInfo> out(loaded.size());
+    for (std::size_t i = 0; i < loaded.size(); ++i) {
+        if (!loaded[i]) continue;
+        out[i].widthPx = loaded[i]->width();
+        out[i].heightPx = loaded[i]->height();
+        out[i].handle = nextHandle_++;
+        textures_.emplace(out[i].handle, std::move(loaded[i]));
+    }
+    return out;
+}
+
 void SdlRenderer::unloadTexture(std::uint64_t handle) { textures_.erase(handle); }
 
 void SdlRenderer::beginFrame(Color4B clear) {
     if (capture_) endCaptureToSurface(); // an unfinished capture must not swallow the frame
-    canvas_->beginFrame(toRgba(clear));
+    frameOpen_ = true;
+    if (!canvas_->hasWindow()) {
+        canvas_->beginFrame(toRgba(clear));
+        return;
+    }
+    clear_ = clear;
+    pending_.clear();
+    frameKey_.clear();
+    put(frameKey_, clear);
 }
 
 void SdlRenderer::endFrame() {
+    frameOpen_ = false;
+    if (canvas_->hasWindow()) {
+        if (!redraw_ && framePath_.empty() && frameKey_ == shownKey_) {
+            ++framesKept_;
+            pending_.clear();
+            return;
+        }
+        redraw_ = false;
+        ++framesDrawn_;
+        canvas_->beginFrame(toRgba(clear_));
+        for (const auto& command : pending_) std::visit([this](const auto& c) { paint(c); }, command);
+        pending_.clear();
+        shownKey_.swap(frameKey_);
+    }
     if (!framePath_.empty()) {
         SDL_Surface* s = canvas_->readPixels();
         const bool ok = s != nullptr && savePng(s, framePath_);
@@ -77,6 +134,21 @@ void SdlRenderer::captureNextFrame(const std::string& pngPath, std::function<voi
 }
 
 void SdlRenderer::drawQuad(const engine::QuadDraw& q) {
+    if (deferring()) {
+        put(frameKey_, 'q');
+        put(frameKey_, q.texture ? q.texture->handle() : 0);
+        put(frameKey_, q.source);
+        for (bool b : {q.rotated, q.flipX, q.flipY}) put(frameKey_, b);
+        put(frameKey_, q.dest);
+        put(frameKey_, q.transform);
+        put(frameKey_, q.color);
+        pending_.emplace_back(q);
+        return;
+    }
+    paint(q);
+}
+
+void SdlRenderer::paint(const engine::QuadDraw& q) {
     if (q.texture == nullptr) return;
     auto it = textures_.find(q.texture->handle());
     if (it == textures_.end()) return;
@@ -93,10 +165,44 @@ void SdlRenderer::drawQuad(const engine::QuadDraw& q) {
 }
 
 void SdlRenderer::drawRect(const engine::RectDraw& r) {
+    if (deferring()) {
+        put(frameKey_, 'r');
+        put(frameKey_, r.dest);
+        put(frameKey_, r.transform);
+        put(frameKey_, r.color);
+        pending_.emplace_back(r);
+        return;
+    }
+    paint(r);
+}
+
+void SdlRenderer::paint(const engine::RectDraw& r) {
     canvas_->draw(SolidDraw{toRect(r.dest), toAffine(r.transform), toRgba(r.color)});
 }
 
 void SdlRenderer::drawText(const engine::TextDraw& t) {
+    if (deferring()) {
+        if (t.layout == nullptr) return;
+        put(frameKey_, 't');
+        for (const TextLine& line : t.layout->lines) {
+            put(frameKey_, line.text);
+            put(frameKey_, line.width);
+        }
+        put(frameKey_, t.layout->lineHeight);
+        put(frameKey_, t.fontName);
+        put(frameKey_, t.fontSize);
+        put(frameKey_, t.box);
+        put(frameKey_, t.hAlign);
+        put(frameKey_, t.vOffset);
+        put(frameKey_, t.transform);
+        put(frameKey_, t.color);
+        pending_.emplace_back(t);
+        return;
+    }
+    paint(t);
+}
+
+void SdlRenderer::paint(const engine::TextDraw& t) {
     if (t.layout == nullptr) return;
     const float top = t.box.getMaxY() - t.vOffset;
     for (std::size_t i = 0; i < t.layout->lines.size(); ++i) {
@@ -119,6 +225,22 @@ void SdlRenderer::drawText(const engine::TextDraw& t) {
 }
 
 void SdlRenderer::drawNineSlice(const engine::NineSliceDraw& n) {
+    if (deferring()) {
+        put(frameKey_, 'n');
+        put(frameKey_, n.texture ? n.texture->handle() : 0);
+        put(frameKey_, n.source);
+        put(frameKey_, n.rotated);
+        for (float f : {n.insetLeft, n.insetRight, n.insetTop, n.insetBottom}) put(frameKey_, f);
+        put(frameKey_, n.dest);
+        put(frameKey_, n.transform);
+        put(frameKey_, n.color);
+        pending_.emplace_back(n);
+        return;
+    }
+    paint(n);
+}
+
+void SdlRenderer::paint(const engine::NineSliceDraw& n) {
     if (n.texture == nullptr) return;
     auto it = textures_.find(n.texture->handle());
     if (it == textures_.end()) return;

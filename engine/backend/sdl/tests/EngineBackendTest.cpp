@@ -293,3 +293,46 @@ TEST_F(Backend, MainLoopTurnsWindowEventsIntoTheAppsLife) {
     EXPECT_EQ(d->getFrameSize(), Size(1280, 1136));
     AudioEngine::install(std::make_unique<NullAudioEngine>());
 }
+
+TEST_F(Backend, AWindowFrameThatShowsNothingNewIsNotDrawnAgain) {
+    sdl::SdlWindow::Options o;
+    o.fitToDisplay = false;
+    auto window = sdl::SdlWindow::open(o);
+    if (!window) GTEST_SKIP() << "no video driver";
+    sdl::SdlRenderer* renderer = sdl::installSdlBackend(window->sharedCanvas());
+    Director* d = Director::getInstance();
+    Scene* scene = Scene::create();
+    d->runWithScene(scene);
+    auto* box = LayerColor::create(Color4B(255, 0, 0, 255), 40, 40);
+    scene->addChild(box);
+    auto centre = [&] {
+        SDL_Surface* s = window->canvas().readPixels();
+        const testpics::Px p = pixel(s, 40, 1136 - 40);  // 20 points in from the bottom left
+        SDL_FreeSurface(s);
+        return p;
+    };
+    d->step(1.0f / 60);
+    EXPECT_EQ(renderer->framesDrawn(), 1u);
+    expectNear(centre(), 255, 0, 0);
+    for (int i = 0; i < 3; ++i) d->step(1.0f / 60);
+    EXPECT_EQ(renderer->framesDrawn(), 1u) << "the same commands: the window keeps its picture";
+    EXPECT_EQ(renderer->framesKept(), 3u);
+    expectNear(centre(), 255, 0, 0);
+
+    box->setColor(Color3B(0, 0, 255));
+    d->step(1.0f / 60);
+    EXPECT_EQ(renderer->framesDrawn(), 2u) << "a change is drawn";
+    expectNear(centre(), 0, 0, 255);
+    renderer->redrawNextFrame();  // exposed: drawn although nothing changed
+    d->step(1.0f / 60);
+    EXPECT_EQ(renderer->framesDrawn(), 3u);
+    // A frame to be written as a picture is drawn in any case.
+    bool written = false;
+    const std::string shot = ::testing::TempDir() + "kept_" + std::to_string(::getpid()) + ".png";
+    renderer->captureNextFrame(shot, [&](bool ok) { written = ok; });
+    d->step(1.0f / 60);
+    EXPECT_TRUE(written);
+    EXPECT_EQ(renderer->framesDrawn(), 4u);
+    std::remove(shot.c_str());
+    d->setRenderer(std::make_unique<NullRenderer>());
+}

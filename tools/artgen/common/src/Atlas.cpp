@@ -1,6 +1,8 @@
 #include "artgen/Atlas.h"
 
 #include <algorithm>
+#include <cctype>
+#include <map>
 #include <cstdio>
 #include <fstream>
 #include <set>
@@ -65,7 +67,10 @@ bool packFrames(std::vector<PlacedFrame>& frames, int maxSize, int* sheetW, int*
     if (bestArea < 0) return false;
     int h = 0;
     shelfPack(frames, bestW, &h);
-    *sheetW = bestW;
+    // The sheet ends at its rightmost frame (a frame alone is its own sheet).
+    int usedW = 1;
+    for (const auto& f : frames) usedW = std::max(usedW, f.x + f.w);
+    *sheetW = usedW;
     *sheetH = std::max(h, 1);
     return true;
 }
@@ -86,8 +91,10 @@ std::string atlasPlist(const std::vector<PlacedFrame>& framesIn, int sheetW, int
           << "\t\t\t<key>offset</key>\n\t\t\t<string>{0,0}</string>\n"
           << "\t\t\t<key>rotated</key>\n\t\t\t<false/>\n"
           << "\t\t\t<key>sourceColorRect</key>\n\t\t\t<string>{{0,0},{" << f.w << "," << f.h << "}}</string>\n"
-          << "\t\t\t<key>sourceSize</key>\n\t\t\t<string>{" << f.w << "," << f.h << "}</string>\n"
-          << "\t\t</dict>\n";
+          << "\t\t\t<key>sourceSize</key>\n\t\t\t<string>{" << f.w << "," << f.h << "}</string>\n";
+        if (!f.page.empty() && f.page != textureFileName)
+            o << "\t\t\t<key>textureFileName</key>\n\t\t\t<string>" << xmlEscape(f.page) << "</string>\n";
+        o << "\t\t</dict>\n";
     }
     o << "\t</dict>\n\t<key>metadata</key>\n\t<dict>\n"
       << "\t\t<key>format</key>\n\t\t<integer>2</integer>\n"
@@ -98,7 +105,18 @@ std::string atlasPlist(const std::vector<PlacedFrame>& framesIn, int sheetW, int
     return o.str();
 }
 
-Atlas::Atlas(std::string name, int maxSheetSize) : name_(std::move(name)), maxSheet_(maxSheetSize) {}
+PageRule pagePerStem(const std::string& atlasName, char cut) {
+    return [atlasName, cut](const std::string& frame) {
+        std::size_t n = 0;
+        if (cut != 0) n = std::min(frame.find(cut), frame.size());
+        else
+            while (n < frame.size() && std::isalpha(static_cast<unsigned char>(frame[n]))) ++n;
+        return atlasName + "-" + frame.substr(0, n) + ".png";
+    };
+}
+
+Atlas::Atlas(std::string name, int maxSheetSize, PageRule pages)
+    : name_(std::move(name)), maxSheet_(maxSheetSize), pages_(std::move(pages)) {}
 
 void Atlas::add(const std::string& frameName, Image image) { frames_.push_back({frameName, std::move(image)}); }
 
@@ -109,6 +127,8 @@ bool Atlas::has(const std::string& frameName) const {
 bool Atlas::write(const std::string& dir, std::string* error) {
     std::set<std::string> seen;
     placed_.clear();
+    const std::string ownSheet = name_ + ".png";
+    std::map<std::string, std::vector<PlacedFrame>> pages;
     for (const auto& e : frames_) {
         if (!seen.insert(e.name).second) {
             if (error) *error = name_ + ": frame added twice: " + e.name;
@@ -118,29 +138,42 @@ bool Atlas::write(const std::string& dir, std::string* error) {
             if (error) *error = name_ + ": frame without an image: " + e.name;
             return false;
         }
-        placed_.push_back({e.name, 0, 0, e.image.pixelWidth(), e.image.pixelHeight()});
+        std::string page = pages_ ? pages_(e.name) : std::string();
+        if (page.empty()) page = ownSheet;
+        pages[page].push_back({e.name, 0, 0, e.image.pixelWidth(), e.image.pixelHeight(), page});
     }
-    if (!packFrames(placed_, maxSheet_, &sheetW_, &sheetH_)) {
-        if (error) *error = name_ + ": frames do not fit a " + std::to_string(maxSheet_) + " pixel sheet";
-        return false;
+    // The metadata names the atlas's own sheet when a frame is on it, else
+    // the first page.
+    std::string metaPage = pages.count(ownSheet) || pages.empty() ? ownSheet : pages.begin()->first;
+    int metaW = 1, metaH = 1;
+    for (auto& [page, placed] : pages) {
+        int w = 0, h = 0;
+        if (!packFrames(placed, maxSheet_, &w, &h)) {
+            if (error) *error = name_ + ": frames of " + page + " do not fit a " + std::to_string(maxSheet_) + " pixel sheet";
+            return false;
+        }
+        if (page == metaPage) {
+            metaW = w;
+            metaH = h;
+        }
+        cairo_surface_t* sheet = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+        cairo_t* cr = cairo_create(sheet);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        for (const auto& p : placed) {
+            auto it = std::find_if(frames_.begin(), frames_.end(), [&](const Entry& e) { return e.name == p.name; });
+            cairo_set_source_surface(cr, it->image.surface(), p.x, p.y);
+            cairo_rectangle(cr, p.x, p.y, p.w, p.h);
+            cairo_fill(cr);
+        }
+        cairo_destroy(cr);
+        Image sheetImage(sheet);
+        if (!sheetImage.writePng(dir + "/" + page, error)) return false;
+        placed_.insert(placed_.end(), placed.begin(), placed.end());
     }
-    cairo_surface_t* sheet = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, sheetW_, sheetH_);
-    cairo_t* cr = cairo_create(sheet);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    for (const auto& p : placed_) {
-        auto it = std::find_if(frames_.begin(), frames_.end(), [&](const Entry& e) { return e.name == p.name; });
-        cairo_set_source_surface(cr, it->image.surface(), p.x, p.y);
-        cairo_rectangle(cr, p.x, p.y, p.w, p.h);
-        cairo_fill(cr);
-    }
-    cairo_destroy(cr);
-    Image sheetImage(sheet);
-    std::string png = name_ + ".png";
-    if (!sheetImage.writePng(dir + "/" + png, error)) return false;
 
     std::string path = dir + "/" + name_ + ".plist";
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << atlasPlist(placed_, sheetW_, sheetH_, png);
+    out << atlasPlist(placed_, metaW, metaH, metaPage);
     out.close();
     if (!out) {
         if (error) *error = "cannot write " + path;

@@ -37,9 +37,21 @@ struct TempDir {
     ~TempDir() { fs::remove_all(path); }
 };
 
+bool pngSize(const fs::path& p, int* w, int* h) {
+    std::string b = slurp(p);
+    if (b.size() < 24 || b.compare(12, 4, "IHDR") != 0) return false;
+    auto be = [&](int o) {
+        return (static_cast<unsigned char>(b[o]) << 24) | (static_cast<unsigned char>(b[o + 1]) << 16) |
+               (static_cast<unsigned char>(b[o + 2]) << 8) | static_cast<unsigned char>(b[o + 3]);
+    };
+    *w = be(16);
+    *h = be(20);
+    return true;
+}
+
 TEST(ArtgenAtlas, PacksWithoutOverlapInsideTheSheet) {
     std::vector<artgen::PlacedFrame> frames;
-    for (int i = 0; i < 60; ++i) frames.push_back({"f" + std::to_string(i), 0, 0, 10 + (i * 37) % 90, 8 + (i * 53) % 70});
+    for (int i = 0; i < 60; ++i) frames.push_back({"f" + std::to_string(i), 0, 0, 10 + (i * 37) % 90, 8 + (i * 53) % 70, ""});
     int W = 0, H = 0;
     ASSERT_TRUE(artgen::packFrames(frames, 1024, &W, &H));
     for (size_t i = 0; i < frames.size(); ++i) {
@@ -53,7 +65,7 @@ TEST(ArtgenAtlas, PacksWithoutOverlapInsideTheSheet) {
 }
 
 TEST(ArtgenAtlas, OverflowAndDuplicatesAreErrors) {
-    std::vector<artgen::PlacedFrame> big = {{"huge", 0, 0, 300, 20}};
+    std::vector<artgen::PlacedFrame> big = {{"huge", 0, 0, 300, 20, ""}};
     int W = 0, H = 0;
     EXPECT_FALSE(artgen::packFrames(big, 256, &W, &H));
 
@@ -93,13 +105,41 @@ TEST(ArtgenAtlas, SameFramesSameFilesWhateverTheOrder) {
 }
 
 TEST(ArtgenAtlas, PlistStatesPixelSizesAndFormat2) {
-    std::vector<artgen::PlacedFrame> frames = {{"b.png", 2, 0, 20, 10}, {"a&b.png", 0, 12, 4, 6}};
+    std::vector<artgen::PlacedFrame> frames = {{"b.png", 2, 0, 20, 10, ""}, {"a&b.png", 0, 12, 4, 6, ""}};
     std::string xml = artgen::atlasPlist(frames, 32, 32, "s.png");
     for (const char* want : {"<key>a&amp;b.png</key>", "<string>{{2,0},{20,10}}</string>", "<string>{0,0}</string>",
                              "<false/>", "<string>{{0,0},{20,10}}</string>", "<string>{20,10}</string>",
                              "<integer>2</integer>", "<string>{32,32}</string>", "<key>realTextureFileName</key>"})
         EXPECT_NE(xml.find(want), std::string::npos) << want;
     EXPECT_LT(xml.find("a&amp;b.png"), xml.find("<key>b.png"));  // names sorted
+}
+
+TEST(ArtgenAtlas, PagesAreSheetsOfTheirOwnNamedInTheFrames) {
+    TempDir dir;
+    artgen::Atlas a("paged", 4096, [](const std::string& frame) {
+        return frame == "solo.png" ? frame : artgen::pagePerStem("paged", '_')(frame);
+    });
+    a.add("cat001_01.png", box(10, 10));
+    a.add("cat001_02.png", box(12, 8));
+    a.add("cat002_01.png", box(9, 9));
+    a.add("solo.png", box(30, 20));
+    std::string err;
+    ASSERT_TRUE(a.write(dir.path.string(), &err)) << err;
+    int w = 0, h = 0;
+    // A frame alone is its sheet, exactly its size.
+    ASSERT_TRUE(pngSize(dir.path / "solo.png", &w, &h));
+    EXPECT_EQ(w, 60);
+    EXPECT_EQ(h, 40);
+    EXPECT_TRUE(fs::exists(dir.path / "paged-cat001.png"));
+    EXPECT_TRUE(fs::exists(dir.path / "paged-cat002.png"));
+    EXPECT_FALSE(fs::exists(dir.path / "paged.png")) << "no frame is on the atlas's own sheet";
+    const std::string xml = slurp(dir.path / "paged.plist");
+    // The metadata names the first sheet; the frames of the others name theirs.
+    EXPECT_NE(xml.find("<key>textureFileName</key>\n\t\t<string>paged-cat001.png</string>"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<key>textureFileName</key>\n\t\t\t<string>paged-cat002.png</string>"), std::string::npos);
+    EXPECT_NE(xml.find("<key>textureFileName</key>\n\t\t\t<string>solo.png</string>"), std::string::npos);
+    EXPECT_EQ(xml.find("<key>textureFileName</key>\n\t\t\t<string>paged-cat001.png</string>"), std::string::npos)
+        << "a frame on the metadata's sheet names none";
 }
 
 TEST(ArtgenCanvas, PointsAreTwoPixels) {

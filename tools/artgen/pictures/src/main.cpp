@@ -24,9 +24,21 @@ struct Job {
     std::function<bool(const std::string& out, const std::string& contact, std::string* err)> run;
 };
 
+// A sheet per name stem, so that a screen loads only the kinds of pictures
+// it shows; the room backgrounds are a sheet each under their own name (the
+// yard shows bg01.png as a file and as a frame: one picture).
+artgen::PageRule pagesOf(const std::string& atlas) {
+    artgen::PageRule stem = artgen::pagePerStem(atlas);
+    if (atlas == "play") return {};  // the help screen shows all of it
+    return [stem](const std::string& frame) {
+        if (frame.size() == 8 && frame.rfind("bg0", 0) == 0) return frame;
+        return stem(frame);
+    };
+}
+
 bool writeAtlas(const std::string& name, void (*build)(artgen::Atlas&), void (*build2)(artgen::Atlas&),
                 const std::string& out, const std::string& contact, std::string* err) {
-    artgen::Atlas atlas(name);
+    artgen::Atlas atlas(name, 4096, pagesOf(name));
     build(atlas);
     if (build2) build2(atlas);
     if (!atlas.write(out, err)) return false;
@@ -142,12 +154,11 @@ int main(int argc, char** argv) {
     jobs.push_back({"camera", [](auto& o, auto& c, auto* e) { return writeAtlas("camera", pics::buildCamera, nullptr, o, c, e); }});
     jobs.push_back({"play", [](auto& o, auto& c, auto* e) { return writeAtlas("play", pics::buildHelp, nullptr, o, c, e); }});
     jobs.push_back({"files", [](const std::string& o, const std::string& c, std::string* e) {
-        artgen::Image bg = pics::background(1), title = pics::titleScreen(), sns = pics::promoPicture();
-        if (!bg.writePng(o + "/bg01.png", e) || !title.writePng(o + "/tittle01.png", e) ||
-            !sns.writePng(o + "/SNS.png", e))
-            return false;
+        // bg01.png is the sheet of its frame in parts2.
+        artgen::Image title = pics::titleScreen(), sns = pics::promoPicture();
+        if (!title.writePng(o + "/tittle01.png", e) || !sns.writePng(o + "/SNS.png", e)) return false;
         return artgen::writeContactSheet(c + "/files.png", "picture files",
-                                         {{"bg01.png", &bg}, {"tittle01.png", &title}, {"SNS.png", &sns}}, e, 400, 3);
+                                         {{"tittle01.png", &title}, {"SNS.png", &sns}}, e, 400, 3);
     }});
 
     jobs.push_back({"preview", [](const std::string&, const std::string& c, std::string* e) { return yardPreview(c, e); }});

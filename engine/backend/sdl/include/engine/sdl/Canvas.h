@@ -194,6 +194,7 @@ public:
     // Placement on the current output (recomputed when the window resizes).
     Viewport viewport() const;
     bool isSoftware() const { return software_; }
+    bool hasWindow() const { return window_ != nullptr; }
     SDL_Renderer* sdl() const { return ren_; }
     SDL_Surface* surface() const { return surface_; } // headless only
     FontLibrary& fonts() { return *fonts_; }
@@ -218,8 +219,13 @@ public:
     // The current output as a new RGBA surface (caller frees); null on failure.
     SDL_Surface* readPixels();
 
-    // Pictures. Loaded files are cached by path until removed.
+    // Pictures. Loaded files are cached by path until removed. PNGs are
+    // decoded straight into the texture's pixels (software) or through one
+    // buffer (GPU).
     TexturePtr loadTexture(const std::string& path, bool cache = true);
+    // Several pictures at once, decoded on a few threads (not cached); null
+    // where one cannot be read.
+    std::vector<TexturePtr> loadTextures(const std::vector<std::string>& paths);
     TexturePtr textureFromSurface(SDL_Surface* surface);
     void removeTexture(const std::string& path);
     void removeAllTextures();
@@ -246,6 +252,7 @@ private:
     bool drawTurned(const CanvasTexture& tex, const RectF& src, const RectF& quad, const Affine& m, Rgba color);
     const CanvasTexture* prepared(const CanvasTexture& tex, const RectF& src, bool rotated, bool flipX, bool flipY);
     TexturePtr makeTexture(SDL_Surface* surface);
+    TexturePtr wrapTexture(SDL_Texture* t, int w, int h, bool opaque, SDL_Surface* view);
     void submitQuad(SDL_Texture* tex, const SDL_Vertex (&v)[4], bool quarterTurned);
     void setClip();
 

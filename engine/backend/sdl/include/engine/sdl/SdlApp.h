@@ -43,9 +43,9 @@ class HeadlessApp {
 public:
     explicit HeadlessApp(int widthPx = 640, int heightPx = 1136);
     ~HeadlessApp();
-    // Runs one frame of dt seconds (drawn into the canvas); false when the
-    // frame loop is stopped.
-    bool step(float dt = 1.0f / 60);
+    // Runs one frame of dt seconds (drawn into the canvas unless draw is
+    // false); false when the frame loop is stopped.
+    bool step(float dt = 1.0f / 60, bool draw = true);
     // The last drawn frame as RGBA (caller frees) or as a PNG file.
     SDL_Surface* readFrame();
     bool saveFrame(const std::string& pngPath);

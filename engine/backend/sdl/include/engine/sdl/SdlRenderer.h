@@ -16,6 +16,9 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
+#include <variant>
+#include <vector>
 
 namespace engine::sdl {
 
@@ -41,6 +44,8 @@ public:
     ~SdlRenderer() override;
 
     bool loadTexture(const std::string& fullPath, TextureInfo& out) override;
+    // Decoded on a few threads, straight into the textures.
+    std::vector<TextureInfo> loadTextures(const std::vector<std::string>& fullPaths) override;
     void unloadTexture(std::uint64_t handle) override;
     void beginFrame(Color4B clear) override;
     void endFrame() override;
@@ -74,8 +79,22 @@ public:
     // Called on setTextInputActive (the window starts or stops text input).
     void setTextInputHandler(std::function<void(bool)> handler) { textInput_ = std::move(handler); }
     std::size_t loadedTextures() const { return textures_.size(); }
+    // On a window a frame is drawn only when its draw commands differ from
+    // those of the frame on show (the window keeps its picture), so an idle
+    // screen costs no rendering. The next frame is drawn in any case after
+    // this call (the window was exposed or resized).
+    void redrawNextFrame() { redraw_ = true; }
+    // Window frames drawn and left out since the renderer started.
+    std::uint64_t framesDrawn() const { return framesDrawn_; }
+    std::uint64_t framesKept() const { return framesKept_; }
 
 private:
+    void paint(const engine::QuadDraw& q);
+    void paint(const engine::RectDraw& r);
+    void paint(const engine::TextDraw& t);
+    void paint(const engine::NineSliceDraw& n);
+    bool deferring() const { return frameOpen_ && !capture_ && canvas_->hasWindow(); }
+
     std::shared_ptr<Canvas> canvas_;
     std::map<std::uint64_t, TexturePtr> textures_;
     std::uint64_t nextHandle_ = 1;
@@ -85,6 +104,15 @@ private:
     AsyncPngWriter::Poster poster_;
     std::string framePath_;
     std::function<void(bool)> frameDone_;
+    // The window frame being built: its commands and what tells it apart.
+    bool frameOpen_ = false;
+    Color4B clear_;
+    // Pointers in the commands (textures, text layouts) stay valid until the
+    // frame ends, when they are drawn.
+    std::vector<std::variant<engine::QuadDraw, engine::RectDraw, engine::TextDraw, engine::NineSliceDraw>> pending_;
+    std::string frameKey_, shownKey_;
+    bool redraw_ = true;
+    std::uint64_t framesDrawn_ = 0, framesKept_ = 0;
 };
 
 } // namespace engine::sdl
