@@ -64,7 +64,9 @@ bool exec(const char* sql);
 
 // Writes that stand or fall together: begun when made, rolled back when it
 // goes away without a successful commit(). ok() is false when the database
-// could not be opened or was busy (nothing can be written then).
+// could not be opened or was busy (nothing can be written then). Made inside
+// another one it is a savepoint of it: its commit keeps its writes for the
+// outer one to commit.
 class Transaction {
 public:
     Transaction();
@@ -76,6 +78,7 @@ public:
 
 private:
     bool active_ = false;
+    std::string savepoint_;  // "" for the outermost
 };
 
 // SQLite's quick check of the database file. Damaged: SQLite calls the file

@@ -63,6 +63,9 @@ inline constexpr StringKey loginBonusDate{"loginBonusDate"};
 // A departure's koban noted before its record is closed ("no silver gold");
 // settled when the yard starts if the game stopped between the two writes.
 inline constexpr StringKey pendingPayment{"pendingPayment"};
+// The last purchase price taken from the balances ("no date" of its note in
+// the database): notes after it were stored but not yet paid.
+inline constexpr StringKey appliedCharge{"appliedCharge"};
 
 // ---- Flag bus (bool): set by a screen, handled and cleared by the yard -------------
 inline constexpr BoolKey isNewFood{"isNewFood"};

@@ -159,6 +159,12 @@ public:
     static bool settleByte(int no, const std::vector<CatReward>& rewards);
     static bool unsettleByte(int no, const std::string& workStart, const std::string& workEnd,
                              const std::vector<CatReward>& rewards);
+    // The price of a purchase noted with its record (Wallet): its number
+    // and date ("no date" as one text), "" when it was not stored.
+    static std::string regCharge(int silver, int gold);
+    // [no, date, silver, gold] of every noted price, oldest first.
+    static Rows getCharges();
+    static bool deleCharge(int no);
     static bool regImgList(const std::string& imgname, double scale);
     static bool delImgList(int listno);
     // The most bowls that may exist at once.

@@ -197,6 +197,23 @@ bool Util::unsettleByte(int no, const std::string& workStart, const std::string&
     return tx.commit();
 }
 
+std::string Util::regCharge(int silver, int gold) {
+    const int no = insert("INSERT INTO pending_charge (date, silver, gold) values(datetime('now','localtime'),?,?)",
+                          I(silver), I(gold));
+    if (no == 0) return {};
+    Statement st("SELECT date FROM pending_charge WHERE no=?");
+    st.bind(1, I(no));
+    if (!st.ok() || st.step() != SQLITE_ROW) return {};
+    return std::to_string(no) + " " + st.text(0);
+}
+
+Util::Rows Util::getCharges() {
+    Statement st("SELECT no, date, silver, gold FROM pending_charge ORDER BY no");
+    return textRows(st, 4);
+}
+
+bool Util::deleCharge(int no) { return update("DELETE FROM pending_charge WHERE no=?", I(no)); }
+
 bool Util::regImgList(const std::string& imgname, double scale) {
     if (dbdetail::connection() == nullptr) return false;
     int n = singleInt(kHighestImg);

@@ -38,6 +38,10 @@ const char* const kCreates[] = {
     "workEnd DATETIME);",
     "CREATE TABLE IF NOT EXISTS img_list (no INTEGER PRIMARY KEY, imgname TEXT, date TEXT, listno INTEGER, "
     "scale REAL);",
+    // The price of a purchase stored with it, until the balances hold it
+    // (Wallet): a stop between the two stores is paid at the next start.
+    "CREATE TABLE IF NOT EXISTS pending_charge (no INTEGER PRIMARY KEY AUTOINCREMENT, date DATETIME, "
+    "silver INTEGER, gold INTEGER);",
 };
 
 // Binds the values in order from parameter `index` on.

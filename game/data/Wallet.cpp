@@ -1,9 +1,13 @@
 #include "data/Wallet.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
+#include "data/Database.h"
 #include "data/Keys.h"
+#include "data/Util.h"
 
 namespace {
 std::int32_t clamp32(std::int64_t v) {
@@ -40,10 +44,15 @@ Wallet::Result Wallet::canSpend(int priceA, int priceB) const {
     return std::max(priceB, 0) > gold() ? Result::goldShort : Result::ok;
 }
 
+void Wallet::costOf(int priceA, int priceB, std::int64_t& silverCost, std::int64_t& goldCost) {
+    silverCost = priceA != 0 ? std::max(priceA, 0) : 0;
+    goldCost = priceA != 0 ? 0 : std::max(priceB, 0);
+}
+
 Wallet::Result Wallet::trySpend(int priceA, int priceB, std::int64_t gainSilver, std::int64_t gainGold) {
     if (const Result r = canSpend(priceA, priceB); r != Result::ok) return r;
-    const std::int64_t silverCost = priceA != 0 ? std::max(priceA, 0) : 0;
-    const std::int64_t goldCost = priceA != 0 ? 0 : std::max(priceB, 0);
+    std::int64_t silverCost = 0, goldCost = 0;
+    costOf(priceA, priceB, silverCost, goldCost);
     return store(std::int64_t{silver()} - silverCost + std::max<std::int64_t>(gainSilver, 0),
                  std::int64_t{gold()} - goldCost + std::max<std::int64_t>(gainGold, 0))
                ? Result::ok
@@ -52,6 +61,59 @@ Wallet::Result Wallet::trySpend(int priceA, int priceB, std::int64_t gainSilver,
 
 bool Wallet::credit(std::int64_t silverAmount, std::int64_t goldAmount) {
     return store(std::int64_t{silver()} + silverAmount, std::int64_t{gold()} + goldAmount);
+}
+
+Wallet::Result Wallet::buy(int priceA, int priceB, const std::function<bool()>& record,
+                           const std::function<bool()>& takeBack) {
+    if (const Result r = canSpend(priceA, priceB); r != Result::ok) return r;
+    std::int64_t silverCost = 0, goldCost = 0;
+    costOf(priceA, priceB, silverCost, goldCost);
+    return charge(silverCost, goldCost, record, takeBack) ? Result::ok : Result::notStored;
+}
+
+bool Wallet::charge(std::int64_t silverCost, std::int64_t goldCost, const std::function<bool()>& record,
+                    const std::function<bool()>& takeBack) {
+    // An older note not known paid is settled first, so notes never pile up.
+    if (!settleCharges()) return false;
+    std::string note;
+    {
+        dbdetail::Transaction tx;
+        if (!tx.ok() || !record()) return false;
+        note = Util::regCharge(clamp32(silverCost), clamp32(goldCost));
+        if (note.empty() || !tx.commit()) return false;
+    }
+    const int noteNo = std::atoi(note.c_str());
+    keys::set(keys::appliedCharge, note);
+    if (!store(std::int64_t{silver()} - silverCost, std::int64_t{gold()} - goldCost)) {
+        // Nothing of the payment was saved: the record goes again. Should
+        // that fail too, the note pays for it at the next start.
+        dbdetail::Transaction tx;
+        if (tx.ok() && takeBack() && Util::deleCharge(noteNo)) tx.commit();
+        return false;
+    }
+    Util::deleCharge(noteNo);  // a note left over is known paid by its key
+    return true;
+}
+
+bool Wallet::settleCharges() {
+    const Util::Rows notes = Util::getCharges();
+    if (notes.empty()) return true;
+    const std::string applied = keys::get(keys::appliedCharge);
+    std::int64_t silverOwed = 0, goldOwed = 0;
+    std::string last = applied;
+    for (const auto& n : notes) {
+        const std::string key = n[0] + " " + n[1];
+        if (key == applied) continue;  // paid; only its note was left
+        silverOwed += std::atoi(n[2].c_str());
+        goldOwed += std::atoi(n[3].c_str());
+        last = key;
+    }
+    if (last != applied) {
+        keys::set(keys::appliedCharge, last);
+        if (!store(std::int64_t{silver()} - silverOwed, std::int64_t{gold()} - goldOwed)) return false;
+    }
+    for (const auto& n : notes) Util::deleCharge(std::atoi(n[0].c_str()));
+    return true;
 }
 
 bool Wallet::open(std::int32_t silverAmount, std::int32_t goldAmount) { return store(silverAmount, goldAmount); }

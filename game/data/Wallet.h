@@ -56,6 +56,20 @@ public:
     // is paid whatever is left). Results are clamped to the 32-bit range the
     // store holds. False when it could not be stored (nothing changed).
     bool credit(std::int64_t silver, std::int64_t gold);
+
+    // A purchase: `record` stores what is bought in the database, `takeBack`
+    // removes it again. The record goes in first, with a note of its price
+    // in the same transaction; then the price leaves the balances. When the
+    // balances cannot be stored the record is taken back; when the game
+    // stops between the two stores, the next start pays the note
+    // (settleCharges). Either way what is stored is paid for exactly once.
+    Result buy(int priceA, int priceB, const std::function<bool()>& record, const std::function<bool()>& takeBack);
+    // The same for an amount that is owed whatever the balance (a job's wage).
+    bool charge(std::int64_t silver, std::int64_t gold, const std::function<bool()>& record,
+                const std::function<bool()>& takeBack);
+    // Pays the notes of purchases stored before a stop; false when the
+    // balances could not be stored (the notes stay for the next try).
+    bool settleCharges();
     // The balances of a new owner.
     bool open(std::int32_t silver, std::int32_t gold);
 
@@ -69,6 +83,8 @@ public:
 private:
     Wallet() = default;
     bool store(std::int64_t silver, std::int64_t gold);
+    // The price of the sale rule: silver when priceA is not 0, else gold.
+    static void costOf(int priceA, int priceB, std::int64_t& silver, std::int64_t& gold);
     void unsubscribe(int id);
 
     std::map<int, std::function<void()>> listeners_;

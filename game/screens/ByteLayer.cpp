@@ -352,14 +352,14 @@ void ByteLayer::endByteView(int j) {
     // The job ends and the cats get their share in one write; the wage is
     // then taken (even below zero: the work was done) with the flag for the
     // yard. When the wage cannot be stored the job runs on as before.
-    bool settled = Util::settleByte(j, rewards);
-    if (settled) {
-        keys::set(keys::isByteEnd, true);
-        if (!Wallet::instance().credit(-std::int64_t{pay[1]}, 0)) {
-            Util::unsettleByte(j, start, end, rewards);
-            settled = false;
-        }
-    }
+    const bool settled = Wallet::instance().charge(
+        pay[1], 0,
+        [&] {
+            if (!Util::settleByte(j, rewards)) return false;
+            keys::set(keys::isByteEnd, true);
+            return true;
+        },
+        [&] { return Util::unsettleByte(j, start, end, rewards); });
     rows_ = Util::getAllByteAbout();  // r dangles from here
     if (!settled) {
         // The job goes on; the screen makes way for the message, on the yard

@@ -13,18 +13,29 @@ int ShopLayer::pay(const Deal& deal) {
     if (deal.charged)
         if (const auto refusal = wallet.canSpend(deal.priceA, deal.priceB); refusal != Wallet::Result::ok)
             return Wallet::errorCode(refusal, deal.silverShortCode, deal.goldShortCode);
-    Undo undo;
-    if (deal.store) {
-        undo = deal.store();
-        if (!undo) return MyErrorLayer::kStorageError;
+    auto shortCodes = [&](Wallet::Result r) { return Wallet::errorCode(r, deal.silverShortCode, deal.goldShortCode); };
+    if (!deal.store) {  // an exchange: the balances alone
+        keys::set(deal.flag, true);
+        return deal.charged ? shortCodes(wallet.trySpend(deal.priceA, deal.priceB, deal.gainSilver, deal.gainGold))
+                            : keys::flush() ? 0 : MyErrorLayer::kStorageError;
     }
-    keys::set(deal.flag, true);
-    const int code =
-        deal.charged ? Wallet::errorCode(wallet.trySpend(deal.priceA, deal.priceB, deal.gainSilver, deal.gainGold),
-                                         deal.silverShortCode, deal.goldShortCode)
-                     : keys::flush() ? 0 : MyErrorLayer::kStorageError;
-    if (code != 0 && undo) undo();
-    return code;
+    Undo undo;
+    // What is bought is stored first and the flag for the yard raised with
+    // it; the payment's flush saves the flag.
+    auto record = [&] {
+        undo = deal.store();
+        if (undo) keys::set(deal.flag, true);
+        return static_cast<bool>(undo);
+    };
+    auto takeBack = [&] {
+        undo();
+        return true;
+    };
+    if (deal.charged) return shortCodes(wallet.buy(deal.priceA, deal.priceB, record, takeBack));
+    if (!record()) return MyErrorLayer::kStorageError;
+    if (keys::flush()) return 0;
+    undo();
+    return MyErrorLayer::kStorageError;
 }
 
 void ShopLayer::initLayer() {

@@ -155,6 +155,13 @@ Saved readSaved(const std::string& dataDir) {
     Db db(path);
     s.databaseOpened = db.db != nullptr;
     std::vector<std::map<std::string, std::string>> rows;
+    const std::string applied = keys::get(keys::appliedCharge);
+    if (db.query("SELECT no, date, silver, gold FROM pending_charge", rows))
+        for (const auto& r : rows)
+            if (text(r, "no") + " " + text(r, "date") != applied) {
+                s.owedSilver += num(r, "silver");
+                s.owedGold += num(r, "gold");
+            }
     for (const auto& t : std::vector<std::string>{"cat_about", "matatabi_data", "food_about", "item_about",
                                                   "facility_data", "byte_data", "cat_data", "food_data",
                                                   "item_data"})
@@ -246,8 +253,9 @@ std::vector<std::string> checkConsistent(const Saved& s, const std::map<std::str
     const long long wantSilver = base.silver + grantSilver - spentSilver + paidSilver;
     const long long wantGold = base.gold - spentGold + paidGold;
     // A payment noted for a record that closed is owed until the next yard
-    // settles it; one noted for a record still open is void.
-    long long haveSilver = s.silver, haveGold = s.gold;
+    // settles it; one noted for a record still open is void. A price noted
+    // with its purchase is owed the same way.
+    long long haveSilver = s.silver - s.owedSilver, haveGold = s.gold - s.owedGold;
     int pendingNo = 0, pendingSilver = 0, pendingGold = 0;
     if (std::sscanf(s.pendingPayment.c_str(), "%d %d %d", &pendingNo, &pendingSilver, &pendingGold) == 3) {
         auto it = std::find_if(s.visits.begin(), s.visits.end(), [&](const Visit& v) { return v.no == pendingNo; });

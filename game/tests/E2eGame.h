@@ -61,6 +61,9 @@ struct Saved {
     std::vector<Placed> bowls, placedItems;
     int totalSatisfaction = 0;
     std::string pendingPayment;  // "no silver gold" noted before a record closed
+    // Prices noted with purchases the balances do not hold yet (the notes
+    // the next yard pays): what they still owe.
+    long long owedSilver = 0, owedGold = 0;
     bool isFirstEat = false, isFirstItem = false, isFirstPlay = false, isFirstMofu2 = false;
 };
 // Reads the database with SQLite directly and the key-value file through

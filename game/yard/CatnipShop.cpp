@@ -223,7 +223,7 @@ int CatnipShop::purchase(int no) {
         return Wallet::errorCode(refusal);
 
     // The chosen catnip is set out (full charge) and every other one put
-    // away, all at once; taken back when the payment cannot be stored.
+    // away, all at once, and paid for (Wallet::buy).
     std::vector<Util::MatatabiState> before, after;
     for (const auto& row : catnips_) {
         const int n = integer(row, 0);
@@ -231,11 +231,10 @@ int CatnipShop::purchase(int no) {
         after.push_back(n == no ? Util::MatatabiState{n, integer(bought, 6), true}
                                 : Util::MatatabiState{n, integer(row, 7), false});
     }
-    if (!Util::updateMatatabiData(after)) return MyErrorLayer::kStorageError;
-    if (const auto result = wallet.trySpend(priceA, priceB); result != Wallet::Result::ok) {
-        Util::updateMatatabiData(before);
-        return Wallet::errorCode(result);
-    }
+    const auto result = wallet.buy(
+        priceA, priceB, [&] { return Util::updateMatatabiData(after); },
+        [&] { return Util::updateMatatabiData(before); });
+    if (result != Wallet::Result::ok) return Wallet::errorCode(result);
     catnips_ = Util::getAllMatatabiData();
 
     removeObject();

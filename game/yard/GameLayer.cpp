@@ -90,7 +90,10 @@ bool GameLayer::init() {
     // 7. Cats and catnip from the records; a departure's koban left unpaid by
     // a stop between closing the record and storing the coins is paid now.
     initStatusSet();
+    // Koban of a departure, and prices of purchases, left unpaid by a stop
+    // between the two stores are paid now.
     const bool paymentSettled = settlePendingPayment();
+    const bool chargesSettled = Wallet::instance().settleCharges();
     // A share asked for by a sales cat of an earlier run (the game closed
     // with its dialog open) no longer counts for anyone.
     if (keys::get(keys::salesCatMode)) {
@@ -152,9 +155,11 @@ bool GameLayer::init() {
     };
     dispatcher->addEventListenerWithSceneGraphPriority(keys, this);
 
-    // Koban noted by a departure that could not be paid yet stay noted.
+    // What could not be settled stays noted for the next start.
     if (!paymentSettled)
         MyErrorLayer::show(this, MyErrorLayer::kPaymentDeferred, 0, MyErrorLayer::kReplyZ, kError);
+    else if (!chargesSettled)
+        MyErrorLayer::show(this, MyErrorLayer::kStorageError, 0, MyErrorLayer::kReplyZ, kError);
 
     // 16. Timers.
     schedule([this](float dt) { catUpdate(dt); }, 0.5f, "catUpdate");

@@ -107,7 +107,7 @@ TEST_F(Schema, ColumnsAsDeclared) {
               SQLITE_OK);
     if (sqlite3_step(st) == SQLITE_ROW) tables = sqlite3_column_int(st, 0);
     sqlite3_finalize(st);
-    EXPECT_EQ(tables, 10);
+    EXPECT_EQ(tables, 11) << "the ten tables of the records and catalogue, and the notes of unpaid prices";
 }
 
 using Catalogue_ = TempDirTest;
