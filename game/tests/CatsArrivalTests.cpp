@@ -105,9 +105,9 @@ TEST_F(CatsArrival, PermissionNeedsCatnipRoomAndTime) {
     yard_->unschedule("catComeUpdate");
     yard_->catAtDoor = false;
     EXPECT_FALSE(yard_->catComePermission()) << "three cats fill the yard";
-    yard_->maxCats = 4;
+    yard_->context().geometry().maxCats = 4;
     EXPECT_TRUE(yard_->catComePermission());
-    yard_->maxCats = 3;
+    yard_->context().geometry().maxCats = 3;
     ASSERT_TRUE(yard_->roster().depart(yard_->roster().at(2)->no, 100));
     EXPECT_TRUE(yard_->catComePermission()) << "a freed slot does not count";
 }

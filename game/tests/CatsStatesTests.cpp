@@ -249,7 +249,7 @@ TEST_F(CatsStates, RandomSpotsStayOnTheGridAndUseTheExtension) {
     }
     EXPECT_EQ(xs, (std::set<float>{30, 60, 90, 120, 150, 180, 210, 240, 270}));
     EXPECT_EQ(ys, (std::set<float>{120, 150, 180, 210, 240, 270, 300, 330, 360}));
-    yard_->extensionOwned = true;
+    yard_->context().geometry().extensionOwned = true;
     xs.clear();
     for (int i = 0; i < 4000; ++i) xs.insert(yard_->catPosition().x);
     EXPECT_EQ(xs.size(), 18u);
@@ -281,22 +281,22 @@ TEST_F(CatsStates, BowlsAndItemsTakeScaleAndDepthByHeight) {
     auto* bowl = engine::Sprite::create();
     bowl->setPosition(100, 150.5f);
     yard->addChild(bowl, 8, GameLayer::kFoodBase + 1);
-    yard_->foodScaleAdjust(GameLayer::kFoodBase + 1);
+    yard_->objects().foodScaleAdjust(GameLayer::kFoodBase + 1);
     EXPECT_NEAR(bowl->getScale(), 0.995f, 1e-5);
     EXPECT_EQ(bowl->getLocalZOrder(), 65);
-    EXPECT_EQ(yard_->objectStep(GameLayer::kFoodBase + 1).depth, 65);
+    EXPECT_EQ(yard_->objects().objectStep(GameLayer::kFoodBase + 1).depth, 65);
 
     auto* item = engine::Sprite::create();
     item->setPosition(100, 317);
     yard->addChild(item, 9, GameLayer::kItemBase + 2);
-    yard_->scaleZorderAdjust(GameLayer::kItemBase + 2);
+    yard_->objects().scaleZorderAdjust(GameLayer::kItemBase + 2);
     EXPECT_EQ(item->getLocalZOrder(), 9) << "never measured: stays";
-    yard_->scaleAdjust(GameLayer::kItemBase + 2);
+    yard_->objects().scaleAdjust(GameLayer::kItemBase + 2);
     EXPECT_NEAR(item->getScale(), 0.78f, 1e-5);
     EXPECT_EQ(item->getLocalZOrder(), 9) << "scaleAdjust does not reorder";
-    yard_->scaleZorderAdjust(GameLayer::kItemBase + 2);
+    yard_->objects().scaleZorderAdjust(GameLayer::kItemBase + 2);
     EXPECT_EQ(item->getLocalZOrder(), 34);
-    yard_->foodScaleAdjust(12345);  // missing: nothing
+    yard_->objects().foodScaleAdjust(12345);  // missing: nothing
 
     // A real bowl keeps the step in its own fields, and one a cat eats from keeps its place.
     addFrames({{"itemB_01.png", {40, 30}}});
@@ -304,14 +304,14 @@ TEST_F(CatsStates, BowlsAndItemsTakeScaleAndDepthByHeight) {
     ASSERT_NE(food, nullptr);
     food->setPosition(100, 251);
     yard->addChild(food, 8, GameLayer::kFoodBase + 2);
-    yard_->foodScaleAdjust(GameLayer::kFoodBase + 2);
+    yard_->objects().foodScaleAdjust(GameLayer::kFoodBase + 2);
     EXPECT_NEAR(food->scale, 0.89f, 1e-5);
     EXPECT_EQ(food->depth, 45);
     EXPECT_EQ(food->getLocalZOrder(), 45);
     food->eating = true;
     food->eater = 1;
     food->setPosition(100, 150);
-    yard_->foodScaleAdjust(GameLayer::kFoodBase + 2);
+    yard_->objects().foodScaleAdjust(GameLayer::kFoodBase + 2);
     EXPECT_NEAR(food->getScale(), 1.0f, 1e-5) << "the scale still follows the height";
     EXPECT_EQ(food->getLocalZOrder(), 45);
 }
@@ -328,7 +328,7 @@ TEST_F(CatsFixture, FacilitiesAppliedAgainKeepTheExtensionAndRebuildTheScenery) 
               0);
     Util::updateFacilityData(5, true, false);
     openYard();
-    EXPECT_EQ(yard_->foodSlotCount, 12);
+    EXPECT_EQ(yard_->context().geometry().foodSlotCount, 12);
     // A new background and television bought in the facility shop.
     Util::updateFacilityData(6, true, true);  // background set 2
     Util::updateFacilityData(2, true, true);
@@ -336,8 +336,8 @@ TEST_F(CatsFixture, FacilitiesAppliedAgainKeepTheExtensionAndRebuildTheScenery) 
     keys::flush();
     stepFrames(1);
     EXPECT_FALSE(keys::get(keys::isFacilityUpdate));
-    EXPECT_EQ(yard_->foodSlotCount, 12);
-    EXPECT_FLOAT_EQ(yard_->rightmostX, 600);
+    EXPECT_EQ(yard_->context().geometry().foodSlotCount, 12);
+    EXPECT_FLOAT_EQ(yard_->context().geometry().rightmostX, 600);
     EXPECT_EQ(yard_->context().geometry().tvModel, 2);
     EXPECT_EQ(dynamic_cast<engine::Sprite*>(yardNode())->getPictureName(), "bg02.png");
     int doors = 0;

@@ -26,13 +26,13 @@ TEST_F(CatsTouch, TheLowerTagIsTouchedAndTouchesEndReset) {
     press({160, 200});
     EXPECT_TRUE(cat(1)->selected);
     EXPECT_FALSE(cat(2)->selected) << "later cats are not tested";
-    EXPECT_TRUE(yard_->objectTouched);
-    EXPECT_FALSE(yard_->touchReleased);
-    EXPECT_EQ(yard_->touchStartX, 160);
+    EXPECT_TRUE(yard_->context().gesture().objectTouched);
+    EXPECT_FALSE(yard_->context().gesture().released);
+    EXPECT_EQ(yard_->context().gesture().startX, 160);
     release({160, 200});
-    EXPECT_TRUE(yard_->touchReleased);
-    EXPECT_FALSE(yard_->objectTouched);
-    EXPECT_EQ(yard_->touchStartX, 0);
+    EXPECT_TRUE(yard_->context().gesture().released);
+    EXPECT_FALSE(yard_->context().gesture().objectTouched);
+    EXPECT_EQ(yard_->context().gesture().startX, 0);
     EXPECT_FALSE(cat(1)->touched);
 }
 
@@ -159,7 +159,7 @@ TEST_F(CatsTouch, EmptyGroundPansOnlyWithTheExtension) {
     release({60, 100});
     EXPECT_FLOAT_EQ(yard->getPositionX(), 320) << "no extension: nothing moves";
 
-    yard_->extensionOwned = true;
+    yard_->context().geometry().extensionOwned = true;
     yard_->scrollOffset = 0;
     press({100, 100});
     EXPECT_FLOAT_EQ(yard_->scrollOffset, 160) << "the first pan starts from 160";
@@ -176,7 +176,7 @@ TEST_F(CatsTouch, EmptyGroundPansOnlyWithTheExtension) {
 }
 
 TEST_F(CatsTouch, TouchLockIgnoresEverything) {
-    yard_->touchLock = true;
+    yard_->context().setTouchLock(true);
     press({160, 200});
     move({175, 201});
     release({175, 201});

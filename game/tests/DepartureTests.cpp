@@ -364,18 +364,18 @@ TEST_F(Departure, GradesUnlockWithTheirMaxCatsAndCardCloseRequeues) {
         addCat(90, 3, 0);  // due to leave: queued when the card closes
         openYard();
         ensureCats();
-        const unsigned before = yard_->maxCats;
+        const unsigned before = yard_->context().geometry().maxCats;
         auto* sender = engine::Node::create();
         sender->setTag(1);
         yard_->catBye2StatusClose(sender);
         EXPECT_EQ(keys::get(keys::isBrank), c.b) << c.successes;
         EXPECT_EQ(keys::get(keys::isArank), c.a) << c.successes;
-        EXPECT_EQ(yard_->maxCats, c.maxCats) << c.successes << " from " << before;
+        EXPECT_EQ(yard_->context().geometry().maxCats, c.maxCats) << c.successes << " from " << before;
         EXPECT_TRUE(yard_->catByTag(1)->leaving);
         EXPECT_TRUE(yard_->catLeavingAtDoor);
         // The next yard counts the grades the same way.
         openYard();
-        EXPECT_EQ(yard_->maxCats, c.maxCats);
+        EXPECT_EQ(yard_->context().geometry().maxCats, c.maxCats);
     }
 }
 

@@ -71,7 +71,7 @@ TEST_F(LifeEating, TheMealRunsOnItsTimelineInFrames) {
     stepFrames(1);  // 6 s: the meal ends
     EXPECT_EQ(bowl(0), nullptr) << "used up";
     EXPECT_TRUE(Util::getAllFoodPosiData().empty());
-    EXPECT_EQ(yard_->foodSlotList[0], (Util::IntRow{0, 0, 2000, 2000}));
+    EXPECT_EQ(yard_->objects().bowlSlots()[0], (Util::IntRow{0, 0, 2000, 2000}));
     EXPECT_FALSE(c->eating);
     EXPECT_TRUE(c->pausing);
     const Util::Row rec = catRecord(1);

@@ -199,7 +199,7 @@ TEST_F(LifePlay, APounceOnTypesSevenToNineNeverGivesSatisfaction) {
 TEST_F(LifePlay, ToyTargetsStayInTheirTable) {
     openQuietYard({1});
     for (bool extension : {false, true}) {
-        yard_->extensionOwned = extension;
+        yard_->context().geometry().extensionOwned = extension;
         float maxX = 0, maxY = 0, minX = 1e9f, minY = 1e9f;
         for (int u = 0; u < 9; ++u)
             for (int v = 0; v < 9; ++v)
@@ -213,9 +213,9 @@ TEST_F(LifePlay, ToyTargetsStayInTheirTable) {
         EXPECT_EQ(maxX, extension ? 570 : 270) << "never 300 without the extension";
         EXPECT_EQ(minY, 180);
         EXPECT_EQ(maxY, 360) << "never 390";
-        EXPECT_LE(maxX, extension ? 600 : yard_->rightmostX);
-        EXPECT_GE(minY, yard_->lowestY);
-        EXPECT_LE(maxY, yard_->highestY);
+        EXPECT_LE(maxX, extension ? 600 : yard_->context().geometry().rightmostX);
+        EXPECT_GE(minY, yard_->context().geometry().lowestY);
+        EXPECT_LE(maxY, yard_->context().geometry().highestY);
     }
 }
 

@@ -218,7 +218,7 @@ TEST_F(Visitor, TvCatComesToTheWindowAndWalksInThroughTheDoor) {
     auto* seated = yardSprite(GameLayer::kTvCatNode);
     ASSERT_NE(seated, nullptr);
     const engine::Size vs = ui::visibleSize();
-    EXPECT_EQ(seated->getPosition(), engine::Vec2(vs.width / 2 - 76, vs.height / 2 + 136 + 15 + yard_->dy))
+    EXPECT_EQ(seated->getPosition(), engine::Vec2(vs.width / 2 - 76, vs.height / 2 + 136 + 15 + yard_->context().geometry().dy))
         << "model 3 seats the second picture set, 15 points higher";
     EXPECT_TRUE(seated->getPictureName().rfind("PRcat_002_0", 0) == 0) << seated->getPictureName();
     EXPECT_FALSE(yard_->tvCat().atDoor());

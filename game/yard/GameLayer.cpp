@@ -40,6 +40,7 @@ Cats* GameLayer::catByTag(int tag) const {
 }
 
 void GameLayer::wireParts() {
+    objects_.setHooks({[this](engine::Ref* s) { closeControl(s); }, [this] { refreshStorageView(1); }});
     for (Visitor* v : {&tvCat_, &salesCat_})
         v->setHooks({[this](engine::Ref* s) { closeControl(s); }, [this](int silver, int gold) { payOwner(silver, gold); }});
     catnip_.setHooks({
@@ -82,8 +83,6 @@ bool GameLayer::init() {
     if (keys::get(keys::isSound)) engine::AudioEngine::get().playBackgroundMusic("BGM.mp3", true);
 
     // 6. Constants and the number of cats the yard admits.
-    firstEventItemIndex = 37;
-    eventItemOffset = 464;
     foodSlotCount = 6;
     maxCats = 3 + (keys::get(keys::isBrank) ? 1 : 0) + (keys::get(keys::isArank) ? 1 : 0);
 
@@ -132,8 +131,8 @@ bool GameLayer::init() {
     }
 
     // 14. Bowls, items, the cats already staying, the storage drawer.
-    initFoodSet();
-    initItemSet();
+    objects_.loadBowls();
+    objects_.loadItems();
     initCatSet();
     setStorage();
     guide_.resume();
@@ -165,7 +164,7 @@ bool GameLayer::init() {
     schedule([this](float dt) { catUpdate(dt); }, 0.5f, "catUpdate");
     catComeUpdate(0);
     schedule([this](float dt) { catComeUpdate(dt); }, 35.0f, "catComeUpdate");
-    schedule([this](float dt) { objectUpdate(dt); }, 0.1f, "objectUpdate");
+    schedule([this](float dt) { objects_.update(dt); }, 0.1f, "objectUpdate");
     scheduleUpdate();
     return true;
 }
@@ -291,11 +290,11 @@ void GameLayer::runFlagBus() {
     };
 
     if (raised(keys::isNewFood)) {
-        setNewFood();  // clears the flag
+        objects_.placeNewBowl();  // clears the flag
         pointChange(0, 0, false);
     }
     if (raised(keys::isNewItem)) {
-        setNewItem();  // clears the flag
+        objects_.placeNewItem();  // clears the flag
         pointChange(0, 0, false);
         if (!keys::get(keys::isFirstItem)) {
             keys::set(keys::isFirstItem, true);
@@ -352,9 +351,9 @@ void GameLayer::catUpdate(float) {
     for (int i = 0; i < roster_.slots(); ++i)
         if (catByTag(i + 1)) catZorderAdjust(i + 1);
     if (auto* yard = yardNode()) {
-        for (int k = 0; k < itemCount; ++k) {
+        for (int k = 0; k < objects_.itemCount(); ++k) {
             auto* item = yard->getChildByTag(itemTag(k));
-            if (item && item->isVisible()) scaleZorderAdjust(itemTag(k));
+            if (item && item->isVisible()) objects_.scaleZorderAdjust(itemTag(k));
         }
     }
     catChangeStart();

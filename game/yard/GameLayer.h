@@ -19,6 +19,7 @@
 #include "Guide.h"
 #include "VisitorDescriptions.h"
 #include "JobNotice.h"
+#include "YardObjects.h"
 #include "YardContext.h"
 #include "YardTags.h"
 #include "rules/CatRules.h"
@@ -42,33 +43,15 @@ public:
     const char* className() const override { return "GameLayer"; }
 
     // ---- shared state of the yard's rules
-    bool tallScreen = false;
-    float dy = 0;                    // 0 on a 568-point-high screen, 44 otherwise
-    bool touchLock = false;
-    float lowestY = 0, highestY = 0, leftmostX = 0, rightmostX = 0;  // floor bounds
-    float touchStartX = 0, touchStartY = 0;
     bool doorHeld = false;
-    bool touchReleased = true;
-    bool objectTouched = false;
     float scrollOffset = 0;
-    bool extensionOwned = false;
     int arrivingKind = 0;
-    int weatherNo = 1;
-    int foodSlotCount = 6;
-    unsigned maxCats = 3;
-    int itemCount = 0;
     int storagePage = 0;
     bool catAtDoor = false;
     bool catLeavingAtDoor = false;
     bool storageOpen = false;
-    bool itemDragged = false;
-    double lastStrokeX = 0, lastStrokeY = 0;
-    int firstEventItemIndex = 37;
-    int eventItemOffset = 464;
 
     // ---- lists, rebuilt from the database each time the yard is created
-    Util::IntRows itemList;    // (no, type, pos_x, pos_y, isUse); entry k is tag 10020 + k
-    Util::IntRows foodSlotList;  // (no, type, pos_x, pos_y); slot k is tag 10300 + k
 
     engine::Sprite* yardNode() const;
     Cats* catByTag(int tag) const;
@@ -102,7 +85,6 @@ public:
     void catChangeStop();
     void catComeUpdate(float dt);
     void catComeIn();
-    void scaleZorderAdjust(int tag);
     void setMatatabiObj() { catnip_.showObject(); }
     void delMatatabiObj() { catnip_.removeObject(); }
     void onTouchBegan(engine::Touch* touch, engine::Event* event);
@@ -112,11 +94,11 @@ public:
 
     // Yard life: bowls, items, eating, stroking, bubbles, status popup, play,
     // moving toys, storage drawer (GameLayerLife*.cpp)
-    void initFoodSet();
-    void initItemSet();
-    void setNewFood();
-    void setNewItem();
-    void objectUpdate(float dt);
+    void initFoodSet() { objects_.loadBowls(); }
+    void initItemSet() { objects_.loadItems(); }
+    void setNewFood() { objects_.placeNewBowl(); }
+    void setNewItem() { objects_.placeNewItem(); }
+    YardObjects& objects() { return objects_; }
     void setStorage();
     void catSearchItems(int tag);
     void catSearchFoods(int tag);
@@ -188,12 +170,6 @@ public:
     // by the touch handlers (Cats). The began steps return whether they took
     // the touch; with the drawer open the caller asks only for touches right
     // of the drawer.
-    bool touchBeganOnBowl(engine::Vec2 world);
-    bool touchBeganOnItem(engine::Vec2 world);
-    void touchMovedObjects(engine::Vec2 world);
-    void touchEndedObjects();
-    bool isBowlEatenFrom(int tag) const;
-    bool isItemStored(int tag) const;
     void pushStorageTab();
     void storageTouchBegan(const engine::Vec2& world);
     void storageTouchMoved(const engine::Vec2& world);
@@ -223,6 +199,26 @@ protected:
     Gifts gifts_{context_};
     JobNotice jobNotice_{context_};
     CatnipShop catnip_{context_};
+    YardObjects objects_{context_};
+
+    // Shorthands of the geometry for the code not yet moved into a part.
+    bool& tallScreen{geometry_.tallScreen};
+    float& dy{geometry_.dy};
+    float& lowestY{geometry_.lowestY};
+    float& highestY{geometry_.highestY};
+    float& leftmostX{geometry_.leftmostX};
+    float& rightmostX{geometry_.rightmostX};
+    bool& extensionOwned{geometry_.extensionOwned};
+    int& weatherNo{geometry_.weatherNo};
+    int& foodSlotCount{geometry_.foodSlotCount};
+    unsigned& maxCats{geometry_.maxCats};
+    float& touchStartX{context_.gesture().startX};
+    float& touchStartY{context_.gesture().startY};
+    bool& touchReleased{context_.gesture().released};
+    bool& objectTouched{context_.gesture().objectTouched};
+    bool& itemDragged{context_.gesture().itemDragged};
+    float& lastStrokeX{context_.gesture().lastStrokeX};
+    float& lastStrokeY{context_.gesture().lastStrokeY};
     Visitor tvCat_{context_, tvCatDescription()};
     Visitor salesCat_{context_, salesCatDescription()};
 };

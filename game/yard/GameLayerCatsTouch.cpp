@@ -41,7 +41,7 @@ void GameLayer::tapCheck(int tag) {
 }
 
 void GameLayer::onTouchBegan(engine::Touch* touch, engine::Event*) {
-    if (touchLock) return;
+    if (context_.touchLock()) return;
     const engine::Vec2 p = worldOf(touch);
     auto* yard = yardNode();
     if (!yard) return;
@@ -103,19 +103,19 @@ void GameLayer::onTouchBegan(engine::Touch* touch, engine::Event*) {
             }
         }
         // 8. Bowls (only when no cat was hit).
-        if (!catTouched && touchBeganOnBowl(p)) {
+        if (!catTouched && objects_.touchBeganOnBowl(p)) {
             bowlTouched = true;
             objectTouched = true;
         }
     }
     // 9. Items; with the drawer open only right of it.
-    if (!catTouched && !bowlTouched && rightOfDrawer && touchBeganOnItem(p)) objectTouched = true;
+    if (!catTouched && !bowlTouched && rightOfDrawer && objects_.touchBeganOnItem(p)) objectTouched = true;
     // 10. Nothing hit: a pan starts.
     if (!objectTouched) scrollOffset = scrollOffset == 0 ? 160 : scrollOffset - (p.x - 160);
 }
 
 void GameLayer::onTouchMoved(engine::Touch* touch, engine::Event*) {
-    if (touchLock) return;
+    if (context_.touchLock()) return;
     const engine::Vec2 p = worldOf(touch);
     auto* yard = yardNode();
     if (!yard) return;
@@ -176,7 +176,7 @@ void GameLayer::onTouchMoved(engine::Touch* touch, engine::Event*) {
         }
     }
 
-    touchMovedObjects(p);
+    objects_.touchMoved(p);
 
     if (doorHeld) {
         if (auto* door = yard->getChildByTag(kSlidingDoor))
@@ -186,7 +186,7 @@ void GameLayer::onTouchMoved(engine::Touch* touch, engine::Event*) {
 }
 
 void GameLayer::onTouchEnded(engine::Touch* touch, engine::Event*) {
-    if (touchLock) return;
+    if (context_.touchLock()) return;
     const engine::Vec2 p = worldOf(touch);
     auto* yard = yardNode();
     if (!yard) return;
@@ -210,7 +210,7 @@ void GameLayer::onTouchEnded(engine::Touch* touch, engine::Event*) {
         cat->touched = false;
     }
     touchStartX = touchStartY = 0;
-    touchEndedObjects();
+    objects_.touchEnded();
     if (!objectTouched) scrollOffset = convertToWorldSpace(yard->getPosition()).x - 160;
 
     if (doorHeld) {

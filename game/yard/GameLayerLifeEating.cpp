@@ -63,7 +63,7 @@ void GameLayer::catSearchFoods(int tag) {
     double hunger = 1;
     Util::Row about;
     for (int k = 0; k < foodSlotCount; ++k) {
-        Food* bowl = bowlAt(k);
+        Food* bowl = objects_.bowlAt(k);
         if (!bowl || !bowl->ready || bowl->eater != 0 || cat->eating || cat->running) continue;
         if (!bowl->getBoundingBox().intersectsRect(reach)) continue;
         if (!hungerKnown) {  // read the records only when a bowl is in reach
@@ -96,7 +96,7 @@ void GameLayer::catEatStart(int tag) {
     Cats* cat = catByTag(tag);
     if (!cat) {
         for (int k = 0; k < foodSlotCount; ++k)
-            if (Food* b = bowlAt(k); b && b->eater == tag) {
+            if (Food* b = objects_.bowlAt(k); b && b->eater == tag) {
                 b->eater = 0;
                 b->eating = false;
             }
@@ -108,7 +108,7 @@ void GameLayer::catEatStart(int tag) {
 
     Food* bowl = nullptr;
     for (int k = 0; k < foodSlotCount && !bowl; ++k)
-        if (Food* b = bowlAt(k); b && b->eater == tag) bowl = b;
+        if (Food* b = objects_.bowlAt(k); b && b->eater == tag) bowl = b;
     if (!bowl) {
         // No bowl names this cat: the episode ends here.
         catStatusChange(tag, 12);
@@ -128,7 +128,7 @@ void GameLayer::catEatStart(int tag) {
         catStatusChange(tag, 5);
         catStatusChange(tag, 11);
         for (int k = 0; k < foodSlotCount; ++k)
-            if (Food* b = bowlAt(k); b && b->no == no) {
+            if (Food* b = objects_.bowlAt(k); b && b->no == no) {
                 if (auto* yard = yardNode()) yard->reorderChild(b, keep->getLocalZOrder() - 5);
                 break;
             }
@@ -145,19 +145,15 @@ void GameLayer::catEatStart(int tag) {
         const CatRecord* eater = roster_.at(tag);
         const bool fed = eater && eater->no == catNo ? roster_.meal(tag, no, type, out.gain)
                                                      : Util::deleFoodPosiData(no);
-        for (int k = 0; k < foodSlotCount; ++k) {
-            Food* b = bowlAt(k);
-            if (!b || b->no != no) continue;
-            if (fed) {
-                b->removeFromParent();
-            } else {
-                b->eater = 0;
-                b->eating = false;
-            }
+        if (fed) {
+            objects_.bowlUsedUp(no);
+        } else {
+            for (int k = 0; k < foodSlotCount; ++k)
+                if (Food* b = objects_.bowlAt(k); b && b->no == no) {
+                    b->eater = 0;
+                    b->eating = false;
+                }
         }
-        if (fed)
-            for (auto& slot : foodSlotList)
-                if (!slot.empty() && slot[0] == no) slot = {0, 0, 2000, 2000};
         if (!fed) MyErrorLayer::show(this, MyErrorLayer::kStorageError, 0, MyErrorLayer::kReplyZ, kError);
         catStatusChange(tag, 21);
         const int bubble = out.bubble;

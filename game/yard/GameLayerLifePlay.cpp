@@ -32,16 +32,6 @@ void GameLayer::runLater(float seconds, std::function<void()> fn) {
     runAction(engine::Sequence::create(engine::DelayTime::create(seconds), engine::CallFunc::create(std::move(fn))));
 }
 
-Item* GameLayer::itemByNo(int no) const {
-    for (int k = 0; k < itemCount; ++k)
-        if (Item* item = itemAt(k); item && item->no == no) return item;
-    return nullptr;
-}
-
-Util::Row GameLayer::itemAboutOf(int type) const {
-    return Util::getItemAbout(type > 499 ? type - eventItemOffset : type);
-}
-
 // ---- search
 
 void GameLayer::catSearchItems(int tag) {
@@ -51,8 +41,8 @@ void GameLayer::catSearchItems(int tag) {
     const engine::Size cs = cat->getContentSize() * (2.0f / 3.0f) * cat->baseScale;
     const engine::Vec2 c = cat->getPosition();
     const engine::Rect reach(c.x - cs.width / 2, c.y - cs.height / 2, cs.width, cs.height);
-    for (int k = 0; k < itemCount; ++k) {
-        Item* item = itemAt(k);
+    for (int k = 0; k < objects_.itemCount(); ++k) {
+        Item* item = objects_.itemAt(k);
         if (!item || item->inStorage || item->grabbed) continue;
         if (cat->occupied) return;
         const engine::Size is = item->getContentSize();
@@ -62,7 +52,7 @@ void GameLayer::catSearchItems(int tag) {
         const engine::Rect target(left, p.y - is.height / 2 * s, is.width / 2 * s, is.height / 2 * s);
         if (!target.intersectsRect(reach)) continue;
 
-        const Util::Row itemAbout = itemAboutOf(item->type);
+        const Util::Row itemAbout = objects_.itemAboutOf(item->type);
         if (itemAbout[0].empty()) continue;  // no catalogue row: nothing to play
         const CatRecord* record = roster_.at(tag);
         if (!record) return;
@@ -82,7 +72,7 @@ void GameLayer::catSearchItems(int tag) {
             runLater(5.0f, [keep] { keep->occupied = false; });
             return;
         }
-        scaleZorderAdjust(itemTag(k));
+        objects_.scaleZorderAdjust(itemTag(k));
         cat->occupied = true;
         item->player = tag;
         item->inStorage = true;
@@ -160,7 +150,7 @@ int GameLayer::choosePlayKind(int tag, Item* item, int a, int playLike) {
 
 void GameLayer::releaseItem(int tag, int itemNo) {
     if (Cats* cat = catByTag(tag)) cat->occupied = false;
-    Item* item = itemByNo(itemNo);
+    Item* item = objects_.itemByNo(itemNo);
     if (!item) return;
     item->player = 0;
     const bool tower = item->type == 34 || item->type == 35;
@@ -178,15 +168,15 @@ void GameLayer::catPlayStart(int tag, int kind) {
     catScaleAdjust(tag);
     catZorderAdjust(tag);
     Item* item = nullptr;
-    for (int k = 0; k < itemCount && !item; ++k)
-        if (Item* it = itemAt(k); it && it->isVisible() && it->player == tag) item = it;
+    for (int k = 0; k < objects_.itemCount() && !item; ++k)
+        if (Item* it = objects_.itemAt(k); it && it->isVisible() && it->player == tag) item = it;
     if (!item) {
         cat->occupied = false;
         cat->withFavourite = false;
         return;
     }
     const int itag = item->getTag();
-    lifePerspective(itag, false);
+    objects_.lifePerspective(itag, false);
     auto* yard = yardNode();
     const float s = cat->baseScale;
     const float x = item->getPositionX(), y = item->getPositionY();
@@ -340,7 +330,7 @@ void GameLayer::catPlayStart(int tag, int kind) {
             catStatusChange(tag, 18);
             unschedule("catSyncAction");
             catScaleAdjust(tag);
-            lifePerspective(itag, false);
+            objects_.lifePerspective(itag, false);
             bonus(lifeDraw(10));
             runLater(8.0f, [=, this] {
                 // The ride is over: the cat no longer counts as the cleaner's rider.
@@ -517,7 +507,7 @@ void GameLayer::regCatPlayBonus(int tag, int roll, int itemType) {
     const CatRecord* record = roster_.at(tag);
     if (!cat || !record) return;
     const Util::Row about = Util::getAbout(record->kind);
-    const Util::Row itemAbout = itemAboutOf(itemType);
+    const Util::Row itemAbout = objects_.itemAboutOf(itemType);
     const int playLike = std::atoi(about[11].c_str());
     const int v = std::atoi(itemAbout[4].c_str()), a = std::atoi(itemAbout[9].c_str());
     const std::string& playDate = record->playDate;
@@ -555,7 +545,7 @@ void GameLayer::catChase(float) {
         const int t = i + 1;
         Cats* cat = catByTag(t);
         if (!cat || cat->riddenItem == 0) continue;
-        Item* item = itemByNo(cat->riddenItem);
+        Item* item = objects_.itemByNo(cat->riddenItem);
         if (!item || !item->isVisible()) continue;
         if (item->type != 7) yard->reorderChild(item, cat->getLocalZOrder() + 3);
         engine::RefPtr<Cats> keepCat(cat);
@@ -570,7 +560,7 @@ void GameLayer::catSyncAction(float) {
     for (int i = 0; i < roster_.slots(); ++i) {
         Cats* cat = catByTag(i + 1);
         if (!cat || !cat->perched || cat->riddenItem == 0) continue;
-        if (Item* item = itemByNo(cat->riddenItem)) yard->reorderChild(item, cat->getLocalZOrder() - 20);
+        if (Item* item = objects_.itemByNo(cat->riddenItem)) yard->reorderChild(item, cat->getLocalZOrder() - 20);
     }
 }
 
@@ -578,7 +568,7 @@ void GameLayer::catWalkOnItem(float) {
     for (int i = 0; i < roster_.slots(); ++i) {
         Cats* cat = catByTag(i + 1);
         if (!cat || cat->riddenItem == 0) continue;
-        Item* item = itemByNo(cat->riddenItem);
+        Item* item = objects_.itemByNo(cat->riddenItem);
         if (!item) continue;
         cat->setPosition(item->getPositionX(),
                          item->getPositionY() + (item->type == 32 ? 20 * cat->baseScale : 0.0f));

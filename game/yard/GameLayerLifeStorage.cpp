@@ -43,9 +43,9 @@ engine::LayerColor* hitArea(float w, float h) {
 std::vector<std::pair<int, std::size_t>> GameLayer::storedKinds() const {
     const int rows = static_cast<int>(Util::getAllItemAbout().size());
     std::vector<std::size_t> counts(static_cast<std::size_t>(rows) + 1, 0);
-    for (const auto& e : itemList) {
+    for (const auto& e : objects_.items()) {
         if (e.size() < 5 || e[4] != 0) continue;
-        const int index = e[1] > 499 ? e[1] - eventItemOffset : e[1];
+        const int index = e[1] > 499 ? e[1] - kEventItemOffset : e[1];
         if (index >= 1 && index <= rows) ++counts[static_cast<std::size_t>(index)];
     }
     std::vector<std::pair<int, std::size_t>> kinds;
@@ -90,7 +90,7 @@ void GameLayer::storageView(int page) {
             frame->setPosition(at);
             panel->addChild(frame, 1, kFrameBase + m);
         }
-        const int type = index < firstEventItemIndex ? index : index + eventItemOffset;
+        const int type = index < kFirstEventItemIndex ? index : index + kEventItemOffset;
         if (Item* picture = Item::create(type)) {
             picture->setScale(pictureScale(picture->getContentSize(), type));
             picture->setPosition(at.x, at.y + 10);
@@ -181,21 +181,7 @@ void GameLayer::storageTouchEnded(const engine::Vec2& world) {
     if (!panel || drop.intersectsRect(panel->getBoundingBox()) || world.x < 30) return;
     if (auto* yard = yardNode()) {
         const engine::Vec2 q = yard->convertToNodeSpace(world);
-        itemMoveOut(type, q.x, q.y);
+        objects_.itemMoveOut(type, q.x, q.y);
     }
 }
 
-void GameLayer::itemMoveOut(int type, float x, float y) {
-    for (int k = 0; k < itemCount; ++k) {
-        Item* item = itemAt(k);
-        if (!item || item->type != type || item->isVisible()) continue;
-        const int ix = static_cast<int>(x), iy = static_cast<int>(y);
-        Util::updateItemPosiData(item->no, ix, iy, 1);
-        item->setVisible(true);
-        item->inStorage = false;
-        item->setPosition(x, y);
-        itemList[static_cast<std::size_t>(k)] = {item->no, type, ix, iy, 1};
-        break;
-    }
-    refreshStorageView(1);
-}

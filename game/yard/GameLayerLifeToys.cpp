@@ -31,7 +31,7 @@ engine::Vec2 GameLayer::itemPosition() {
 }
 
 void GameLayer::radiconRunaway(int tag) {
-    Item* item = itemByTag(tag);
+    Item* item = objects_.itemByTag(tag);
     if (!item) return;
     const engine::Vec2 target = itemPosition();
     item->setFlippedX(target.x > item->getPositionX());
@@ -55,7 +55,7 @@ void GameLayer::radiconRunaway(int tag) {
 }
 
 void GameLayer::cleanerMove(int tag) {
-    Item* item = itemByTag(tag);
+    Item* item = objects_.itemByTag(tag);
     if (!item) return;
     Cats* rider = nullptr;
     for (int i = 0; i < roster_.slots() && !rider; ++i)
@@ -72,7 +72,7 @@ void GameLayer::cleanerMove(int tag) {
 }
 
 void GameLayer::zenMouseMove(int tag) {
-    Item* item = itemByTag(tag);
+    Item* item = objects_.itemByTag(tag);
     if (!item) return;
     const engine::Vec2 target = itemPosition();
     item->setFlippedX(target.x > item->getPositionX());
@@ -87,8 +87,8 @@ void GameLayer::zenMouseMove(int tag) {
 void GameLayer::itemSyncAction(float) {
     auto* yard = yardNode();
     if (!yard) return;
-    for (int k = 0; k < itemCount; ++k) {
-        Item* item = itemAt(k);
+    for (int k = 0; k < objects_.itemCount(); ++k) {
+        Item* item = objects_.itemAt(k);
         if (!item || !item->isVisible() || item->type != 18 || item->carrier == 0) continue;
         Cats* cat = catByTag(item->carrier);
         if (!cat) continue;
@@ -112,8 +112,8 @@ void GameLayer::itemSyncAction(float) {
         const float s = cat->baseScale;
         item->setPosition(cat->getPositionX() + l * s, cat->getPositionY() + m * s);
         const int tag = itemTag(k);
-        lifePerspective(tag, false);
-        scaleZorderAdjust(tag);
+        objects_.lifePerspective(tag, false);
+        objects_.scaleZorderAdjust(tag);
         yard->reorderChild(item, cat->getLocalZOrder() + 3);
     }
 }

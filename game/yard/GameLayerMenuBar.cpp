@@ -175,7 +175,7 @@ void GameLayer::pushMenuBtn(engine::Ref* sender) {
         ui::playSe("button.mp3");
         for (int t : {kHudSatisfactionMenu, kHudCatnipMenu})
             if (auto* m = getChildByTag<engine::Menu>(t)) m->setEnabled(false);
-        touchLock = true;
+        context_.setTouchLock(true);
         removeChildByTag(kCameraContainer);
         auto* container = engine::Node::create();
         container->addChild(camera, 22);
@@ -198,7 +198,7 @@ void GameLayer::pushMenuBtn(engine::Ref* sender) {
     case kMenuBackToYard:
         for (int t : {kHudSatisfactionMenu, kHudCatnipMenu})
             if (auto* m = getChildByTag<engine::Menu>(t)) m->setEnabled(true);
-        touchLock = false;
+        context_.setTouchLock(false);
         removeChildByTag(kCameraContainer);
         for (int t : {kMenuBarBg, kMenuBar})
             if (auto* n = getChildByTag(t)) n->setVisible(true);
@@ -207,7 +207,7 @@ void GameLayer::pushMenuBtn(engine::Ref* sender) {
         auto* album = createAlbumLayer();
         if (!album) break;
         ui::playSe("button.mp3");
-        touchLock = false;
+        context_.setTouchLock(false);
         removeChildByTag(kCameraContainer);
         addChild(album, 994, kCameraContainer);
         setCameraMenu(album, 4, kMenuCamera);

@@ -2,6 +2,7 @@
 
 #include "Cats.h"
 #include "MyErrorLayer.h"
+#include "Util.h"
 #include "engine/Action.h"
 #include "engine/Sprite.h"
 
@@ -12,6 +13,20 @@ engine::Vec2 YardGeometry::onFloor(engine::Vec2 p) const {
     if (p.x > rightmostX) p.x = rightmostX;
     return p;
 }
+
+namespace {
+std::function<int(double)>& drawSource() {
+    static std::function<int(double)> source;
+    return source;
+}
+} // namespace
+
+int YardContext::draw(double n) {
+    if (drawSource()) return drawSource()(n);
+    return Util::retRandumNum(n);
+}
+
+void YardContext::setDrawSource(std::function<int(double)> source) { drawSource() = std::move(source); }
 
 engine::Sprite* YardContext::yardNode() const { return layer_.getChildByTag<engine::Sprite>(YardTags::kYardNode); }
 
