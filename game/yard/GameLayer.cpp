@@ -40,7 +40,7 @@ Cats* GameLayer::catByTag(int tag) const {
 }
 
 void GameLayer::wireParts() {
-    objects_.setHooks({[this](engine::Ref* s) { closeControl(s); }, [this] { refreshStorageView(1); }});
+    objects_.setHooks({[this](engine::Ref* s) { closeControl(s); }, [this] { drawer_.refresh(1); }});
     for (Visitor* v : {&tvCat_, &salesCat_})
         v->setHooks({[this](engine::Ref* s) { closeControl(s); }, [this](int silver, int gold) { payOwner(silver, gold); }});
     catnip_.setHooks({

@@ -19,6 +19,7 @@
 #include "Guide.h"
 #include "VisitorDescriptions.h"
 #include "JobNotice.h"
+#include "StorageDrawer.h"
 #include "YardObjects.h"
 #include "YardContext.h"
 #include "YardTags.h"
@@ -46,10 +47,8 @@ public:
     bool doorHeld = false;
     float scrollOffset = 0;
     int arrivingKind = 0;
-    int storagePage = 0;
     bool catAtDoor = false;
     bool catLeavingAtDoor = false;
-    bool storageOpen = false;
 
     // ---- lists, rebuilt from the database each time the yard is created
 
@@ -99,7 +98,8 @@ public:
     void setNewFood() { objects_.placeNewBowl(); }
     void setNewItem() { objects_.placeNewItem(); }
     YardObjects& objects() { return objects_; }
-    void setStorage();
+    void setStorage() { drawer_.build(); }
+    StorageDrawer& drawer() { return drawer_; }
     void catSearchItems(int tag);
     void catSearchFoods(int tag);
     void catStroking(int tag);
@@ -170,10 +170,6 @@ public:
     // by the touch handlers (Cats). The began steps return whether they took
     // the touch; with the drawer open the caller asks only for touches right
     // of the drawer.
-    void pushStorageTab();
-    void storageTouchBegan(const engine::Vec2& world);
-    void storageTouchMoved(const engine::Vec2& world);
-    void storageTouchEnded(const engine::Vec2& world);
 
 #include "GameLayerCats.inc"
 #include "GameLayerLife.inc"
@@ -200,6 +196,7 @@ protected:
     JobNotice jobNotice_{context_};
     CatnipShop catnip_{context_};
     YardObjects objects_{context_};
+    StorageDrawer drawer_{context_, objects_};
 
     // Shorthands of the geometry for the code not yet moved into a part.
     bool& tallScreen{geometry_.tallScreen};

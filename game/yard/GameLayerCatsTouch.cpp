@@ -51,18 +51,18 @@ void GameLayer::onTouchBegan(engine::Touch* touch, engine::Event*) {
         auto* n = getChildByTag(tag);
         return n && n->getBoundingBox().containsPoint(p);
     };
-    if (inBox(kStorageTab) && !inBox(kStoragePanel) && !inBox(kStorageStrip)) pushStorageTab();
+    if (inBox(kStorageTab) && !inBox(kStoragePanel) && !inBox(kStorageStrip)) drawer_.pushTab();
 
     bool rightOfDrawer = true;
-    if (storageOpen) {
-        storageTouchBegan(p);
+    if (drawer_.isOpen()) {
+        drawer_.touchBegan(p);
         touchStartY = p.y;
         if (auto* panel = getChildByTag(kStoragePanel))
             rightOfDrawer = p.x > panel->getPositionX() + panel->getContentSize().width / 2;
     }
 
     bool catTouched = false, bowlTouched = false;
-    if (!storageOpen) {
+    if (!drawer_.isOpen()) {
         // 4. Cats: the lowest tag under the finger.
         for (int i = 0; i < roster_.slots(); ++i) {
             const int tag = i + 1;
@@ -120,7 +120,7 @@ void GameLayer::onTouchMoved(engine::Touch* touch, engine::Event*) {
     auto* yard = yardNode();
     if (!yard) return;
     const engine::Vec2 q = yard->convertToNodeSpace(p);
-    if (storageOpen) storageTouchMoved(p);
+    if (drawer_.isOpen()) drawer_.touchMoved(p);
 
     for (int i = 0; i < roster_.slots(); ++i) {
         const int t = i + 1;
@@ -192,7 +192,7 @@ void GameLayer::onTouchEnded(engine::Touch* touch, engine::Event*) {
     if (!yard) return;
     touchReleased = true;
     lastStrokeX = lastStrokeY = 0;
-    if (storageOpen) storageTouchEnded(p);
+    if (drawer_.isOpen()) drawer_.touchEnded(p);
 
     for (int i = 0; i < roster_.slots(); ++i) {
         const int t = i + 1;
