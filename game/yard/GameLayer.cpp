@@ -122,7 +122,7 @@ bool GameLayer::init() {
     if (loginBonus && !newYear) loginBonusBody();
 
     // 12–13. Weather pictures (and the first rainy day's page).
-    addWeather();
+    scenery_.addWeather();
     if (weatherNo == 3 && !loginBonus && !keys::get(keys::isFirstRain) &&
         keys::get(keys::step_no) > 24) {
         setTutorial(39);
@@ -172,44 +172,6 @@ bool GameLayer::init() {
 void GameLayer::initStatusSet() {
     roster_.load();
     catnip_.load();
-}
-
-void GameLayer::addWeather() {
-    auto* yard = yardNode();
-    const engine::Size vs = ui::visibleSize();
-    const float w = vs.width, h = vs.height;
-    auto addRain = [&](const char* anim, const char* f1, const char* f2, engine::Vec2 at) {
-        auto* cache = engine::Director::getInstance()->getAnimationCache();
-        auto* animation = cache->getAnimation(anim);
-        if (!animation) {
-            animation = engine::Animation::create();
-            animation->addSpriteFrameWithName(f1);
-            animation->addSpriteFrameWithName(f2);
-            animation->setDelayPerUnit(0.2f);
-            cache->addAnimation(animation, anim);
-        }
-        auto* rain = ui::sprite(f1);
-        if (!rain) return;
-        rain->setPosition(at);
-        rain->setOpacity(50);
-        rain->runAction(engine::RepeatForever::create(engine::Animate::create(animation)));
-        yard->addChild(rain, 2);
-    };
-    char name[32];
-    std::snprintf(name, sizeof name, "weather1_%d.png", weatherNo);
-    const engine::Vec2 farAt(w / 2 - 15.25f, h / 2 + 188 + dy);
-    if (auto* far = ui::sprite(name)) {
-        far->setPosition(farAt);
-        yard->addChild(far, 1, kFarWeather);
-    }
-    if (weatherNo == 3) addRain("rain1", "rain1_01.png", "rain1_02.png", farAt);
-    std::snprintf(name, sizeof name, "weather2_%d.png", weatherNo);
-    const engine::Vec2 nearAt(w / 2 - 137, h / 2 + 188.25f + dy);
-    if (auto* nearPic = ui::sprite(name)) {
-        nearPic->setPosition(nearAt);
-        yard->addChild(nearPic, 2, kNearWeather);
-    }
-    if (weatherNo == 3) addRain("rain2", "rain02_01.png", "rain02_02.png", nearAt);
 }
 
 // ---- per-frame update

@@ -19,6 +19,7 @@
 #include "Guide.h"
 #include "VisitorDescriptions.h"
 #include "JobNotice.h"
+#include "Scenery.h"
 #include "StorageDrawer.h"
 #include "YardObjects.h"
 #include "YardContext.h"
@@ -67,7 +68,7 @@ public:
     const std::vector<std::string>& lastFlagsHandled() const { return lastFlags_; }
 
     // ---- facilities and scenery
-    void setFacility();
+    void setFacility() { scenery_.setFacility(); }
 
     // ---- the yard's rules. Each topic owns one GameLayer<Topic>.cpp; a
     // topic not built yet keeps do-little versions in GameLayerPending<Topic>.cpp.
@@ -181,7 +182,6 @@ protected:
     bool init();
     // The hand-overs between the parts.
     void wireParts();
-    void addWeather();
     void perCatLoop();
     void runFlagBus();
     void strokePulse(Cats* cat);
@@ -197,6 +197,7 @@ protected:
     CatnipShop catnip_{context_};
     YardObjects objects_{context_};
     StorageDrawer drawer_{context_, objects_};
+    Scenery scenery_{context_};
 
     // Shorthands of the geometry for the code not yet moved into a part.
     bool& tallScreen{geometry_.tallScreen};
