@@ -183,60 +183,21 @@ void GameLayer::update(float) {
 }
 
 void GameLayer::perCatLoop() {
-    for (int i = 0; i < roster_.slots(); ++i) {
-        const int t = i + 1;
+    for (int t = 1; t <= roster_.slots(); ++t) {
         Cats* cat = catByTag(t);
         if (!cat) continue;
         if (!cat->isVisible()) cat->setVisible(true);
         if (!cat->lifted && !cat->leaving) {
-            catNotBump(t);
+            life_.notBump(t);
             catSearchItems(t);
-            catSearchFoods(t);
-            // Each test on the position as already corrected.
-            engine::Vec2 p = cat->getPosition();
-            if (p.y < lowestY) p.y = lowestY;
-            if (p.y > highestY) p.y = highestY;
-            if (p.x < leftmostX) p.x = leftmostX;
-            if (p.x > rightmostX) p.x = rightmostX;
+            life_.searchFoods(t);
+            const engine::Vec2 p = geometry_.onFloor(cat->getPosition());
             if (p != cat->getPosition()) cat->setPosition(p);
         }
-        if (cat->stroked) {
-            if (cat->strokeMotion) {
-                catStroking(t);
-                if (!cat->pulsing) strokePulse(cat);
-            }
-            // Counted per frame: 3.0 lasts 300 frames whatever the frame rate.
-            if (cat->strokeTimer > 0 && !guide_.lessonPending()) cat->strokeTimer -= 0.01f;
-            if (cat->strokeTimer <= 0) {
-                catStatusChange(t, 8);
-                if (keys::get(keys::isFirstMofu2) && !keys::get(keys::isFirstMofu2Success)) {
-                    setTutorial(14);
-                    keys::set(keys::isFirstMofu2, false);
-                    keys::flush();
-                    guide_.setLessonPending(true);
-                }
-            }
-        }
-        catScaleAdjust(t);
-        if (auto* yard = yardNode()) {
-            if (auto* bubble = yard->getChildByTag(kBubbleBase + t)) {
-                const float s = cat->baseScale;
-                const float d = cat->isFlippedX() ? 10 * s : -10 * s;
-                bubble->setPosition(cat->getPositionX() + d,
-                                    cat->getPositionY() + cat->getContentSize().height * s / 2 + 10 * s);
-            }
-        }
+        life_.strokeFrame(t);
+        life_.scaleAdjust(t);
+        life_.followBubble(t);
     }
-}
-
-void GameLayer::strokePulse(Cats* cat) {
-    const float base = cat->baseScale;
-    cat->runAction(engine::Sequence::create(engine::ScaleTo::create(0.2f, base * 1.15f),
-                                            engine::ScaleTo::create(0.2f, base)));
-    cat->pulsing = true;
-    engine::RefPtr<Cats> keep(cat);
-    runAction(engine::Sequence::create(engine::DelayTime::create(0.4f),
-                                       engine::CallFunc::create([keep] { keep->pulsing = false; })));
 }
 
 void GameLayer::runFlagBus() {

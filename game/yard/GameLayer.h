@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "CatRoster.h"
+#include "CatLife.h"
 #include "CatnipShop.h"
 #include "Gifts.h"
 #include "Guide.h"
@@ -77,12 +78,13 @@ public:
 
     // Cats: states, perspective, arrival, touches, catnip (GameLayerCats*.cpp)
     void initCatSet();
-    void catNotBump(int tag);
-    void catScaleAdjust(int tag);
-    void catZorderAdjust(int tag);
-    void catStatusChange(int tag, int code);
-    void catChangeStart();
-    void catChangeStop();
+    void catNotBump(int tag) { life_.notBump(tag); }
+    void catScaleAdjust(int tag) { life_.scaleAdjust(tag); }
+    void catZorderAdjust(int tag) { life_.zOrderAdjust(tag); }
+    // The single way a cat changes state and animation (CatLife's table).
+    void catStatusChange(int tag, int code) { life_.statusChange(tag, code); }
+    void catChangeStart() { life_.changeStart(); }
+    void catChangeStop() { life_.changeStop(); }
     void catComeUpdate(float dt);
     void catComeIn();
     void setMatatabiObj() { catnip_.showObject(); }
@@ -102,11 +104,12 @@ public:
     void setStorage() { drawer_.build(); }
     StorageDrawer& drawer() { return drawer_; }
     void catSearchItems(int tag);
-    void catSearchFoods(int tag);
-    void catStroking(int tag);
-    void setStatusPop(int catNo);
-    void setFukidashi(int tag, int bubble);
-    void delFukidashi(int tag);
+    void catSearchFoods(int tag) { life_.searchFoods(tag); }
+    void catStroking(int tag) { life_.stroking(tag); }
+    void setStatusPop(int catNo) { life_.setStatusPop(catNo); }
+    void setFukidashi(int tag, int bubble) { life_.setFukidashi(tag, bubble); }
+    void delFukidashi(int tag) { life_.delFukidashi(tag); }
+    CatLife& life() { return life_; }
 
     // The guide's pages and arrows (Guide)
     void setTutorial(int page) { guide_.show(page); }
@@ -184,7 +187,6 @@ protected:
     void wireParts();
     void perCatLoop();
     void runFlagBus();
-    void strokePulse(Cats* cat);
 
     std::vector<std::string> lastFlags_;
     // The parts of the yard, in the order they are made.
@@ -198,6 +200,7 @@ protected:
     YardObjects objects_{context_};
     StorageDrawer drawer_{context_, objects_};
     Scenery scenery_{context_};
+    CatLife life_{context_, objects_};
 
     // Shorthands of the geometry for the code not yet moved into a part.
     bool& tallScreen{geometry_.tallScreen};

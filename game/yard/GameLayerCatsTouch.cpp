@@ -23,23 +23,6 @@ engine::Vec2 worldOf(const engine::Touch* touch) { return touch->getLocation(); 
 float GameLayer::doorClosedX() const { return ui::visibleSize().width / 2 - 15.25f + 25; }
 float GameLayer::doorOpenX() const { return ui::visibleSize().width / 2 - 15.25f - 26; }
 
-engine::Rect GameLayer::yardHitRect(const engine::Node* node) const {
-    if (!node || !node->getParent()) return {};
-    const engine::Vec2 at = node->getParent()->convertToWorldSpace(node->getPosition());
-    const engine::Size s = node->getContentSize();
-    return {at.x - s.width / 2, at.y - s.height / 2, s.width, s.height};
-}
-
-void GameLayer::endSleepOrRest(int tag, Cats* cat) {
-    catStatusChange(tag, cat->asleep ? 3 : cat->resting ? 4 : 0);
-}
-
-void GameLayer::tapCheck(int tag) {
-    Cats* cat = catByTag(tag);
-    if (!cat || !cat->selected || !touchReleased || cat->leaving || context_.popupBusy()) return;
-    if (const CatRecord* c = roster_.slot(tag)) setStatusPop(c->no);
-}
-
 void GameLayer::onTouchBegan(engine::Touch* touch, engine::Event*) {
     if (context_.touchLock()) return;
     const engine::Vec2 p = worldOf(touch);
@@ -64,40 +47,22 @@ void GameLayer::onTouchBegan(engine::Touch* touch, engine::Event*) {
     bool catTouched = false, bowlTouched = false;
     if (!drawer_.isOpen()) {
         // 4. Cats: the lowest tag under the finger.
-        for (int i = 0; i < roster_.slots(); ++i) {
-            const int tag = i + 1;
-            Cats* cat = catByTag(tag);
-            if (!cat || !yardHitRect(cat).containsPoint(p)) continue;
-            catTouched = true;
-            objectTouched = true;
-            cat->touched = true;
-            cat->selected = true;
-            if (cat->playing || cat->pausing || cat->perched || cat->treading || cat->eating) cat->touched = false;
-            if (touchStartX == 0 && touchStartY == 0) {
-                touchStartX = p.x;
-                touchStartY = p.y;
-            }
-            lastStrokeX = p.x;
-            lastStrokeY = p.y;
-            runAction(engine::Sequence::create(engine::DelayTime::create(0.3f),
-                                               engine::CallFunc::create([this, tag] { tapCheck(tag); })));
-            break;
-        }
+        catTouched = life_.touchBegan(p);
         // 5. The sliding door.
-        if (auto* door = yard->getChildByTag(kSlidingDoor); door && yardHitRect(door).containsPoint(p)) {
+        if (auto* door = yard->getChildByTag(kSlidingDoor); door && context_.hitRect(door).containsPoint(p)) {
             objectTouched = true;
             doorHeld = true;
             ui::playSe("dooropen.mp3");
         }
         // 6–7. Visitors seen through the window, when not waiting at the door.
         if (!tvCat_.atDoor() && !tvCat_.leavingAtDoor()) {
-            if (auto* tv = yard->getChildByTag(kTvCatNode); tv && yardHitRect(tv).containsPoint(p)) {
+            if (auto* tv = yard->getChildByTag(kTvCatNode); tv && context_.hitRect(tv).containsPoint(p)) {
                 objectTouched = true;
                 popTvView();
             }
         }
         if (!salesCat_.atDoor() && !salesCat_.leavingAtDoor()) {
-            if (auto* sales = yard->getChildByTag(kSalesCatNode); sales && yardHitRect(sales).containsPoint(p)) {
+            if (auto* sales = yard->getChildByTag(kSalesCatNode); sales && context_.hitRect(sales).containsPoint(p)) {
                 objectTouched = true;
                 popSalesView();
             }
@@ -122,59 +87,7 @@ void GameLayer::onTouchMoved(engine::Touch* touch, engine::Event*) {
     const engine::Vec2 q = yard->convertToNodeSpace(p);
     if (drawer_.isOpen()) drawer_.touchMoved(p);
 
-    for (int i = 0; i < roster_.slots(); ++i) {
-        const int t = i + 1;
-        Cats* cat = catByTag(t);
-        if (!cat) continue;
-        const int k = catKindOfTag(t) ? catKindOfTag(t) : cat->kind();
-        if (cat->touched) {
-            cat->strokeMotion = false;
-            if (yardHitRect(cat).containsPoint(p) &&
-                (std::fabs(p.x - lastStrokeX) > 20 || std::fabs(p.y - lastStrokeY) > 20)) {
-                cat->strokeMotion = true;
-                lastStrokeX = p.x;
-                lastStrokeY = p.y;
-            }
-            const float ax = std::fabs(touchStartX - p.x), ay = std::fabs(touchStartY - p.y);
-            const float e = cat->stroked ? 20 : 0;
-            if (ax + e > ay) {
-                // A sideways rub.
-                if (ax < 3) return;
-                if (cat->running || cat->leaving) {
-                    cat->selected = false;
-                    return;
-                }
-                if (cat->withFavourite) return;
-                endSleepOrRest(t, cat);
-                if (cat->stroked) return;
-                const bool fromRight = touchStartX > p.x;
-                cat->setFlippedX(!fromRight);
-                cat->setPosition(q.x + (fromRight ? -25.0f : 25.0f), q.y);
-                catStatusChange(t, 7);
-                cat->strokeTimer = 3.0f;
-                cat->touched = false;
-                cat->selected = false;
-                if (!keys::get(keys::isFirstMofu2) && keys::get(keys::step_no) > 11) {
-                    setTutorial(13);
-                    keys::set(keys::isFirstMofu2, true);
-                    keys::flush();
-                    guide_.setLessonPending(true);
-                }
-            } else if (touchStartY < p.y) {
-                // An upward drag lifts the cat.
-                if (ay < 5) return;
-                cat->lifted = true;
-                cat->touched = false;
-                cat->stroked = false;
-            }
-        }
-        if (cat->lifted) {
-            cat->selected = false;
-            endSleepOrRest(t, cat);
-            cat->setPosition(cat->isFlippedX() ? q.x + 25 : q.x - 25, q.y - 22);
-            cat->changeCatImage(15, t, k);
-        }
-    }
+    if (!life_.touchMoved(p, q)) return;
 
     objects_.touchMoved(p);
 
@@ -194,21 +107,7 @@ void GameLayer::onTouchEnded(engine::Touch* touch, engine::Event*) {
     lastStrokeX = lastStrokeY = 0;
     if (drawer_.isOpen()) drawer_.touchEnded(p);
 
-    for (int i = 0; i < roster_.slots(); ++i) {
-        const int t = i + 1;
-        Cats* cat = catByTag(t);
-        if (!cat) continue;
-        const int k = catKindOfTag(t) ? catKindOfTag(t) : cat->kind();
-        cat->strokeMotion = false;
-        cat->strokeCount = 0;
-        if (cat->lifted) {
-            cat->changeCatImage(16, t, k);
-            if (cat->running) cat->changeCatImage(17, t, k);
-            cat->lifted = false;
-            cat->setScale(cat->baseScale);
-        }
-        cat->touched = false;
-    }
+    life_.touchEnded();
     touchStartX = touchStartY = 0;
     objects_.touchEnded();
     if (!objectTouched) scrollOffset = convertToWorldSpace(yard->getPosition()).x - 160;

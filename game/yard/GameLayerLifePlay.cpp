@@ -164,7 +164,7 @@ void GameLayer::releaseItem(int tag, int itemNo) {
 void GameLayer::catPlayStart(int tag, int kind) {
     Cats* cat = catByTag(tag);
     if (!cat) return;
-    endActivityForEpisode(tag, cat);
+    life_.endActivityForEpisode(tag, cat);
     catScaleAdjust(tag);
     catZorderAdjust(tag);
     Item* item = nullptr;

@@ -35,6 +35,13 @@ Cats* YardContext::cat(int tag) const {
     return yard ? yard->getChildByTag<Cats>(tag) : nullptr;
 }
 
+engine::Rect YardContext::hitRect(const engine::Node* node) const {
+    if (!node || !node->getParent()) return {};
+    const engine::Vec2 at = node->getParent()->convertToWorldSpace(node->getPosition());
+    const engine::Size s = node->getContentSize();
+    return {at.x - s.width / 2, at.y - s.height / 2, s.width, s.height};
+}
+
 void YardContext::later(float seconds, std::function<void()> fn) const {
     layer_.runAction(
         engine::Sequence::create(engine::DelayTime::create(seconds), engine::CallFunc::create(std::move(fn))));

@@ -68,6 +68,10 @@ public:
     bool touchLock() const { return touchLock_; }
     void setTouchLock(bool locked) { touchLock_ = locked; }
 
+    // A node's world rectangle: its position in world space, its unscaled
+    // content size, centred (what a touch on a yard object must hit).
+    engine::Rect hitRect(const engine::Node* node) const;
+
     // Runs fn after `seconds` as an action of the layer: it ends with the yard.
     void later(float seconds, std::function<void()> fn) const;
     // The error popup over everything (tag and z 40000).
