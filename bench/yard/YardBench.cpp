@@ -152,7 +152,7 @@ struct Yard {
                 cat->riddenItem = item->no;
             }
             if (kinds[t - 1] == 6) item->carrier = t;
-            layer->catPlayStart(t, kinds[t - 1]);
+            layer->play().start(t, kinds[t - 1]);
         }
         step(60);
     }

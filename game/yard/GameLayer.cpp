@@ -189,7 +189,7 @@ void GameLayer::perCatLoop() {
         if (!cat->isVisible()) cat->setVisible(true);
         if (!cat->lifted && !cat->leaving) {
             life_.notBump(t);
-            catSearchItems(t);
+            play_.searchItems(t);
             life_.searchFoods(t);
             const engine::Vec2 p = geometry_.onFloor(cat->getPosition());
             if (p != cat->getPosition()) cat->setPosition(p);

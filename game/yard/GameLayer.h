@@ -15,6 +15,7 @@
 
 #include "CatRoster.h"
 #include "CatLife.h"
+#include "CatPlay.h"
 #include "CatnipShop.h"
 #include "Gifts.h"
 #include "Guide.h"
@@ -103,13 +104,13 @@ public:
     YardObjects& objects() { return objects_; }
     void setStorage() { drawer_.build(); }
     StorageDrawer& drawer() { return drawer_; }
-    void catSearchItems(int tag);
     void catSearchFoods(int tag) { life_.searchFoods(tag); }
     void catStroking(int tag) { life_.stroking(tag); }
     void setStatusPop(int catNo) { life_.setStatusPop(catNo); }
     void setFukidashi(int tag, int bubble) { life_.setFukidashi(tag, bubble); }
     void delFukidashi(int tag) { life_.delFukidashi(tag); }
     CatLife& life() { return life_; }
+    CatPlay& play() { return play_; }
 
     // The guide's pages and arrows (Guide)
     void setTutorial(int page) { guide_.show(page); }
@@ -201,6 +202,7 @@ protected:
     StorageDrawer drawer_{context_, objects_};
     Scenery scenery_{context_};
     CatLife life_{context_, objects_};
+    CatPlay play_{context_, life_, objects_};
 
     // Shorthands of the geometry for the code not yet moved into a part.
     bool& tallScreen{geometry_.tallScreen};
