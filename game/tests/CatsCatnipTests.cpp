@@ -43,13 +43,10 @@ protected:
     }
     void letACatIn() {
         yard_->removeChildByTag(GameLayer::kTutorialPage);
-        if (!yard_->catAtDoor) {
-            ASSERT_TRUE(yard_->catComeWindow());
-            yard_->catAtDoor = true;
-        }
-        yard_->catComeIn();
+        if (!yard_->arrivals().atDoor()) ASSERT_TRUE(yard_->arrivals().call());
+        yard_->arrivals().comeIn();
         seconds(1.3);
-        yard_->catComeStatusClose();
+        yard_->arrivals().closeCard();
         engine::GameClock::instance().advance(11);
     }
     std::vector<engine::RefPtr<engine::Node>> keep_;
@@ -127,14 +124,14 @@ TEST_F(CatsCatnip, BuyingSendsAWaitingCatAwayAndCallsANewOneThreeSecondsLater) {
     keys::set(keys::silverCoin, 1000);
     openYard();
     yard_->removeChildByTag(GameLayer::kTutorialPage);
-    ASSERT_TRUE(yard_->catAtDoor);
+    ASSERT_TRUE(yard_->arrivals().atDoor());
     ASSERT_EQ(yard_->catnip().purchase(3), 0);
-    EXPECT_FALSE(yard_->catAtDoor);
+    EXPECT_FALSE(yard_->arrivals().atDoor());
     EXPECT_EQ(yardNode()->getChildByTag(GameLayer::kDoorCat), nullptr);
     seconds(2.9);
-    EXPECT_FALSE(yard_->catAtDoor);
+    EXPECT_FALSE(yard_->arrivals().atDoor());
     seconds(0.2);
-    EXPECT_TRUE(yard_->catAtDoor) << "the first cat is always let come";
+    EXPECT_TRUE(yard_->arrivals().atDoor()) << "the first cat is always let come";
 }
 
 TEST_F(CatsCatnip, BuyingDuringAnArrivalKeepsTheArrivingCat) {
@@ -142,16 +139,16 @@ TEST_F(CatsCatnip, BuyingDuringAnArrivalKeepsTheArrivingCat) {
     keys::set(keys::silverCoin, 1000);
     openYard();
     yard_->removeChildByTag(GameLayer::kTutorialPage);
-    yard_->catComeIn();
+    yard_->arrivals().comeIn();
     seconds(1.3);
     ASSERT_NE(yard_->getChildByTag(GameLayer::kCard), nullptr);
     ASSERT_EQ(yard_->catnip().purchase(3), 0);
     EXPECT_NE(yardNode()->getChildByTag(GameLayer::kDoorCat), nullptr) << "the seated picture stays";
-    EXPECT_TRUE(yard_->catAtDoor);
+    EXPECT_TRUE(yard_->arrivals().atDoor());
     seconds(3.1);
-    yard_->catComeStatusClose();
+    yard_->arrivals().closeCard();
     EXPECT_EQ(yard_->catByTag(1)->kind(), 1);
-    EXPECT_FALSE(yard_->catAtDoor);
+    EXPECT_FALSE(yard_->arrivals().atDoor());
 }
 
 TEST_F(CatsCatnip, TheShopShowsPricesAndLocks) {

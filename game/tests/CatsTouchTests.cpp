@@ -134,7 +134,9 @@ TEST_F(CatsTouch, TheDoorFollowsTheFingerWithinItsRails) {
 
 TEST_F(CatsTouch, WithSomeoneWaitingTheDoorOpensBelowTheThresholdOnly) {
     auto* d = door();
-    yard_->catAtDoor = true;  // without a silhouette nobody actually comes in
+    keys::set(keys::lastArrival, Util::futureDateStr(-3600));  // not the first cat: no lesson page
+    ASSERT_TRUE(yard_->arrivals().call(1));
+    yardNode()->removeChildByTag(GameLayer::kDoorCat);  // without a silhouette nobody actually comes in
     press({170, 470});
     move({157.5f, 470});
     release({157.5f, 470});

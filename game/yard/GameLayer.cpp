@@ -51,10 +51,7 @@ void GameLayer::wireParts() {
             // A cat still waiting outside was lured by the old catnip: it
             // goes. A cat already let in (its record written) keeps its
             // picture and card.
-            if (catAtDoor && !arrivalInProgress) {
-                if (auto* yard = yardNode()) yard->removeChildByTag(kDoorCat);
-                catAtDoor = false;
-            }
+            arrivals_.turnAway();
             scheduleOnce([this](float dt) { catComeUpdate(dt); }, 3.0f, "catComeAfterPurchase");
         },
     });
@@ -269,6 +266,49 @@ void GameLayer::runFlagBus() {
 }
 
 // ---- cat tick, arrival timer, object update
+
+void GameLayer::catComeUpdate(float) {
+    if (arrivals_.permission() && !arrivals_.atDoor()) arrivals_.call();
+    if (tvCat_.comePermission() && !arrivals_.atDoor() && !tvCat_.atDoor()) tvCat_.comeWindow();
+    if (salesCat_.comePermission() && !arrivals_.atDoor() && !tvCat_.atDoor() && !salesCat_.atDoor() &&
+        !salesCat_.leavingAtDoor())
+        salesCat_.comeWindow();
+    for (int i = 0; i < roster_.slots(); ++i) {
+        const int tag = i + 1;
+        Cats* cat = catByTag(tag);
+        if (!cat || cat->leaving || cat->occupied || cat->running) continue;
+        if (catBye2Check(tag)) {
+            cat->leaving = true;
+            catBye2Going(tag);
+        }
+    }
+    Util::regLastLoign();
+}
+
+void GameLayer::initCatSet() {
+    auto* yard = yardNode();
+    if (!yard) return;
+    for (int i = 0; i < roster_.slots(); ++i) {
+        const int tag = i + 1;
+        const int kind = roster_.slot(tag)->kind;
+        Cats* cat = Cats::create(kind);
+        if (!cat) continue;  // no pictures for this kind: the slot stays empty on screen
+        cat->setPosition(catPosition());
+        cat->setTag(tag);
+        cat->changeCatImage(0, tag, kind);
+        yard->addChild(cat, 1, tag);
+        cat->setVisible(false);
+        catScaleAdjust(tag);
+        catZorderAdjust(tag);
+        cat->catScaleAction(30, 0);
+        if (catBye2Check(tag)) {
+            cat->leaving = true;
+            catBye2Waiting(tag);
+        } else {
+            catStatusChange(tag, 6);
+        }
+    }
+}
 
 void GameLayer::catUpdate(float) {
     for (int i = 0; i < roster_.slots(); ++i)

@@ -17,6 +17,7 @@
 #include "CatLife.h"
 #include "CatPlay.h"
 #include "CatnipShop.h"
+#include "Arrivals.h"
 #include "Gifts.h"
 #include "Guide.h"
 #include "VisitorDescriptions.h"
@@ -49,8 +50,6 @@ public:
     // ---- shared state of the yard's rules
     bool doorHeld = false;
     float scrollOffset = 0;
-    int arrivingKind = 0;
-    bool catAtDoor = false;
     bool catLeavingAtDoor = false;
 
     // ---- lists, rebuilt from the database each time the yard is created
@@ -87,7 +86,6 @@ public:
     void catChangeStart() { life_.changeStart(); }
     void catChangeStop() { life_.changeStop(); }
     void catComeUpdate(float dt);
-    void catComeIn();
     void setMatatabiObj() { catnip_.showObject(); }
     void delMatatabiObj() { catnip_.removeObject(); }
     void onTouchBegan(engine::Touch* touch, engine::Event* event);
@@ -111,6 +109,7 @@ public:
     void delFukidashi(int tag) { life_.delFukidashi(tag); }
     CatLife& life() { return life_; }
     CatPlay& play() { return play_; }
+    Arrivals& arrivals() { return arrivals_; }
 
     // The guide's pages and arrows (Guide)
     void setTutorial(int page) { guide_.show(page); }
@@ -203,6 +202,7 @@ protected:
     Scenery scenery_{context_};
     CatLife life_{context_, objects_};
     CatPlay play_{context_, life_, objects_};
+    Arrivals arrivals_{context_, catnip_};
 
     // Shorthands of the geometry for the code not yet moved into a part.
     bool& tallScreen{geometry_.tallScreen};

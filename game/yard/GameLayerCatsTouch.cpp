@@ -116,13 +116,13 @@ void GameLayer::onTouchEnded(engine::Touch* touch, engine::Event*) {
         if (auto* door = yard->getChildByTag(kSlidingDoor)) {
             // While a cat is being let in, or any card is up, the door lets
             // nobody else through.
-            const bool busy = arrivalInProgress || getChildByTag(kCard) != nullptr;
+            const bool busy = arrivals_.inProgress() || getChildByTag(kCard) != nullptr;
             std::function<void()> act;
             if (!busy) {
                 if (tvCat_.leavingAtDoor()) act = [this] { tvCat_.goodBye(); };
                 else if (salesCat_.leavingAtDoor()) act = [this] { salesCat_.goodBye(); };
                 else if (catLeavingAtDoor) act = [this] { catGoodBye(); };
-                else if (catAtDoor) act = [this] { catComeIn(); };
+                else if (arrivals_.atDoor()) act = [this] { arrivals_.comeIn(); };
                 else if (tvCat_.atDoor()) act = [this] { tvCat_.comeIn(); };
                 else if (salesCat_.atDoor()) act = [this] { salesCat_.comeIn(); };
             }
