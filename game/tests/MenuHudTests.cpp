@@ -3,6 +3,7 @@
 // review request.
 #include <gtest/gtest.h>
 
+#include "NumberRoll.h"
 #include "MenuFixture.h"
 #include "MyErrorLayer.h"
 #include "engine/MessageBox.h"
@@ -53,7 +54,7 @@ TEST_F(Menu, NumberRollCutsLongCountsToAHundredStepsAndEndsExactly) {
     openYard();
     auto* l = engine::Label::createWithSystemFont("0", "Helvetica", 12);
     yard_->addChild(l);
-    yard_->number_roll(0, 250, 1.0f, l);
+    ui::rollNumber(l, 0, 250, 1.0f);
     seconds(0.5);
     const int half = std::stoi(l->getString());
     EXPECT_GT(half, 100);

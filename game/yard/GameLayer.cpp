@@ -12,6 +12,7 @@
 #include "engine/Director.h"
 #include "engine/Event.h"
 #include "engine/GameClock.h"
+#include "engine/Label.h"
 #include "engine/Sprite.h"
 #include "Keys.h"
 #include "MyErrorLayer.h"
@@ -40,6 +41,13 @@ Cats* GameLayer::catByTag(int tag) const {
 }
 
 void GameLayer::wireParts() {
+    departures_.setHooks({
+        [this] {
+            if (auto* l = getChildByTag<engine::Label>(kHudSatisfactionLabel))
+                l->setString(std::to_string(keys::get(keys::totalSatisfaction)));
+        },
+        [this] { setReviewPop(); },
+    });
     objects_.setHooks({[this](engine::Ref* s) { closeControl(s); }, [this] { drawer_.refresh(1); }});
     for (Visitor* v : {&tvCat_, &salesCat_})
         v->setHooks({[this](engine::Ref* s) { closeControl(s); }, [this](int silver, int gold) { payOwner(silver, gold); }});
@@ -88,7 +96,7 @@ bool GameLayer::init() {
     initStatusSet();
     // Koban of a departure, and prices of purchases, left unpaid by a stop
     // between the two stores are paid now.
-    const bool paymentSettled = settlePendingPayment();
+    const bool paymentSettled = Departures::settlePendingPayment();
     const bool chargesSettled = Wallet::instance().settleCharges();
     // A share asked for by a sales cat of an earlier run (the game closed
     // with its dialog open) no longer counts for anyone.
@@ -277,9 +285,9 @@ void GameLayer::catComeUpdate(float) {
         const int tag = i + 1;
         Cats* cat = catByTag(tag);
         if (!cat || cat->leaving || cat->occupied || cat->running) continue;
-        if (catBye2Check(tag)) {
+        if (departures_.stayOver(tag)) {
             cat->leaving = true;
-            catBye2Going(tag);
+            departures_.goToDoor(tag);
         }
     }
     Util::regLastLoign();
@@ -301,9 +309,9 @@ void GameLayer::initCatSet() {
         catScaleAdjust(tag);
         catZorderAdjust(tag);
         cat->catScaleAction(30, 0);
-        if (catBye2Check(tag)) {
+        if (departures_.stayOver(tag)) {
             cat->leaving = true;
-            catBye2Waiting(tag);
+            departures_.waitAtDoor(tag);
         } else {
             catStatusChange(tag, 6);
         }

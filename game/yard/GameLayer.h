@@ -18,6 +18,7 @@
 #include "CatPlay.h"
 #include "CatnipShop.h"
 #include "Arrivals.h"
+#include "Departures.h"
 #include "Gifts.h"
 #include "Guide.h"
 #include "VisitorDescriptions.h"
@@ -50,7 +51,6 @@ public:
     // ---- shared state of the yard's rules
     bool doorHeld = false;
     float scrollOffset = 0;
-    bool catLeavingAtDoor = false;
 
     // ---- lists, rebuilt from the database each time the yard is created
 
@@ -110,6 +110,7 @@ public:
     CatLife& life() { return life_; }
     CatPlay& play() { return play_; }
     Arrivals& arrivals() { return arrivals_; }
+    Departures& departures() { return departures_; }
 
     // The guide's pages and arrows (Guide)
     void setTutorial(int page) { guide_.show(page); }
@@ -127,7 +128,6 @@ public:
     // Adds a reward to the balances; tells the player when it could not be saved.
     void payOwner(int silver, int gold);
     void onBackKey();
-    void catGoodBye();
     void setByte() { jobNotice_.show(); }
     void delByte() { jobNotice_.hide(); }
     bool checkNewYearBonus() { return gifts_.checkNewYearBonus(); }
@@ -139,10 +139,6 @@ public:
     // ---- cross-topic hand-overs: declared once here, called by one topic and
     // implemented by another (named on each group). Until the owner builds
     // one, a do-little version stands in a GameLayerPending*.cpp file.
-    // Departure (Menu): the arrival timer asks and sends cats to the door.
-    bool catBye2Check(int tag);
-    void catBye2Going(int tag);
-    void catBye2Waiting(int tag);
     // Visitors (Menu): the arrival timer and the door.
     bool tvCatComePermission() const { return tvCat_.comePermission(); }
     void tvCatComeWindow() { tvCat_.comeWindow(); }
@@ -203,6 +199,7 @@ protected:
     CatLife life_{context_, objects_};
     CatPlay play_{context_, life_, objects_};
     Arrivals arrivals_{context_, catnip_};
+    Departures departures_{context_, life_, gifts_};
 
     // Shorthands of the geometry for the code not yet moved into a part.
     bool& tallScreen{geometry_.tallScreen};

@@ -121,7 +121,7 @@ void GameLayer::onTouchEnded(engine::Touch* touch, engine::Event*) {
             if (!busy) {
                 if (tvCat_.leavingAtDoor()) act = [this] { tvCat_.goodBye(); };
                 else if (salesCat_.leavingAtDoor()) act = [this] { salesCat_.goodBye(); };
-                else if (catLeavingAtDoor) act = [this] { catGoodBye(); };
+                else if (departures_.leavingAtDoor()) act = [this] { departures_.leave(); };
                 else if (arrivals_.atDoor()) act = [this] { arrivals_.comeIn(); };
                 else if (tvCat_.atDoor()) act = [this] { tvCat_.comeIn(); };
                 else if (salesCat_.atDoor()) act = [this] { salesCat_.comeIn(); };

@@ -99,21 +99,6 @@ void GameLayer::refreshCoinLabels() {
     if (auto* l = getChildByTag<engine::Label>(kHudGoldLabel)) l->setString(decimal(wallet.gold()));
 }
 
-void GameLayer::number_roll(int from, int to, float duration, engine::Node* node) {
-    auto* label = dynamic_cast<engine::Label*>(node);
-    if (!label) return;
-    const std::vector<int> values = rules::numberRollSteps(from, to);
-    if (values.empty()) return;
-    const float pause = duration / static_cast<float>(values.size());
-    std::vector<engine::Action*> pairs;
-    engine::RefPtr<engine::Label> keep(label);
-    for (int v : values) {
-        pairs.push_back(engine::CallFunc::create([keep, v] { keep->setString(decimal(v)); }));
-        pairs.push_back(engine::DelayTime::create(pause));
-    }
-    label->runAction(engine::Sequence::createWithVector(pairs));
-}
-
 void GameLayer::pushHeadBbj(engine::Ref* sender) {
     auto* node = dynamic_cast<engine::Node*>(sender);
     if (!node) return;
