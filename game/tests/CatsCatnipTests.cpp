@@ -202,7 +202,7 @@ TEST_F(CatsCatnip, LockedGradesRefuseAndTheBasicCatnipIsBoughtThroughTheCards) {
     EXPECT_EQ(keys::get(keys::silverCoin), 20);
     ASSERT_NE(yard_->getChildByTag(30994), nullptr);
     EXPECT_TRUE(hasText(yard_->getChildByTag(30994), "已购入。"));
-    yard_->closeControl(yard_->getChildByTag(30994)->getChildByTag(650)->getChildByTag(660));
+    yard_->menu().close(yard_->getChildByTag(30994)->getChildByTag(650)->getChildByTag(660));
     for (int tag : {10994, 20994, 30994}) EXPECT_EQ(yard_->getChildByTag(tag), nullptr) << tag;
     EXPECT_FALSE(yard_->popupBusy());
 }

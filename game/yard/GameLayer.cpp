@@ -41,20 +41,18 @@ Cats* GameLayer::catByTag(int tag) const {
 }
 
 void GameLayer::wireParts() {
+    hud_.setHooks({[this] { menu_.openRankings(); }, [this] { menu_.openExchange(); }});
     departures_.setHooks({
-        [this] {
-            if (auto* l = getChildByTag<engine::Label>(kHudSatisfactionLabel))
-                l->setString(std::to_string(keys::get(keys::totalSatisfaction)));
-        },
-        [this] { setReviewPop(); },
+        [this] { hud_.refreshSatisfaction(); },
+        [this] { menu_.askReview(); },
     });
-    objects_.setHooks({[this](engine::Ref* s) { closeControl(s); }, [this] { drawer_.refresh(1); }});
+    objects_.setHooks({[this](engine::Ref* s) { menu_.close(s); }, [this] { drawer_.refresh(1); }});
     for (Visitor* v : {&tvCat_, &salesCat_})
-        v->setHooks({[this](engine::Ref* s) { closeControl(s); }, [this](int silver, int gold) { payOwner(silver, gold); }});
+        v->setHooks({[this](engine::Ref* s) { menu_.close(s); }, [this](int silver, int gold) { hud_.pay(silver, gold); }});
     catnip_.setHooks({
-        [this](engine::Ref* s) { pushHeadBbj(s); },
-        [this](engine::Node* screen) { myLayerControl(screen); },
-        [this](engine::Ref* s) { closeControl(s); },
+        [this](engine::Ref* s) { hud_.push(s); },
+        [this](engine::Node* screen) { menu_.addMenuBar(screen); },
+        [this](engine::Ref* s) { menu_.close(s); },
         [this] {
             // A cat still waiting outside was lured by the old catnip: it
             // goes. A cat already let in (its record written) keeps its
@@ -116,8 +114,8 @@ bool GameLayer::init() {
     if (extensionOwned) maxCats += 1;
 
     // 10. HUD, menu bar, part-time job.
-    setHeadObj();
-    setMenuBtn();
+    hud_.build();
+    menu_.build();
     setByte();
 
     // 11. Bonuses.
@@ -155,7 +153,7 @@ bool GameLayer::init() {
     dispatcher->addEventListenerWithSceneGraphPriority(touch, this);
     auto* keys = engine::EventListenerKeyboard::create();
     keys->onKeyReleased = [this](engine::KeyCode code, engine::Event*) {
-        if (code == engine::KeyCode::Back) onBackKey();
+        if (code == engine::KeyCode::Back) menu_.back();
     };
     dispatcher->addEventListenerWithSceneGraphPriority(keys, this);
 
@@ -219,11 +217,11 @@ void GameLayer::runFlagBus() {
 
     if (raised(keys::isNewFood)) {
         objects_.placeNewBowl();  // clears the flag
-        pointChange(0, 0, false);
+        hud_.refreshCoins();
     }
     if (raised(keys::isNewItem)) {
         objects_.placeNewItem();  // clears the flag
-        pointChange(0, 0, false);
+        hud_.refreshCoins();
         if (!keys::get(keys::isFirstItem)) {
             keys::set(keys::isFirstItem, true);
             keys::flush();
@@ -233,10 +231,10 @@ void GameLayer::runFlagBus() {
     }
     if (raised(keys::isFacilityUpdate)) {
         setFacility();  // clears the flag
-        pointChange(0, 0, false);
+        hud_.refreshCoins();
     }
     if (raised(keys::isCoinUpdate)) {
-        pointChange(0, 0, false);
+        hud_.refreshCoins();
         clear(keys::isCoinUpdate);
     }
     if (raised(keys::isByteUpdate)) {
@@ -245,7 +243,7 @@ void GameLayer::runFlagBus() {
     }
     if (raised(keys::isByteEnd)) {
         delByte();
-        pointChange(0, 0, false);
+        hud_.refreshCoins();
         clear(keys::isByteEnd);
     }
     if (raised(keys::isCatShareUpdate)) {
@@ -259,7 +257,7 @@ void GameLayer::runFlagBus() {
         keys::flush();
     }
     if (raised(keys::isNewYearUpdate)) {
-        pointChange(0, 0, false);
+        hud_.refreshCoins();
         if (checkLoginBonus()) loginBonusBody();
         clear(keys::isNewYearUpdate);
     }

@@ -19,6 +19,8 @@
 #include "CatnipShop.h"
 #include "Arrivals.h"
 #include "Departures.h"
+#include "Hud.h"
+#include "YardMenu.h"
 #include "Gifts.h"
 #include "Guide.h"
 #include "VisitorDescriptions.h"
@@ -118,16 +120,10 @@ public:
     void delArrow(int step) { guide_.passArrow(step); }
     Guide& guide() { return guide_; }
 
-    // HUD, menu bar, coins, departure, bonuses, jobs and visitors
-    // (GameLayerMenu*.cpp)
-    void setHeadObj();
-    void setMenuBtn();
-    // Stores the balances (through the Wallet) when store is true, then
-    // refreshes the coin labels.
-    void pointChange(int silver, int gold, bool store);
-    // Adds a reward to the balances; tells the player when it could not be saved.
-    void payOwner(int silver, int gold);
-    void onBackKey();
+    // HUD, menu bar, bonuses, jobs and visitors
+    Hud& hud() { return hud_; }
+    YardMenu& menu() { return menu_; }
+    Gifts& gifts() { return gifts_; }
     void setByte() { jobNotice_.show(); }
     void delByte() { jobNotice_.hide(); }
     bool checkNewYearBonus() { return gifts_.checkNewYearBonus(); }
@@ -152,10 +148,6 @@ public:
     void salesCatGoodBye() { salesCat_.goodBye(); }
     Visitor& tvCat() { return tvCat_; }
     Visitor& salesCat() { return salesCat_; }
-    // Opening and closing screens and popups (Menu).
-    void myLayerControl(engine::Node* layer);
-    void closeControl(engine::Ref* sender);
-    void delModalLayer();
     // The catnip shop (Cats), opened by the HUD and closed by closeControl.
     void catCallItemView() { catnip_.open(); }
     void closeCatCallItemView() { catnip_.closeShop(); }
@@ -173,8 +165,6 @@ public:
 
 #include "GameLayerCats.inc"
 #include "GameLayerLife.inc"
-#include "GameLayerMenu.inc"
-#include "GameLayerCamera.inc"
 
 protected:
     GameLayer() = default;
@@ -200,6 +190,8 @@ protected:
     CatPlay play_{context_, life_, objects_};
     Arrivals arrivals_{context_, catnip_};
     Departures departures_{context_, life_, gifts_};
+    Hud hud_{context_, catnip_};
+    YardMenu menu_{context_, catnip_};
 
     // Shorthands of the geometry for the code not yet moved into a part.
     bool& tallScreen{geometry_.tallScreen};
