@@ -231,7 +231,7 @@ TEST_F(Bonus, NewYearGiftDueOnTheFirstThreeDaysOfJanuary) {
         keys::set(keys::lastLogin, std::string(c.lastLogin));
         keys::set(keys::isNewYearBonus, c.takenBefore);
         keys::flush();
-        EXPECT_EQ(yard_->checkNewYearBonus(), c.due) << c.now << " / " << c.lastLogin;
+        EXPECT_EQ(yard_->gifts().checkNewYearBonus(), c.due) << c.now << " / " << c.lastLogin;
         EXPECT_EQ(keys::get(keys::isNewYearBonus), c.takenAfter) << c.now;
     }
 }

@@ -153,10 +153,10 @@ TEST_F(CatsCatnip, BuyingDuringAnArrivalKeepsTheArrivingCat) {
 
 TEST_F(CatsCatnip, TheShopShowsPricesAndLocks) {
     openYard();
-    yard_->catCallItemView();
+    yard_->catnip().open();
     auto* shop = yard_->getChildByTag(10994);
     ASSERT_NE(shop, nullptr);
-    EXPECT_TRUE(yard_->popupBusy());
+    EXPECT_TRUE(yard_->context().popupBusy());
     EXPECT_NE(shop->getChildByTag(320), nullptr) << "grade A locked";
     EXPECT_NE(shop->getChildByTag(321), nullptr) << "grade B locked";
     EXPECT_EQ(shop->getChildByTag(322), nullptr);
@@ -166,13 +166,13 @@ TEST_F(CatsCatnip, TheShopShowsPricesAndLocks) {
     EXPECT_EQ(dynamic_cast<engine::Sprite*>(shop->getChildByTag(301))->getColor(), engine::Color3B::gray());
     EXPECT_EQ(shop->getChildByTag(252)->getPosition(), engine::Vec2(100, 284 - 65));
 
-    yard_->closeCatCallItemView();
-    yard_->catCallItemView();
+    yard_->catnip().closeShop();
+    yard_->catnip().open();
     EXPECT_EQ(yard_->getChildByTag(10994), nullptr) << "busy: the shop does not open";
     yard_->context().setPopupBusy(false);
     keys::set(keys::isArank, true);
     keys::set(keys::isBrank, true);
-    yard_->catCallItemView();
+    yard_->catnip().open();
     EXPECT_EQ(yard_->getChildByTag(10994)->getChildByTag(320), nullptr);
 }
 
@@ -180,7 +180,7 @@ TEST_F(CatsCatnip, LockedGradesRefuseAndTheBasicCatnipIsBoughtThroughTheCards) {
     keys::set(keys::silverCoin, 120);
     openYard();
     yard_->removeChildByTag(GameLayer::kTutorialPage);
-    yard_->catCallItemView();
+    yard_->catnip().open();
     for (int tag : {260, 261}) {
         yard_->catnip().pushItem(button(tag));
         auto* error = yard_->getChildByTag(40000);
@@ -204,7 +204,7 @@ TEST_F(CatsCatnip, LockedGradesRefuseAndTheBasicCatnipIsBoughtThroughTheCards) {
     EXPECT_TRUE(hasText(yard_->getChildByTag(30994), "已购入。"));
     yard_->menu().close(yard_->getChildByTag(30994)->getChildByTag(650)->getChildByTag(660));
     for (int tag : {10994, 20994, 30994}) EXPECT_EQ(yard_->getChildByTag(tag), nullptr) << tag;
-    EXPECT_FALSE(yard_->popupBusy());
+    EXPECT_FALSE(yard_->context().popupBusy());
 }
 
 } // namespace

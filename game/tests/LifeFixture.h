@@ -34,7 +34,7 @@ protected:
         importKinds();
         importFoods();
         importItems();
-        GameLayer::setLifeDrawSource([this](double n) {
+        YardContext::setDrawSource([this](double n) {
             if (draws_.empty()) return 0;
             const int v = draws_.front();
             draws_.pop_front();
@@ -42,7 +42,7 @@ protected:
         });
     }
     void TearDown() override {
-        GameLayer::setLifeDrawSource(nullptr);
+        YardContext::setDrawSource(nullptr);
         CatsFixture::TearDown();
     }
 

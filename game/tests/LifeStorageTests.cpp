@@ -76,11 +76,11 @@ TEST_F(LifeStorage, TheTabSlidesTheDrawerAndAPictureDraggedOutTakesOneOut) {
     press({5, 130});  // the handle: in the tab, outside both hit areas
     release({5, 130});
     EXPECT_TRUE(yard_->drawer().isOpen());
-    EXPECT_TRUE(yard_->popupBusy());
+    EXPECT_TRUE(yard_->context().popupBusy());
     yard_->drawer().pushTab();  // while it slides: ignored
     seconds(0.55);
     EXPECT_FLOAT_EQ(tab->getPositionX(), 82);
-    EXPECT_FALSE(yard_->popupBusy());
+    EXPECT_FALSE(yard_->context().popupBusy());
 
     press({36, 385});  // the first kind's picture
     ASSERT_NE(yard_->getChildByTag(GameLayer::kDragGhost), nullptr);

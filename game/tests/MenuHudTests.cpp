@@ -149,7 +149,7 @@ TEST_F(Menu, RankingChoiceClosesOnTheNextMenuPress) {
     yard_->context().setPopupBusy(true);
     press(button(yard_->getChildByTag(988), 230, 241));
     EXPECT_EQ(yard_->getChildByTag(988), nullptr);
-    EXPECT_FALSE(yard_->popupBusy()) << "every close frees the yard for taps";
+    EXPECT_FALSE(yard_->context().popupBusy()) << "every close frees the yard for taps";
 }
 
 TEST_F(Menu, CloseLogicGoesBySendersTag) {
@@ -173,7 +173,7 @@ TEST_F(Menu, CloseLogicGoesBySendersTag) {
         yard_->menu().close(sender(c.sender));
         for (int t : c.closes) EXPECT_EQ(yard_->getChildByTag(t), nullptr) << c.sender << " closes " << t;
         for (int t : c.stays) EXPECT_NE(yard_->getChildByTag(t), nullptr) << c.sender << " keeps " << t;
-        EXPECT_FALSE(yard_->popupBusy());
+        EXPECT_FALSE(yard_->context().popupBusy());
         for (int t : {994, 995, 987, 988, 10988}) yard_->removeChildByTag(t);
     }
     // Closing the coin exchange at step 25 hands over to the tutorial, once.
@@ -192,10 +192,10 @@ TEST_F(Menu, CatnipButtonOpensTheCatnipShopAndItsCloseFreesTheYard) {
     EXPECT_TRUE(keys::get(keys::isFirstMatatabi));
     auto* shop = yard_->getChildByTag(10994);
     ASSERT_NE(shop, nullptr);
-    EXPECT_TRUE(yard_->popupBusy());
+    EXPECT_TRUE(yard_->context().popupBusy());
     press(button(shop, 230, 240));
     EXPECT_EQ(yard_->getChildByTag(10994), nullptr);
-    EXPECT_FALSE(yard_->popupBusy());
+    EXPECT_FALSE(yard_->context().popupBusy());
 }
 
 TEST_F(Menu, BackKeyAsksOnceAndOnlyYesEndsTheGame) {

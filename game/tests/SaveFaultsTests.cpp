@@ -226,7 +226,7 @@ protected:
             {"catnip purchase",
              [=, this] {
                  openYard();
-                 yard_->catCallItemView();
+                 yard_->catnip().open();
                  yard_->catnip().pushItem(button(yard_->getChildByTag(10994), 252, 262));
              },
              [=, this] {

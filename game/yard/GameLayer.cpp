@@ -23,23 +23,6 @@ engine::Scene* GameLayer::createScene() {
     return scene;
 }
 
-GameLayer* GameLayer::create() {
-    auto* layer = new GameLayer();
-    if (!layer->init()) {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
-}
-
-engine::Sprite* GameLayer::yardNode() const { return getChildByTag<engine::Sprite>(kYardNode); }
-
-Cats* GameLayer::catByTag(int tag) const {
-    auto* yard = yardNode();
-    return yard ? yard->getChildByTag<Cats>(tag) : nullptr;
-}
-
 void GameLayer::wireParts() {
     hud_.setHooks({[this] { menu_.openRankings(); }, [this] { menu_.openExchange(); }});
     departures_.setHooks({
@@ -72,28 +55,27 @@ bool GameLayer::init() {
     // 2. Geometry.
     const engine::Size vs = ui::visibleSize();
     const float w = vs.width, h = vs.height;
-    tallScreen = vs.height == 568;
-    dy = tallScreen ? 0 : 44;
+    geometry_.tallScreen = vs.height == 568;
+    geometry_.dy = geometry_.tallScreen ? 0 : 44;
 
     // 3. Analytics.
     GrowthBeatManager::sendEventId("toppage");
 
     // 4. Weather of the day.
-    weatherNo = keys::get(keys::weather_no);
-    if (weatherNo == 0) weatherNo = 1;
+    geometry_.weatherNo = keys::get(keys::weather_no);
+    if (geometry_.weatherNo == 0) geometry_.weatherNo = 1;
 
     // 5. Music.
     if (keys::get(keys::isSound)) engine::AudioEngine::get().playBackgroundMusic("BGM.mp3", true);
 
     // 6. Constants and the number of cats the yard admits.
-    foodSlotCount = 6;
-    maxCats = 3 + (keys::get(keys::isBrank) ? 1 : 0) + (keys::get(keys::isArank) ? 1 : 0);
+    geometry_.foodSlotCount = 6;
+    geometry_.maxCats = 3 + (keys::get(keys::isBrank) ? 1 : 0) + (keys::get(keys::isArank) ? 1 : 0);
 
-    // 7. Cats and catnip from the records; a departure's koban left unpaid by
-    // a stop between closing the record and storing the coins is paid now.
-    initStatusSet();
-    // Koban of a departure, and prices of purchases, left unpaid by a stop
-    // between the two stores are paid now.
+    // 7. Cats and catnip from the records. Koban of a departure, and prices
+    // of purchases, left unpaid by a stop between the two stores are paid now.
+    roster_.load();
+    catnip_.load();
     const bool paymentSettled = Departures::settlePendingPayment();
     const bool chargesSettled = Wallet::instance().settleCharges();
     // A share asked for by a sales cat of an earlier run (the game closed
@@ -106,29 +88,28 @@ bool GameLayer::init() {
     // 8. The yard node.
     auto* yard = engine::Sprite::create("bg01.png");
     if (!yard) yard = engine::Sprite::create();
-    yard->setPosition(w / 2 + 160, h / 2 - dy);
+    yard->setPosition(w / 2 + 160, h / 2 - geometry_.dy);
     addChild(yard, -100, kYardNode);
 
     // 9. Facilities; the extension admits one more cat.
-    setFacility();
-    if (extensionOwned) maxCats += 1;
+    scenery_.setFacility();
+    if (geometry_.extensionOwned) geometry_.maxCats += 1;
 
     // 10. HUD, menu bar, part-time job.
     hud_.build();
     menu_.build();
-    setByte();
+    jobNotice_.show();
 
     // 11. Bonuses.
-    bool newYear = checkNewYearBonus();
-    if (newYear) showNewYearBonus();
-    bool loginBonus = checkLoginBonus();
-    if (loginBonus && !newYear) loginBonusBody();
+    const bool newYear = gifts_.checkNewYearBonus();
+    if (newYear) gifts_.showNewYearBonus();
+    const bool loginBonus = gifts_.checkLoginBonus();
+    if (loginBonus && !newYear) gifts_.loginBonusBody();
 
     // 12–13. Weather pictures (and the first rainy day's page).
     scenery_.addWeather();
-    if (weatherNo == 3 && !loginBonus && !keys::get(keys::isFirstRain) &&
-        keys::get(keys::step_no) > 24) {
-        setTutorial(39);
+    if (geometry_.weatherNo == 3 && !loginBonus && !keys::get(keys::isFirstRain) && keys::get(keys::step_no) > 24) {
+        guide_.show(39);
         keys::set(keys::isFirstRain, true);
         keys::flush();
     }
@@ -136,11 +117,27 @@ bool GameLayer::init() {
     // 14. Bowls, items, the cats already staying, the storage drawer.
     objects_.loadBowls();
     objects_.loadItems();
-    initCatSet();
-    setStorage();
+    seatStayingCats();
+    drawer_.build();
     guide_.resume();
 
     // 15. Touch and back-key listeners.
+    listen();
+
+    // What could not be settled stays noted for the next start.
+    if (!paymentSettled) context_.showError(MyErrorLayer::kPaymentDeferred);
+    else if (!chargesSettled) context_.showError(MyErrorLayer::kStorageError);
+
+    // 16. Timers.
+    schedule([this](float dt) { catUpdate(dt); }, 0.5f, "catUpdate");
+    catComeUpdate(0);
+    schedule([this](float dt) { catComeUpdate(dt); }, 35.0f, "catComeUpdate");
+    schedule([this](float dt) { objects_.update(dt); }, 0.1f, "objectUpdate");
+    scheduleUpdate();
+    return true;
+}
+
+void GameLayer::listen() {
     auto* dispatcher = engine::Director::getInstance()->getEventDispatcher();
     auto* touch = engine::EventListenerTouchOneByOne::create();
     touch->onTouchBegan = [this](engine::Touch* t, engine::Event* e) {
@@ -156,25 +153,6 @@ bool GameLayer::init() {
         if (code == engine::KeyCode::Back) menu_.back();
     };
     dispatcher->addEventListenerWithSceneGraphPriority(keys, this);
-
-    // What could not be settled stays noted for the next start.
-    if (!paymentSettled)
-        MyErrorLayer::show(this, MyErrorLayer::kPaymentDeferred, 0, MyErrorLayer::kReplyZ, kError);
-    else if (!chargesSettled)
-        MyErrorLayer::show(this, MyErrorLayer::kStorageError, 0, MyErrorLayer::kReplyZ, kError);
-
-    // 16. Timers.
-    schedule([this](float dt) { catUpdate(dt); }, 0.5f, "catUpdate");
-    catComeUpdate(0);
-    schedule([this](float dt) { catComeUpdate(dt); }, 35.0f, "catComeUpdate");
-    schedule([this](float dt) { objects_.update(dt); }, 0.1f, "objectUpdate");
-    scheduleUpdate();
-    return true;
-}
-
-void GameLayer::initStatusSet() {
-    roster_.load();
-    catnip_.load();
 }
 
 // ---- per-frame update
@@ -225,12 +203,12 @@ void GameLayer::runFlagBus() {
         if (!keys::get(keys::isFirstItem)) {
             keys::set(keys::isFirstItem, true);
             keys::flush();
-            setTutorial(10);
+            guide_.show(10);
             removeChildByTag(kItemShop);
         }
     }
     if (raised(keys::isFacilityUpdate)) {
-        setFacility();  // clears the flag
+        scenery_.setFacility();  // clears the flag
         hud_.refreshCoins();
     }
     if (raised(keys::isCoinUpdate)) {
@@ -238,11 +216,11 @@ void GameLayer::runFlagBus() {
         clear(keys::isCoinUpdate);
     }
     if (raised(keys::isByteUpdate)) {
-        setByte();
+        jobNotice_.show();
         clear(keys::isByteUpdate);
     }
     if (raised(keys::isByteEnd)) {
-        delByte();
+        jobNotice_.hide();
         hud_.refreshCoins();
         clear(keys::isByteEnd);
     }
@@ -258,14 +236,14 @@ void GameLayer::runFlagBus() {
     }
     if (raised(keys::isNewYearUpdate)) {
         hud_.refreshCoins();
-        if (checkLoginBonus()) loginBonusBody();
+        if (gifts_.checkLoginBonus()) gifts_.loginBonusBody();
         clear(keys::isNewYearUpdate);
     }
     if (raised(keys::isNewTutorial)) {
         const int n = keys::get(keys::step_no);
-        if (n == 4 || n == 5 || n == 7 || n == 9 || n == 13 || n == 20 || n == 24) setArrow(n);
-        else if (n == 21 || n == 25) setTutorial(n);
-        else if (n != 12) setTutorial(n + 1);
+        if (n == 4 || n == 5 || n == 7 || n == 9 || n == 13 || n == 20 || n == 24) guide_.arrow(n);
+        else if (n == 21 || n == 25) guide_.show(n);
+        else if (n != 12) guide_.show(n + 1);
         clear(keys::isNewTutorial);
         guide_.setLessonPending(false);
     }
@@ -291,7 +269,7 @@ void GameLayer::catComeUpdate(float) {
     Util::regLastLoign();
 }
 
-void GameLayer::initCatSet() {
+void GameLayer::seatStayingCats() {
     auto* yard = yardNode();
     if (!yard) return;
     for (int i = 0; i < roster_.slots(); ++i) {
@@ -299,33 +277,33 @@ void GameLayer::initCatSet() {
         const int kind = roster_.slot(tag)->kind;
         Cats* cat = Cats::create(kind);
         if (!cat) continue;  // no pictures for this kind: the slot stays empty on screen
-        cat->setPosition(catPosition());
+        cat->setPosition(life_.randomSpot());
         cat->setTag(tag);
         cat->changeCatImage(0, tag, kind);
         yard->addChild(cat, 1, tag);
         cat->setVisible(false);
-        catScaleAdjust(tag);
-        catZorderAdjust(tag);
+        life_.scaleAdjust(tag);
+        life_.zOrderAdjust(tag);
         cat->catScaleAction(30, 0);
         if (departures_.stayOver(tag)) {
             cat->leaving = true;
             departures_.waitAtDoor(tag);
         } else {
-            catStatusChange(tag, 6);
+            life_.statusChange(tag, 6);
         }
     }
 }
 
 void GameLayer::catUpdate(float) {
     for (int i = 0; i < roster_.slots(); ++i)
-        if (catByTag(i + 1)) catZorderAdjust(i + 1);
+        if (catByTag(i + 1)) life_.zOrderAdjust(i + 1);
     if (auto* yard = yardNode()) {
         for (int k = 0; k < objects_.itemCount(); ++k) {
             auto* item = yard->getChildByTag(itemTag(k));
             if (item && item->isVisible()) objects_.scaleZorderAdjust(itemTag(k));
         }
     }
-    catChangeStart();
+    life_.changeStart();
     for (int i = 0; i < roster_.slots(); ++i) {
         Cats* cat = catByTag(i + 1);
         if (!cat) continue;
@@ -333,5 +311,5 @@ void GameLayer::catUpdate(float) {
               cat->eating || cat->perched || cat->pausing || cat->leaving || cat->withFavourite))
             cat->catMove();
     }
-    catChangeStop();
+    life_.changeStop();
 }
