@@ -96,6 +96,18 @@ void YardMenu::addScreenTitle(engine::Node* screen, const char* frame, float tit
     }
 }
 
+void YardMenu::addPopupTitle(engine::Node* popup, const char* frame, float titleY, int closeTag, int menuTag) {
+    const float w = ui::visibleSize().width;
+    if (auto* title = ui::sprite(frame)) {
+        title->setPosition(w / 2, titleY);
+        popup->addChild(title, 1);
+    }
+    if (auto* menu = menuOf({ui::button("closebutton.png", [this](engine::Ref* s) { close(s); }, closeTag)})) {
+        menu->setPosition(w / 2 + 95, titleY);
+        popup->addChild(menu, 31, menuTag);
+    }
+}
+
 void YardMenu::push(engine::Ref* sender) {
     const int tag = tagOf(sender);
     const engine::Size vs = ui::visibleSize();
@@ -143,14 +155,7 @@ void YardMenu::push(engine::Ref* sender) {
         auto* popup = ModalLayer::create();
         yard_.layer().addChild(popup, kModal, kModal);
         const float titleY = h / 2 + 140;
-        if (auto* title = ui::sprite("tittlebar008.png")) {
-            title->setPosition(w / 2, titleY);
-            popup->addChild(title, 1);
-        }
-        if (auto* menu = menuOf({ui::button("closebutton.png", [this](engine::Ref* s) { close(s); }, 2060)})) {
-            menu->setPosition(w / 2 + 95, titleY);
-            popup->addChild(menu, 31, 2050);
-        }
+        addPopupTitle(popup, "tittlebar008.png", titleY, 2060, 2050);
         if (auto* panel = ui::sprite("popup004.png")) {
             panel->setPosition(w / 2, h / 2);
             popup->addChild(panel, 1, 2100);
@@ -297,15 +302,7 @@ void YardMenu::openRankings() {
     auto* popup = ModalLayer::create();
     yard_.layer().addChild(popup, kRankingChoice, kRankingChoice);
     const float titleY = h / 2 + 175;
-    if (auto* title = ui::sprite("tittlebar010.png")) {
-        title->setPosition(w / 2, titleY);
-        popup->addChild(title, 1);
-    }
-    if (auto* button = ui::button("closebutton.png", [this](engine::Ref* s) { close(s); }, 241)) {
-        auto* menu = engine::Menu::create(button);
-        menu->setPosition(w / 2 + 95, titleY);
-        popup->addChild(menu, 31, 230);
-    }
+    addPopupTitle(popup, "tittlebar010.png", titleY, 241, 230);
     if (auto* panel = ui::sprite("popup002.png")) {
         panel->setPosition(w / 2, h / 2 + 56);
         panel->setScale(1.44f, 1.74f);
@@ -325,21 +322,12 @@ void YardMenu::openRankings() {
 }
 
 void YardMenu::openExchange() {
-    const engine::Size vs = ui::visibleSize();
-    const float w = vs.width, h = vs.height;
+    const float h = ui::visibleSize().height;
     auto* screen = KakinLayer::create();
     if (!screen) return;
     yard_.layer().addChild(screen, kCoinExchange, kCoinExchange);
     const float titleY = h / 2 + 175;
-    if (auto* title = ui::sprite("tittlebar005.png")) {
-        title->setPosition(w / 2, titleY);
-        screen->addChild(title, 1);
-    }
-    if (auto* button = ui::button("closebutton.png", [this](engine::Ref* s) { close(s); }, 242)) {
-        auto* menu = engine::Menu::create(button);
-        menu->setPosition(w / 2 + 95, titleY);
-        screen->addChild(menu, 31, 230);
-    }
+    addPopupTitle(screen, "tittlebar005.png", titleY, 242, 230);
     addMenuBar(screen);
     if (!keys::get(keys::isFirstKakin) && keys::get(keys::step_no) == 24) {
         yard_.guide().passArrow(24);

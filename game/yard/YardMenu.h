@@ -40,6 +40,9 @@ private:
     void answerReview(engine::Ref* sender);
     // The title bar (z titleZ) and the close button (tag 1066) of a screen.
     void addScreenTitle(engine::Node* screen, const char* frame, float titleY, bool rankingClose, int titleZ = 30);
+    // The title bar (z 1) and the close button (closeTag, closed by close())
+    // of a popup, the button in a menu under menuTag.
+    void addPopupTitle(engine::Node* popup, const char* frame, float titleY, int closeTag, int menuTag);
     void setCameraMenu(engine::Node* container, int secondImage, int secondTag);
 
     YardContext& yard_;

@@ -366,11 +366,7 @@ void YardObjects::update(float) {
         if (!bowl) continue;
         lifePerspective(kFoodBase + k, true);
         if (bowl->grabbed || bowl->eating) continue;
-        engine::Vec2 p = bowl->getPosition();
-        if (p.y < yard_.geometry().lowestY) p.y = yard_.geometry().lowestY;
-        if (p.y > yard_.geometry().highestY) p.y = yard_.geometry().highestY;
-        if (p.x < yard_.geometry().leftmostX) p.x = yard_.geometry().leftmostX;
-        if (p.x > yard_.geometry().rightmostX) p.x = yard_.geometry().rightmostX;
+        const engine::Vec2 p = yard_.geometry().onFloor(bowl->getPosition());
         if (p != bowl->getPosition()) bowl->setPosition(p);
     }
     for (int k = 0; k < itemCount(); ++k) {
