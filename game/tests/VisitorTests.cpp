@@ -2,6 +2,8 @@
 // the video and the share, refusing, and what they leave behind.
 #include <gtest/gtest.h>
 
+#include "engine/AudioEngine.h"
+
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -271,6 +273,76 @@ TEST_F(Visitor, WatchingTheVideoPaysWhenTheCatLeaves) {
     ASSERT_TRUE(pressButton(offer(), GameLayer::kVisitorYes));
     EXPECT_EQ(yard_->getChildByTag(GameLayer::kModal), nullptr);
 }
+
+TEST_F(Visitor, ASecondDoorOpeningStartsNoSecondWalkIn) {
+    keys::set(keys::lastArrival, ago(7200));
+    keys::set(keys::lastTvCatArrival, ago(7200 * 3));
+    keys::flush();
+    openYard();
+    yard_->context().geometry().tvModel = 3;
+    ::Visitor* visitors[] = {&yard_->tvCat(), &yard_->salesCat()};
+    const int windows[] = {GameLayer::kTvCatWindow, GameLayer::kSalesCatWindow};
+    const int nodes[] = {GameLayer::kTvCatNode, GameLayer::kSalesCatNode};
+    const keys::StringKey arrivals[] = {keys::lastTvCatArrival, keys::lastSalesCatArrival};
+    for (int v = 0; v < 2; ++v) {
+        SCOPED_TRACE(v == 0 ? "the TV cat" : "the sales cat");
+        yardNode()->removeChildByTag(GameLayer::kTvCatWindow);
+        visitors[v]->comeWindow();
+        ASSERT_NE(yardChild(windows[v]), nullptr);
+        visitors[v]->comeIn();
+        stepFrames(2);
+        const std::string firstArrival = keys::get(arrivals[v]);
+        ASSERT_FALSE(firstArrival.empty());
+        EXPECT_EQ(yardChild(windows[v]), nullptr) << "the silhouette went in";
+        engine::GameClock::instance().advance(30);  // past the ten-second guard
+        visitors[v]->comeIn();                       // the door opened again while it walks in
+        stepFrames(2);
+        EXPECT_EQ(keys::get(arrivals[v]), firstArrival) << "nothing written again";
+        int walkers = 0;
+        for (const auto& child : yardNode()->getChildren()) walkers += child->getTag() == nodes[v];
+        EXPECT_EQ(walkers, 1);
+        const auto* wing = yardChild(GameLayer::kDoorWing);
+        EXPECT_NE(yardChild(nodes[v])->getPosition(), wing->getPosition() + engine::Vec2(52, -27))
+            << "it did not jump back to the window";
+        yardNode()->removeChildByTag(nodes[v]);
+    }
+}
+
+struct MusicCase {
+    bool videoReady, hostReportsEnd;
+    const char* what;
+};
+void PrintTo(const MusicCase& c, std::ostream* os) { *os << c.what; }
+
+class VisitorMusic : public Visitor, public ::testing::WithParamInterface<MusicCase> {};
+
+TEST_P(VisitorMusic, TheMusicComesBackAfterTheVideoOffer) {
+    const MusicCase& c = GetParam();
+    auto& audio = dynamic_cast<engine::NullAudioEngine&>(engine::AudioEngine::get());
+    keys::set(keys::isSound, true);
+    seatTvCat(4);
+    ASSERT_TRUE(audio.isBackgroundMusicPlaying());
+    host_->videoReady = c.videoReady;
+    tap(GameLayer::kTvCatNode);
+    seconds(2.2);
+    ASSERT_TRUE(pressButton(offer(), GameLayer::kVisitorYes));
+    EXPECT_EQ(audio.isBackgroundMusicPlaying(), !c.videoReady) << "paused only while a video plays";
+    seconds(5.1);
+    if (c.hostReportsEnd) {
+        host_->videoEnded = true;
+        stepFrames(1);
+    } else if (c.videoReady) {
+        EXPECT_FALSE(audio.isBackgroundMusicPlaying());
+        seconds(55);
+    }
+    EXPECT_TRUE(audio.isBackgroundMusicPlaying());
+    EXPECT_FALSE(yard_->tvCat().waitingForHost());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, VisitorMusic,
+                         ::testing::Values(MusicCase{true, true, "the host reports the video's end"},
+                                           MusicCase{true, false, "the host never reports it: the 60 s timeout"},
+                                           MusicCase{false, false, "no video to show (the first TV cat needs none)"}));
 
 TEST_F(Visitor, TvRewardByModel) {
     struct Case {
