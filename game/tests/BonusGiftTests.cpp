@@ -157,6 +157,21 @@ TEST_F(Bonus, LoginBonusOncePerCalendarDayFromFiveInTheMorning) {
     EXPECT_EQ(heading(), "loginbonus01.png");
 }
 
+TEST_F(Bonus, ALoginDayLaterThanTodayCountsAsToday) {
+    // The day of the last bonus lies ahead (the clock went back an hour or a day).
+    for (const char* stored : {"2026-03-10 11:00:00", "2026-03-11 10:00:00"}) {
+        SCOPED_TRACE(stored);
+        keys::set(keys::isLoginBonus, false);
+        keys::set(keys::loginBonusDate, std::string(stored));
+        keys::flush();
+        yardAt("2026-03-10 10:00:00");
+        EXPECT_EQ(bonus(), nullptr);
+        EXPECT_EQ(keys::get(keys::loginBonusDate), "2026-03-10 10:00:00") << "taken as now";
+        yardAt("2026-03-11 09:00:00");
+        EXPECT_EQ(heading(), "loginbonus01.png") << "the next day brings the bonus";
+    }
+}
+
 TEST_F(Bonus, LoginGiftComesFromAKindThatLeftSatisfied) {
     // Kind 1 pays 100 silver and no gold; one departure below its target
     // does not count.

@@ -310,4 +310,22 @@ TEST_F(CatsArrival, WhenNoKindQualifiesNobodyComes) {
     EXPECT_EQ(yard_->arrivals().kind(), 1);
 }
 
+TEST_F(CatsArrival, AnArrivalStampLaterThanNowCountsAsNow) {
+    useCatnip(3, 5);
+    for (const double ahead : {3600.0, 86400.0}) {
+        SCOPED_TRACE(ahead);
+        // An earlier run's clock ran ahead, or the device clock went back.
+        keys::set(keys::lastArrival, Util::futureDateStr(ahead));
+        openYard();
+        yard_->unschedule("catComeUpdate");
+        EXPECT_EQ(keys::get(keys::lastArrival), Util::nowDateStr()) << "taken as now";
+        yard_->arrivals().turnAway();
+        ASSERT_TRUE(yard_->arrivals().call(1));
+        engine::GameClock::instance().advance(11);
+        const int before = aliveCats();
+        yard_->arrivals().comeIn();
+        EXPECT_EQ(aliveCats(), before + 1) << "the cat at the door comes in";
+    }
+}
+
 } // namespace

@@ -308,6 +308,26 @@ TEST_F(Visitor, ASecondDoorOpeningStartsNoSecondWalkIn) {
     }
 }
 
+TEST_F(Visitor, AVisitStampLaterThanNowCountsAsNow) {
+    for (const double ahead : {3600.0, 86400.0}) {
+        SCOPED_TRACE(ahead);
+        keys::set(keys::lastArrival, ago(7200));
+        keys::set(keys::lastTvCatArrival, Util::futureDateStr(ahead));
+        keys::set(keys::lastSalesCatArrival, Util::futureDateStr(ahead));
+        keys::flush();
+        openYard();
+        yard_->context().geometry().tvModel = 1;
+        EXPECT_EQ(keys::get(keys::lastTvCatArrival), Util::nowDateStr()) << "taken as now";
+        EXPECT_EQ(keys::get(keys::lastSalesCatArrival), Util::nowDateStr());
+        EXPECT_FALSE(yard_->salesCat().comePermission()) << "as if it had just come";
+        engine::GameClock::instance().advance(48 * 3600 + 60);
+        int yes = 0;
+        for (int i = 0; i < 200; ++i) yes += yard_->tvCat().comePermission();
+        EXPECT_GT(yes, 100) << "the TV cat's wait counted from then";
+        EXPECT_TRUE(yard_->salesCat().comePermission()) << "so did the sales cat's";
+    }
+}
+
 struct MusicCase {
     bool videoReady, hostReportsEnd;
     const char* what;

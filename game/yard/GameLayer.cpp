@@ -72,8 +72,10 @@ bool GameLayer::init() {
     geometry_.foodSlotCount = 6;
     geometry_.maxCats = 3 + (keys::get(keys::isBrank) ? 1 : 0) + (keys::get(keys::isArank) ? 1 : 0);
 
-    // 7. Cats and catnip from the records. Koban of a departure, and prices
-    // of purchases, left unpaid by a stop between the two stores are paid now.
+    // 7. Cats and catnip from the records. Stamps later than now (the clock
+    // went back) count from now. Koban of a departure, and prices of
+    // purchases, left unpaid by a stop between the two stores are paid now.
+    const bool stampsStored = keys::pullBackFutureStamps() && Util::pullBackFutureRecords();
     roster_.load();
     catnip_.load();
     const bool paymentSettled = Departures::settlePendingPayment();
@@ -126,7 +128,7 @@ bool GameLayer::init() {
 
     // What could not be settled stays noted for the next start.
     if (!paymentSettled) context_.showError(MyErrorLayer::kPaymentDeferred);
-    else if (!chargesSettled) context_.showError(MyErrorLayer::kStorageError);
+    else if (!chargesSettled || !stampsStored) context_.showError(MyErrorLayer::kStorageError);
 
     // 16. Timers.
     schedule([this](float dt) { catUpdate(dt); }, 0.5f, "catUpdate");
@@ -252,6 +254,9 @@ void GameLayer::runFlagBus() {
 // ---- cat tick, arrival timer, object update
 
 void GameLayer::catComeUpdate(float) {
+    // The clock may go back while the yard is open. A failure here is tried
+    // again on the next tick (the yard told the player at its creation).
+    if (keys::pullBackFutureStamps() && Util::pullBackFutureRecords()) roster_.reloadStamps();
     if (arrivals_.permission() && !arrivals_.atDoor()) arrivals_.call();
     if (tvCat_.comePermission() && !arrivals_.atDoor() && !tvCat_.atDoor()) tvCat_.comeWindow();
     if (salesCat_.comePermission() && !arrivals_.atDoor() && !tvCat_.atDoor() && !salesCat_.atDoor() &&
