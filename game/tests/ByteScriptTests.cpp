@@ -2,6 +2,8 @@
 // the shop choice, books the first job for three hours with the slider, and
 // the yard shows the absence notice and its clock; the game restarts while
 // the job runs and again after its end, which settles the pay.
+// A job that ends while the yard is open, and a clock that goes back a day
+// under a running job and a future arrival stamp.
 // Captures at each step (kept in $QB_BYTE_CAPTURES when set).
 #include <gtest/gtest.h>
 
@@ -41,6 +43,11 @@ protected:
         for (const auto& c : (*found)["children"])
             if (c.value("tag", -1) == tag && c.contains("text")) return c["text"];
         return "<none>";
+    }
+    // A job of one hour booked at the run's start.
+    static void bookOneHour() {
+        shopperKeys();
+        Util::updateByteData(1, 1);
     }
 };
 
@@ -102,6 +109,70 @@ TEST_F(ByteScript, BookWithTheSliderBeAwayThenSettleAfterARestart) {
     engine::UserDefault::getInstance().reload();
     EXPECT_EQ(keys::get(keys::silverCoin), 940);
     EXPECT_EQ(Util::getAllByteAbout()[0][7], "0");
+    Util::closeDatabase();
+}
+
+TEST_F(ByteScript, AJobEndingWhileTheYardIsOpenIsSettledThere) {
+    prepare(bookOneHour);
+    const std::string script = "wait 5\n" + cap("j1-away.png") +
+                               "clock +3540\nwait 11\n" + cap("j2-clock.png") + dump("j-clock.json") +
+                               "clock +120\nwait 11\n" + cap("j3-end.png") + dump("j-end.json") +
+                               "tap 160 182\nwait 0.5\n" + cap("j4-free.png") + dump("j-free.json") + "quit\n";
+    const ScriptRun run = runGameScript(data_, script, std::string("--clock \"") + kClock + "\"");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+
+    EXPECT_EQ(yardChildText(tree("j-clock.json"), 2099), "00:59");
+    const auto end = tree("j-end.json");
+    const nlohmann::json* settled = findByTag(end, 991);
+    ASSERT_NE(settled, nullptr) << "the job-end popup, with the yard open";
+    const nlohmann::json* pay = findByTag(*settled, 120);
+    ASSERT_NE(pay, nullptr);
+    EXPECT_EQ((*pay)["text"], "20枚");
+    const auto free = tree("j-free.json");
+    EXPECT_EQ(findByTag(free, 990), nullptr) << "the notice is gone";
+    EXPECT_EQ(findByTag(free, 991), nullptr);
+
+    engine::FileUtils::getInstance().setWritablePath(data_ + "/");
+    engine::UserDefault::getInstance().reload();
+    EXPECT_EQ(keys::get(keys::silverCoin), 980);
+    EXPECT_EQ(Util::getAllByteAbout()[0][7], "0");
+    Util::closeDatabase();
+}
+
+TEST_F(ByteScript, AfterTheClockWentBackADayTheJobAndTheDoorCountFromNow) {
+    prepare([] {
+        bookOneHour();
+        // The last cat came "tomorrow"; the basic catnip is set out.
+        keys::set(keys::lastArrival, Util::futureDateStr(86400 - 3600));
+        for (const auto& row : Util::getAllMatatabiData()) {
+            const int n = std::atoi(row[0].c_str());
+            Util::updateMatatabiData(n, n == 1 ? 9 : std::atoi(row[7].c_str()), n == 1);
+        }
+    });
+    const std::string dayBefore = "2027-01-03 12:00:00";
+    const std::string script = "wait 5\n" + cap("c1-day-before.png") + dump("c-day-before.json") +
+                               "clock +3660\nwait 11\n" + cap("c2-job-end.png") + dump("c-job-end.json") +
+                               "tap 160 182\nwait 36\n" + cap("c3-at-door.png") +
+                               "drag 170 470 135 470 0.4\nwait 3\n" + cap("c4-came-in.png") + dump("c-came-in.json") +
+                               "quit\n";
+    const ScriptRun run = runGameScript(data_, script, "--seed 7 --clock \"" + dayBefore + "\"");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+
+    const auto before = tree("c-day-before.json");
+    ASSERT_NE(findByTag(before, 990), nullptr) << "the job still runs";
+    EXPECT_EQ(yardChildText(before, 2099), "00:00");
+    const auto ended = tree("c-job-end.json");
+    const nlohmann::json* settled = findByTag(ended, 991);
+    ASSERT_NE(settled, nullptr) << "it ends an hour after the clock went back, not a day later";
+    const nlohmann::json* pay = findByTag(*settled, 120);
+    ASSERT_NE(pay, nullptr);
+    EXPECT_EQ((*pay)["text"], "20枚");
+    const auto cameIn = tree("c-came-in.json");
+    EXPECT_NE(findByTag(cameIn, 111), nullptr) << "the arrival card";
+
+    engine::FileUtils::getInstance().setWritablePath(data_ + "/");
+    engine::UserDefault::getInstance().reload();
+    EXPECT_EQ(Util::getAllCatData(true).size(), 1u) << "the cat at the door came in";
     Util::closeDatabase();
 }
 
