@@ -1,5 +1,6 @@
 #include "LoadingLayer.h"
 
+#include "BackKey.h"
 #include "Ui.h"
 #include "engine/Director.h"
 #include "engine/Label.h"
@@ -9,6 +10,7 @@ bool LoadingLayer::init() {
     setOpacity(0);
     setContentSize(ui::visibleSize());
     ui::swallowTouches(this);
+    ui::backIgnored(this);  // it closes with the reply it waits for
     return true;
 }
 

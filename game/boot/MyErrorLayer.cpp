@@ -1,5 +1,6 @@
 #include "MyErrorLayer.h"
 
+#include "BackKey.h"
 #include "Keys.h"
 #include "SceneFlow.h"
 #include "Util.h"
@@ -66,6 +67,7 @@ void MyErrorLayer::viewPopup(int code, int flag) {
         auto* menu = engine::Menu::create(ok);
         menu->setPosition(w / 2, h / 2 - 30);
         addChild(menu, 51, 650);
+        ui::backPresses(this, ok);
     }
 }
 

@@ -231,6 +231,15 @@ TEST_F(CameraTest, NoDiscardsTheShotAndMovingOffTheShutterTakesNone) {
     stepFrames(1);
 }
 
+TEST_F(CameraTest, TheBackKeyLeavesTheCameraForTheYard) {
+    ASSERT_NE(openCamera(), nullptr);
+    engine::Director::getInstance()->injectKeyTap(engine::KeyCode::Back);
+    stepFrames(1);
+    EXPECT_EQ(yard_->getChildByTag(GameLayer::kCameraContainer), nullptr);
+    EXPECT_EQ(yard_->getChildByTag(GameLayer::kModal), nullptr) << "no quit question";
+    EXPECT_NE(yard_->getChildByTag(GameLayer::kMenuBar), nullptr) << "the menu bar is back";
+}
+
 TEST_F(CameraTest, ScreenAndYardModesGoStraightToTheGallery) {
     CameraLayer* camera = openCamera();
     ASSERT_NE(camera, nullptr);

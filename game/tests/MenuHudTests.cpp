@@ -198,7 +198,45 @@ TEST_F(Menu, CatnipButtonOpensTheCatnipShopAndItsCloseFreesTheYard) {
     EXPECT_FALSE(yard_->context().popupBusy());
 }
 
-TEST_F(Menu, BackKeyAsksOnceAndOnlyYesEndsTheGame) {
+// What is open → what the back key does: it closes the topmost screen or
+// popup as its own close, "no" or "cancel" would; on the bare yard it asks
+// whether to quit.
+TEST_F(Menu, BackKeyClosesTheTopmostScreenOrPopup) {
+    struct Case {
+        const char* what;
+        std::function<void()> open;
+        int shown;      // tag open before the key
+        bool closes;    // whether the key removes it
+    };
+    const std::vector<Case> cases{
+        {"food shop", [&] { pressMenu(GameLayer::kMenuFood); }, GameLayer::kFoodShop, true},
+        {"shop choice", [&] { pressMenu(GameLayer::kMenuShops); }, GameLayer::kModal, true},
+        {"item shop", [&] { pressMenu(GameLayer::kMenuShops); press(shopChoice(2060)); }, GameLayer::kItemShop, true},
+        {"options", [&] { pressMenu(GameLayer::kMenuOptions); }, GameLayer::kOptions, true},
+        {"rankings choice", [&] { press(button(yard_, GameLayer::kHudSatisfactionMenu, GameLayer::kHudSatisfactionButton)); },
+         GameLayer::kRankingChoice, true},
+        {"coin exchange", [&] { press(button(yard_, GameLayer::kHudExchangeMenu, GameLayer::kHudExchangeButton)); },
+         GameLayer::kCoinExchange, true},
+        {"catnip shop", [&] { press(button(yard_, GameLayer::kHudCatnipMenu, GameLayer::kHudCatnipButton)); },
+         GameLayer::kCatnipShop, true},
+        {"error notice", [&] { MyErrorLayer::show(yard_, MyErrorLayer::kStorageError, 0, GameLayer::kError, GameLayer::kError); }, GameLayer::kError, true},
+        {"guide page (must be read)", [&] { yard_->guide().show(2); }, GameLayer::kTutorialPage, false},
+    };
+    auto* d = engine::Director::getInstance();
+    for (const auto& c : cases) {
+        openYard();
+        c.open();
+        ASSERT_NE(yard_->getChildByTag(c.shown), nullptr) << c.what;
+        d->injectKeyTap(engine::KeyCode::Back);
+        stepFrames(1);
+        EXPECT_EQ(yard_->getChildByTag(c.shown) == nullptr, c.closes) << c.what;
+        auto* ask = yard_->getChildByTag(GameLayer::kModal);
+        EXPECT_FALSE(ask && text(ask, 1151) == "结束游戏") << c.what << ": no quit question over an open screen";
+        EXPECT_FALSE(d->isEndRequested()) << c.what;
+    }
+}
+
+TEST_F(Menu, BackKeyOnTheBareYardAsksAboveEverythingAndOnlyYesEndsTheGame) {
     openYard();
     auto* d = engine::Director::getInstance();
     d->injectKeyTap(engine::KeyCode::Back);
@@ -206,21 +244,17 @@ TEST_F(Menu, BackKeyAsksOnceAndOnlyYesEndsTheGame) {
     auto* ask = yard_->getChildByTag(GameLayer::kModal);
     ASSERT_NE(ask, nullptr);
     EXPECT_EQ(text(ask, 1151), "结束游戏");
-    EXPECT_EQ(text(ask, 1153), "确定么？");
+    EXPECT_EQ(ask->getLocalZOrder(), GameLayer::kQuitZ);
     d->injectKeyTap(engine::KeyCode::Back);
     stepFrames(1);
-    EXPECT_EQ(countTag(yard_, GameLayer::kModal), 1) << "a second back key adds no second popup";
-
-    press(button(ask, 480, 2100));
-    EXPECT_EQ(yard_->getChildByTag(GameLayer::kModal), nullptr);
+    EXPECT_EQ(yard_->getChildByTag(GameLayer::kModal), nullptr) << "back on the question answers no";
     EXPECT_FALSE(d->isEndRequested());
 
-    pressMenu(1061);  // the shop choice is the modal popup now
     d->injectKeyTap(engine::KeyCode::Back);
     stepFrames(1);
-    EXPECT_EQ(countTag(yard_, GameLayer::kModal), 1);
-    EXPECT_EQ(yard_->getChildByTag(GameLayer::kModal)->getChildByTag(1151), nullptr);
-    yard_->menu().closeModal();
+    press(button(yard_->getChildByTag(GameLayer::kModal), 480, 2100));
+    EXPECT_EQ(yard_->getChildByTag(GameLayer::kModal), nullptr);
+    EXPECT_FALSE(d->isEndRequested());
 
     d->injectKeyTap(engine::KeyCode::Back);
     stepFrames(1);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "BackKey.h"
 #include "CatRoster.h"
 #include "Cats.h"
 #include "CatnipShop.h"
@@ -233,6 +234,7 @@ void Arrivals::showCard(int kind, float x, float y) {
     }
     if (auto* ok = ui::button("buttonA_05.png", [this](engine::Ref*) { closeCard(); })) {
         put(engine::Menu::create(ok), {pw / 2, ph / 2 - 80}, 22);
+        ui::backPresses(panel, ok);
     }
 
     panel->setPosition(x, y - 60);

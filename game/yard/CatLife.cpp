@@ -433,6 +433,8 @@ void CatLife::setStatusPop(int no) {
     if (!popup) return;
     yard_.layer().addChild(popup, kStatusPopup, kStatusPopup);
     popup->viewPopup(no);
+    // Any touch closes it; so does the back key.
+    popup->setBackAction([popup] { popup->closePopup(); });
 }
 
 void CatLife::delStatusPop() {

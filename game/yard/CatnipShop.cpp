@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "BackKey.h"
 #include "Keys.h"
 #include "ModalLayer.h"
 #include "Row.h"
@@ -139,6 +140,7 @@ void CatnipShop::open() {
     if (auto* close = ui::button("closebutton.png", [this](engine::Ref* s) { hooks_.close(s); }, 240)) {
         auto* menu = engine::Menu::create(close);
         addTo(shop, menu, {w / 2 + 95, titleY}, 31, 230);
+        ui::backPresses(shop, close);
     }
 
     for (int j = 0; j < 4 && j < static_cast<int>(catnips_.size()); ++j) {
@@ -203,6 +205,7 @@ void CatnipShop::pushItem(engine::Ref* sender) {
     addTo(card, label("是否购入？", engine::Color3B::black()), {w / 2, h / 2 - 60}, 41, 553);
     auto* yes = ui::button("buttonA_01.png", [this](engine::Ref* s) { buy(s); }, 200 + node->getTag());
     auto* cancel = ui::button("buttonA_02.png", [this](engine::Ref*) { closeConfirm(); }, 470);
+    ui::backPresses(card, cancel);
     if (yes && cancel) {
         auto* menu = engine::Menu::create(yes, cancel);
         menu->alignItemsHorizontallyWithPadding(10);
@@ -260,8 +263,10 @@ void CatnipShop::buy(engine::Ref* sender) {
     yard_.layer().addChild(notice, YardTags::kCatnipNotice, YardTags::kCatnipNotice);
     addTo(notice, ui::sprite("popup002.png"), {w / 2, h / 2 + 20}, 50, 700);
     addTo(notice, label("已购入。", engine::Color3B::black()), {w / 2, h / 2 + 30}, 51, 750);
-    if (auto* ok = ui::button("buttonA_03.png", [this](engine::Ref* s) { hooks_.close(s); }, 660))
+    if (auto* ok = ui::button("buttonA_03.png", [this](engine::Ref* s) { hooks_.close(s); }, 660)) {
         addTo(notice, engine::Menu::create(ok), {w / 2, h / 2 - 10}, 51, 650);
+        ui::backPresses(notice, ok);
+    }
 }
 
 void CatnipShop::closeShop() { yard_.layer().removeChildByTag(YardTags::kCatnipShop); }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "BackKey.h"
 #include "CatLife.h"
 #include "CatRoster.h"
 #include "Cats.h"
@@ -372,6 +373,7 @@ void Departures::addResultCard(const Departure& d, int cls, float delay) {
     }
 
     if (auto* ok = ui::button("buttonA_05.png", [this](engine::Ref* s) { closeCard(s); }, cls)) {
+        ui::backPresses(card, ok);
         auto* menu = engine::Menu::create(ok);
         showAfter(put(menu, cw / 2, ch / 2 - 85, 22), delay + 1.2f);
     }

@@ -2,6 +2,7 @@
 // blinking arrow that points at the next thing to touch.
 #include "Guide.h"
 
+#include "BackKey.h"
 #include "CatRoster.h"
 #include "Cats.h"
 #include "Keys.h"
@@ -33,6 +34,7 @@ void Guide::show(int page) {
     if (!tutorial) return;
     yard_.layer().addChild(tutorial, YardTags::kTutorialPage, YardTags::kTutorialPage);
     tutorial->viewStep_1(page);
+    ui::backIgnored(tutorial);  // the guide must be read
 }
 
 engine::Vec2 Guide::pointOf(const engine::Node* node) const {

@@ -134,6 +134,11 @@ void StorageDrawer::pushTab() {
     // Only a drawer at rest moves: a push while it slides is ignored.
     if (static_cast<int>(std::trunc(tab->getPositionX())) + static_cast<int>(shift) != (closing ? -58 : 82)) return;
     open_ = !closing;
+    // While open, the back key closes it as its tab does.
+    if (auto* panel = yard_.layer().getChildByTag(kStoragePanel)) {
+        if (open_) panel->setBackAction([this] { pushTab(); });
+        else panel->setBackAction({});
+    }
     ui::playSe("button.mp3");
     for (int tag : {kStorageTab, kStoragePanel, kStorageStrip})
         if (auto* n = yard_.layer().getChildByTag(tag)) n->runAction(engine::MoveBy::create(0.5f, {shift, 0}));

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "BackKey.h"
 #include "AppPlatform.h"
 #include "ModalLayer.h"
 #include "Ui.h"
@@ -86,6 +87,7 @@ void Visitor::buttons(engine::Node* panel, engine::Vec2 at, std::function<void(e
     menu->alignItemsHorizontallyWithPadding(10);
     menu->setPosition(at);
     panel->addChild(menu, 61, T::kVisitorMenu);
+    ui::backPresses(panel, no);
 }
 
 engine::Action* Visitor::loop(const std::string& name, const std::string& f1, const std::string& f2, float delay) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "BackKey.h"
 #include "AppPlatform.h"
 #include "CatRoster.h"
 #include "ModalLayer.h"
@@ -66,8 +67,10 @@ void thanksEnd(Visitor& v, engine::Node* panel) {
     const float dy = v.yard().geometry().dy;
     const engine::Vec2 o = v.origin();
     addAt(panel, text("得到了谢礼。", 12, engine::Color3B(0, 0, 255)), {o.x, o.y - 90 + dy / 2}, 1);
-    if (auto* ok = ui::button("buttonA_05.png", [&v](engine::Ref* s) { v.hooks().close(s); }, T::kVisitorYes))
+    if (auto* ok = ui::button("buttonA_05.png", [&v](engine::Ref* s) { v.hooks().close(s); }, T::kVisitorYes)) {
         addAt(panel, engine::Menu::create(ok), {o.x, o.y - 115 + dy / 2}, 61, T::kVisitorMenu);
+        ui::backPresses(panel, ok);
+    }
 }
 
 // ---- the TV cat
@@ -391,6 +394,7 @@ VisitorDescription salesCatDescription() {
         auto* menu = engine::Menu::create(share, no);
         menu->alignItemsHorizontallyWithPadding(10);
         addAt(panel, menu, at, 61, T::kVisitorMenu);
+        ui::backPresses(panel, no);
     };
     d.walkOut = [](Visitor& v, engine::Sprite* cat, engine::Node* door, std::function<void()> done) {
         const float x = door->getPositionX() + 52, y = door->getPositionY() - 27;

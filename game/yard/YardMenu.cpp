@@ -2,6 +2,7 @@
 #include "YardMenu.h"
 
 #include "AlbumLayer.h"
+#include "BackKey.h"
 #include "ByteLayer.h"
 #include "CameraLayer.h"
 #include "CatnipShop.h"
@@ -90,10 +91,12 @@ void YardMenu::addScreenTitle(engine::Node* screen, const char* frame, float tit
     }
     auto close = rankingClose ? engine::MenuItem::Callback([this](engine::Ref* s) { closeRankingScreen(); })
                               : engine::MenuItem::Callback([this](engine::Ref* s) { push(s); });
-    if (auto* menu = menuOf({ui::button("closebutton.png", close, kMenuClose)})) {
+    auto* button = ui::button("closebutton.png", close, kMenuClose);
+    if (auto* menu = menuOf({button})) {
         menu->setPosition(w / 2 + 95, titleY);
         screen->addChild(menu, 31, kMenuBar);
     }
+    ui::backPresses(screen, button);
 }
 
 void YardMenu::addPopupTitle(engine::Node* popup, const char* frame, float titleY, int closeTag, int menuTag) {
@@ -102,10 +105,12 @@ void YardMenu::addPopupTitle(engine::Node* popup, const char* frame, float title
         title->setPosition(w / 2, titleY);
         popup->addChild(title, 1);
     }
-    if (auto* menu = menuOf({ui::button("closebutton.png", [this](engine::Ref* s) { close(s); }, closeTag)})) {
+    auto* button = ui::button("closebutton.png", [this](engine::Ref* s) { close(s); }, closeTag);
+    if (auto* menu = menuOf({button})) {
         menu->setPosition(w / 2 + 95, titleY);
         popup->addChild(menu, 31, menuTag);
     }
+    ui::backPresses(popup, button);
 }
 
 void YardMenu::push(engine::Ref* sender) {
@@ -239,7 +244,9 @@ void YardMenu::setCameraMenu(engine::Node* container, int secondImage, int secon
     char name[32];
     std::snprintf(name, sizeof name, "menubutton%03d.png", secondImage);
     auto tap = [this](engine::Ref* s) { push(s); };
-    if (auto* menu = menuOf({ui::button("menubutton006.png", tap, kMenuBackToYard), ui::button(name, tap, secondTag)})) {
+    auto* toYard = ui::button("menubutton006.png", tap, kMenuBackToYard);
+    ui::backPresses(container, toYard);
+    if (auto* menu = menuOf({toYard, ui::button(name, tap, secondTag)})) {
         menu->alignItemsHorizontallyWithPadding(60);
         menu->setPosition(vs.width / 2, b / 2 + 55 + 13);
         container->addChild(menu, 21, kCameraMenu);
@@ -373,13 +380,19 @@ void YardMenu::closeRankingScreen() { yard_.layer().removeChildByTag(kRankingScr
 // ---- the back key
 
 void YardMenu::back() {
-    // A popup already shown under the modal tag keeps the key: a second one
-    // under the same tag would be closed in place of the first.
+    if (ui::goBack(&yard_.layer())) return;
+    // A popup shown under the modal tag with no back action of its own keeps
+    // the key: a second one under the same tag would be closed in its place.
     if (yard_.layer().getChildByTag(kModal)) return;
+    askQuit();
+}
+
+void YardMenu::askQuit() {
     const engine::Size vs = ui::visibleSize();
     const float w = vs.width, h = vs.height;
     auto* popup = ModalLayer::create();
-    yard_.layer().addChild(popup, kModal, kModal);
+    // Above every screen and popup: it is asked only when nothing else is open.
+    yard_.layer().addChild(popup, kQuitZ, kModal);
     const engine::Vec2 c(w / 2, h / 2 + 56);
     if (auto* panel = ui::sprite("popup002.png")) {
         panel->setPosition(c);
@@ -392,11 +405,13 @@ void YardMenu::back() {
     question->setPosition(c.x, c.y - 5);
     popup->addChild(question, 51, 1153);
     auto answer = [this](engine::Ref* s) { answerQuit(s); };
-    if (auto* menu = menuOf({ui::button("buttonA_01.png", answer, 460), ui::button("buttonA_02.png", answer, 2100)})) {
+    auto* no = ui::button("buttonA_02.png", answer, 2100);
+    if (auto* menu = menuOf({ui::button("buttonA_01.png", answer, 460), no})) {
         menu->alignItemsHorizontallyWithPadding(10);
         menu->setPosition(c.x, c.y - 30);
         popup->addChild(menu, 51, 480);
     }
+    ui::backPresses(popup, no);
 }
 
 void YardMenu::answerQuit(engine::Ref* sender) {
@@ -417,7 +432,9 @@ void YardMenu::askReview() {
         popup->addChild(panel, 1, 2100);
     }
     auto answer = [this](engine::Ref* s) { answerReview(s); };
-    if (auto* menu = menuOf({ui::button("gm_02.png", answer, 460), ui::button("gm_03.png", answer, 2100)})) {
+    auto* no = ui::button("gm_03.png", answer, 2100);
+    ui::backPresses(popup, no);
+    if (auto* menu = menuOf({ui::button("gm_02.png", answer, 460), no})) {
         menu->alignItemsVerticallyWithPadding(-10);
         menu->setPosition(w / 2, h / 2 - 146);
         popup->addChild(menu, 51, 480);

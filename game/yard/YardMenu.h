@@ -29,13 +29,15 @@ public:
     void closeRankingChoice();
     void closeRankingScreen();
 
-    // The back key: the quit question.
+    // The back key: the topmost open screen or popup closes as its close,
+    // "no" or "cancel" button would; on the bare yard the quit question.
     void back();
     void askReview();
 
 private:
     void closeByTag(int tag);
     void closeExchange();
+    void askQuit();
     void answerQuit(engine::Ref* sender);
     void answerReview(engine::Ref* sender);
     // The title bar (z titleZ) and the close button (tag 1066) of a screen.

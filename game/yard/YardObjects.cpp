@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "Cats.h"
+#include "BackKey.h"
 #include "Food.h"
 #include "YardObjects.h"
 #include "Item.h"
@@ -316,8 +317,10 @@ void YardObjects::delFoodPop(int no) {
     auto* menu = engine::Menu::create();
     if (auto* yes = ui::button("buttonA_01.png", [this](engine::Ref* s) { pushDelFood(s); }, no + 460))
         menu->addChild(yes);
-    if (auto* cancel = ui::button("buttonA_02.png", [this](engine::Ref* s) { hooks_.close(s); }, kDiscardPanel))
+    if (auto* cancel = ui::button("buttonA_02.png", [this](engine::Ref* s) { hooks_.close(s); }, kDiscardPanel)) {
         menu->addChild(cancel);
+        ui::backPresses(modal, cancel);
+    }
     menu->alignItemsHorizontallyWithPadding(10);
     menu->setPosition(cx, cy - 30);
     modal->addChild(menu, 51, 480);

@@ -23,6 +23,7 @@ struct YardTags {
         kModal = 994,
         kLoading = 900,
         kError = 40000,
+        kQuitZ = 40001,          // z of the quit question: above everything
         kBonus = 989,
         kTutorialPage = 15000,
         kTutorialArrow = 15100,

@@ -69,6 +69,10 @@ public:
     int getTag() const { return tag_; }
     void setName(const std::string& name) { name_ = name; }
     const std::string& getName() const { return name_; }
+    // What the back key does while this node is shown: what its close,
+    // "no" or "cancel" button does (empty for most nodes).
+    void setBackAction(std::function<void()> action) { backAction_ = std::move(action); }
+    const std::function<void()>& backAction() const { return backAction_; }
 
     // ---- geometry
     void setPosition(const Vec2& p);
@@ -198,6 +202,7 @@ private:
     int z_ = 0;
     std::uint64_t arrival_ = 0;
     std::string name_;
+    std::function<void()> backAction_;
 
     Vec2 position_;
     Vec2 anchor_;
