@@ -89,7 +89,10 @@ bool CameraLayer::init(engine::Node* captureNode) {
     engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
 
     setCameraMain();
-    // The first successful share pays once per installation.
+    // The first successful share pays once per installation: "isSnsSuccess"
+    // raised means paid. A share from the album raises it too and pays
+    // nothing there, so after one camera mode never pays either; saved games
+    // rely on the flag meaning this.
     if (!keys::get(keys::isSnsSuccess)) scheduleUpdate();
     return true;
 }
@@ -118,6 +121,10 @@ void CameraLayer::setModeImages(int selected) {
 
 void CameraLayer::setCameraMain() {
     if (tutorialRunning()) showTutorial(33);
+    if (thanksDue_) {
+        thanksDue_ = false;
+        showTutorial(36);
+    }
     removeChildByTag(kPreview);
     removeChildByTag(kDialog);
     capturing_ = false;
@@ -363,9 +370,9 @@ void CameraLayer::pushSaveSpriteImgBtn(engine::Ref*) {
     auto* message = panel->getChildByTag<engine::Label>(kMessage);
     const int n = Util::getNewImgNo();
     const int count = Util::getImgNum();
-    if (count > kAlbumLimit) {
+    if (count >= kAlbumLimit) {
         if (message) {
-            message->setString("画像满了，\n请整理相册。");
+            message->setString("相册已满（最多" + std::to_string(kAlbumLimit) + "张），\n请先删除一些照片。");
             message->setPosition(ds.width / 2, ds.height / 2 + 20);
         }
         if (!panel->getChildByTag(kCloseMenu))
@@ -501,7 +508,8 @@ void CameraLayer::update(float dt) {
         rewardRetryIn_ = 5;
         return;
     }
-    showTutorial(36);
+    if (dialog()) thanksDue_ = true;
+    else showTutorial(36);
     ui::playSe("register.mp3");
     unscheduleUpdate();
 }

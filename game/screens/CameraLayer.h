@@ -34,7 +34,7 @@ public:
 
     // The yard capture written at every shot.
     static constexpr const char* kCaptureFile = "lanternken.png";
-    // More pictures than this and the album takes no more.
+    // The album holds this many pictures; the next one is refused.
     static constexpr int kAlbumLimit = 600;
 
     // captureNode: what mode 2 draws (the yard node).
@@ -99,4 +99,7 @@ protected:
     // The first-share reward could not be saved: when to try again.
     bool rewardFailed_ = false;
     float rewardRetryIn_ = 0;
+    // The reward is paid; its thank-you page waits until the saved picture
+    // is closed, so that it does not cover the picture.
+    bool thanksDue_ = false;
 };

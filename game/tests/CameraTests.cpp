@@ -262,23 +262,23 @@ TEST_F(CameraTest, ScreenAndYardModesGoStraightToTheGallery) {
     EXPECT_EQ(yardNode->getPosition(), before);  // the yard stays where it was
 }
 
-TEST_F(CameraTest, AFullAlbumTakesNoMorePictures) {
-    for (int i = 0; i < 600; ++i) Util::regImgList("x.png", 1);
+TEST_F(CameraTest, TheAlbumHoldsSixHundredPicturesAndRefusesTheNext) {
+    for (int i = 0; i < 599; ++i) Util::regImgList("x.png", 1);
     CameraLayer* camera = openCamera();
     ASSERT_NE(camera, nullptr);
     shoot(camera);
-    press(dialogButton(camera, CameraLayer::kYesNoMenu, CameraLayer::kYes));  // the 601st still fits
-    EXPECT_EQ(Util::getImgNum(), 601);
-    EXPECT_TRUE(engine::FileUtils::getInstance().isFileExist(file("601.png")));
+    press(dialogButton(camera, CameraLayer::kYesNoMenu, CameraLayer::kYes));  // the 600th still fits
+    EXPECT_EQ(Util::getImgNum(), 600);
+    EXPECT_TRUE(engine::FileUtils::getInstance().isFileExist(file("600.png")));
     press(dialogButton(camera, CameraLayer::kCloseMenu, CameraLayer::kNoOrClose));
 
     shoot(camera);
     press(dialogButton(camera, CameraLayer::kYesNoMenu, CameraLayer::kYes));
     auto* dialog = camera->getChildByTag(CameraLayer::kDialog);
-    EXPECT_EQ(text(dialog, CameraLayer::kMessage), "画像满了，\n请整理相册。");
+    EXPECT_EQ(text(dialog, CameraLayer::kMessage), "相册已满（最多600张），\n请先删除一些照片。");
     EXPECT_FALSE(dialog->getChildByTag(CameraLayer::kYesNoMenu)->isVisible());
-    EXPECT_EQ(Util::getImgNum(), 601);
-    EXPECT_FALSE(engine::FileUtils::getInstance().isFileExist(file("602.png")));
+    EXPECT_EQ(Util::getImgNum(), 600);
+    EXPECT_FALSE(engine::FileUtils::getInstance().isFileExist(file("601.png")));
     press(dialogButton(camera, CameraLayer::kCloseMenu, CameraLayer::kNoOrClose));
     EXPECT_NE(viewfinder(camera), nullptr);
 }
@@ -303,6 +303,31 @@ TEST_F(CameraTest, TheFirstSuccessfulSharePaysFiveGoldOnce) {
     ASSERT_NE(openCamera(), nullptr);
     stepFrames(3);
     EXPECT_EQ(keys::get(keys::goldCoin), 15);
+}
+
+TEST_F(CameraTest, TheShareRewardPageWaitsUntilThePictureIsClosed) {
+    keys::set(keys::goldCoin, 10);
+    keys::flush();
+    CameraLayer* camera = openCamera();
+    ASSERT_NE(camera, nullptr);
+    shoot(camera);
+    press(dialogButton(camera, CameraLayer::kYesNoMenu, CameraLayer::kYes));
+    press(dialogButton(camera, CameraLayer::kShareMenu, 30021));
+    keys::set(keys::isSnsSuccess, true);  // the share went through
+    keys::flush();
+    stepFrames(3);
+    EXPECT_EQ(keys::get(keys::goldCoin), 15) << "paid at once";
+    EXPECT_EQ(camera->getChildByTag(CameraLayer::kTutorial), nullptr) << "the page would cover the picture";
+    EXPECT_NE(camera->getChildByTag(CameraLayer::kPreview), nullptr);
+
+    press(dialogButton(camera, CameraLayer::kCloseMenu, CameraLayer::kNoOrClose));
+    EXPECT_NE(camera->getChildByTag(CameraLayer::kTutorial), nullptr) << "the thanks follow the picture";
+    camera->removeChildByTag(CameraLayer::kTutorial);
+    stepFrames(3);
+    EXPECT_EQ(keys::get(keys::goldCoin), 15);
+    shoot(camera);
+    press(dialogButton(camera, CameraLayer::kYesNoMenu, CameraLayer::kNoOrClose));
+    EXPECT_EQ(camera->getChildByTag(CameraLayer::kTutorial), nullptr) << "shown once";
 }
 
 TEST_F(CameraTest, TutorialPagesFollowTheFirstAlbumPicture) {
