@@ -1,5 +1,7 @@
 #include "MyErrorLayer.h"
 
+#include <algorithm>
+
 #include "Keys.h"
 #include "SceneFlow.h"
 #include "Util.h"
@@ -51,7 +53,8 @@ void MyErrorLayer::viewPopup(int code, int flag) {
     auto texts = ReErrorArr(code);
     engine::Size s = ui::visibleSize();
     const float w = s.width, h = s.height;
-    if (auto* frame = ui::sprite("popup002.png")) {
+    auto* frame = ui::sprite("popup002.png");
+    if (frame) {
         frame->setPosition(w / 2, h / 2 + 20);
         frame->setScale(1.5f);
         addChild(frame, 50, 700);
@@ -62,11 +65,27 @@ void MyErrorLayer::viewPopup(int code, int flag) {
     auto* message = ui::label(texts[1], 14);
     message->setPosition(w / 2, h / 2 + 25);
     addChild(message, 51, 750);
-    if (auto* ok = ui::button("buttonA_03.png", [this](engine::Ref* sender) { closePopup(sender); }, flag)) {
+    auto* ok = ui::button("buttonA_03.png", [this](engine::Ref* sender) { closePopup(sender); }, flag);
+    if (ok) {
         auto* menu = engine::Menu::create(ok);
         menu->setPosition(w / 2, h / 2 - 30);
         addChild(menu, 51, 650);
     }
+    const float okHalf = ok ? ok->getContentSize().height / 2 : 0;
+    const float frameWidth = frame ? frame->getBoundingBox().size.width : w;
+    fitMessage(message, title->getPositionY() - title->getContentSize().height / 2,
+               h / 2 - 30 + okHalf, frameWidth - 2 * kTextMargin);
+}
+
+void MyErrorLayer::fitMessage(engine::Label* message, float titleBottom, float buttonTop, float width) {
+    const float top = titleBottom - kTextGap, bottom = buttonTop + kTextGap;
+    const engine::Size size = message->getContentSize();
+    if (size.height <= 0 || size.width <= 0) return;
+    const float scale = std::min({1.0f, (top - bottom) / size.height, width / size.width});
+    message->setScale(scale);
+    const float half = size.height * scale / 2;
+    const float y = message->getPositionY();
+    if (y + half > top || y - half < bottom) message->setPositionY((top + bottom) / 2);
 }
 
 void MyErrorLayer::closePopup(engine::Ref* sender) {

@@ -233,8 +233,10 @@ void AlbumLayer::addPanelButtons(engine::Node* panel) {
         menu->setPosition(ps.width / 2, ps.height / 2 - 30);
         panel->addChild(menu, 0, kCloseMenu);
     }
+    // Right of OK ("buttonA_03.png", 80 points wide) with 10 points between
+    // them; at 60 from the centre the two would overlap.
     if (auto* menu = menuOf({ui::button("camera11.png", [this](engine::Ref* s) { pushImgDelCheckBtn(s); }, kDelete)})) {
-        menu->setPosition(ps.width / 2 + 60, ps.height / 2 - 30);
+        menu->setPosition(ps.width / 2 + 78, ps.height / 2 - 30);
         panel->addChild(menu, 0, kDeleteMenu);
     }
 }

@@ -26,6 +26,10 @@ bool KakinLayer::init() {
     const float w = vs.width, h = vs.height;
     resetAmount();
 
+    // The panel the screen stands on, with the rate, so the yard does not
+    // show through between the title and the buttons.
+    place(this, ui::sprite("kakin01.png"), w / 2, h / 2, 1, kBoard);
+
     // The two directions, one under the other; each label sits on the plate
     // at the right of its button.
     auto* toGold = ui::button("buttonC_02_05.png", [this](engine::Ref* s) { pushExchangeBtn(s); }, kToGold);

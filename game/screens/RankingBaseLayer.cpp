@@ -84,7 +84,7 @@ void RankingBaseLayer::showTurn(engine::Label* label, int old, int page, int cou
 void RankingBaseLayer::addPageLabel(int count) {
     const engine::Rect f = frameBox();
     auto* label = rowText(pageText(1, count), 12, false, 1.0f);
-    label->setPosition(f.getMaxX() - 10, f.getMinY() + 14);
+    label->setPosition(f.getMaxX() - 10, f.getMinY() + kFootY);
     addChild(label, 5, kPageLabel);
 }
 

@@ -15,6 +15,7 @@
 #include "engine/Label.h"
 #include "engine/Menu.h"
 #include "engine/Sprite.h"
+#include "engine/sdl/SdlRenderer.h"
 
 namespace {
 
@@ -87,6 +88,31 @@ TEST_F(FrameTest, ErrorCodesHaveTheirTexts) {
         auto texts = MyErrorLayer::ReErrorArr(code);
         EXPECT_EQ(texts[0], title) << code;
         EXPECT_EQ(texts[1], message) << code;
+    }
+}
+
+TEST_F(FrameTest, EveryErrorTextFitsBetweenItsTitleAndItsButton) {
+    // Laid out with the fonts the window draws with, on the popup's pictures.
+    auto* director = engine::Director::getInstance();
+    director->setFontMetrics(std::make_shared<engine::sdl::TtfFontMetrics>());
+    addFrames({{"popup002.png", {170, 124}}, {"buttonA_03.png", {80, 34}}});
+    auto* scene = runScene();
+    for (int code : {1, 2, 3, 4, 5, 6, 7, 8, 9, 80, 81, 82, 100, 101, 102, 103, 104, 105, 106, 107, 42}) {
+        auto* popup = MyErrorLayer::show(scene, code, 0);
+        ASSERT_NE(popup, nullptr);
+        std::vector<engine::Rect> texts;
+        for (const auto& c : popup->getChildren())
+            if (dynamic_cast<engine::Label*>(c.get())) texts.push_back(c->getBoundingBox());
+        ASSERT_EQ(texts.size(), 2u) << code;
+        const engine::Rect title = texts[0], message = texts[1];
+        const engine::Rect frame = popup->getChildByTag(700)->getBoundingBox();
+        const engine::Rect ok = popup->getChildByTag(650)->getChildren().front()->getBoundingBox();
+        const float okTop = popup->getChildByTag(650)->getPositionY() + ok.size.height / 2;
+        EXPECT_GE(title.getMinY() - message.getMaxY(), 4) << code << ": the title sits on the text";
+        EXPECT_GE(message.getMinY() - okTop, 4) << code << ": the text runs into OK";
+        EXPECT_GE(message.getMinX(), frame.getMinX() + 10) << code;
+        EXPECT_LE(message.getMaxX(), frame.getMaxX() - 10) << code;
+        popup->removeFromParent();
     }
 }
 
