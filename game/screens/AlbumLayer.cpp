@@ -256,7 +256,7 @@ void AlbumLayer::pushSNSBtn(engine::Ref* sender) {
 
 void AlbumLayer::pushSaveBtn(engine::Ref*) {
     if (!picturePath_.empty() && AppPlatform::saveScreenShot(picturePath_))
-        engine::messageBox("截屏", "已经保存至相册中。");
+        engine::messageBox(CameraLayer::kGalleryTitle, CameraLayer::kGalleryMessage);
     else
         MyErrorLayer::show(this, MyErrorLayer::kPictureNotSaved, 0);
 }
@@ -267,7 +267,7 @@ void AlbumLayer::pushImgDelCheckBtn(engine::Ref*) {
     ui::playSe("button.mp3");
     panel->removeAllChildren();
     const engine::Size ps = panel->getContentSize();
-    auto* question = engine::Label::createWithSystemFont("要删除照片吗？", "Helvetica-Bold", 14);
+    auto* question = engine::Label::createWithSystemFont("要删除这张照片吗？", "Helvetica-Bold", 14);
     question->setColor({60, 60, 60});
     question->setPosition(ps.width / 2, ps.height / 2 + 24);
     panel->addChild(question, 0, kQuestion);

@@ -345,7 +345,7 @@ void CameraLayer::viewPreview(const std::string& capturePath) {
     const engine::Size ds = panel->getContentSize();
     panel->setPosition(size.width / 2, border->getPositionY() - bs.height / 2 - 80);
     addChild(panel, 22, kDialog);
-    auto* message = engine::Label::createWithSystemFont("是否保存至相册？", "Helvetica-Bold", 14);
+    auto* message = engine::Label::createWithSystemFont("要保存到相册吗？", "Helvetica-Bold", 14);
     message->setColor(kTextColour);
     message->setPosition(ds.width / 2, ds.height / 2 + 20);
     panel->addChild(message, 0, kMessage);
@@ -417,7 +417,7 @@ void CameraLayer::pushSaveSpriteImgBtn(engine::Ref*) {
 void CameraLayer::showPictureNotSaved() { MyErrorLayer::show(this, MyErrorLayer::kPictureNotSaved, 0); }
 
 void CameraLayer::exportToGallery(const std::string& path) {
-    if (!path.empty() && AppPlatform::saveScreenShot(path)) engine::messageBox("截屏", "已经保存至相册中。");
+    if (!path.empty() && AppPlatform::saveScreenShot(path)) engine::messageBox(kGalleryTitle, kGalleryMessage);
     else showPictureNotSaved();
 }
 
@@ -442,7 +442,7 @@ void CameraLayer::viewSaved(const std::string& path) {
     }
     const engine::Size ds = panel->getContentSize();
     if (auto* message = panel->getChildByTag<engine::Label>(kMessage)) {
-        message->setString("已保存至相册。");
+        message->setString("已保存到相册！");
         message->setPosition(ds.width / 2, ds.height / 2 + 40);
     }
     auto share = [this](engine::Ref* s) { pushSNSBtn(s); };
@@ -463,8 +463,8 @@ void CameraLayer::viewSaved(const std::string& path) {
 }
 
 std::string CameraLayer::shareMessage(int buttonTag) {
-    std::string text = "#Lanternvale";
-    if (buttonTag == kShareFirst + 1) text += " #Lantern #cat\n";
+    std::string text = "#Quillbrook";
+    if (buttonTag == kShareFirst + 1) text += " #猫咪 #cat\n";
     return text;
 }
 

@@ -34,6 +34,9 @@ public:
 
     // The yard capture written at every shot.
     static constexpr const char* kCaptureFile = "lanternken.png";
+    // The message box after a picture went to the device's own picture library.
+    static constexpr const char* kGalleryTitle = "保存照片";
+    static constexpr const char* kGalleryMessage = "照片已保存到本机的图片库。";
     // The album holds this many pictures; the next one is refused.
     static constexpr int kAlbumLimit = 600;
 

@@ -62,7 +62,7 @@ protected:
     // A text of a ranking screen: size in Helvetica, red on the player's
     // own row, black otherwise, anchored at anchorX on its middle.
     static engine::Label* rowText(const std::string& text, float size, bool own, float anchorX);
-    // Rank "%d位" (anchored right), score "【%d%s】" and name (anchored left).
+    // Rank "第%d名" (anchored right), score "【%d%s】" and name (anchored left).
     static std::array<engine::Label*, 3> rowTexts(int rank, int score, const char* suffix, const std::string& name,
                                                   bool own);
     static int tagOf(engine::Ref* sender);

@@ -1,8 +1,10 @@
 // The options menu, the help screens and the settings screen (switches and
 // the owner name change).
+#include <algorithm>
 #include <optional>
 
 #include "EditLayer.h"
+#include "IntroLayer.h"
 #include "LoadingLayer.h"
 #include "MenuFixture.h"
 #include "MenuLoopbackPeer.h"
@@ -336,6 +338,19 @@ TEST_F(OptionScreen, PushSwitchSendsTheNewStateOnEveryToggle) {
         EXPECT_EQ(picture(sw), e[1]);
         EXPECT_EQ(keys::get(keys::isPush), std::string(e[0]) == "ON");
     }
+}
+
+TEST_F(OptionScreen, TheSettingsTellTheNameLimitTheyCheckAndTheCafesName) {
+    auto* edit = openSettings();
+    ASSERT_NE(edit, nullptr);
+    std::vector<std::string> texts;
+    for (const auto& c : edit->getChildByTag(EditLayer::kFrame)->getChildren())
+        if (auto* l = dynamic_cast<engine::Label*>(c.get())) texts.push_back(l->getString());
+    auto shown = [&](const std::string& t) { return std::find(texts.begin(), texts.end(), t) != texts.end(); };
+    EXPECT_TRUE(shown("20个字以内"));
+    EXPECT_TRUE(shown("的Quillbrook"));
+    for (int code : {80, 81}) EXPECT_EQ(MyErrorLayer::ReErrorArr(code)[1], "主人名请在20个字以内。") << code;
+    EXPECT_EQ(IntroLayer::kNameMaxChars, 20);
 }
 
 TEST_F(OptionScreen, RefusedNamesShowTheirCodeAndSendNothing) {

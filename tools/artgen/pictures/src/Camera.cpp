@@ -117,7 +117,7 @@ void dialog(Atlas& a) {
 }
 
 void modes(Atlas& a) {
-    static const char* words[3] = {"框选", "全屏", "全院"};
+    static const char* words[3] = {"框选", "全屏", "庭院"};
     for (int m = 0; m < 3; ++m)
         for (int sel = 1; sel <= 2; ++sel) {
             Canvas c(50, 46);

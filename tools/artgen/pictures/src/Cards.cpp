@@ -259,7 +259,7 @@ void cards(Atlas& a) {
         Canvas dummy(1, 1);
         roundedRect(cr, 20, 18, 220, 40, 20);
         fillOutlined(cr, Color::hex(0xffd0dc), Color::hex(0xf28aa5), 18, 58, Color::hex(0xb24a69), 2);
-        label(cr, "喜欢这家猫咖吗？", 130, 37, 18, pal::white, Color::hex(0xb24a69), 2.2);
+        label(cr, "喜欢Quillbrook吗？", 130, 37, 18, pal::white, Color::hex(0xb24a69), 2.2);
         MiniCat m1, m2;
         m2.coat = Color::hex(0x5a5552);
         m2.patch = Color::hex(0x3a3532);
@@ -296,10 +296,10 @@ void cards(Atlas& a) {
 }
 
 void terms(Atlas& a) {
-    heading(a, "kiyaku1.png", "使用条约", schemeSky(), 180);
+    heading(a, "kiyaku1.png", "使用条款", schemeSky(), 180);
     {
         Canvas c(176, 34);
-        textButton(c.cr(), 176, 34, "查看使用条约", schemeCream(), 14);
+        textButton(c.cr(), 176, 34, "查看使用条款", schemeCream(), 14);
         put(a, "kiyaku2.png", c);
     }
     {

@@ -436,7 +436,7 @@ void buttons(Atlas& a) {
     // Option menu: drawn with 5 points of air above and below, so the column's
     // −10 spacing lines them up edge to edge; the column of the seven shown
     // (262 points) stays clear of the title ribbon above and the menu bar below.
-    static const char* options[8] = {"游戏说明", "排行榜", "来访记录", "设定", "敬请期待", "客服支持", "制作人员", "使用条约"};
+    static const char* options[8] = {"游戏说明", "排行榜", "来访记录", "设置", "敬请期待", "客服支持", "制作人员", "使用条款"};
     static const Scheme optionSchemes[8] = {schemeSky(), schemeLemon(), schemePink(), schemeGreen(),
                                             schemeCream(), schemeLavender(), schemeWarm(), schemeCool()};
     for (int i = 0; i < 8; ++i) {
@@ -483,7 +483,7 @@ void buttons(Atlas& a) {
         label(cr, "金小判也可以换回银小判", 132, 177, 11, pal::woodDark.withAlpha(0.8), pal::white, 1.2, 232);
         put(a, "kakin01.png", c);
     }
-    static const char* rank[3] = {"满足度排行榜", "猫咪排行榜", "猫咪数排行榜"};
+    static const char* rank[3] = {"满足度排行榜", "品种排行榜", "猫咪数排行榜"};
     for (int i = 0; i < 3; ++i) {
         Canvas c(200, 46);
         cairo_t* cr = c.cr();
@@ -676,8 +676,8 @@ void marks(Atlas& a) {
 }
 
 void titleBars(Atlas& a) {
-    static const char* titles[15] = {"食物商店", "猫薄荷商店", "道具商店", "设施商店", "小判兑换", "设定", "选项", "商店",
-                                     "来访记录", "排行榜", "满足度排行榜", "猫咪排行榜", "打工", "游戏说明", "猫咪数排行榜"};
+    static const char* titles[15] = {"食物商店", "猫薄荷商店", "道具商店", "设施商店", "小判兑换", "设置", "选项", "商店",
+                                     "来访记录", "排行榜", "满足度排行榜", "品种排行榜", "打工", "游戏说明", "猫咪数排行榜"};
     static const Scheme schemes[15] = {schemePink(), schemeGreen(), schemeWarm(), schemeSky(), schemeLemon(),
                                        schemeLavender(), schemeLavender(), schemeWarm(), schemePink(), schemeLemon(),
                                        schemePink(), schemeSky(), schemeGreen(), schemeSky(), schemeGreen()};
