@@ -112,7 +112,7 @@ void ByteLayer::byteView(int page) {
             coin->setPosition(cx - 28, cy - 40);
             addChild(coin, 31, i + kCoinIcon);
         }
-        auto* p = ui::label(format("%d枚/小时", price), 12, kRed);
+        auto* p = ui::label(format("%d枚/时", price), 12, kRed);
         p->setPosition(cx + 10, cy - 42);
         addChild(p, 31, i + kPrice);
     }

@@ -312,7 +312,7 @@ TEST_F(Byte, MenuOpensTheListAndARunningJobAnswersEveryTileSilently) {
         EXPECT_NE(list->getChildByTag(i), nullptr) << i;
         EXPECT_EQ(list->getChildByTag(700 + i), nullptr) << "nothing running";
     }
-    EXPECT_EQ(text(list, 361), "20枚/小时");
+    EXPECT_EQ(text(list, 361), "20枚/时");
     EXPECT_EQ(text(list, 351), jobRow(1)[2]);
     EXPECT_TRUE(keys::get(keys::isFirstByte)) << "the first opening shows its lesson";
 
