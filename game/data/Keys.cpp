@@ -25,6 +25,17 @@ void set(const KeyFamily<bool>& family, int n, bool value) { store().setBoolForK
 
 bool flush() { return store().flush(); }
 
+bool pullBackFutureStamps() {
+    bool changed = false;
+    for (StringKey key : {lastLogin, lastArrival, lastTvCatArrival, lastSalesCatArrival, loginBonusDate}) {
+        const std::string stamp = get(key);
+        if (stamp.size() < 10 || Util::pastTimeCheck(stamp) >= 0) continue;
+        set(key, Util::nowDateStr());
+        changed = true;
+    }
+    return !changed || flush();
+}
+
 } // namespace keys
 
 void Util::regLastLoign() {

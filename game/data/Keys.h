@@ -137,4 +137,10 @@ void set(const KeyFamily<bool>& family, int n, bool value);
 // Makes every write durable; true when it is.
 bool flush();
 
+// The time stamps above that lie later than now (an earlier run's clock ran
+// ahead, or the device clock went back) are taken as now and stored so: the
+// time since them then counts from this moment instead of waiting for the
+// clock to catch up. False when the change could not be stored.
+bool pullBackFutureStamps();
+
 } // namespace keys

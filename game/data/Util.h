@@ -150,6 +150,11 @@ public:
     // Several facility rows at once, all or none.
     static bool updateFacilityData(const std::vector<FacilityState>& states);
     static bool changeFacilityPrice();
+    // Stamps of the records that lie later than now (the clock went back)
+    // are taken as now: the staying cats' last meal, stroke and play, and
+    // the start of a running job (which keeps its booked length). All or
+    // none; false when they could not be stored.
+    static bool pullBackFutureRecords();
     // hours != 0 starts a job ending hours from now; 0 ends it now.
     static bool updateByteData(int no, int hours);
     // A job's settlement, all or none: the job ends and each cat gets its

@@ -172,6 +172,22 @@ bool Util::updateFacilityData(const std::vector<FacilityState>& states) {
 
 bool Util::changeFacilityPrice() { return write("UPDATE facility_data SET priceB=50 WHERE priceB >= 50"); }
 
+bool Util::pullBackFutureRecords() {
+    dbdetail::Transaction tx;
+    if (!tx.ok()) return false;
+    for (const char* column : {"lastEat", "strokeDate", "playDate"}) {
+        const std::string sql = std::string("UPDATE cat_data SET ") + column + "=datetime('now','localtime') WHERE isAlive=1 AND " +
+                                column + ">datetime('now','localtime')";
+        if (!write(sql.c_str())) return false;
+    }
+    // Whole seconds throughout, so the booked length stays exact.
+    if (!write("UPDATE byte_data SET workStart=datetime('now','localtime'), "
+               "workEnd=datetime(strftime('%s','now','localtime') + strftime('%s',workEnd) - strftime('%s',workStart), "
+               "'unixepoch') WHERE isUse=1 AND workStart>datetime('now','localtime')"))
+        return false;
+    return tx.commit();
+}
+
 bool Util::updateByteData(int no, int hours) {
     std::string end = futureDateStr(static_cast<double>(hours) * 3600.0);
     return update("UPDATE byte_data SET isUse=?, workStart=datetime('now','localtime'), workEnd=? WHERE no=?",

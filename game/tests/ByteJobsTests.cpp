@@ -291,6 +291,44 @@ TEST_F(Byte, NoticeShowsTheFirstRunningJobAndItsClockAcrossRestarts) {
     EXPECT_EQ(text(yard_, 2099), "02:06");
 }
 
+TEST_F(Byte, AJobEndingWhileTheYardIsOpenStopsItsClockAndSettles) {
+    keys::set(keys::silverCoin, 100);
+    keys::flush();
+    Util::updateByteData(kJob, 1);
+    openYard();
+    ASSERT_NE(yard_->getChildByTag(990), nullptr);
+    clock().advance(3600 + 90);
+    for (int f = 0; f < 10 * 60 + 1 && !yard_->getChildByTag(991); ++f) {
+        stepFrames(1);
+        if (yard_->getChildByTag(2099)) ASSERT_LE(text(yard_, 2099), "01:00") << "the clock stops at the end";
+    }
+    auto* screen = yard_->getChildByTag(991);
+    ASSERT_NE(screen, nullptr) << "settled as the yard settles at its creation";
+    auto* popup = screen->getChildByTag(ByteLayer::kJobPopup);
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(hasText(popup, "01 : 00"));
+    EXPECT_EQ(jobRow(kJob)[7], "0");
+    stepFrames(1);
+    EXPECT_EQ(yard_->getChildByTag(990), nullptr) << "the yard is free again";
+}
+
+TEST_F(Byte, AJobBookedLaterThanNowRunsFromNow) {
+    for (const double ahead : {3600.0, 86400.0}) {
+        SCOPED_TRACE(ahead);
+        Util::updateByteData(kJob, 1);
+        clock().advance(-ahead);  // the clock went back: the booking lies ahead
+        openYard();
+        ASSERT_NE(yard_->getChildByTag(990), nullptr);
+        EXPECT_EQ(text(yard_, 2099), "00:00");
+        clock().advance(3600 + 90);
+        stepFrames(10 * 60 + 1);
+        auto* screen = yard_->getChildByTag(991);
+        ASSERT_NE(screen, nullptr) << "it ends an hour after the clock went back";
+        EXPECT_TRUE(hasText(screen->getChildByTag(ByteLayer::kJobPopup), "01 : 00"));
+        EXPECT_EQ(jobRow(kJob)[7], "0");
+    }
+}
+
 TEST_F(Byte, ClockStartsAtZeroForTheFirstMinute) {
     Util::updateByteData(kJob, 1);
     clock().advance(59);

@@ -2,6 +2,8 @@
 // the video and the share, refusing, and what they leave behind.
 #include <gtest/gtest.h>
 
+#include "engine/AudioEngine.h"
+
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -165,7 +167,7 @@ TEST_F(Visitor, TvCatPermission) {
         yard_->context().geometry().tvModel = c.tvModel;
         host_->videoReady = c.video;
         int yes = 0;
-        for (int i = 0; i < 200; ++i) yes += yard_->tvCatComePermission();
+        for (int i = 0; i < 200; ++i) yes += yard_->tvCat().comePermission();
         if (c.never) EXPECT_EQ(yes, 0) << c.what;
         else if (c.always) EXPECT_EQ(yes, 200) << c.what;
         else EXPECT_TRUE(yes > 100 && yes < 170) << c.what << ": " << yes << " of 200";
@@ -173,7 +175,7 @@ TEST_F(Visitor, TvCatPermission) {
     // Never while one is in the yard.
     keys::set(keys::lastTvCatArrival, ago(5 * 3600));
     yardNode()->addChild(engine::Sprite::create(), 5, GameLayer::kTvCatNode);
-    for (int i = 0; i < 50; ++i) ASSERT_FALSE(yard_->tvCatComePermission());
+    for (int i = 0; i < 50; ++i) ASSERT_FALSE(yard_->tvCat().comePermission());
 }
 
 TEST_F(Visitor, TvCatComesToTheWindowAndWalksInThroughTheDoor) {
@@ -218,7 +220,7 @@ TEST_F(Visitor, TvCatComesToTheWindowAndWalksInThroughTheDoor) {
     auto* seated = yardSprite(GameLayer::kTvCatNode);
     ASSERT_NE(seated, nullptr);
     const engine::Size vs = ui::visibleSize();
-    EXPECT_EQ(seated->getPosition(), engine::Vec2(vs.width / 2 - 76, vs.height / 2 + 136 + 15 + yard_->dy))
+    EXPECT_EQ(seated->getPosition(), engine::Vec2(vs.width / 2 - 76, vs.height / 2 + 136 + 15 + yard_->context().geometry().dy))
         << "model 3 seats the second picture set, 15 points higher";
     EXPECT_TRUE(seated->getPictureName().rfind("PRcat_002_0", 0) == 0) << seated->getPictureName();
     EXPECT_FALSE(yard_->tvCat().atDoor());
@@ -258,7 +260,7 @@ TEST_F(Visitor, WatchingTheVideoPaysWhenTheCatLeaves) {
     EXPECT_FALSE(yard_->tvCat().waitingForHost());
 
     openDoor();
-    yard_->tvCatGoodBye();  // the door opened again while it walks out
+    yard_->tvCat().goodBye();  // the door opened again while it walks out
     seconds(1.0);
     EXPECT_EQ(yardChild(GameLayer::kTvCatNode), nullptr);
     EXPECT_FALSE(yard_->tvCat().leavingAtDoor());
@@ -271,6 +273,96 @@ TEST_F(Visitor, WatchingTheVideoPaysWhenTheCatLeaves) {
     ASSERT_TRUE(pressButton(offer(), GameLayer::kVisitorYes));
     EXPECT_EQ(yard_->getChildByTag(GameLayer::kModal), nullptr);
 }
+
+TEST_F(Visitor, ASecondDoorOpeningStartsNoSecondWalkIn) {
+    keys::set(keys::lastArrival, ago(7200));
+    keys::set(keys::lastTvCatArrival, ago(7200 * 3));
+    keys::flush();
+    openYard();
+    yard_->context().geometry().tvModel = 3;
+    ::Visitor* visitors[] = {&yard_->tvCat(), &yard_->salesCat()};
+    const int windows[] = {GameLayer::kTvCatWindow, GameLayer::kSalesCatWindow};
+    const int nodes[] = {GameLayer::kTvCatNode, GameLayer::kSalesCatNode};
+    const keys::StringKey arrivals[] = {keys::lastTvCatArrival, keys::lastSalesCatArrival};
+    for (int v = 0; v < 2; ++v) {
+        SCOPED_TRACE(v == 0 ? "the TV cat" : "the sales cat");
+        yardNode()->removeChildByTag(GameLayer::kTvCatWindow);
+        visitors[v]->comeWindow();
+        ASSERT_NE(yardChild(windows[v]), nullptr);
+        visitors[v]->comeIn();
+        stepFrames(2);
+        const std::string firstArrival = keys::get(arrivals[v]);
+        ASSERT_FALSE(firstArrival.empty());
+        EXPECT_EQ(yardChild(windows[v]), nullptr) << "the silhouette went in";
+        engine::GameClock::instance().advance(30);  // past the ten-second guard
+        visitors[v]->comeIn();                       // the door opened again while it walks in
+        stepFrames(2);
+        EXPECT_EQ(keys::get(arrivals[v]), firstArrival) << "nothing written again";
+        int walkers = 0;
+        for (const auto& child : yardNode()->getChildren()) walkers += child->getTag() == nodes[v];
+        EXPECT_EQ(walkers, 1);
+        const auto* wing = yardChild(GameLayer::kDoorWing);
+        EXPECT_NE(yardChild(nodes[v])->getPosition(), wing->getPosition() + engine::Vec2(52, -27))
+            << "it did not jump back to the window";
+        yardNode()->removeChildByTag(nodes[v]);
+    }
+}
+
+TEST_F(Visitor, AVisitStampLaterThanNowCountsAsNow) {
+    for (const double ahead : {3600.0, 86400.0}) {
+        SCOPED_TRACE(ahead);
+        keys::set(keys::lastArrival, ago(7200));
+        keys::set(keys::lastTvCatArrival, Util::futureDateStr(ahead));
+        keys::set(keys::lastSalesCatArrival, Util::futureDateStr(ahead));
+        keys::flush();
+        openYard();
+        yard_->context().geometry().tvModel = 1;
+        EXPECT_EQ(keys::get(keys::lastTvCatArrival), Util::nowDateStr()) << "taken as now";
+        EXPECT_EQ(keys::get(keys::lastSalesCatArrival), Util::nowDateStr());
+        EXPECT_FALSE(yard_->salesCat().comePermission()) << "as if it had just come";
+        engine::GameClock::instance().advance(48 * 3600 + 60);
+        int yes = 0;
+        for (int i = 0; i < 200; ++i) yes += yard_->tvCat().comePermission();
+        EXPECT_GT(yes, 100) << "the TV cat's wait counted from then";
+        EXPECT_TRUE(yard_->salesCat().comePermission()) << "so did the sales cat's";
+    }
+}
+
+struct MusicCase {
+    bool videoReady, hostReportsEnd;
+    const char* what;
+};
+void PrintTo(const MusicCase& c, std::ostream* os) { *os << c.what; }
+
+class VisitorMusic : public Visitor, public ::testing::WithParamInterface<MusicCase> {};
+
+TEST_P(VisitorMusic, TheMusicComesBackAfterTheVideoOffer) {
+    const MusicCase& c = GetParam();
+    auto& audio = dynamic_cast<engine::NullAudioEngine&>(engine::AudioEngine::get());
+    keys::set(keys::isSound, true);
+    seatTvCat(4);
+    ASSERT_TRUE(audio.isBackgroundMusicPlaying());
+    host_->videoReady = c.videoReady;
+    tap(GameLayer::kTvCatNode);
+    seconds(2.2);
+    ASSERT_TRUE(pressButton(offer(), GameLayer::kVisitorYes));
+    EXPECT_EQ(audio.isBackgroundMusicPlaying(), !c.videoReady) << "paused only while a video plays";
+    seconds(5.1);
+    if (c.hostReportsEnd) {
+        host_->videoEnded = true;
+        stepFrames(1);
+    } else if (c.videoReady) {
+        EXPECT_FALSE(audio.isBackgroundMusicPlaying());
+        seconds(55);
+    }
+    EXPECT_TRUE(audio.isBackgroundMusicPlaying());
+    EXPECT_FALSE(yard_->tvCat().waitingForHost());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, VisitorMusic,
+                         ::testing::Values(MusicCase{true, true, "the host reports the video's end"},
+                                           MusicCase{true, false, "the host never reports it: the 60 s timeout"},
+                                           MusicCase{false, false, "no video to show (the first TV cat needs none)"}));
 
 TEST_F(Visitor, TvRewardByModel) {
     struct Case {
@@ -373,10 +465,10 @@ TEST_F(Visitor, SalesCatPermission) {
         keys::set(keys::lastArrival, c.ordinaryCatCame ? ago(7200) : "");
         keys::set(keys::lastTvCatArrival, c.tvCatCame ? ago(7200) : "");
         keys::set(keys::lastSalesCatArrival, c.sinceSalesCat < 0 ? "" : ago(c.sinceSalesCat));
-        EXPECT_EQ(yard_->salesCatComePermission(), c.expected) << c.what;
+        EXPECT_EQ(yard_->salesCat().comePermission(), c.expected) << c.what;
     }
     yardNode()->addChild(engine::Sprite::create(), 4, GameLayer::kSalesCatNode);
-    EXPECT_FALSE(yard_->salesCatComePermission()) << "one is in the yard";
+    EXPECT_FALSE(yard_->salesCat().comePermission()) << "one is in the yard";
 }
 
 class SalesVisitor : public Visitor {
@@ -444,7 +536,7 @@ TEST_F(SalesVisitor, CompletedShareEarnsGoldWhenTheCatLeaves) {
     seconds(1.6);
     EXPECT_TRUE(yard_->salesCat().leavingAtDoor());
     openDoor();
-    yard_->salesCatGoodBye();  // the door opened again while it walks out
+    yard_->salesCat().goodBye();  // the door opened again while it walks out
     seconds(1.0);
     EXPECT_EQ(yardChild(GameLayer::kSalesCatNode), nullptr);
     EXPECT_FALSE(yard_->salesCat().leavingAtDoor());

@@ -128,6 +128,20 @@ void CatRoster::reloadSatisfaction() {
     }
 }
 
+void CatRoster::reloadStamps() {
+    const Util::Rows fresh = Util::getAllCatData(true);
+    for (auto& c : slots_) {
+        if (c.freed()) continue;
+        for (const auto& r : fresh) {
+            if (row::integer(r, 0) != c.no) continue;
+            const CatRecord stored = CatRecord::fromRow(r);
+            c.lastEat = stored.lastEat;
+            c.strokeDate = stored.strokeDate;
+            c.playDate = stored.playDate;
+        }
+    }
+}
+
 bool CatRoster::depart(int no, int percent) {
     if (!Util::catBye2(no, percent)) return false;
     for (std::size_t i = 0; i < slots_.size(); ++i) {

@@ -47,6 +47,9 @@ public:
     // The satisfaction of every cat as the records hold it (a job paid the
     // cats in the records).
     void reloadSatisfaction();
+    // The last meal, stroke and play as stored (after stamps later than now
+    // were taken as now).
+    void reloadStamps();
     // The visit ends with its result; the slot is freed.
     bool depart(int no, int percent);
 

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -32,15 +33,8 @@ void JobNotice::show() {
     const Util::Row* job = runningJob(rows);
     if (!job) return;
     const int no = std::atoi((*job)[0].c_str());
-    const double duration = Util::pastTimeCheck2Days((*job)[8], (*job)[9]);
-    const double elapsed = Util::pastTimeCheck2Days((*job)[8], Util::nowDateStr());
-
-    if (elapsed >= duration) {
-        if (yard_.layer().getChildByTag(YardTags::kJobs)) return;  // the job screen is settling it already
-        auto* screen = ByteLayer::create();
-        if (!screen) return;
-        yard_.layer().addChild(screen, 1991, YardTags::kJobs);
-        screen->endByteView(no);
+    if (workedOf(*job) >= bookedOf(*job)) {
+        settle(no);
         return;
     }
 
@@ -75,7 +69,6 @@ void JobNotice::show() {
     clock->setPosition(at.x + 14, at.y - 5);
     yard_.layer().addChild(clock, coinPanel->getLocalZOrder() + 2000, YardTags::kJobText);
 
-    startCache_.clear();
     tick(0);
     yard_.layer().schedule([this](float dt) { tick(dt); }, 10.0f, "changeByteTimer");
 }
@@ -83,18 +76,36 @@ void JobNotice::show() {
 void JobNotice::tick(float) {
     auto* clock = yard_.layer().getChildByTag<engine::Label>(YardTags::kJobText);
     if (!clock) return;
-    if (startCache_.empty()) {
-        const Util::Rows rows = Util::getAllByteAbout();
-        const Util::Row* job = runningJob(rows);
-        if (!job) return;
-        startCache_ = (*job)[8];
-    }
-    long long s = static_cast<long long>(Util::pastTimeCheck(startCache_));
-    if (s < 0) s = 0;  // a clock set back before the start shows no time worked
+    const Util::Rows rows = Util::getAllByteAbout();
+    const Util::Row* job = runningJob(rows);
+    if (!job) return;
+    const double booked = bookedOf(*job);
+    const double worked = workedOf(*job);
+    // The booked time is over: the clock stops at the end and the job is
+    // settled as the yard settles it when it opens.
+    long long s = static_cast<long long>(std::min(worked, booked));
     s -= s % 60;
     char text[32];
     std::snprintf(text, sizeof text, "%02d:%02d", static_cast<int>(s / 3600), static_cast<int>((s / 60) % 60));
     clock->setString(text);
+    if (worked < booked) return;
+    yard_.layer().unschedule("changeByteTimer");
+    settle(std::atoi((*job)[0].c_str()));
+}
+
+double JobNotice::bookedOf(const Util::Row& job) { return Util::pastTimeCheck2Days(job[8], job[9]); }
+
+double JobNotice::workedOf(const Util::Row& job) {
+    // A clock set back before the start shows no time worked.
+    return std::max(0.0, Util::pastTimeCheck2Days(job[8], Util::nowDateStr()));
+}
+
+void JobNotice::settle(int no) {
+    if (yard_.layer().getChildByTag(YardTags::kJobs)) return;  // the job screen is settling it already
+    auto* screen = ByteLayer::create();
+    if (!screen) return;
+    yard_.layer().addChild(screen, 1991, YardTags::kJobs);
+    screen->endByteView(no);
 }
 
 void JobNotice::openJob(engine::Ref*) {

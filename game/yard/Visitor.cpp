@@ -112,12 +112,12 @@ bool Visitor::inYard() const {
 // ---- the window and the door
 
 void Visitor::comeWindow() {
-    atDoor_ = true;  // waiting outside, even where no silhouette can be shown
     auto* yard = yard_.yardNode();
     auto* wing = yard ? yard->getChildByTag(T::kDoorWing) : nullptr;
-    if (!wing) return;
-    auto* shadow = ui::sprite(d_.windowFrame);
+    auto* shadow = wing ? ui::sprite(d_.windowFrame) : nullptr;
+    // Only a visitor whose silhouette shows waits: the door lets in what it shows.
     if (!shadow) return;
+    atDoor_ = true;
     shadow->setScale(0.4f);
     shadow->setColor(engine::Color3B::black());
     shadow->setPosition(wing->getPositionX() + 52, wing->getPositionY() - 27);
@@ -126,25 +126,25 @@ void Visitor::comeWindow() {
 }
 
 void Visitor::comeIn() {
+    auto* yard = yard_.yardNode();
+    // Only the visitor still behind the window comes in: a second opening
+    // while it walks in finds nobody and writes nothing.
+    auto* shadow = yard ? yard->getChildByTag(d_.windowTag) : nullptr;
+    if (!shadow) return;
     for (keys::StringKey key : d_.blockedBy) {
         const std::string last = keys::get(key);
         if (last.size() >= 10 && Util::pastTimeCheck(last) < 10) return;  // another visitor has just come in
     }
     keys::set(d_.arrivalKey, Util::nowDateStr());
     keys::flush();
+    const engine::Vec2 from{std::trunc(shadow->getPositionX()), std::trunc(shadow->getPositionY())};
+    yard->removeChild(shadow);
     yard_.layer().scheduleOnce(
-        [this](float) {
+        [this, from](float) {
             auto* yard = yard_.yardNode();
             if (!yard) return;
             const engine::Size vs = ui::visibleSize();
             const float w = vs.width, h = vs.height, dy = yard_.geometry().dy;
-            engine::Vec2 from;
-            if (auto* shadow = yard->getChildByTag(d_.windowTag)) {
-                from = {std::trunc(shadow->getPositionX()), std::trunc(shadow->getPositionY())};
-                yard->removeChild(shadow);
-            } else if (auto* wing = yard->getChildByTag(T::kDoorWing)) {
-                from = {std::trunc(wing->getPositionX() + 52), std::trunc(wing->getPositionY() - 27)};
-            }
             yard->removeChildByTag(d_.nodeTag);
             const engine::Vec2 spot(w / 2 + d_.waitOffset.x, h / 2 + d_.waitOffset.y + dy);
             if (auto* cat = ui::sprite(d_.walk1)) {
@@ -320,7 +320,11 @@ void Visitor::endView() {
 }
 
 void Visitor::update() {
-    if (!waitingForHost_ || !AppPlatform::isMovieEnd()) return;
-    if (keys::get(keys::isSound)) engine::AudioEngine::get().playBackgroundMusic("BGM.mp3", true);
+    if (waitingForHost_ && AppPlatform::isMovieEnd()) stopWaitingForHost();
+}
+
+void Visitor::stopWaitingForHost() {
+    if (!waitingForHost_) return;
     waitingForHost_ = false;
+    if (keys::get(keys::isSound)) engine::AudioEngine::get().playBackgroundMusic("BGM.mp3", true);
 }

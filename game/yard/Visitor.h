@@ -121,6 +121,8 @@ public:
     void setLeavingAtDoor(bool leaving) { leavingAtDoor_ = leaving; }
     void setWaitingForHost(bool waiting) { waitingForHost_ = waiting; }
     bool waitingForHost() const { return waitingForHost_; }
+    // The video is over (or the host never said): the music comes back.
+    void stopWaitingForHost();
     void setBusy(bool busy) { busy_ = busy; }
     bool busy() const { return busy_; }
     // A modal layer under `tag` (z = tag) with "popup002.png" at the popup

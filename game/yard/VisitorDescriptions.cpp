@@ -77,7 +77,9 @@ constexpr const char* kTvWalk2 = "PRcat_005_02.png";
 constexpr const char* kTvWaiting = "PRcat_004.png";
 
 // After the video: it waits at the door, and pays when it goes.
-void tvCatWaitsToLeave(Visitor& v) {
+// The TV cat goes to wait at the door; with a video shown the yard waits for
+// the host to report its end.
+void tvCatWaitsToLeave(Visitor& v, bool videoShown) {
     YardContext& yard = v.yard();
     yard.layer().removeChildByTag(T::kModal);
     if (auto* node = yard.yardNode()) {
@@ -91,7 +93,7 @@ void tvCatWaitsToLeave(Visitor& v) {
     }
     v.setLeavingAtDoor(true);
     v.markRewardDue();
-    v.setWaitingForHost(true);
+    if (videoShown) v.setWaitingForHost(true);
 }
 
 // ---- the sales cat
@@ -254,11 +256,16 @@ VisitorDescription tvCatDescription() {
         notice->setColor(engine::Color3B::black());
         notice->setPosition(screen->getContentSize().width / 2, screen->getContentSize().height / 2);
         screen->addChild(notice);
-        if (keys::get(keys::isSound)) engine::AudioEngine::get().pauseBackgroundMusic();
-        AppPlatform::showMovie();
-        layer.scheduleOnce([&v](float) { tvCatWaitsToLeave(v); }, 5.0f, "tvCatBye2Waiting");
-        // However the host reports, the yard stops waiting for the video's end.
-        layer.scheduleOnce([&v](float) { v.setWaitingForHost(false); }, 60.0f, "tvMovieTimeout");
+        // The music pauses only for a video actually shown (the first TV cat
+        // comes without one), and comes back at its end or at the timeout.
+        const bool video = AppPlatform::isThereMovie();
+        if (video) {
+            if (keys::get(keys::isSound)) engine::AudioEngine::get().pauseBackgroundMusic();
+            AppPlatform::showMovie();
+            // However the host reports, the yard stops waiting for the video's end.
+            layer.scheduleOnce([&v](float) { v.stopWaitingForHost(); }, 60.0f, "tvMovieTimeout");
+        }
+        layer.scheduleOnce([&v, video](float) { tvCatWaitsToLeave(v, video); }, 5.0f, "tvCatBye2Waiting");
     };
     d.walkOut = [](Visitor& v, engine::Sprite* cat, engine::Node* door, std::function<void()> done) {
         const engine::Vec2 target(door->getPositionX() + 52 + 14, door->getPositionY() - 27);
