@@ -306,7 +306,7 @@ TEST_F(Byte, AJobEndingWhileTheYardIsOpenStopsItsClockAndSettles) {
     ASSERT_NE(screen, nullptr) << "settled as the yard settles at its creation";
     auto* popup = screen->getChildByTag(ByteLayer::kJobPopup);
     ASSERT_NE(popup, nullptr);
-    EXPECT_TRUE(hasText(popup, "01 : 00"));
+    EXPECT_TRUE(hasText(popup, "01:00"));
     EXPECT_EQ(jobRow(kJob)[7], "0");
     stepFrames(1);
     EXPECT_EQ(yard_->getChildByTag(990), nullptr) << "the yard is free again";
@@ -324,7 +324,7 @@ TEST_F(Byte, AJobBookedLaterThanNowRunsFromNow) {
         stepFrames(10 * 60 + 1);
         auto* screen = yard_->getChildByTag(991);
         ASSERT_NE(screen, nullptr) << "it ends an hour after the clock went back";
-        EXPECT_TRUE(hasText(screen->getChildByTag(ByteLayer::kJobPopup), "01 : 00"));
+        EXPECT_TRUE(hasText(screen->getChildByTag(ByteLayer::kJobPopup), "01:00"));
         EXPECT_EQ(jobRow(kJob)[7], "0");
     }
 }
