@@ -126,7 +126,7 @@ void IntroLayer::popPolicy() {
         links->setPosition(f.width / 2, f.height / 2 + 30);
         frame->addChild(links, 1);
     }
-    auto* text = engine::Label::createWithSystemFont("玩此游戏\n需要同意\n以上使用条约。", "Helvetica", 10,
+    auto* text = engine::Label::createWithSystemFont("开始游戏前，\n请阅读并同意\n以上使用条款。", "Helvetica", 10,
                                                      engine::Size(0, 0), engine::TextHAlignment::Center);
     text->setColor(engine::Color3B(0, 0, 0));
     text->setPosition(f.width / 2, f.height / 2 - 48);
@@ -189,7 +189,7 @@ void IntroLayer::viewEnterForm() {
 
     auto* box = engine::EditBox::create(engine::Size(210, 30), "nyuuryoku.png");
     box->setPosition(w / 2, h / 2 + 28);
-    box->setPlaceHolder("输入10个字以内");
+    box->setPlaceHolder("请输入名字（" + std::to_string(kNameMaxChars) + "个字以内）");
     box->setFontSize(10);
     box->setPlaceholderFontSize(10);
     box->setFontColor(engine::Color3B(0, 0, 0));

@@ -21,7 +21,7 @@ void LoadingLayer::viewPopup() {
         frame->setPosition(w / 2, h / 2 + 20);
         addChild(frame, 50, 700);
     }
-    auto* text = engine::Label::createWithSystemFont("读取中…", "Helvetica", 16);
+    auto* text = engine::Label::createWithSystemFont("加载中…", "Helvetica", 16);
     text->setColor(engine::Color3B(0, 0, 0));
     text->setPosition(w / 2, h / 2 + 40);
     addChild(text, 51, 750);

@@ -1,6 +1,6 @@
 #pragma once
 // The waiting popup shown while a request or a slow step runs: a panel,
-// "读取中…" and three dots that fill in one per second. It cannot be
+// "加载中…" and three dots that fill in one per second. It cannot be
 // dismissed by touch; reply handlers find it by tag 900 and close it.
 #include "engine/Node.h"
 #include "engine/Ref.h"

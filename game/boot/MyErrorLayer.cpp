@@ -1,6 +1,9 @@
 #include "MyErrorLayer.h"
 
+#include <algorithm>
+
 #include "BackKey.h"
+#include "IntroLayer.h"
 #include "Keys.h"
 #include "SceneFlow.h"
 #include "Util.h"
@@ -9,34 +12,42 @@
 #include "engine/Label.h"
 #include "engine/Menu.h"
 
+namespace {
+
+// The owner name's limit as the form and the settings screen tell it.
+std::string nameLimit() { return "主人名请在" + std::to_string(IntroLayer::kNameMaxChars) + "个字以内。"; }
+
+} // namespace
+
 std::array<std::string, 2> MyErrorLayer::ReErrorArr(int code) {
     switch (code) {
-    case 1: return {"无法购入", "最多可设置" + std::to_string(Util::ReSetFoodLimit()) + "个食物\n消耗后请再购入"};
-    case 2: return {"无法购入", "银小判不足"};
-    case 3: return {"无法购入", "金小判不足"};
-    case 4: return {"无法购入", "A级木天蓼需要「２０种回头客」\n「平均满足度８０%以上」的\n利用"};
-    case 5: return {"无法购入", "B级木天蓼需要\n招待１０次成功就可解放"};
-    case 6: return {"无法使用", "扩张设施必需道具\n扩张结束后可使用"};
-    case 7: return {"无法使用", "银小判不足\n请设定所持小判内数额"};
-    case 8: return {"无法使用", "金小判不足\n请设定所持小判内数额"};
-    case 9: return {"无法选择", "教程中。\n请听从主人的指导。"};
-    case 80: return {"请输入主人名", "请设定在10文字以内"};
-    case 81: return {"主人名过长", "请设定在10文字以内"};
-    case 82: return {"主人名无法使用", "包含不能使用的文字"};
-    case 100: return {"通信失败", "请在信号好的地方\n重新尝试"};
-    case 101: return {"设定时间错误", "请修改手机的\n时间设定"};
-    case 102: return {"维护中", "非常抱歉，\n请等待结束。"};
+    case 1: return {"无法购买", "食物最多只能放" + std::to_string(Util::ReSetFoodLimit()) + "份，\n吃完后再来买吧。"};
+    case 2: return {"无法购买", "银小判不足。"};
+    case 3: return {"无法购买", "金小判不足。"};
+    case 4: return {"无法购买", "猫薄荷A需要20种猫满意而归，\n且平均满足度达到80%以上。"};
+    case 5: return {"无法购买", "成功招待10只猫以后，\n才能购买猫薄荷B。"};
+    case 6: return {"无法购买", "这个道具需要扩建后的庭院，\n请先在设施商店扩建庭院。"};
+    // A coin exchange or a job that costs more than is held.
+    case 7: return {"小判不足", "银小判不够，\n请在持有的数量以内选择。"};
+    case 8: return {"小判不足", "金小判不够，\n请在持有的数量以内选择。"};
+    case 9: return {"现在还不能选", "请先按照前任店主的说明\n一步一步来吧。"};
+    case 80: return {"请输入主人名", nameLimit()};
+    case 81: return {"主人名太长", nameLimit()};
+    case 82: return {"无法使用这个名字", "名字里有不能使用的符号。"};
+    case 100: return {"连接失败", "请在网络通畅的地方\n再试一次。"};
+    case 101: return {"时间设置有误", "请检查设备的日期和时间\n设置是否正确。"};
+    case 102: return {"维护中", "非常抱歉，\n请等维护结束后再来。"};
     // The device refused a write (full storage, a folder that cannot be
     // written, a database held by another program): nothing was changed.
     case 103: return {"无法保存", "游戏数据无法保存，操作已取消。\n请确认存储空间是否充足。"};
     // Notices of the start: a damaged save was kept under another name and
     // the game goes on with a fresh one.
-    case 104: return {"记录已损坏", "院子里的猫、来访记录、食物道具\n和相册已丢失，损坏文件已保留。"};
-    case 105: return {"主人资料已损坏", "主人名、小判和设定已丢失，\n请重新注册。损坏文件已保留。"};
+    case 104: return {"记录已损坏", "庭院里的猫、来访记录、食物道具\n和相册已丢失，损坏的文件已保留。"};
+    case 105: return {"主人资料已损坏", "主人名、小判和设置已丢失，\n请重新注册。损坏的文件已保留。"};
     case 106: return {"无法保存", "照片无法保存。\n请确认存储空间是否充足。"};
     // A departure's koban could not be saved: noted, they follow at the next start.
     case 107: return {"无法保存", "小判暂未保存，下次启动时补发。\n请确认存储空间是否充足。"};
-    default: return {"发生错误", "如果没有解决\n请进行咨询。"};
+    default: return {"出错了", "如果问题没有解决，\n请联系客服。"};
     }
 }
 
@@ -52,7 +63,8 @@ void MyErrorLayer::viewPopup(int code, int flag) {
     auto texts = ReErrorArr(code);
     engine::Size s = ui::visibleSize();
     const float w = s.width, h = s.height;
-    if (auto* frame = ui::sprite("popup002.png")) {
+    auto* frame = ui::sprite("popup002.png");
+    if (frame) {
         frame->setPosition(w / 2, h / 2 + 20);
         frame->setScale(1.5f);
         addChild(frame, 50, 700);
@@ -63,12 +75,28 @@ void MyErrorLayer::viewPopup(int code, int flag) {
     auto* message = ui::label(texts[1], 14);
     message->setPosition(w / 2, h / 2 + 25);
     addChild(message, 51, 750);
-    if (auto* ok = ui::button("buttonA_03.png", [this](engine::Ref* sender) { closePopup(sender); }, flag)) {
+    auto* ok = ui::button("buttonA_03.png", [this](engine::Ref* sender) { closePopup(sender); }, flag);
+    if (ok) {
         auto* menu = engine::Menu::create(ok);
         menu->setPosition(w / 2, h / 2 - 30);
         addChild(menu, 51, 650);
         ui::backPresses(this, ok);
     }
+    const float okHalf = ok ? ok->getContentSize().height / 2 : 0;
+    const float frameWidth = frame ? frame->getBoundingBox().size.width : w;
+    fitMessage(message, title->getPositionY() - title->getContentSize().height / 2,
+               h / 2 - 30 + okHalf, frameWidth - 2 * kTextMargin);
+}
+
+void MyErrorLayer::fitMessage(engine::Label* message, float titleBottom, float buttonTop, float width) {
+    const float top = titleBottom - kTextGap, bottom = buttonTop + kTextGap;
+    const engine::Size size = message->getContentSize();
+    if (size.height <= 0 || size.width <= 0) return;
+    const float scale = std::min({1.0f, (top - bottom) / size.height, width / size.width});
+    message->setScale(scale);
+    const float half = size.height * scale / 2;
+    const float y = message->getPositionY();
+    if (y + half > top || y - half < bottom) message->setPositionY((top + bottom) / 2);
 }
 
 void MyErrorLayer::closePopup(engine::Ref* sender) {

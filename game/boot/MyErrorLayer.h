@@ -10,6 +10,10 @@
 #include "engine/Node.h"
 #include "engine/Ref.h"
 
+namespace engine {
+class Label;
+}
+
 class MyErrorLayer : public engine::LayerColor {
 public:
     static constexpr int kReplyZ = 40000;    // z of popups for network replies
@@ -44,6 +48,12 @@ public:
 protected:
     MyErrorLayer() = default;
     bool init();
+    // The message stays where it is put unless it would come nearer than
+    // kTextGap to the title above or the OK button below: then it is centred
+    // between them, and made smaller when even that room (or the frame's
+    // width, less kTextMargin a side) is too small for it.
+    static constexpr float kTextGap = 5, kTextMargin = 14;
+    static void fitMessage(engine::Label* message, float titleBottom, float buttonTop, float width);
 
     template <class T, class... A>
     friend T* engine::makeRef(A&&...);

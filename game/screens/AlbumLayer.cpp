@@ -233,8 +233,10 @@ void AlbumLayer::addPanelButtons(engine::Node* panel) {
         menu->setPosition(ps.width / 2, ps.height / 2 - 30);
         panel->addChild(menu, 0, kCloseMenu);
     }
+    // Right of OK ("buttonA_03.png", 80 points wide) with 10 points between
+    // them; at 60 from the centre the two would overlap.
     if (auto* menu = menuOf({ui::button("camera11.png", [this](engine::Ref* s) { pushImgDelCheckBtn(s); }, kDelete)})) {
-        menu->setPosition(ps.width / 2 + 60, ps.height / 2 - 30);
+        menu->setPosition(ps.width / 2 + 78, ps.height / 2 - 30);
         panel->addChild(menu, 0, kDeleteMenu);
     }
 }
@@ -254,7 +256,7 @@ void AlbumLayer::pushSNSBtn(engine::Ref* sender) {
 
 void AlbumLayer::pushSaveBtn(engine::Ref*) {
     if (!picturePath_.empty() && AppPlatform::saveScreenShot(picturePath_))
-        engine::messageBox("截屏", "已经保存至相册中。");
+        engine::messageBox(CameraLayer::kGalleryTitle, CameraLayer::kGalleryMessage);
     else
         MyErrorLayer::show(this, MyErrorLayer::kPictureNotSaved, 0);
 }
@@ -265,7 +267,7 @@ void AlbumLayer::pushImgDelCheckBtn(engine::Ref*) {
     ui::playSe("button.mp3");
     panel->removeAllChildren();
     const engine::Size ps = panel->getContentSize();
-    auto* question = engine::Label::createWithSystemFont("要删除照片吗？", "Helvetica-Bold", 14);
+    auto* question = engine::Label::createWithSystemFont("要删除这张照片吗？", "Helvetica-Bold", 14);
     question->setColor({60, 60, 60});
     question->setPosition(ps.width / 2, ps.height / 2 + 24);
     panel->addChild(question, 0, kQuestion);

@@ -31,7 +31,7 @@ std::string format(const char* f, int a) {
 }
 
 std::string totalText(int n) { return format("%d枚", n); }
-std::string hoursText(int n) { return format("支付金额: %d小时", n); }
+std::string hoursText(int n) { return format("工作%d小时：", n); }
 
 const engine::Color3B kRed(255, 0, 0);
 
@@ -112,7 +112,7 @@ void ByteLayer::byteView(int page) {
             coin->setPosition(cx - 28, cy - 40);
             addChild(coin, 31, i + kCoinIcon);
         }
-        auto* p = ui::label(format("%d枚(1h)", price), 12, kRed);
+        auto* p = ui::label(format("%d枚/时", price), 12, kRed);
         p->setPosition(cx + 10, cy - 42);
         addChild(p, 31, i + kPrice);
     }
@@ -163,7 +163,7 @@ void ByteLayer::pushByteBtn(engine::Ref* sender) {
     std::string about = row::text(*r, kColAbout);
     Util::strReplace(about, "/", "\n");
     put(ui::label(about, 12), w / 2, h / 2 + 25, 151, kAbout);
-    put(ui::label("是否请求打工？", 14), w / 2, h / 2 - 72, 151, kQuestion);
+    put(ui::label("要请这位店员来打工吗？", 14), w / 2, h / 2 - 72, 151, kQuestion);
 
     if (panel) {
         std::vector<engine::MenuItem*> items;
@@ -271,15 +271,15 @@ void ByteLayer::addJobPopup(int j, const std::array<int, 4>& pay, bool ended) {
     if (panel) panel->setScale(1.2f);
     put(ui::sprite(format("baito01_%d.png", j)), w / 2, h / 2 + 95, 151, kPicture);
     put(ui::label(row::text(*r, kColName), 16), w / 2, h / 2 + 54, 151, kPopupName);
-    put(ui::label(ended ? "「辛苦了喵♪」" : "「可以走了喵？」", 14), w / 2, h / 2 + 30, 151, kAbout);
+    put(ui::label(ended ? "「辛苦了喵♪」" : "「可以下班了喵？」", 14), w / 2, h / 2 + 30, 151, kAbout);
     char time[32];
-    std::snprintf(time, sizeof time, "%02d : %02d", pay[2], pay[3]);
+    std::snprintf(time, sizeof time, "%02d:%02d", pay[2], pay[3]);
     put(ui::label("工作时间", 14), w / 2 - 10, h / 2 - 5, 151, -1, 1);
     put(ui::label(time, 14), w / 2 + 10, h / 2 - 5, 151, -1, 0);
     put(ui::label("支付金额", 14), w / 2 - 10, h / 2 - 30, 151, -1, 1);
     put(ui::sprite("koban01.png"), w / 2 + 10, h / 2 - 30, 151, kCoin, 0);
     put(ui::label(totalText(pay[1]), 14, kRed), w / 2 + 30, h / 2 - 30, 151, kTotal, 0);
-    put(ui::label(ended ? "工作结束。" : "是否结束打工？", 14), w / 2, h / 2 - 68, 151, kQuestion);
+    put(ui::label(ended ? "工作结束了。" : "要让店员提前下班吗？", 14), w / 2, h / 2 - 68, 151, kQuestion);
     if (!panel) return;
     std::vector<engine::MenuItem*> items;
     auto close = [this](engine::Ref* s) { closeControl(s); };

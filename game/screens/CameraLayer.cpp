@@ -89,7 +89,10 @@ bool CameraLayer::init(engine::Node* captureNode) {
     engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
 
     setCameraMain();
-    // The first successful share pays once per installation.
+    // The first successful share pays once per installation: "isSnsSuccess"
+    // raised means paid. A share from the album raises it too and pays
+    // nothing there, so after one camera mode never pays either; saved games
+    // rely on the flag meaning this.
     if (!keys::get(keys::isSnsSuccess)) scheduleUpdate();
     return true;
 }
@@ -118,6 +121,10 @@ void CameraLayer::setModeImages(int selected) {
 
 void CameraLayer::setCameraMain() {
     if (tutorialRunning()) showTutorial(33);
+    if (thanksDue_) {
+        thanksDue_ = false;
+        showTutorial(36);
+    }
     removeChildByTag(kPreview);
     removeChildByTag(kDialog);
     capturing_ = false;
@@ -338,7 +345,7 @@ void CameraLayer::viewPreview(const std::string& capturePath) {
     const engine::Size ds = panel->getContentSize();
     panel->setPosition(size.width / 2, border->getPositionY() - bs.height / 2 - 80);
     addChild(panel, 22, kDialog);
-    auto* message = engine::Label::createWithSystemFont("是否保存至相册？", "Helvetica-Bold", 14);
+    auto* message = engine::Label::createWithSystemFont("要保存到相册吗？", "Helvetica-Bold", 14);
     message->setColor(kTextColour);
     message->setPosition(ds.width / 2, ds.height / 2 + 20);
     panel->addChild(message, 0, kMessage);
@@ -363,9 +370,9 @@ void CameraLayer::pushSaveSpriteImgBtn(engine::Ref*) {
     auto* message = panel->getChildByTag<engine::Label>(kMessage);
     const int n = Util::getNewImgNo();
     const int count = Util::getImgNum();
-    if (count > kAlbumLimit) {
+    if (count >= kAlbumLimit) {
         if (message) {
-            message->setString("画像满了，\n请整理相册。");
+            message->setString("相册已满（最多" + std::to_string(kAlbumLimit) + "张），\n请先删除一些照片。");
             message->setPosition(ds.width / 2, ds.height / 2 + 20);
         }
         if (!panel->getChildByTag(kCloseMenu))
@@ -410,7 +417,7 @@ void CameraLayer::pushSaveSpriteImgBtn(engine::Ref*) {
 void CameraLayer::showPictureNotSaved() { MyErrorLayer::show(this, MyErrorLayer::kPictureNotSaved, 0); }
 
 void CameraLayer::exportToGallery(const std::string& path) {
-    if (!path.empty() && AppPlatform::saveScreenShot(path)) engine::messageBox("截屏", "已经保存至相册中。");
+    if (!path.empty() && AppPlatform::saveScreenShot(path)) engine::messageBox(kGalleryTitle, kGalleryMessage);
     else showPictureNotSaved();
 }
 
@@ -435,7 +442,7 @@ void CameraLayer::viewSaved(const std::string& path) {
     }
     const engine::Size ds = panel->getContentSize();
     if (auto* message = panel->getChildByTag<engine::Label>(kMessage)) {
-        message->setString("已保存至相册。");
+        message->setString("已保存到相册！");
         message->setPosition(ds.width / 2, ds.height / 2 + 40);
     }
     auto share = [this](engine::Ref* s) { pushSNSBtn(s); };
@@ -456,8 +463,8 @@ void CameraLayer::viewSaved(const std::string& path) {
 }
 
 std::string CameraLayer::shareMessage(int buttonTag) {
-    std::string text = "#Lanternvale";
-    if (buttonTag == kShareFirst + 1) text += " #Lantern #cat\n";
+    std::string text = "#Quillbrook";
+    if (buttonTag == kShareFirst + 1) text += " #猫咪 #cat\n";
     return text;
 }
 
@@ -501,7 +508,8 @@ void CameraLayer::update(float dt) {
         rewardRetryIn_ = 5;
         return;
     }
-    showTutorial(36);
+    if (dialog()) thanksDue_ = true;
+    else showTutorial(36);
     ui::playSe("register.mp3");
     unscheduleUpdate();
 }

@@ -34,7 +34,10 @@ public:
 
     // The yard capture written at every shot.
     static constexpr const char* kCaptureFile = "lanternken.png";
-    // More pictures than this and the album takes no more.
+    // The message box after a picture went to the device's own picture library.
+    static constexpr const char* kGalleryTitle = "保存照片";
+    static constexpr const char* kGalleryMessage = "照片已保存到本机的图片库。";
+    // The album holds this many pictures; the next one is refused.
     static constexpr int kAlbumLimit = 600;
 
     // captureNode: what mode 2 draws (the yard node).
@@ -99,4 +102,7 @@ protected:
     // The first-share reward could not be saved: when to try again.
     bool rewardFailed_ = false;
     float rewardRetryIn_ = 0;
+    // The reward is paid; its thank-you page waits until the saved picture
+    // is closed, so that it does not cover the picture.
+    bool thanksDue_ = false;
 };

@@ -89,7 +89,7 @@ ShopLayer::Deal CatalogueShopLayer::newThing(int i, std::function<int()> record,
         return [unrecord, no] { unrecord(no); };
     };
     deal.flag = flag;
-    deal.message = "已购入。";
+    deal.message = "购买成功！";
     deal.sound = "register.mp3";
     return deal;
 }

@@ -96,7 +96,7 @@ protected:
     // Tapping tile i refuses with this code (0: it opens the popup).
     virtual int lockedCode(int /*i*/) const { return 0; }
     virtual bool showsPopupPrice(int /*i*/) const { return true; }
-    virtual std::string question(int /*i*/) const { return "是否购入？"; }
+    virtual std::string question(int /*i*/) const { return "要购买吗？"; }
 
     static void tintGray(engine::MenuItemSprite* item);
     const Util::Row* row(int i) const;

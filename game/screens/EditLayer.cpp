@@ -82,7 +82,7 @@ void EditLayer::setEditView() {
     auto* nameTitle = text("主人名", "Helvetica-Bold", 12, black, 0);
     nameTitle->setPosition(at(-100, 105));
     frame->addChild(nameTitle, 1);
-    auto* hint = text("10个字以内", "Helvetica-Bold", 10, {255, 0, 0}, 0);
+    auto* hint = text(std::to_string(IntroLayer::kNameMaxChars) + "个字以内", "Helvetica-Bold", 10, {255, 0, 0}, 0);
     hint->setPosition(at(-50, 105));
     frame->addChild(hint, 1);
     if (auto* box = engine::EditBox::create({120, 26}, "nyuuryoku.png")) {
@@ -96,7 +96,7 @@ void EditLayer::setEditView() {
         box->setScale(1 / kScaleX, 1 / kScaleY);
         frame->addChild(box, 1, kNameBox);
     }
-    auto* cafe = text("的Lanternvale", "Helvetica-Bold", 12, black, 0);
+    auto* cafe = text("的Quillbrook", "Helvetica-Bold", 12, black, 0);
     cafe->setPosition(at(24, 78));
     frame->addChild(cafe, 1);
     if (auto* set = ui::button("buttonA_04.png", [this](engine::Ref* s) { pushSetBtn(s); }, kSetButton)) {

@@ -84,7 +84,7 @@ bool FacilityLayer::showsPopupPrice(int i) const {
 
 std::string FacilityLayer::question(int i) const {
     const State st = stateOf(i);
-    return st.inUse ? "是否解除设置？" : st.bought ? "是否设置？" : "是否购入？";
+    return st.inUse ? "要取消使用吗？" : st.bought ? "要使用这个吗？" : "要购买吗？";
 }
 
 void FacilityLayer::releaseGroup(int b, std::vector<Util::FacilityState>& after) const {
@@ -101,7 +101,7 @@ ShopLayer::Deal FacilityLayer::deal(int b) {
     std::vector<Util::FacilityState> after;
     Deal deal;
     if (st.inUse) {
-        deal.message = "设置已解除。";
+        deal.message = "已取消使用。";
         after.push_back({b, true, false});
         deal.sound = "cancel.mp3";
         deal.charged = false;
@@ -109,7 +109,7 @@ ShopLayer::Deal FacilityLayer::deal(int b) {
         releaseGroup(b, after);
         after.push_back({b, true, true});
         deal.charged = !st.bought;
-        deal.message = deal.charged ? "已购入。" : "已设置。";
+        deal.message = deal.charged ? "购买成功！" : "已开始使用。";
         deal.sound = deal.charged ? "register.mp3" : "button.mp3";
     }
     std::tie(deal.priceA, deal.priceB) = prices(*row(b));

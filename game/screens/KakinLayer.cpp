@@ -26,6 +26,10 @@ bool KakinLayer::init() {
     const float w = vs.width, h = vs.height;
     resetAmount();
 
+    // The panel the screen stands on, with the rate, so the yard does not
+    // show through between the title and the buttons.
+    place(this, ui::sprite("kakin01.png"), w / 2, h / 2, 1, kBoard);
+
     // The two directions, one under the other; each label sits on the plate
     // at the right of its button.
     auto* toGold = ui::button("buttonC_02_05.png", [this](engine::Ref* s) { pushExchangeBtn(s); }, kToGold);
@@ -89,7 +93,7 @@ void KakinLayer::pushExchangeBtn(engine::Ref* sender) {
     place(modal, ui::sprite("koban02.png"), px - 24, py + yg, 21);
     place(modal, ui::label(pieces(goldCount_), 14, engine::Color3B::black(), leftAnchored), px - 14, py + yg, 20,
           kGoldLabel);
-    place(modal, ui::label("是否兑换？", 16), px, py - 46, 20);
+    place(modal, ui::label("要兑换吗？", 16), px, py - 46, 20);
     auto answer = [this](engine::Ref* s) { doExchange(s); };
     place(modal, answers(kYes, answer, kNo, answer), px, py - 76, 51, kAnswerMenu);
 }
@@ -117,7 +121,7 @@ ShopLayer::Deal KakinLayer::exchange() const {
     deal.silverShortCode = 7;
     deal.goldShortCode = 8;
     deal.flag = keys::isCoinUpdate;
-    deal.message = "兑换结束";
+    deal.message = "兑换完成！";
     deal.sound = "register.mp3";
     return deal;
 }

@@ -9,6 +9,7 @@
 
 class KakinLayer : public ShopLayer {
 public:
+    static constexpr int kBoard = 40;  // the panel under the rate and the direction buttons
     static constexpr int kDirectionMenu = 50, kToGold = 64, kToSilver = 65;
     static constexpr int kQuestion = 1000, kResult = 1001, kPanel = 2000;
     static constexpr int kDown = 4000, kDownMenu = 4010, kUp = 4001, kUpMenu = 4011;

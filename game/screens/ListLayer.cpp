@@ -285,7 +285,7 @@ void ListLayer::pushCatBtn(engine::Ref* sender) {
     put(label("喜好：", 12, 0, 0, 0), w / 2 - 86, h / 2 - 50, 1155);
     const auto foods = Util::split(row::text(*row, 6), ' ');
     if (row::text(*row, 6).empty()) {
-        put(label("无", 12, 0, 0, 0), w / 2 - 46, h / 2 - 50, 1159);
+        put(label("什么都吃", 12, 0, 0, 0), w / 2 - 46, h / 2 - 50, 1159);
     } else {
         int k = 0;
         for (const std::string& food : foods) {
@@ -302,10 +302,10 @@ void ListLayer::pushCatBtn(engine::Ref* sender) {
     put(label(play == 1 ? "喜欢" : play == 0 ? "普通" : "讨厌", 12, 0, 0, 0), w / 2 - 34, h / 2 - 66, 1160);
     put(label("停留时间：", 12, 0, 0, 0), w / 2 - 86, h / 2 - 82, 1157);
     char stay[64];
-    std::snprintf(stay, sizeof stay, "%d%s", row::integer(*row, 2), "时间");
+    std::snprintf(stay, sizeof stay, "%d%s", row::integer(*row, 2), "小时");
     put(label(stay, 12, 0, 0, 0), w / 2 - 22, h / 2 - 82, 1161);
     char sum[64];
-    std::snprintf(sum, sizeof sum, "成功：%d次", Util::getCatShipmentSum(c));
+    std::snprintf(sum, sizeof sum, "招待成功：%d次", Util::getCatShipmentSum(c));
     put(label(sum, 12, 0, 0, 1), w / 2 + 76, h / 2 - 98, 1158);
     popupOpen_ = true;
 }
@@ -343,9 +343,9 @@ void ListLayer::popPageBonus(int page) {
             engine::Sequence::create(engine::FadeTo::create(0.8f, 250), engine::FadeTo::create(0.8f, 120))));
     }
     char done[64];
-    std::snprintf(done, sizeof done, "%d页完成！", page);
+    std::snprintf(done, sizeof done, "第%d页集齐了！", page);
     put(label(done, 14, 0, 0), pw / 2 + 6, ph / 2, 21);
-    put(label("赠送金小判", 12, 0, 0), pw / 2, ph / 2 - 25, 21);
+    put(label("奖励金小判", 12, 0, 0), pw / 2, ph / 2 - 25, 21);
     if (auto* coin = ui::sprite("koban02.png")) {
         coin->setAnchorPoint({1, 0.5f});
         put(coin, pw / 2 - 2, ph / 2 - 50, 21);
@@ -560,8 +560,8 @@ int ListLayer::snsCode(int shareType) {
 }
 
 std::string ListLayer::shareMessage(int shareType) {
-    std::string message = "冬季限定道具GET！\n";
-    if (shareType == 30022) message += " #业务繁忙的Lanternvale\n";
+    std::string message = "冬季限定道具到手啦！\n";
+    if (shareType == 30022) message += " #Quillbrook\n";
     return message;
 }
 

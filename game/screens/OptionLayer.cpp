@@ -43,6 +43,9 @@ bool OptionLayer::init() {
     std::vector<engine::MenuItem*> items;
     char name[32];
     for (int k = 0; k < 8; ++k) {
+        // The fifth button (2064) has no action: it is left out, and the
+        // column of the other seven fits between the title and the menu bar.
+        if (kFirstButton + k == kNoAction) continue;
         std::snprintf(name, sizeof name, "buttonB_%02d.png", k + 1);
         items.push_back(ui::button(name, [this](engine::Ref* s) { pushMenuBtn(s); }, kFirstButton + k));
     }
@@ -57,6 +60,8 @@ bool OptionLayer::init() {
 void OptionLayer::addSubScreen(engine::Node* screen, const char* titleBar) {
     const float w = ui::visibleSize().width;
     removeChildByTag(kSubScreen);
+    // The sub-screen takes the options' place; its close button brings them back.
+    if (auto* menu = getChildByTag(kOptionMenu)) menu->setVisible(false);
     addChild(screen, 40, kSubScreen);
     if (auto* title = ui::sprite(titleBar)) {
         title->setPosition(w / 2, titleY());
@@ -81,13 +86,12 @@ void OptionLayer::pushMenuBtn(engine::Ref* sender) {
 
     switch (tag) {
     case 2060:
-        if (auto* help = PlayInfoLayer::create()) {
-            if (auto* menu = getChildByTag(kOptionMenu)) menu->setVisible(false);
-            addSubScreen(help, "tittlebar014.png");
-        }
+        if (auto* help = PlayInfoLayer::create()) addSubScreen(help, "tittlebar014.png");
         break;
     case 2061: {
         if (getChildByTag(kRankingChoice)) break;  // a second tap would stack a second choice
+        // The choice takes the options' place until it is closed.
+        if (auto* menu = getChildByTag(kOptionMenu)) menu->setVisible(false);
         auto* choice = ModalLayer::create();
         addChild(choice, 45, kRankingChoice);
         if (auto* title = ui::sprite("tittlebar010.png")) {
@@ -99,8 +103,10 @@ void OptionLayer::pushMenuBtn(engine::Ref* sender) {
             menu->setPosition(w / 2 + 95, titleY());
             choice->addChild(menu, 31, kChoiceCloseMenu);
         }
+        // The frame holds the column of three buttons, as on the yard.
         if (auto* frame = ui::sprite("popup002.png")) {
             frame->setPosition(w / 2, h / 2);
+            frame->setScale(1.44f, 1.74f);
             choice->addChild(frame, 1, 2100);
         }
         auto open = [this](engine::Ref* s) { pushShopBtn(s); };
@@ -144,5 +150,8 @@ void OptionLayer::pushShopBtn(engine::Ref* sender) {
 }
 
 void OptionLayer::closeOptionMenu() { removeFromParent(); }
-void OptionLayer::closeRankingView() { removeChildByTag(kRankingChoice); }
+void OptionLayer::closeRankingView() {
+    removeChildByTag(kRankingChoice);
+    if (auto* menu = getChildByTag(kOptionMenu)) menu->setVisible(true);
+}
 void OptionLayer::closeRankingView2() { removeChildByTag(kRanking); }

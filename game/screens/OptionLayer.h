@@ -1,5 +1,5 @@
 #pragma once
-// The options menu opened from the yard's menu bar: a column of eight
+// The options menu opened from the yard's menu bar: a column of seven
 // buttons leading to the help screens, the rankings, the visit history, the
 // settings screen and three web pages of the game server. Sub-screens sit on
 // this layer under tag 900 (the ranking choice under 988, a ranking under
@@ -9,8 +9,9 @@
 
 class OptionLayer : public engine::LayerColor {
 public:
-    static constexpr int kOptionMenu = 2050;     // z 31, buttons 2060 … 2067
+    static constexpr int kOptionMenu = 2050;     // z 31, buttons 2060 … 2067 but 2064
     static constexpr int kFirstButton = 2060;
+    static constexpr int kNoAction = 2064;       // the fifth button's tag: no action, not shown
     static constexpr int kSubScreen = 900;       // help, history, settings
     static constexpr int kRankingChoice = 988;
     static constexpr int kRanking = 10988;
@@ -37,6 +38,7 @@ protected:
     template <class T, class... A>
     friend T* engine::makeRef(A&&...);
 
-    // Puts screen on this layer as the sub-screen (tag 900) with its title bar and close button.
+    // Puts screen on this layer as the sub-screen (tag 900) with its title bar
+    // and close button, in place of the option menu.
     void addSubScreen(engine::Node* screen, const char* titleBar);
 };

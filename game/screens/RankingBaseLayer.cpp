@@ -84,7 +84,7 @@ void RankingBaseLayer::showTurn(engine::Label* label, int old, int page, int cou
 void RankingBaseLayer::addPageLabel(int count) {
     const engine::Rect f = frameBox();
     auto* label = rowText(pageText(1, count), 12, false, 1.0f);
-    label->setPosition(f.getMaxX() - 10, f.getMinY() + 14);
+    label->setPosition(f.getMaxX() - 10, f.getMinY() + kFootY);
     addChild(label, 5, kPageLabel);
 }
 
@@ -110,7 +110,7 @@ engine::Label* RankingBaseLayer::rowText(const std::string& text, float size, bo
 std::array<engine::Label*, 3> RankingBaseLayer::rowTexts(int rank, int score, const char* suffix,
                                                          const std::string& name, bool own) {
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%d位", rank);
+    std::snprintf(buf, sizeof buf, "第%d名", rank);
     auto* rankText = rowText(buf, 10, own, 1.0f);
     std::snprintf(buf, sizeof buf, "【%d%s】", score, suffix);
     return {rankText, rowText(buf, 10, own, 0.0f), rowText(name, 10, own, 0.0f)};

@@ -29,6 +29,9 @@ protected:
     // The screen and its frame "popup004.png", scaled kScaleX × kScaleY at
     // the screen's centre raised by 18.
     static constexpr float kScaleX = 1.1f, kScaleY = 1.2f;
+    // Height of the texts at the frame's foot (page label, header) above its
+    // lower edge: clear of the frame's border, which is 11 points high there.
+    static constexpr float kFootY = 24;
     // A ranking row's texts, x offsets from the rank's right edge.
     static constexpr std::array<float, 3> kRowColumnX = {0, 4, 58};
 
@@ -46,7 +49,7 @@ protected:
     // it, and the page sound plays when the page moved.
     static void showTurn(engine::Label* label, int old, int page, int count);
     // The page label "1/count", right-aligned 10 points inside the frame's
-    // right edge, at its lower edge.
+    // right edge, kFootY above its lower edge.
     void addPageLabel(int count);
     // The arrows of page (of count) at height y: previous (prevTag, in menu
     // prevTag + 10) unless on page 1, next (prevTag + 1, in menu prevTag +
@@ -59,7 +62,7 @@ protected:
     // A text of a ranking screen: size in Helvetica, red on the player's
     // own row, black otherwise, anchored at anchorX on its middle.
     static engine::Label* rowText(const std::string& text, float size, bool own, float anchorX);
-    // Rank "%d位" (anchored right), score "【%d%s】" and name (anchored left).
+    // Rank "第%d名" (anchored right), score "【%d%s】" and name (anchored left).
     static std::array<engine::Label*, 3> rowTexts(int rank, int score, const char* suffix, const std::string& name,
                                                   bool own);
     static int tagOf(engine::Ref* sender);

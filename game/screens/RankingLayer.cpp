@@ -45,8 +45,8 @@ void RankingLayer::onRanking(const online::OwnerRankingResult& result) {
     const engine::Rect f = frameBox();
     for (int t : {kPageLabel, kHeader}) removeChildByTag(t);
     if (mode_ == 1) {
-        auto* header = rowText("招待10只以上的功绩者", 10, false, 0.5f);
-        header->setPosition(f.getMidX(), f.getMinY() + 14);
+        auto* header = rowText("招待过10只以上猫咪的主人", 10, false, 0.5f);
+        header->setPosition(f.getMidX(), f.getMinY() + kFootY);
         addChild(header, 5, kHeader);
     }
     addPageLabel(pageCount_);
@@ -63,7 +63,7 @@ void RankingLayer::rankView(int page) {
         const int i = first + r;  // 1-based
         if (i < 1 || i > static_cast<int>(entries_.size())) break;
         const auto& e = entries_[static_cast<std::size_t>(i - 1)];
-        const auto texts = rowTexts(e.rank, e.score, mode_ == 3 ? "匹" : "％", e.name, e.ownerNo == me);
+        const auto texts = rowTexts(e.rank, e.score, mode_ == 3 ? "只" : "%", e.name, e.ownerNo == me);
         const int tags[] = {kRankRow + r, kScoreRow + r, kNameRow + r};
         for (std::size_t k = 0; k < texts.size(); ++k) {
             texts[k]->setPosition(f.getMinX() + 46 + kRowColumnX[k], cy + 90 - 20.0f * r);
@@ -74,8 +74,10 @@ void RankingLayer::rankView(int page) {
     std::snprintf(type, sizeof type, "ranking%02d.png", typeFlag_ == 0 ? 1 : 2);
     if (auto* button = ui::button(type, [this](engine::Ref* s) { rankTypeChange(s); }, kTypeButton)) {
         auto* menu = engine::Menu::create(button);
-        menu->setPosition(f.getMidX() + 60, f.getMaxY() - 4);
-        // Above the title bar, which the frame's upper edge runs under.
+        // In the band at the frame's top, under the title bar: on the frame's
+        // upper edge it would cover the title, and a picture with room above
+        // its button would take the close button's taps.
+        menu->setPosition(f.getMidX() + 60, f.getMaxY() - 25);
         addChild(menu, 40, kTypeMenu);
     }
     addPageArrows(page_, pageCount_, cy, 6, kPrev, [this](engine::Ref* s) { aboutPageSelect(s); });

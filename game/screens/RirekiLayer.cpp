@@ -1,5 +1,6 @@
 #include "RirekiLayer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -110,7 +111,9 @@ void RirekiLayer::catView(int page) {
         addChild(label(known ? row::text(kind, 0) : "？？？", 14, px + 40, py + 14), 20, i + kName);
         addChild(label(row::text(visit, 3), 12, px + 40, py - 1), 20, i + kTime);
         char text[32];
-        std::snprintf(text, sizeof text, "%d％", percent);
+        // Satisfaction reads as a share of full: above 100 the visit paid
+        // more, which the koban beside it show.
+        std::snprintf(text, sizeof text, "%d%%", std::min(percent, 100));
         addChild(label(text, 12, px + 40, py - 16), 20, i + kPercent);
         const std::pair<const char*, int> icons[] = {{"koban01.png", kSilverIcon}, {"koban02.png", kGoldIcon}};
         const float iconX[] = {75, 121};

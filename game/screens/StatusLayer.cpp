@@ -60,7 +60,7 @@ std::string StatusLayer::stayClock(long t) {
     const long m = ((t - s) / 60) % 60;
     const long hh = ((t - s - 60 * m) / 3600) % 3600;
     char text[64];
-    std::snprintf(text, sizeof text, "%02ld%s%02ld%s%02ld%s", hh, "：", m, "：", s, "");
+    std::snprintf(text, sizeof text, "%02ld:%02ld:%02ld", hh, m, s);
     return text;
 }
 
@@ -108,7 +108,7 @@ void StatusLayer::viewPopup(int no) {
     const float rowX = w / 2 - 30;
     addChild(label("喜好：", rowX, h / 2 - 18, false), 21);
     addChild(label("玩耍：", rowX, h / 2 - 38, false), 21);
-    addChild(label("空腹度：", rowX, h / 2 - 58, false), 21);
+    addChild(label("饥饿度：", rowX, h / 2 - 58, false), 21);
     addChild(label("满足度：", rowX, h / 2 - 78, false), 21);
 
     // Favourites count as eaten by whole number, as the departure payment counts them.

@@ -25,7 +25,7 @@ public:
 
     // Gauge colour of an appetite value.
     static engine::Color3B appetiteColour(double value);
-    // "hh：mm：ss" for a stay of t whole seconds.
+    // "hh:mm:ss" for a stay of t whole seconds.
     static std::string stayClock(long t);
 
     int catIndex = 0;  // 1-based position of the cat in the present-cat list at opening

@@ -150,7 +150,7 @@ void TypeRankingLayer::rankView(int page) {
         const int i = first + r;
         if (i < 1 || i > static_cast<int>(entries_.size())) break;
         const auto& e = entries_[static_cast<std::size_t>(i - 1)];
-        const auto texts = rowTexts(i, e.score, "％", e.name, e.ownerNo == me);
+        const auto texts = rowTexts(i, e.score, "%", e.name, e.ownerNo == me);
         const int tags[] = {kRankRow + r, kScoreRow + r, kNameRow + r};
         for (std::size_t k = 0; k < texts.size(); ++k)
             placeInPopup(popup, texts[k], rankX + kRowColumnX[k], 18 - 18.0f * r, tags[k]);

@@ -179,7 +179,7 @@ TEST_F(AlbumTest, SwipesTurnPagesAndOnlyAStillTapOpensAPicture) {
 
     press(panelButton(album, AlbumLayer::kShareMenu, 30023));
     press(panelButton(album, AlbumLayer::kShareMenu, AlbumLayer::kExport));
-    EXPECT_EQ(device->shared, std::vector<std::string>{"#Lanternvale|line|" + file("7.png")});
+    EXPECT_EQ(device->shared, std::vector<std::string>{"#Quillbrook|line|" + file("7.png")});
     EXPECT_EQ(device->gallery, std::vector<std::string>{file("7.png")});
 
     press(panelButton(album, AlbumLayer::kCloseMenu, AlbumLayer::kClose));
@@ -196,7 +196,7 @@ TEST_F(AlbumTest, DeletingAsksFirstThenRemovesRowAndFile) {
     tapThumbnail(album, 7);
     press(panelButton(album, AlbumLayer::kDeleteMenu, AlbumLayer::kDelete));
     auto* panel = album->getChildByTag(AlbumLayer::kPanel);
-    EXPECT_EQ(text(panel, AlbumLayer::kQuestion), "要删除照片吗？");
+    EXPECT_EQ(text(panel, AlbumLayer::kQuestion), "要删除这张照片吗？");
     EXPECT_EQ(panel->getChildrenCount(), 2u);
 
     press(panelButton(album, AlbumLayer::kCloseMenu, AlbumLayer::kNo));  // "no": the buttons come back

@@ -128,7 +128,7 @@ TEST_F(Bonus, LoginBonusOncePerCalendarDayFromFiveInTheMorning) {
     EXPECT_EQ(bonus()->getChildByTag(BonusLayer::kPopup)->getOpacity(), 80);
     EXPECT_TRUE(hasText(p, "150枚"));
     EXPECT_TRUE(hasText(p, "0枚"));
-    EXPECT_TRUE(hasText(p, "有东西到了！"));
+    EXPECT_TRUE(hasText(p, "收到了礼物！"));
     for (const auto& t : texts(p)) EXPECT_EQ(t.rfind("来自", 0), std::string::npos) << t;
     auto* badge = picture(p, "loginbonus02_1.png");
     ASSERT_NE(badge, nullptr);
@@ -258,8 +258,8 @@ TEST_F(Bonus, NewYearGiftFirstThenTheLoginBonus) {
     yardAt("2027-01-02 09:00:00");
     ASSERT_EQ(heading(), "osyougatsu1.png");
     auto* p = panel(bonus());
-    EXPECT_TRUE(hasText(p, "今年也请多多关照Lanternvale。"));
-    EXPECT_TRUE(hasText(p, "获得5枚礼物！"));
+    EXPECT_TRUE(hasText(p, "今年也请多多关照Quillbrook，"));
+    EXPECT_TRUE(hasText(p, "送你5枚金小判！"));
     EXPECT_TRUE(keys::get(keys::isLoginBonus));  // due, waiting behind the new-year gift
 
     pressGift();
@@ -291,9 +291,9 @@ TEST_F(Bonus, EventGiftsAtThreeFiveAndTenServings) {
         yard_->gifts().viewEventBonus(c.milestone);
         ASSERT_EQ(heading(), "seikoubonus.png") << c.milestone;
         auto* p = panel(bonus());
-        EXPECT_TRUE(hasText(p, "雪球的招待"));
-        EXPECT_TRUE(hasText(p, "因为成功了" + std::to_string(c.milestone) + "次"));
-        EXPECT_TRUE(hasText(p, "道具礼物！"));
+        EXPECT_TRUE(hasText(p, "成功招待雪球"));
+        EXPECT_TRUE(hasText(p, "已经" + std::to_string(c.milestone) + "次啦！"));
+        EXPECT_TRUE(hasText(p, "送你一件道具："));
         EXPECT_TRUE(hasText(p, c.name));
         auto* pic = picture(p, "itemC_" + std::to_string(c.item) + ".png");
         ASSERT_NE(pic, nullptr);

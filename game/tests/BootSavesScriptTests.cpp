@@ -87,7 +87,7 @@ TEST_F(BootSavesScript, DamagedSavesAreToldBeforeTheBootGoesOn) {
                     "tap 160 254\nwait 5\n" + dump("yard.json") + "quit\n");
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(popupTexts(tree("records-lost.json")),
-              (std::vector<std::string>{"记录已损坏", "院子里的猫、来访记录、食物道具\n和相册已丢失，损坏文件已保留。"}));
+              (std::vector<std::string>{"记录已损坏", "庭院里的猫、来访记录、食物道具\n和相册已丢失，损坏的文件已保留。"}));
     expectFits(tree("records-lost.json"));
     EXPECT_EQ(findByTag(tree("records-lost.json"), 900), nullptr) << "the boot waits for OK";
     EXPECT_NE(findByTag(tree("yard.json"), 10000), nullptr) << "then goes on to the yard";
@@ -103,13 +103,13 @@ TEST_F(BootSavesScript, DamagedSavesAreToldBeforeTheBootGoesOn) {
                dump("terms.json") + "quit\n");
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(popupTexts(tree("owner-lost.json")),
-              (std::vector<std::string>{"主人资料已损坏", "主人名、小判和设定已丢失，\n请重新注册。损坏文件已保留。"}));
+              (std::vector<std::string>{"主人资料已损坏", "主人名、小判和设置已丢失，\n请重新注册。损坏的文件已保留。"}));
     expectFits(tree("owner-lost.json"));
     EXPECT_NE(findByTag(tree("terms.json"), 994), nullptr) << "a new owner starts at the terms";
 }
 
 // The data folder on a small file system with no room left: the boot's
-// store fails and the player is told so ("无法保存"), never "通信失败".
+// store fails and the player is told so ("无法保存"), never "连接失败".
 TEST_F(BootSavesScript, AFullDeviceAtTheBootIsNamedAsSuch) {
     prepare();
     const std::string mount = (dir_ / "full").string();

@@ -174,7 +174,7 @@ std::string downUrl() {
 
 TEST_F(BootScriptTest, RefusedOrFailedRegistrationRestartsAtTheForm) {
     MaintenancePeer maintenance;
-    const std::pair<std::string, std::string> servers[] = {{maintenance.url(), "维护中"}, {downUrl(), "通信失败"}};
+    const std::pair<std::string, std::string> servers[] = {{maintenance.url(), "维护中"}, {downUrl(), "连接失败"}};
     for (const auto& [url, title] : servers) {
         std::filesystem::remove_all(data_);
         auto r = run(std::string(kRegister) +

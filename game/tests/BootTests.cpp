@@ -319,7 +319,7 @@ TEST_F(BootTest, DisagreeingAsksAgainASecondLaterAndAgreeingShowsTheForm) {
     auto* box = intro->nameBox();
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->getMaxLength(), 20);
-    EXPECT_EQ(box->getPlaceHolder(), "输入10个字以内");
+    EXPECT_EQ(box->getPlaceHolder(), "请输入名字（20个字以内）");
     EXPECT_FLOAT_EQ(box->getPositionY(), 284 + 28);
     auto* frame = intro->getChildByTag(IntroLayer::kFormFrame);
     ASSERT_NE(frame, nullptr);
@@ -565,7 +565,7 @@ TEST_F(BootTest, AMissingOrEmptyCatalogueFileFailsTheRegistrationWithNothingWrit
 
 TEST_F(BootTest, AFailedStoreAtTheBootIsNamedAsSuch) {
     // The key-value store cannot be written (a full device): registration
-    // and the time check say so, never "通信失败", and store no owner.
+    // and the time check say so, never "连接失败", and store no owner.
     engine::WriteFaults::failWrites("UserDefault.kv.bak");
     peer.reply("4711");
     IntroLayer* intro = registerAs("Kim");
@@ -610,7 +610,7 @@ TEST_F(BootTest, ADamagedDatabaseIsKeptAsideMadeAnewAndThePlayerIsTold) {
         const std::size_t asked = peer.paths().size();
         IntroLayer* intro = boot();
         ASSERT_EQ(shown(intro), std::make_pair(title(104), 0));
-        EXPECT_EQ(MyErrorLayer::ReErrorArr(104)[1], "院子里的猫、来访记录、食物道具\n和相册已丢失，损坏文件已保留。");
+        EXPECT_EQ(MyErrorLayer::ReErrorArr(104)[1], "庭院里的猫、来访记录、食物道具\n和相册已丢失，损坏的文件已保留。");
         EXPECT_EQ(intro->getChildByTag(IntroLayer::kLoading), nullptr) << "the boot waits for OK";
         EXPECT_EQ(peer.paths().size(), asked);
         EXPECT_EQ(keptCopies("Quillbrook.db.damaged-"), std::vector<std::string>{content});
@@ -648,7 +648,7 @@ TEST_F(BootTest, BothKeyValueFilesDamagedTellThePlayerAndKeepTheCopies) {
         engine::UserDefault::getInstance().reload();  // as a new start finds them
         IntroLayer* intro = boot();
         ASSERT_EQ(shown(intro), std::make_pair(title(105), 0));
-        EXPECT_EQ(MyErrorLayer::ReErrorArr(105)[1], "主人名、小判和设定已丢失，\n请重新注册。损坏文件已保留。");
+        EXPECT_EQ(MyErrorLayer::ReErrorArr(105)[1], "主人名、小判和设置已丢失，\n请重新注册。损坏的文件已保留。");
         EXPECT_EQ(intro->getChildByTag(IntroLayer::kPolicy), nullptr) << "the terms wait for OK";
         EXPECT_EQ(keptCopies("UserDefault.kv.damaged-"), std::vector<std::string>{main});
         EXPECT_EQ(keptCopies("UserDefault.kv.bak.damaged-"), std::vector<std::string>{copy});

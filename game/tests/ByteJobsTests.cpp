@@ -120,7 +120,7 @@ TEST_F(Byte, SliderSetsHoursByKnobPositionAndOnlyMovesWhenDraggedFromTheKnob) {
         EXPECT_EQ(knob->getPositionY(), knobY);
         EXPECT_EQ(screen_->hours(), c.hours) << c.x;
         EXPECT_EQ(text(screen_, ByteLayer::kTotal), std::to_string(20 * c.hours) + "枚") << c.x;
-        EXPECT_EQ(text(screen_, ByteLayer::kHoursText), "支付金额: " + std::to_string(c.hours) + "小时");
+        EXPECT_EQ(text(screen_, ByteLayer::kHoursText), "工作" + std::to_string(c.hours) + "小时：");
     }
     EXPECT_FLOAT_EQ(screen_->getChildByTag(ByteLayer::kFill)->getScaleX(), (228.0f - 160 + 70) / 70);
     touch(2, 228, knobY);
@@ -147,7 +147,7 @@ TEST_F(Byte, BookingNeedsThePayInHandButTakesNone) {
     press(popupButton(screen_, 461));
     auto* error = screen_->getChildByTag(ByteLayer::kError);
     ASSERT_NE(error, nullptr);
-    EXPECT_TRUE(hasText(error, "银小判不足\n请设定所持小判内数额"));
+    EXPECT_TRUE(hasText(error, "银小判不够，\n请在持有的数量以内选择。"));
     EXPECT_EQ(jobRow(kJob)[7], "0");
     EXPECT_FALSE(keys::get(keys::isByteUpdate));
     EXPECT_NE(screen_->getChildByTag(ByteLayer::kPanel), nullptr) << "the request stays open";
@@ -186,7 +186,7 @@ TEST_F(Byte, YardAfterTheEndSettlesFullHoursAndRewardsCatsBelowTarget) {
     auto* popup = screen->getChildByTag(ByteLayer::kJobPopup);
     ASSERT_NE(popup, nullptr);
     EXPECT_TRUE(hasText(popup, "「辛苦了喵♪」"));
-    EXPECT_TRUE(hasText(popup, "03 : 00"));
+    EXPECT_TRUE(hasText(popup, "03:00"));
     EXPECT_EQ(text(popup, ByteLayer::kTotal), "60枚");
 
     EXPECT_EQ(keys::get(keys::silverCoin), 40);
@@ -229,7 +229,7 @@ TEST_F(Byte, EndingEarlyFromTheNoticeCountsWholeMinutes) {
     ASSERT_NE(screen, nullptr);
     auto* popup = screen->getChildByTag(ByteLayer::kJobPopup);
     ASSERT_NE(popup, nullptr);
-    EXPECT_TRUE(hasText(popup, "01 : 29"));
+    EXPECT_TRUE(hasText(popup, "01:29"));
     EXPECT_EQ(text(popup, ByteLayer::kTotal), "29枚") << "20 + 20 × 29/60, floored";
     EXPECT_EQ(screen->calPayment(kJob), (std::array<int, 4>{14, 29, 1, 29}));
     EXPECT_EQ(keys::get(keys::silverCoin), 100) << "nothing paid before yes";
@@ -237,8 +237,8 @@ TEST_F(Byte, EndingEarlyFromTheNoticeCountsWholeMinutes) {
     press(popupButton(popup, 461));
     popup = screen->getChildByTag(ByteLayer::kJobPopup);
     ASSERT_NE(popup, nullptr);
-    EXPECT_TRUE(hasText(popup, "工作结束。"));
-    EXPECT_TRUE(hasText(popup, "01 : 29")) << "the settled time, not the reset row";
+    EXPECT_TRUE(hasText(popup, "工作结束了。"));
+    EXPECT_TRUE(hasText(popup, "01:29")) << "the settled time, not the reset row";
     EXPECT_EQ(keys::get(keys::silverCoin), 71);
     EXPECT_EQ(satisfactionOf(cat), 14);
     EXPECT_EQ(yard_->getChildByTag(990), nullptr) << "the frame took the end";
@@ -306,7 +306,7 @@ TEST_F(Byte, AJobEndingWhileTheYardIsOpenStopsItsClockAndSettles) {
     ASSERT_NE(screen, nullptr) << "settled as the yard settles at its creation";
     auto* popup = screen->getChildByTag(ByteLayer::kJobPopup);
     ASSERT_NE(popup, nullptr);
-    EXPECT_TRUE(hasText(popup, "01 : 00"));
+    EXPECT_TRUE(hasText(popup, "01:00"));
     EXPECT_EQ(jobRow(kJob)[7], "0");
     stepFrames(1);
     EXPECT_EQ(yard_->getChildByTag(990), nullptr) << "the yard is free again";
@@ -324,7 +324,7 @@ TEST_F(Byte, AJobBookedLaterThanNowRunsFromNow) {
         stepFrames(10 * 60 + 1);
         auto* screen = yard_->getChildByTag(991);
         ASSERT_NE(screen, nullptr) << "it ends an hour after the clock went back";
-        EXPECT_TRUE(hasText(screen->getChildByTag(ByteLayer::kJobPopup), "01 : 00"));
+        EXPECT_TRUE(hasText(screen->getChildByTag(ByteLayer::kJobPopup), "01:00"));
         EXPECT_EQ(jobRow(kJob)[7], "0");
     }
 }
@@ -350,7 +350,7 @@ TEST_F(Byte, MenuOpensTheListAndARunningJobAnswersEveryTileSilently) {
         EXPECT_NE(list->getChildByTag(i), nullptr) << i;
         EXPECT_EQ(list->getChildByTag(700 + i), nullptr) << "nothing running";
     }
-    EXPECT_EQ(text(list, 361), "20枚(1h)");
+    EXPECT_EQ(text(list, 361), "20枚/时");
     EXPECT_EQ(text(list, 351), jobRow(1)[2]);
     EXPECT_TRUE(keys::get(keys::isFirstByte)) << "the first opening shows its lesson";
 
@@ -365,7 +365,7 @@ TEST_F(Byte, MenuOpensTheListAndARunningJobAnswersEveryTileSilently) {
     EXPECT_EQ(screen_->getChildByTag(ByteLayer::kPanel), nullptr) << "no request";
     auto* popup = screen_->getChildByTag(ByteLayer::kJobPopup);
     ASSERT_NE(popup, nullptr);
-    EXPECT_TRUE(hasText(popup, "是否结束打工？"));
+    EXPECT_TRUE(hasText(popup, "要让店员提前下班吗？"));
     for (const auto& c : audio().calls()) EXPECT_NE(c.file, "button.mp3");
 
     // Opened from the list, "no" closes only the popup.
@@ -417,7 +417,7 @@ TEST_F(Byte, AGoldPricedJobNeedsTheGoldInHand) {
     press(popupButton(screen_, 461));
     auto* error = screen_->getChildByTag(ByteLayer::kError);
     ASSERT_NE(error, nullptr);
-    EXPECT_TRUE(hasText(error, "金小判不足\n请设定所持小判内数额"));
+    EXPECT_TRUE(hasText(error, "金小判不够，\n请在持有的数量以内选择。"));
     EXPECT_EQ(jobRow(kJob)[7], "0");
     screen_->removeChildByTag(ByteLayer::kError);
     keys::set(keys::goldCoin, 8);

@@ -169,7 +169,7 @@ TEST_F(CameraTest, FramedShotWritesTheCaptureAndYesSavesTheFramedSquareToTheAlbu
     EXPECT_NEAR(crop.origin.x, 160 - 112.5, 0.01);
     EXPECT_NEAR(crop.origin.y, 284 - 112.5, 0.01);
     EXPECT_NEAR(crop.size.width, 225, 0.01);
-    EXPECT_EQ(text(camera->getChildByTag(CameraLayer::kDialog), CameraLayer::kMessage), "是否保存至相册？");
+    EXPECT_EQ(text(camera->getChildByTag(CameraLayer::kDialog), CameraLayer::kMessage), "要保存到相册吗？");
 
     // The mode buttons ignore taps while the dialog is up.
     tap({92, 518});
@@ -186,7 +186,7 @@ TEST_F(CameraTest, FramedShotWritesTheCaptureAndYesSavesTheFramedSquareToTheAlbu
     EXPECT_NEAR(std::atof(row[2].c_str()), 1.5, 1e-6);
     EXPECT_EQ(camera->albumPicturePath(), file("1.png"));
     auto* dialog = camera->getChildByTag(CameraLayer::kDialog);
-    EXPECT_EQ(text(dialog, CameraLayer::kMessage), "已保存至相册。");
+    EXPECT_EQ(text(dialog, CameraLayer::kMessage), "已保存到相册！");
     EXPECT_FALSE(dialog->getChildByTag(CameraLayer::kYesNoMenu)->isVisible());
 
     // Sharing and export hand over the saved picture.
@@ -194,13 +194,13 @@ TEST_F(CameraTest, FramedShotWritesTheCaptureAndYesSavesTheFramedSquareToTheAlbu
     press(dialogButton(camera, CameraLayer::kShareMenu, 30024));
     press(dialogButton(camera, CameraLayer::kShareMenu, CameraLayer::kExport));
     ASSERT_EQ(device->shares.size(), 2u);
-    EXPECT_EQ(device->shares[0].text, "#Lanternvale #Lantern #cat\n");
+    EXPECT_EQ(device->shares[0].text, "#Quillbrook #猫咪 #cat\n");
     EXPECT_EQ(device->shares[0].network, "twitter");
-    EXPECT_EQ(device->shares[1].text, "#Lanternvale");
+    EXPECT_EQ(device->shares[1].text, "#Quillbrook");
     EXPECT_EQ(device->shares[1].network, "Instagram");
     EXPECT_EQ(device->shares[1].path, file("1.png"));
     EXPECT_EQ(device->gallery, std::vector<std::string>{file("1.png")});
-    EXPECT_EQ(device->boxes, std::vector<std::string>{"截屏|已经保存至相册中。"});
+    EXPECT_EQ(device->boxes, std::vector<std::string>{"保存照片|照片已保存到本机的图片库。"});
 
     // Closing goes back to aiming with a fresh viewfinder.
     press(dialogButton(camera, CameraLayer::kCloseMenu, CameraLayer::kNoOrClose));
@@ -249,7 +249,7 @@ TEST_F(CameraTest, ScreenAndYardModesGoStraightToTheGallery) {
     tap({92, 518});  // a second tap while the first shot is on its way takes none
     seconds(1);
     EXPECT_EQ(device->gallery, std::vector<std::string>{file("lanternken.png")});
-    EXPECT_EQ(device->boxes, std::vector<std::string>{"截屏|已经保存至相册中。"});
+    EXPECT_EQ(device->boxes, std::vector<std::string>{"保存照片|照片已保存到本机的图片库。"});
     EXPECT_EQ(pngSize(file("lanternken.png")), std::make_pair(640, 1136));
     EXPECT_EQ(camera->mode(), 0);
     EXPECT_NE(viewfinder(camera), nullptr);
@@ -271,23 +271,23 @@ TEST_F(CameraTest, ScreenAndYardModesGoStraightToTheGallery) {
     EXPECT_EQ(yardNode->getPosition(), before);  // the yard stays where it was
 }
 
-TEST_F(CameraTest, AFullAlbumTakesNoMorePictures) {
-    for (int i = 0; i < 600; ++i) Util::regImgList("x.png", 1);
+TEST_F(CameraTest, TheAlbumHoldsSixHundredPicturesAndRefusesTheNext) {
+    for (int i = 0; i < 599; ++i) Util::regImgList("x.png", 1);
     CameraLayer* camera = openCamera();
     ASSERT_NE(camera, nullptr);
     shoot(camera);
-    press(dialogButton(camera, CameraLayer::kYesNoMenu, CameraLayer::kYes));  // the 601st still fits
-    EXPECT_EQ(Util::getImgNum(), 601);
-    EXPECT_TRUE(engine::FileUtils::getInstance().isFileExist(file("601.png")));
+    press(dialogButton(camera, CameraLayer::kYesNoMenu, CameraLayer::kYes));  // the 600th still fits
+    EXPECT_EQ(Util::getImgNum(), 600);
+    EXPECT_TRUE(engine::FileUtils::getInstance().isFileExist(file("600.png")));
     press(dialogButton(camera, CameraLayer::kCloseMenu, CameraLayer::kNoOrClose));
 
     shoot(camera);
     press(dialogButton(camera, CameraLayer::kYesNoMenu, CameraLayer::kYes));
     auto* dialog = camera->getChildByTag(CameraLayer::kDialog);
-    EXPECT_EQ(text(dialog, CameraLayer::kMessage), "画像满了，\n请整理相册。");
+    EXPECT_EQ(text(dialog, CameraLayer::kMessage), "相册已满（最多600张），\n请先删除一些照片。");
     EXPECT_FALSE(dialog->getChildByTag(CameraLayer::kYesNoMenu)->isVisible());
-    EXPECT_EQ(Util::getImgNum(), 601);
-    EXPECT_FALSE(engine::FileUtils::getInstance().isFileExist(file("602.png")));
+    EXPECT_EQ(Util::getImgNum(), 600);
+    EXPECT_FALSE(engine::FileUtils::getInstance().isFileExist(file("601.png")));
     press(dialogButton(camera, CameraLayer::kCloseMenu, CameraLayer::kNoOrClose));
     EXPECT_NE(viewfinder(camera), nullptr);
 }
@@ -312,6 +312,31 @@ TEST_F(CameraTest, TheFirstSuccessfulSharePaysFiveGoldOnce) {
     ASSERT_NE(openCamera(), nullptr);
     stepFrames(3);
     EXPECT_EQ(keys::get(keys::goldCoin), 15);
+}
+
+TEST_F(CameraTest, TheShareRewardPageWaitsUntilThePictureIsClosed) {
+    keys::set(keys::goldCoin, 10);
+    keys::flush();
+    CameraLayer* camera = openCamera();
+    ASSERT_NE(camera, nullptr);
+    shoot(camera);
+    press(dialogButton(camera, CameraLayer::kYesNoMenu, CameraLayer::kYes));
+    press(dialogButton(camera, CameraLayer::kShareMenu, 30021));
+    keys::set(keys::isSnsSuccess, true);  // the share went through
+    keys::flush();
+    stepFrames(3);
+    EXPECT_EQ(keys::get(keys::goldCoin), 15) << "paid at once";
+    EXPECT_EQ(camera->getChildByTag(CameraLayer::kTutorial), nullptr) << "the page would cover the picture";
+    EXPECT_NE(camera->getChildByTag(CameraLayer::kPreview), nullptr);
+
+    press(dialogButton(camera, CameraLayer::kCloseMenu, CameraLayer::kNoOrClose));
+    EXPECT_NE(camera->getChildByTag(CameraLayer::kTutorial), nullptr) << "the thanks follow the picture";
+    camera->removeChildByTag(CameraLayer::kTutorial);
+    stepFrames(3);
+    EXPECT_EQ(keys::get(keys::goldCoin), 15);
+    shoot(camera);
+    press(dialogButton(camera, CameraLayer::kYesNoMenu, CameraLayer::kNoOrClose));
+    EXPECT_EQ(camera->getChildByTag(CameraLayer::kTutorial), nullptr) << "shown once";
 }
 
 TEST_F(CameraTest, TutorialPagesFollowTheFirstAlbumPicture) {
@@ -362,14 +387,14 @@ TEST_F(CameraTest, APictureThatCannotBeStoredSaysSoAndLeavesNothingBehind) {
     EXPECT_EQ(Util::getImgNum(), 0);
     EXPECT_FALSE(engine::FileUtils::getInstance().isFileExist(file("1.png")));
     EXPECT_TRUE(camera->albumPicturePath().empty());
-    EXPECT_EQ(text(dialog, CameraLayer::kMessage), "是否保存至相册？");
+    EXPECT_EQ(text(dialog, CameraLayer::kMessage), "要保存到相册吗？");
 
     // Once there is room, the same "yes" saves it.
     Util::createTable("DROP TRIGGER refuse;");
     press(yes);
     EXPECT_EQ(popups(camera), std::vector<std::string>{});
     EXPECT_EQ(Util::getImgInfo(1)[1], "1.png");
-    EXPECT_EQ(text(dialog, CameraLayer::kMessage), "已保存至相册。");
+    EXPECT_EQ(text(dialog, CameraLayer::kMessage), "已保存到相册！");
 
     // The gallery refuses the export, and the screen shot of mode 1.
     device->refuse = true;

@@ -179,7 +179,7 @@ TEST_F(DepartureScript, ShopsThenTheDoorThenTheCardPays) {
 
 TEST_F(DepartureScript, RefusedOrLostReportRestartsWithTheCatStillWaiting) {
     struct Case { bool refuse; const char* title; const char* name; };
-    for (Case k : {Case{true, "维护中", "refused"}, Case{false, "通信失败", "lost"}}) {
+    for (Case k : {Case{true, "维护中", "refused"}, Case{false, "连接失败", "lost"}}) {
         // The time check of the boot is answered; the departure report is
         // refused, or the connection drops without an answer.
         at(0);

@@ -313,7 +313,7 @@ TEST_F(Departure, FailedCatPaysNothingAndAMiddleSlotStaysFree) {
 
 TEST_F(Departure, RefusedOrUnreachableServerLeavesTheCatWaitingAfterTheRestart) {
     struct Case { bool refuse; int code; const char* title; };
-    for (Case c : {Case{true, 102, "维护中"}, Case{false, 100, "通信失败"}}) {
+    for (Case c : {Case{true, 102, "维护中"}, Case{false, 100, "连接失败"}}) {
         std::unique_ptr<LoopbackPeer> peer;
         if (c.refuse) {
             peer = std::make_unique<LoopbackPeer>(LoopbackPeer::always("-9999"));

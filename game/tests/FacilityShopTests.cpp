@@ -55,14 +55,14 @@ TEST_F(FacilityShop, FreshGameShowsDesignOneInUseAndUnsettingItFallsBackToIt) {
     EXPECT_EQ(shop_->getChildByTag(2 + 700), nullptr) << "not bought: no marker";
 
     press(button(shop_, 601, 501));
-    EXPECT_EQ(text(shop_, 1153), "是否解除设置？");
+    EXPECT_EQ(text(shop_, 1153), "要取消使用吗？");
     EXPECT_EQ(shop_->getChildByTag(1102), nullptr) << "no price for an owned facility";
     EXPECT_EQ(shop_->getChildByTag(1151), nullptr);
     EXPECT_FALSE(dynamic_cast<engine::Menu*>(shop_->getChildByTag(602))->isEnabled());
     press(button(shop_, 450, 461));
     auto* message = shop_->getChildByTag(1000);
     ASSERT_NE(message, nullptr);
-    EXPECT_EQ(text(message, 750), "设置已解除。");
+    EXPECT_EQ(text(message, 750), "已取消使用。");
     EXPECT_TRUE(keys::get(keys::isFacilityUpdate));
     EXPECT_EQ(flags()[0], std::make_pair(1, 0));
     press(button(message, 650, 660));
@@ -71,7 +71,7 @@ TEST_F(FacilityShop, FreshGameShowsDesignOneInUseAndUnsettingItFallsBackToIt) {
     openShop();
     EXPECT_EQ(shop_->activeDesign(), 1) << "none of 1–4 in use: design 1 again";
     press(button(shop_, 601, 501));
-    EXPECT_EQ(text(shop_, 1153), "是否解除设置？");
+    EXPECT_EQ(text(shop_, 1153), "要取消使用吗？");
 }
 
 TEST_F(FacilityShop, BuyingSetsAtOnceAndReleasesOnlyItsOwnGroup) {
@@ -84,10 +84,10 @@ TEST_F(FacilityShop, BuyingSetsAtOnceAndReleasesOnlyItsOwnGroup) {
     openShop();
     EXPECT_EQ(shop_->activeDesign(), 2);
     press(button(shop_, 603, 503));
-    EXPECT_EQ(text(shop_, 1153), "是否购入？");
+    EXPECT_EQ(text(shop_, 1153), "要购买吗？");
     EXPECT_EQ(text(shop_, 1151), "4000 枚");
     press(button(shop_, 450, 463));
-    EXPECT_EQ(text(shop_->getChildByTag(1000), 750), "已购入。");
+    EXPECT_EQ(text(shop_->getChildByTag(1000), 750), "购买成功！");
     EXPECT_EQ(keys::get(keys::silverCoin), 6000);
     auto f = flags();
     EXPECT_EQ(f[2], std::make_pair(1, 1)) << "3 bought and in use";
@@ -99,10 +99,10 @@ TEST_F(FacilityShop, BuyingSetsAtOnceAndReleasesOnlyItsOwnGroup) {
     Util::updateFacilityData(7, true, false);
     openShop();
     press(button(shop_, 0 + 602, 502));  // owned design 2, not in use: set question
-    EXPECT_EQ(text(shop_, 1153), "是否设置？");
+    EXPECT_EQ(text(shop_, 1153), "要使用这个吗？");
     shop_->closeControl(nullptr);
     confirm(7);
-    EXPECT_EQ(text(shop_->getChildByTag(1000), 750), "已设置。");
+    EXPECT_EQ(text(shop_->getChildByTag(1000), 750), "已开始使用。");
     f = flags();
     EXPECT_EQ(f[6], std::make_pair(1, 1));
     EXPECT_EQ(f[8], std::make_pair(1, 0));
@@ -121,7 +121,7 @@ TEST_F(FacilityShop, RefusalsChangeNothing) {
         confirm(c.no);
         auto* error = dynamic_cast<MyErrorLayer*>(shop_->getChildByTag(996));
         ASSERT_NE(error, nullptr) << c.no;
-        EXPECT_EQ(text(error, 750), "无法购入");
+        EXPECT_EQ(text(error, 750), "无法购买");
         EXPECT_EQ(shop_->getChildByTag(1000), nullptr);
         EXPECT_EQ(flags()[c.no - 1], std::make_pair(0, 0));
         EXPECT_EQ(keys::get(keys::silverCoin), c.silver);

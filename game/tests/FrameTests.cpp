@@ -15,6 +15,7 @@
 #include "engine/Label.h"
 #include "engine/Menu.h"
 #include "engine/Sprite.h"
+#include "engine/sdl/SdlRenderer.h"
 
 namespace {
 
@@ -66,27 +67,52 @@ TEST_F(FrameTest, BackgroundStopsFramesAndForegroundAppliesTheRule) {
 
 TEST_F(FrameTest, ErrorCodesHaveTheirTexts) {
     const std::tuple<int, const char*, const char*> cases[] = {
-        {1, "无法购入", "最多可设置6个食物\n消耗后请再购入"},
-        {2, "无法购入", "银小判不足"},
-        {3, "无法购入", "金小判不足"},
-        {4, "无法购入", "A级木天蓼需要「２０种回头客」\n「平均满足度８０%以上」的\n利用"},
-        {5, "无法购入", "B级木天蓼需要\n招待１０次成功就可解放"},
-        {6, "无法使用", "扩张设施必需道具\n扩张结束后可使用"},
-        {7, "无法使用", "银小判不足\n请设定所持小判内数额"},
-        {8, "无法使用", "金小判不足\n请设定所持小判内数额"},
-        {9, "无法选择", "教程中。\n请听从主人的指导。"},
-        {80, "请输入主人名", "请设定在10文字以内"},
-        {81, "主人名过长", "请设定在10文字以内"},
-        {82, "主人名无法使用", "包含不能使用的文字"},
-        {100, "通信失败", "请在信号好的地方\n重新尝试"},
-        {101, "设定时间错误", "请修改手机的\n时间设定"},
-        {102, "维护中", "非常抱歉，\n请等待结束。"},
-        {42, "发生错误", "如果没有解决\n请进行咨询。"},
+        {1, "无法购买", "食物最多只能放6份，\n吃完后再来买吧。"},
+        {2, "无法购买", "银小判不足。"},
+        {3, "无法购买", "金小判不足。"},
+        {4, "无法购买", "猫薄荷A需要20种猫满意而归，\n且平均满足度达到80%以上。"},
+        {5, "无法购买", "成功招待10只猫以后，\n才能购买猫薄荷B。"},
+        {6, "无法购买", "这个道具需要扩建后的庭院，\n请先在设施商店扩建庭院。"},
+        {7, "小判不足", "银小判不够，\n请在持有的数量以内选择。"},
+        {8, "小判不足", "金小判不够，\n请在持有的数量以内选择。"},
+        {9, "现在还不能选", "请先按照前任店主的说明\n一步一步来吧。"},
+        {80, "请输入主人名", "主人名请在20个字以内。"},
+        {81, "主人名太长", "主人名请在20个字以内。"},
+        {82, "无法使用这个名字", "名字里有不能使用的符号。"},
+        {100, "连接失败", "请在网络通畅的地方\n再试一次。"},
+        {101, "时间设置有误", "请检查设备的日期和时间\n设置是否正确。"},
+        {102, "维护中", "非常抱歉，\n请等维护结束后再来。"},
+        {42, "出错了", "如果问题没有解决，\n请联系客服。"},
     };
     for (auto [code, title, message] : cases) {
         auto texts = MyErrorLayer::ReErrorArr(code);
         EXPECT_EQ(texts[0], title) << code;
         EXPECT_EQ(texts[1], message) << code;
+    }
+}
+
+TEST_F(FrameTest, EveryErrorTextFitsBetweenItsTitleAndItsButton) {
+    // Laid out with the fonts the window draws with, on the popup's pictures.
+    auto* director = engine::Director::getInstance();
+    director->setFontMetrics(std::make_shared<engine::sdl::TtfFontMetrics>());
+    addFrames({{"popup002.png", {170, 124}}, {"buttonA_03.png", {80, 34}}});
+    auto* scene = runScene();
+    for (int code : {1, 2, 3, 4, 5, 6, 7, 8, 9, 80, 81, 82, 100, 101, 102, 103, 104, 105, 106, 107, 42}) {
+        auto* popup = MyErrorLayer::show(scene, code, 0);
+        ASSERT_NE(popup, nullptr);
+        std::vector<engine::Rect> texts;
+        for (const auto& c : popup->getChildren())
+            if (dynamic_cast<engine::Label*>(c.get())) texts.push_back(c->getBoundingBox());
+        ASSERT_EQ(texts.size(), 2u) << code;
+        const engine::Rect title = texts[0], message = texts[1];
+        const engine::Rect frame = popup->getChildByTag(700)->getBoundingBox();
+        const engine::Rect ok = popup->getChildByTag(650)->getChildren().front()->getBoundingBox();
+        const float okTop = popup->getChildByTag(650)->getPositionY() + ok.size.height / 2;
+        EXPECT_GE(title.getMinY() - message.getMaxY(), 4) << code << ": the title sits on the text";
+        EXPECT_GE(message.getMinY() - okTop, 4) << code << ": the text runs into OK";
+        EXPECT_GE(message.getMinX(), frame.getMinX() + 10) << code;
+        EXPECT_LE(message.getMaxX(), frame.getMaxX() - 10) << code;
+        popup->removeFromParent();
     }
 }
 
@@ -103,7 +129,7 @@ TEST_F(FrameTest, ErrorPopupSwallowsTouchesAndRestartsOnlyWithItsFlag) {
         ASSERT_NE(popup, nullptr);
         auto* title = dynamic_cast<engine::Label*>(popup->getChildByTag(750));
         ASSERT_NE(title, nullptr);
-        EXPECT_EQ(title->getString(), "通信失败");
+        EXPECT_EQ(title->getString(), "连接失败");
 
         auto* director = engine::Director::getInstance();
         director->injectTouchBegan(0, engine::Vec2(20, 20));  // far from the button

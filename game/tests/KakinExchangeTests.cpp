@@ -60,7 +60,7 @@ TEST_F(KakinExchange, ExchangesBothWaysAndStaysOpen) {
     direction(64);
     press(button(question(), 310, 300));
     ASSERT_NE(screen_->getChildByTag(1001), nullptr);
-    EXPECT_EQ(text(screen_->getChildByTag(1001), 750), "兑换结束");
+    EXPECT_EQ(text(screen_->getChildByTag(1001), 750), "兑换完成！");
     EXPECT_EQ(keys::get(keys::silverCoin), 0);
     EXPECT_EQ(keys::get(keys::goldCoin), 1);
     EXPECT_TRUE(keys::get(keys::isCoinUpdate));

@@ -12,9 +12,9 @@ TEST(LifeStatusPure, AppetiteColourAndStayClock) {
     EXPECT_EQ(StatusLayer::appetiteColour(0.69), (engine::Color3B{102, 51, 0}));
     EXPECT_EQ(StatusLayer::appetiteColour(0.29), (engine::Color3B{255, 51, 51}));
     EXPECT_EQ(StatusLayer::appetiteColour(0.09), (engine::Color3B{255, 0, 0}));
-    EXPECT_EQ(StatusLayer::stayClock(59), "00：00：59");
-    EXPECT_EQ(StatusLayer::stayClock(3600), "01：00：00");
-    EXPECT_EQ(StatusLayer::stayClock(3909), "01：05：09");
+    EXPECT_EQ(StatusLayer::stayClock(59), "00:00:59");
+    EXPECT_EQ(StatusLayer::stayClock(3600), "01:00:00");
+    EXPECT_EQ(StatusLayer::stayClock(3909), "01:05:09");
 }
 
 class LifeStatus : public LifeFixture {
@@ -50,13 +50,13 @@ TEST_F(LifeStatus, ShowsTheCatsHungerAndSatisfaction) {
     EXPECT_EQ(f[0]->getColor(), (engine::Color3B{255, 255, 0}));
     EXPECT_FLOAT_EQ(f[1]->getScaleX(), 1.0f);
     EXPECT_EQ(f[1]->getColor(), (engine::Color3B{255, 255, 0}));
-    EXPECT_EQ(popup()->getChildByTag<engine::Label>(StatusLayer::kClockLabel)->getString(), "01：00：00");
+    EXPECT_EQ(popup()->getChildByTag<engine::Label>(StatusLayer::kClockLabel)->getString(), "01:00:00");
     bool anything = false;
     for (const auto& c : popup()->getChildren())
         if (auto* l = dynamic_cast<engine::Label*>(c.get()); l && l->getString() == "什么都吃") anything = true;
     EXPECT_TRUE(anything);
     stepFrames(60);
-    EXPECT_EQ(popup()->getChildByTag<engine::Label>(StatusLayer::kClockLabel)->getString(), "01：00：01");
+    EXPECT_EQ(popup()->getChildByTag<engine::Label>(StatusLayer::kClockLabel)->getString(), "01:00:01");
 
     yard_->life().setStatusPop(catNo(2));  // one popup at a time
     EXPECT_EQ(popup()->catIndex, 1);

@@ -138,10 +138,10 @@ TEST_F(Catalogue, CatPopupShowsTheKindAndClearsItsNewMarkForGood) {
     EXPECT_EQ(text(popup(), 1150), "狸花");
     EXPECT_EQ(text(popup(), 1151), "最常见的虎斑猫");
     EXPECT_EQ(text(popup(), 1153), "身体结实很健康");
-    EXPECT_EQ(text(popup(), 1159), "无");
+    EXPECT_EQ(text(popup(), 1159), "什么都吃");
     EXPECT_EQ(text(popup(), 1160), "普通");
-    EXPECT_EQ(text(popup(), 1161), "3时间");
-    EXPECT_EQ(text(popup(), 1158), "成功：1次");
+    EXPECT_EQ(text(popup(), 1161), "3小时");
+    EXPECT_EQ(text(popup(), 1158), "招待成功：1次");
     EXPECT_EQ(book()->getChildByTag(5 + ListLayer::kNewMark), nullptr);
     EXPECT_TRUE(keys::get(keys::vergin, 5));
 
@@ -153,7 +153,7 @@ TEST_F(Catalogue, CatPopupShowsTheKindAndClearsItsNewMarkForGood) {
 
     press(tile(8));
     EXPECT_EQ(text(popup(), 1160), "讨厌");
-    EXPECT_EQ(text(popup(), 1158), "成功：1次") << "the visit at 50 % does not count";
+    EXPECT_EQ(text(popup(), 1158), "招待成功：1次") << "the visit at 50 % does not count";
     EXPECT_EQ(text(popup(), 1159), "<none>");
     EXPECT_EQ(countTag(popup(), 8), 3) << "the picture and two food icons";
 
@@ -253,9 +253,9 @@ TEST_F(Catalogue, ADoubleTapOnTheTabFlipsOnce) {
 }
 
 TEST_F(Catalogue, SharingALimitedItemHandsTheScreenshotToTheNetwork) {
-    EXPECT_EQ(ListLayer::shareMessage(30021), "冬季限定道具GET！\n");
-    EXPECT_EQ(ListLayer::shareMessage(30022), "冬季限定道具GET！\n #业务繁忙的Lanternvale\n");
-    EXPECT_EQ(ListLayer::shareMessage(30024), "冬季限定道具GET！\n");
+    EXPECT_EQ(ListLayer::shareMessage(30021), "冬季限定道具到手啦！\n");
+    EXPECT_EQ(ListLayer::shareMessage(30022), "冬季限定道具到手啦！\n #Quillbrook\n");
+    EXPECT_EQ(ListLayer::shareMessage(30024), "冬季限定道具到手啦！\n");
     const std::pair<int, int> codes[] = {{30021, 2}, {30022, 1}, {30023, 3}, {30024, 4}, {1, 1}};
     for (const auto& [tag, code] : codes) EXPECT_EQ(ListLayer::snsCode(tag), code) << tag;
 
@@ -273,7 +273,7 @@ TEST_F(Catalogue, SharingALimitedItemHandsTheScreenshotToTheNetwork) {
     PlatformBridge::install(nullptr);
     ASSERT_TRUE(sent);
     const std::string path = engine::FileUtils::getInstance().getWritablePath() + "lanternken.png";
-    EXPECT_EQ(device->shared[0], "冬季限定道具GET！\n #业务繁忙的Lanternvale\n|twitter|" + path);
+    EXPECT_EQ(device->shared[0], "冬季限定道具到手啦！\n #Quillbrook\n|twitter|" + path);
     EXPECT_EQ(l->shareType(), 30022);
 }
 

@@ -94,7 +94,7 @@ TEST_F(Menu, TutorialGateOpensTheFoodShopFirstThenEverything) {
         auto* error = dynamic_cast<MyErrorLayer*>(yard_->getChildByTag(GameLayer::kError));
         EXPECT_EQ(error != nullptr, c.refused) << c.step << " " << c.button;
         if (error) {
-            EXPECT_EQ(text(error, 750), "无法选择");
+            EXPECT_EQ(text(error, 750), "现在还不能选");
         }
         if (c.opens) {
             EXPECT_NE(yard_->getChildByTag(c.opens), nullptr) << c.step << " " << c.button;

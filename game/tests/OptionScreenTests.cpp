@@ -1,8 +1,10 @@
 // The options menu, the help screens and the settings screen (switches and
 // the owner name change).
+#include <algorithm>
 #include <optional>
 
 #include "EditLayer.h"
+#include "IntroLayer.h"
 #include "LoadingLayer.h"
 #include "MenuFixture.h"
 #include "MenuLoopbackPeer.h"
@@ -102,13 +104,24 @@ protected:
     std::vector<std::pair<std::string, std::string>> boxes;
 };
 
-TEST_F(OptionScreen, MenuHasEightButtonsAndOpensTheWebPages) {
+TEST_F(OptionScreen, MenuHasSevenButtonsAndOpensTheWebPages) {
     auto* options = openOptions();
     ASSERT_NE(options, nullptr);
     auto* menu = options->getChildByTag(OptionLayer::kOptionMenu);
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->getLocalZOrder(), 31);
-    for (int k = 0; k < 8; ++k) EXPECT_NE(button(options, OptionLayer::kOptionMenu, 2060 + k), nullptr) << k;
+    for (int k = 0; k < 8; ++k)
+        EXPECT_EQ(button(options, OptionLayer::kOptionMenu, 2060 + k) != nullptr, 2060 + k != 2064) << k;
+    // The column (46-point pictures with 5 points of air) stays under the
+    // title ribbon (h/2 + 175, 42 high) and above the menu bar.
+    float top = 0, bottom = 1e9f;
+    for (const auto& item : menu->getChildren()) {
+        const engine::Rect b = engine::describeNode(item.get()).worldBox;
+        top = std::max(top, b.getMaxY() - 5);
+        bottom = std::min(bottom, b.getMinY() + 5);
+    }
+    EXPECT_LE(top, 284 + 175 - 21);
+    EXPECT_GE(bottom, 284 - 150);
 
     const std::pair<int, const char*> pages[] = {{2065, "support.php"}, {2066, "credit.php"}, {2067, "rule.php"}};
     for (const auto& [tag, page] : pages) {
@@ -117,10 +130,6 @@ TEST_F(OptionScreen, MenuHasEightButtonsAndOpensTheWebPages) {
         ASSERT_EQ(boxes.size(), 1u) << tag;
         EXPECT_EQ(boxes[0], std::make_pair(std::string("notice_url"), online::pageUrl(page)));
     }
-    boxes.clear();
-    pressOption(options, 2064);  // no action
-    EXPECT_TRUE(boxes.empty());
-    EXPECT_EQ(options->getChildByTag(OptionLayer::kSubScreen), nullptr);
 }
 
 TEST_F(OptionScreen, HelpOpensAsSubScreenSoundingOnceAndItsCloseButtonBringsTheMenuBack) {
@@ -142,7 +151,8 @@ TEST_F(OptionScreen, RankingChoiceOpensEachRankingAndClosesAgain) {
     pressOption(options, 2061);
     auto* choice = options->getChildByTag(OptionLayer::kRankingChoice);
     ASSERT_NE(choice, nullptr);
-    pressOption(options, 2061);
+    EXPECT_FALSE(options->getChildByTag(OptionLayer::kOptionMenu)->isVisible()) << "the choice takes the options' place";
+    press(button(options, OptionLayer::kOptionMenu, 2061));
     EXPECT_EQ(countTag(options, OptionLayer::kRankingChoice), 1);
     for (int tag : {2063, 2064, 2065}) {
         press(button(choice, OptionLayer::kOptionMenu, tag));
@@ -153,6 +163,7 @@ TEST_F(OptionScreen, RankingChoiceOpensEachRankingAndClosesAgain) {
     }
     press(button(choice, OptionLayer::kChoiceCloseMenu, OptionLayer::kChoiceClose));
     EXPECT_EQ(options->getChildByTag(OptionLayer::kRankingChoice), nullptr);
+    EXPECT_TRUE(options->getChildByTag(OptionLayer::kOptionMenu)->isVisible());
 }
 
 // ---- help
@@ -327,6 +338,19 @@ TEST_F(OptionScreen, PushSwitchSendsTheNewStateOnEveryToggle) {
         EXPECT_EQ(picture(sw), e[1]);
         EXPECT_EQ(keys::get(keys::isPush), std::string(e[0]) == "ON");
     }
+}
+
+TEST_F(OptionScreen, TheSettingsTellTheNameLimitTheyCheckAndTheCafesName) {
+    auto* edit = openSettings();
+    ASSERT_NE(edit, nullptr);
+    std::vector<std::string> texts;
+    for (const auto& c : edit->getChildByTag(EditLayer::kFrame)->getChildren())
+        if (auto* l = dynamic_cast<engine::Label*>(c.get())) texts.push_back(l->getString());
+    auto shown = [&](const std::string& t) { return std::find(texts.begin(), texts.end(), t) != texts.end(); };
+    EXPECT_TRUE(shown("20个字以内"));
+    EXPECT_TRUE(shown("的Quillbrook"));
+    for (int code : {80, 81}) EXPECT_EQ(MyErrorLayer::ReErrorArr(code)[1], "主人名请在20个字以内。") << code;
+    EXPECT_EQ(IntroLayer::kNameMaxChars, 20);
 }
 
 TEST_F(OptionScreen, RefusedNamesShowTheirCodeAndSendNothing) {

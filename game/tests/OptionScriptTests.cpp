@@ -94,14 +94,14 @@ protected:
 TEST_F(OptionScript, OptionsHelpSettingsAndRanking) {
     prepare();
     const std::string script = "wait 5\ntap 288 96\nwait 0.5\n" + cap("o1-options.png") + dump("options.json") +
-        "tap 160 452\nwait 0.5\n" + cap("o2-help.png") + dump("help.json") +
+        "tap 160 406\nwait 0.5\n" + cap("o2-help.png") + dump("help.json") +
         "tap 160 392\nwait 0.5\n" + cap("o3-help-topic.png") + dump("topic.json") + "tap 250 402\nwait 0.3\n" +
         "tap 255 459\nwait 0.3\n" +
-        "tap 160 320\nwait 0.5\n" + cap("o4-settings.png") +
+        "tap 160 298\nwait 0.5\n" + cap("o4-settings.png") +
         "tap 120 380\ntype 小花\nwait 0.2\ntap 160 342\nwait 1\n" + cap("o4b-name-sent.png") + "wait 3\n" +
         cap("o4c-name-changed.png") +
         "tap 190 257\nwait 0.3\n" + cap("o5-sound-off.png") + dump("settings.json") + "tap 255 459\nwait 0.3\n" +
-        "tap 160 408\nwait 0.5\n" + cap("o6-ranking-choice.png") + dump("choice.json") +
+        "tap 160 370\nwait 0.5\n" + cap("o6-ranking-choice.png") + dump("choice.json") +
         "tap 160 340\nwait 3\n" + cap("o7-ranking.png") + dump("ranking.json") +
         "tap 255 459\nwait 0.3\ntap 160 228\nwait 3\n" + cap("o8-ranking-cats.png") +
         "tap 255 459\nwait 0.3\ntap 160 284\nwait 0.5\n" + cap("o9-kinds.png") + "tap 250 389\nwait 3\n" +

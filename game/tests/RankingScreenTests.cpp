@@ -113,8 +113,8 @@ protected:
 TEST_F(RankingScreen, OwnerRankingPagesTenRowsAndClampsSilently) {
     auto* r = ownerRanking(1, 25, 22);
     EXPECT_EQ(text(r, RankingLayer::kPageLabel), "1/3");
-    EXPECT_EQ(text(r, RankingLayer::kHeader), "招待10只以上的功绩者");
-    EXPECT_EQ(text(r, RankingLayer::kRankRow + 9), "10位");
+    EXPECT_EQ(text(r, RankingLayer::kHeader), "招待过10只以上猫咪的主人");
+    EXPECT_EQ(text(r, RankingLayer::kRankRow + 9), "第10名");
     EXPECT_EQ(r->getChildByTag(RankingLayer::kPrevMenu), nullptr);
     EXPECT_NE(r->getChildByTag(RankingLayer::kNextMenu), nullptr);
     EXPECT_NE(button(r, RankingLayer::kTypeMenu, RankingLayer::kTypeButton), nullptr);
@@ -127,8 +127,8 @@ TEST_F(RankingScreen, OwnerRankingPagesTenRowsAndClampsSilently) {
     EXPECT_EQ(r->page(), 3);
     EXPECT_EQ(pageTurns(), 2);
     EXPECT_EQ(text(r, RankingLayer::kPageLabel), "3/3");
-    EXPECT_EQ(text(r, RankingLayer::kRankRow), "21位");
-    EXPECT_EQ(text(r, RankingLayer::kScoreRow), "【69％】");
+    EXPECT_EQ(text(r, RankingLayer::kRankRow), "第21名");
+    EXPECT_EQ(text(r, RankingLayer::kScoreRow), "【69%】");
     EXPECT_EQ(text(r, RankingLayer::kNameRow + 4), "owner25");
     EXPECT_EQ(r->getChildByTag(RankingLayer::kRankRow + 5), nullptr) << "page 3 holds entries 21 to 25";
     EXPECT_EQ(r->getChildByTag(RankingLayer::kNextMenu), nullptr);
@@ -161,7 +161,7 @@ TEST_F(RankingScreen, EmptyAndCatCountRankings) {
 
     auto* cats = ownerRanking(3, 3);
     EXPECT_EQ(cats->getChildByTag(RankingLayer::kHeader), nullptr) << "the header belongs to mode 1";
-    EXPECT_EQ(text(cats, RankingLayer::kScoreRow + 2), "【87匹】");
+    EXPECT_EQ(text(cats, RankingLayer::kScoreRow + 2), "【87只】");
 }
 
 TEST_F(RankingScreen, OwnerRankingAsksItsModesPageAndTheTypeButtonAsksTheOtherType) {
@@ -266,7 +266,7 @@ TEST_F(RankingScreen, KindRankingPopupAsksForTheKindAndPagesSevenRows) {
     auto* popup = t->getChildByTag(TypeRankingLayer::kPopup);
     ASSERT_NE(popup, nullptr);
     EXPECT_EQ(text(popup, TypeRankingLayer::kPopupLabel), "1/3");
-    EXPECT_EQ(text(popup, TypeRankingLayer::kRankRow + 6), "7位");
+    EXPECT_EQ(text(popup, TypeRankingLayer::kRankRow + 6), "第7名");
     t->swipe(100, 250);  // a swipe to the right: no page before the first
     EXPECT_EQ(t->rankPage(), 1);
     t->swipe(300, 150);
@@ -274,8 +274,8 @@ TEST_F(RankingScreen, KindRankingPopupAsksForTheKindAndPagesSevenRows) {
     EXPECT_EQ(t->rankPage(), 3);
     EXPECT_EQ(t->kindPage(), 1) << "swipes page the ranking while it is open";
     EXPECT_EQ(text(popup, TypeRankingLayer::kPopupLabel), "3/3");
-    EXPECT_EQ(text(popup, TypeRankingLayer::kRankRow), "15位");
-    EXPECT_EQ(text(popup, TypeRankingLayer::kScoreRow), "【185％】");
+    EXPECT_EQ(text(popup, TypeRankingLayer::kRankRow), "第15名");
+    EXPECT_EQ(text(popup, TypeRankingLayer::kScoreRow), "【185%】");
     EXPECT_TRUE(isRed(popup->getChildByTag(TypeRankingLayer::kNameRow)));
     EXPECT_EQ(popup->getChildByTag(TypeRankingLayer::kRankRow + 1), nullptr) << "entry 15 alone";
     EXPECT_EQ(t->getChildByTag(TypeRankingLayer::kNext2Menu), nullptr);

@@ -119,11 +119,11 @@ TEST_F(History, ALineShowsTheVisitAndWhatItEarned) {
     departed(19, 150);  // silver 230, gold 1
     open();
     EXPECT_EQ(text(layer_, RirekiLayer::kName), "蓝影");
-    EXPECT_EQ(text(layer_, RirekiLayer::kPercent), "150％");
+    EXPECT_EQ(text(layer_, RirekiLayer::kPercent), "100%") << "satisfaction shows up to full; the koban show the rest";
     EXPECT_EQ(text(layer_, RirekiLayer::kSilver), "345枚");
     EXPECT_EQ(text(layer_, RirekiLayer::kGold), "1枚");
     EXPECT_EQ(text(layer_, RirekiLayer::kName + 1), "？？？");
-    EXPECT_EQ(text(layer_, RirekiLayer::kPercent + 1), "99％");
+    EXPECT_EQ(text(layer_, RirekiLayer::kPercent + 1), "99%");
     EXPECT_EQ(text(layer_, RirekiLayer::kSilver + 1), "0枚");
     EXPECT_EQ(text(layer_, RirekiLayer::kGold + 1), "0枚");
     auto* picture = dynamic_cast<engine::Sprite*>(layer_->getChildByTag(RirekiLayer::kPicture + 1));

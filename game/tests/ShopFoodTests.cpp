@@ -50,7 +50,7 @@ TEST_F(ShopFood, LimitOfSixIsCheckedBeforeThePrice) {
     for (const auto& c : error->getChildren())
         if (auto* l = dynamic_cast<engine::Label*>(c.get())) texts.push_back(l->getString());
     ASSERT_EQ(texts.size(), 2u);
-    EXPECT_EQ(texts[1], "最多可设置6个食物\n消耗后请再购入");
+    EXPECT_EQ(texts[1], "食物最多只能放6份，\n吃完后再来买吧。");
     EXPECT_EQ(Util::getAllFoodPosiData().size(), 6u);
     EXPECT_EQ(keys::get(keys::silverCoin), 990) << "a refusal takes nothing";
     EXPECT_TRUE(shop_->popupOpen()) << "the confirmation stays beneath the error";
@@ -89,7 +89,7 @@ TEST_F(ShopFood, PopupBlocksOtherTilesUntilNoAndAPurchaseClosesTheShop) {
     ASSERT_TRUE(shop_->popupOpen());
     EXPECT_EQ(text(shop_, 1150), shop_->rows()[2][2]);
     EXPECT_EQ(text(shop_, 1151), "30 枚");
-    EXPECT_EQ(text(shop_, 1153), "是否购入？");
+    EXPECT_EQ(text(shop_, 1153), "要购买吗？");
     EXPECT_EQ(text(shop_, 1152).find('/'), std::string::npos) << "'/' is a line break";
     EXPECT_FALSE(dynamic_cast<engine::Menu*>(shop_->getChildByTag(601))->isEnabled());
 
@@ -111,7 +111,7 @@ TEST_F(ShopFood, PopupBlocksOtherTilesUntilNoAndAPurchaseClosesTheShop) {
     EXPECT_EQ(keys::get(keys::silverCoin), 70);
     auto* bought = shop_->getChildByTag(1000);
     ASSERT_NE(bought, nullptr);
-    EXPECT_EQ(text(bought, 750), "已购入。");
+    EXPECT_EQ(text(bought, 750), "购买成功！");
     shop_->buyFood(button(shop_, 450, 463));  // a second tap on yes in the same moment
     EXPECT_EQ(keys::get(keys::silverCoin), 70) << "bought once";
     EXPECT_EQ(Util::getAllFoodPosiData().size(), 1u);

@@ -39,7 +39,7 @@ TEST_F(ShopItem, ExtensionItemsAreLockedUntilFacilityFiveIsBought) {
     press(button(shop_, 34 + 600, 34 + 500));
     auto* error = dynamic_cast<MyErrorLayer*>(shop_->getChildByTag(996));
     ASSERT_NE(error, nullptr);
-    EXPECT_EQ(text(error, 750), "无法使用");
+    EXPECT_EQ(text(error, 750), "无法购买");
     EXPECT_FALSE(shop_->popupOpen());
     EXPECT_TRUE(dynamic_cast<engine::Menu*>(shop_->getChildByTag(33 + 600))->isEnabled());
 

@@ -143,7 +143,7 @@ void BonusLayer::viewBonusPop() {
         put(panel, ui::sprite("loginbonus02_1.png"), w / 2, h / 2 + 55, 23);
     }
     addGlow(panel, w / 2, h / 2 + 55);
-    put(panel, blackLabel("有东西到了！", 16), w / 2, h / 2 - 17, 20);
+    put(panel, blackLabel("收到了礼物！", 16), w / 2, h / 2 - 17, 20);
     addCoinLine(panel, "koban01.png", format("%d枚", silverGift_), 16, w / 2 - 46, h / 2 - 50, 21);
     addCoinLine(panel, "koban02.png", format("%d枚", goldGift_), 16, w / 2 + 26, h / 2 - 50, 21);
     addButton(panel, "buttonA_03.png", [this](engine::Ref* s) { closeBonusPop(s); }, kButton, w / 2, h / 2 - 85);
@@ -173,11 +173,11 @@ void BonusLayer::viewNewYearBonusPop() {
     const float w = panel->getContentSize().width, h = panel->getContentSize().height;
     put(panel, ui::sprite("osyougatsu1.png"), w / 2, h - 20, 21);
     put(panel, ui::sprite("osyougatsu2.png"), w / 2, h / 2 + 52, 23);
-    put(panel, blackLabel("谨贺", 11), w / 2, h / 2 + 4, 20);
-    put(panel, blackLabel("新年喵。", 11), w / 2, h / 2 - 10, 20);
-    put(panel, blackLabel("今年也请多多关照Lanternvale。", 11), w / 2, h / 2 - 24, 20);
-    put(panel, blackLabel("拜托了喵！", 11), w / 2, h / 2 - 38, 20);
-    addCoinLine(panel, "koban02.png", format("获得%d枚礼物！", 5), 12, w / 2 - 30, h / 2 - 64, 21);
+    put(panel, blackLabel("恭贺新禧，", 11), w / 2, h / 2 + 4, 20);
+    put(panel, blackLabel("新年快乐喵！", 11), w / 2, h / 2 - 10, 20);
+    put(panel, blackLabel("今年也请多多关照Quillbrook，", 11), w / 2, h / 2 - 24, 20);
+    put(panel, blackLabel("拜托啦喵！", 11), w / 2, h / 2 - 38, 20);
+    addCoinLine(panel, "koban02.png", format("送你%d枚金小判！", 5), 12, w / 2 - 30, h / 2 - 64, 21);
     addButton(panel, "buttonA_05.png", [this](engine::Ref* s) { closeNewYearBonusPop(s); }, kButton, w / 2,
               h / 2 - 90);
 }
@@ -201,9 +201,9 @@ void BonusLayer::viewEventBonusPop(int milestone) {
         put(panel, pic, w / 2, h / 2 + 55, 23);
     }
     addGlow(panel, w / 2, h / 2 + 55);
-    put(panel, blackLabel(text(Util::getAbout(501), 0) + "的招待", 12), w / 2, h / 2 + 8, 20);
-    put(panel, blackLabel(format("因为成功了%d次", milestone), 12), w / 2, h / 2 - 9, 20);
-    put(panel, blackLabel("道具礼物！", 12), w / 2, h / 2 - 26, 20);
+    put(panel, blackLabel("成功招待" + text(Util::getAbout(501), 0), 12), w / 2, h / 2 + 8, 20);
+    put(panel, blackLabel(format("已经%d次啦！", milestone), 12), w / 2, h / 2 - 9, 20);
+    put(panel, blackLabel("送你一件道具：", 12), w / 2, h / 2 - 26, 20);
     // Event items follow the 36 ordinary ones in the item catalogue.
     put(panel, blackLabel(text(Util::getItemAbout(item - 464), 2), 12), w / 2, h / 2 - 50, 20);
     addButton(panel, "buttonA_05.png", [this](engine::Ref* s) { closeEventBonusPop(s); }, milestone, w / 2,

@@ -105,6 +105,22 @@ TEST(ContentFormat, EveryFileFollowsTheLineAndFieldRules) {
     }
 }
 
+// The texts use the game's own words: its name, one word for the catnip,
+// the cat counter, half-width digits and percent signs (as on the screens).
+TEST(ContentFormat, TextsUseTheGamesOwnTerms) {
+    const std::pair<const char*, const char*> avoided[] = {
+        {"Lanternvale", "the game is Quillbrook"}, {"木天蓼", "the catnip is 猫薄荷"}, {"匹", "cats count with 只"},
+        {"％", "percent is %"},
+    };
+    for (const auto& name : kAllFiles) {
+        SCOPED_TRACE(name);
+        const std::string text = readFile(name);
+        for (const auto& [word, why] : avoided) EXPECT_EQ(text.find(word), std::string::npos) << why;
+        for (const char* digit : {"０", "１", "２", "３", "４", "５", "６", "７", "８", "９"})
+            EXPECT_EQ(text.find(digit), std::string::npos) << "full-width " << digit;
+    }
+}
+
 // ------------------------------------------------------------ catalogues --
 
 class Content : public ::testing::Test {
@@ -571,6 +587,8 @@ TEST_F(Content, GuideHasFortyPagesThatSayWhatHappens) {
         {24, "小判"},      {25, "100"},     {26, "打工"},      {28, "10"},    {28, catnip[1][2]},
         {30, "20"},        {30, catnip[0][2]}, {32, "拍照"},   {33, "快门"},  {34, "相册"},
         {35, "分享"},      {36, "5"},       {38, "玩"},        {39, "雨"},
+        // The buttons by the words drawn on them.
+        {3, "登录"},       {34, "「保存」"},
     };
     for (const auto& [step, word] : says)
         EXPECT_NE(tutorialText(lines, step).find(word), std::string::npos) << "step " << step << " should mention " << word;

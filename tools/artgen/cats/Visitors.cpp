@@ -433,7 +433,7 @@ Image salesSign() {
     small.size = 6.5;
     small.bold = true;
     small.fill = Color::hex(0x8e5a32);
-    artgen::drawText(cr, "欢迎来猫咪庭院", w / 2, 30, small);
+    artgen::drawText(cr, "Quillbrook", w / 2, 30, small);
     // Paw prints in the corners.
     for (double x : {12.5, w - 12.5}) {
         Color pc = Color::hex(0xf7a8b8);

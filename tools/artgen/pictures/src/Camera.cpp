@@ -109,7 +109,7 @@ void dialog(Atlas& a) {
     put(a, "camera04.png", c);
     struct B { const char* name; const char* text; Scheme s; double w; };
     for (B b : {B{"camera05.png", "保存", schemeWarm(), 76}, B{"camera06.png", "取消", schemeCool(), 76},
-                B{"camera07.png", "关闭", schemeCool(), 76}, B{"camera11.png", "删除", Scheme{Color::hex(0xff9a8a), Color::hex(0xe0505a), Color::hex(0x9e2330), pal::white, Color::hex(0x9e2330)}, 62}}) {
+                B{"camera07.png", "关闭", schemeCool(), 76}, B{"camera11.png", "删除", Scheme{Color::hex(0xff9a8a), Color::hex(0xe0505a), Color::hex(0x9e2330), pal::white, Color::hex(0x9e2330)}, 56}}) {
         Canvas k(b.w, 32);
         textButton(k.cr(), b.w, 32, b.text, b.s, 15);
         put(a, b.name, k);
@@ -117,7 +117,7 @@ void dialog(Atlas& a) {
 }
 
 void modes(Atlas& a) {
-    static const char* words[3] = {"框选", "全屏", "全院"};
+    static const char* words[3] = {"框选", "全屏", "庭院"};
     for (int m = 0; m < 3; ++m)
         for (int sel = 1; sel <= 2; ++sel) {
             Canvas c(50, 46);

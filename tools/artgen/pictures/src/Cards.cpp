@@ -29,9 +29,10 @@ void popups(Atlas& a) {
         cairo_fill(cr);
         put(a, "popup001.png", c);
     }
-    {   // Small message popup, about 170 × 112.
-        Canvas c(170, 112);
-        card(c.cr(), 0, 0, 170, 112, 16);
+    {   // Small message popup: a title, a line and a row of buttons 30 points
+        // below the centre fit inside its dashed border.
+        Canvas c(170, 124);
+        card(c.cr(), 0, 0, 170, 124, 16);
         paw(c.cr(), 150, 18, 12, pal::pink.withAlpha(0.45));
         put(a, "popup002.png", c);
     }
@@ -80,10 +81,12 @@ void popups(Atlas& a) {
         cairo_stroke(cr);
         put(a, "popup008.png", c);
     }
-    {   // Nine-slice input box: white with a soft border, corners of 8.
-        Canvas c(40, 30);
+    {   // Nine-slice input box: white with a soft border, corners of 8. The
+        // box is cut in thirds: 84 × 60 pixels make every cut a whole pixel,
+        // so no seam shows where the stretched middle meets the ends.
+        Canvas c(42, 30);
         cairo_t* cr = c.cr();
-        roundedRect(cr, 1, 1, 38, 28, 8);
+        roundedRect(cr, 1, 1, 40, 28, 8);
         fillOutlined(cr, Color::hex(0xf4f0ea), pal::white, 1, 29, pal::wood, 1.6);
         put(a, "nyuuryoku.png", c);
     }
@@ -175,9 +178,13 @@ void cards(Atlas& a) {
         put(a, num("loginbonus02_%d.png", k), c);
     }
     heading(a, "osyougatsu1.png", "新年快乐", Scheme{Color::hex(0xff8a7a), Color::hex(0xd8343a), Color::hex(0x8a1a1e), Color::hex(0xfff3a0), Color::hex(0x8a1a1e)});
-    {   // New year: a lucky cat holding a gold koban in front of a red fan.
-        Canvas c(130, 104);
+    {   // New year: a lucky cat holding a gold koban in front of a red fan,
+        // drawn at 0.8 so that it ends above the popup's first line of text
+        // (the picture's centre is 52 points above the popup's centre).
+        Canvas c(110, 72);
         cairo_t* cr = c.cr();
+        cairo_translate(cr, 55 - 65 * 0.8, 70 - 104 * 0.8);
+        cairo_scale(cr, 0.8, 0.8);
         cairo_move_to(cr, 65, 92);
         cairo_arc(cr, 65, 92, 62, M_PI, 2 * M_PI);
         cairo_close_path(cr);
@@ -252,7 +259,7 @@ void cards(Atlas& a) {
         Canvas dummy(1, 1);
         roundedRect(cr, 20, 18, 220, 40, 20);
         fillOutlined(cr, Color::hex(0xffd0dc), Color::hex(0xf28aa5), 18, 58, Color::hex(0xb24a69), 2);
-        label(cr, "喜欢这家猫咖吗？", 130, 37, 18, pal::white, Color::hex(0xb24a69), 2.2);
+        label(cr, "喜欢Quillbrook吗？", 130, 37, 18, pal::white, Color::hex(0xb24a69), 2.2);
         MiniCat m1, m2;
         m2.coat = Color::hex(0x5a5552);
         m2.patch = Color::hex(0x3a3532);
@@ -289,10 +296,10 @@ void cards(Atlas& a) {
 }
 
 void terms(Atlas& a) {
-    heading(a, "kiyaku1.png", "使用条约", schemeSky(), 180);
+    heading(a, "kiyaku1.png", "使用条款", schemeSky(), 180);
     {
         Canvas c(176, 34);
-        textButton(c.cr(), 176, 34, "查看使用条约", schemeCream(), 14);
+        textButton(c.cr(), 176, 34, "查看使用条款", schemeCream(), 14);
         put(a, "kiyaku2.png", c);
     }
     {
@@ -365,8 +372,10 @@ void jobs(Atlas& a) {
         ellipse(cr, 17, 16.5, 12, 12);
         fillOutlined(cr, pal::white, pal::cream, 4, 29, col.darker(0.45), 1.4);
         label(cr, "打工", 17, 16.5, 9, col.darker(0.5), pal::white, 0);
-        roundedRect(cr, 33, 7, 45, 19, 8);
-        fillOutlined(cr, pal::white, Color::hex(0xf8f4ee), 7, 26, col.darker(0.45), 1.2);
+        // The plate is centred where the game writes the clock, 14 points
+        // right of the button's centre and 5 points below it.
+        roundedRect(cr, 33, 15, 45, 16, 7);
+        fillOutlined(cr, pal::white, Color::hex(0xf8f4ee), 15, 31, col.darker(0.45), 1.2);
         put(a, num("baito02_%d.png", k), c);
     }
     {   // Hours slider: a track (its middle 6 points above the picture's

@@ -24,7 +24,7 @@ void logo(cairo_t* cr, double cx, double cy, double size) {
     sub.fill = Color::hex(0xffb3c4);
     sub.outline = Color::hex(0xb24a69);
     sub.outlineWidth = size * 0.09;
-    drawText(cr, "猫咪咖啡屋", cx, cy + size * 0.95, sub);
+    drawText(cr, "猫咪咖啡店", cx, cy + size * 0.95, sub);
 }
 
 MiniCat coat(int k) {

@@ -1507,11 +1507,16 @@ void catnip(Atlas& a) {
 
 void facilities(Atlas& a) {
     // 1–4: the television models; 5: the yard extension; 6–10: room designs 2–6.
+    // 84 × 56: the picture box of a shop tile, above the tile's name. The
+    // scene is drawn on a 90 × 80 plan at 0.8.
     for (int k = 1; k <= 10; ++k) {
-        Canvas c(90, 80);
+        Canvas c(84, 56);
         cairo_t* cr = c.cr();
-        roundedRect(cr, 2, 2, 86, 76, 12);
-        fill(cr, 0xfffaf0, 0xf2e4cc, 2, 78, 2);
+        roundedRect(cr, 2, 2, 80, 52, 10);
+        fill(cr, 0xfffaf0, 0xf2e4cc, 2, 54, 2);
+        cairo_save(cr);
+        cairo_translate(cr, 42 - 45 * 0.8, 28 - 40 * 0.8);
+        cairo_scale(cr, 0.8, 0.8);
         if (k <= 4) {
             static const unsigned body[4] = {0xc98a52, 0xf7a8b8, 0x9fd3f0, 0x6d6a70};
             roundedRect(cr, 16, 16, 58, 40, k == 1 ? 9 : 4);
@@ -1521,7 +1526,6 @@ void facilities(Atlas& a) {
             catHead(cr, k == 1 ? 40 : 45, 37, 8, MiniCat{});
             roundedRect(cr, 30, 58, 30, 8, 2);
             fill(cr, 0xe0a96e, 0xc98a52, 58, 66, 1.4);
-            label(cr, std::to_string(k), 78, 68, 11, pal::woodDark, pal::white, 1.5);
         } else if (k == 5) {
             // A plan of the café doubling: left room, right extension.
             roundedRect(cr, 10, 18, 34, 44, 4);
@@ -1547,6 +1551,8 @@ void facilities(Atlas& a) {
             MiniCat m;
             miniCat(cr, 62, 62, 20, m);
         }
+        cairo_restore(cr);
+        if (k <= 4) label(cr, std::to_string(k), 73, 45, 10, pal::woodDark, pal::white, 1.5);
         a.add(num("itemD_%02d.png", k), c.take());
     }
 }

@@ -420,8 +420,10 @@ void bubbles(Atlas& a) {
 void buttons(Atlas& a) {
     struct B { const char* name; const char* text; Scheme s; double w, h; };
     std::vector<B> list = {
-        {"buttonA_01.png", "是", schemeWarm(), 72, 34},
-        {"buttonA_02.png", "否", schemeCool(), 72, 34},
+        // Yes and no stand side by side 10 points apart: 138 points in all,
+        // which leaves air inside the smallest popup that asks a question.
+        {"buttonA_01.png", "是", schemeWarm(), 64, 32},
+        {"buttonA_02.png", "否", schemeCool(), 64, 32},
         {"buttonA_03.png", "OK", schemeWarm(), 80, 34},
         {"buttonA_04.png", "登录", schemeGreen(), 96, 36},
         {"buttonA_05.png", "OK", schemePink(), 96, 36},
@@ -432,16 +434,17 @@ void buttons(Atlas& a) {
         put(a, b.name, c);
     }
     // Option menu: drawn with 5 points of air above and below, so the column's
-    // −10 spacing lines them up edge to edge.
-    static const char* options[8] = {"游戏说明", "排行榜", "来访记录", "设定", "敬请期待", "客服支持", "制作人员", "使用条约"};
+    // −10 spacing lines them up edge to edge; the column of the seven shown
+    // (262 points) stays clear of the title ribbon above and the menu bar below.
+    static const char* options[8] = {"游戏说明", "排行榜", "来访记录", "设置", "敬请期待", "客服支持", "制作人员", "使用条款"};
     static const Scheme optionSchemes[8] = {schemeSky(), schemeLemon(), schemePink(), schemeGreen(),
                                             schemeCream(), schemeLavender(), schemeWarm(), schemeCool()};
     for (int i = 0; i < 8; ++i) {
-        Canvas c(200, 54);
+        Canvas c(200, 46);
         cairo_t* cr = c.cr();
         cairo_translate(cr, 0, 5);
-        textButton(cr, 200, 44, options[i], optionSchemes[i], 18);
-        paw(cr, 22, 19, 14, pal::white.withAlpha(0.55));
+        textButton(cr, 200, 36, options[i], optionSchemes[i], 16);
+        paw(cr, 22, 16, 12, pal::white.withAlpha(0.55));
         put(a, num("buttonB_%02d.png", i + 1), c);
     }
     // Exchange directions: icons and words on the left, a plain plate on the
@@ -461,7 +464,26 @@ void buttons(Atlas& a) {
         fillOutlined(cr, Color::hex(0x8e5a32), Color::hex(0x6b4226), 9, 34, pal::outline, 1.4);
         put(a, num("buttonC_02_%02d.png", k), c);
     }
-    static const char* rank[3] = {"满足度排行榜", "猫咪排行榜", "猫咪数排行榜"};
+    {   // The exchange's panel, 264 × 300 centred on the screen: the rate
+        // above, the two direction buttons (whose column the game centres 91
+        // points below the panel's centre) in its lower part.
+        Canvas c(264, 300);
+        cairo_t* cr = c.cr();
+        card(cr, 0, 0, 264, 300, 18);
+        roundedRect(cr, 18, 18, 228, 122, 14);
+        setColor(cr, Color::hex(0xfbe9cf, 0.7));
+        cairo_fill(cr);
+        for (int i = 0; i < 3; ++i) koban(cr, 70, 82 - i * 9, 20, 13, false);
+        label(cr, "⇄", 132, 68, 26, pal::woodDark, pal::white, 2);
+        koban(cr, 194, 68, 22, 15, true);
+        sparkle(cr, 220, 46, 5, pal::lemonDark);
+        label(cr, "100枚", 70, 116, 13, pal::woodDark, pal::white, 1.5);
+        label(cr, "1枚", 194, 116, 13, pal::woodDark, pal::white, 1.5);
+        label(cr, "银小判100枚可以换金小判1枚", 132, 158, 13, pal::woodDark, pal::white, 1.5, 232);
+        label(cr, "金小判也可以换回银小判", 132, 177, 11, pal::woodDark.withAlpha(0.8), pal::white, 1.2, 232);
+        put(a, "kakin01.png", c);
+    }
+    static const char* rank[3] = {"满足度排行榜", "品种排行榜", "猫咪数排行榜"};
     for (int i = 0; i < 3; ++i) {
         Canvas c(200, 46);
         cairo_t* cr = c.cr();
@@ -549,9 +571,11 @@ void arrows(Atlas& a) {
         triangleRight(c.cr(), 0, 0, 30, 36, Color::hex(0xffc28a), Color::hex(0xf08a4a));
         put(a, "sankaku01.png", c);
     }
-    {
-        Canvas c(22, 26);
-        triangleRight(c.cr(), 0, 0, 22, 26, Color::hex(0x9fd3f0), Color::hex(0x5a9fcf));
+    {   // The catalogue's page arrows stand 26 points either side of the page
+        // label (at 1.4 times): the triangle keeps to the outer part of the
+        // picture so that "15/15" stays clear of both.
+        Canvas c(28, 26);
+        triangleRight(c.cr(), 11, 0, 17, 26, Color::hex(0x9fd3f0), Color::hex(0x5a9fcf));
         put(a, "sankaku02.png", c);
     }
     {   // Tutorial arrow, pointing left (the game rotates it).
@@ -652,8 +676,8 @@ void marks(Atlas& a) {
 }
 
 void titleBars(Atlas& a) {
-    static const char* titles[15] = {"食物商店", "猫薄荷商店", "道具商店", "设施商店", "小判兑换", "设定", "选项", "商店",
-                                     "来访记录", "排行榜", "满足度排行榜", "猫咪排行榜", "打工", "游戏说明", "猫咪数排行榜"};
+    static const char* titles[15] = {"食物商店", "猫薄荷商店", "道具商店", "设施商店", "小判兑换", "设置", "选项", "商店",
+                                     "来访记录", "排行榜", "满足度排行榜", "品种排行榜", "打工", "游戏说明", "猫咪数排行榜"};
     static const Scheme schemes[15] = {schemePink(), schemeGreen(), schemeWarm(), schemeSky(), schemeLemon(),
                                        schemeLavender(), schemeLavender(), schemeWarm(), schemePink(), schemeLemon(),
                                        schemePink(), schemeSky(), schemeGreen(), schemeSky(), schemeGreen()};
