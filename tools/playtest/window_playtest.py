@@ -206,6 +206,12 @@ def quit_question(tree):
     return modal if modal is not None and has_text(modal, "结束游戏") else None
 
 
+def quit_answer(tree, yes):
+    """The quit question's yes (460) or no (2100) button, in its menu 480."""
+    menu = by_tag(tree, 480, quit_question(tree))
+    return by_tag(tree, 460 if yes else 2100, menu) if menu else None
+
+
 # ---------------------------------------------------------------- the game
 
 class Game:
@@ -387,7 +393,7 @@ class Playtest:
         if still or asked:
             # Leave the yard as the close button would, so the run goes on.
             if asked:
-                self.game.tap_node(by_tag(quit_question(tree), 2100))
+                self.game.tap_node(quit_answer(tree, yes=False))
             if by_tag(self.game.dump(), tag) is not None:
                 fallback()
             raise StepFailed("Esc on the %s: %s" % (name, "it stayed open" if still else "") +
@@ -648,7 +654,7 @@ class Playtest:
         self.shot("quit-question")
         g.key("Escape", wait=0.6)
         if quit_question(g.dump()) is not None:
-            g.tap_node(by_tag(g.dump(), 2100, quit_question(g.dump())))
+            g.tap_node(quit_answer(g.dump(), yes=False))
             raise StepFailed("Esc on the quit question did not answer no")
         return "asked, and Esc answered no"
 
@@ -695,7 +701,7 @@ class Playtest:
             g.key("Escape", wait=0.6)
             question = quit_question(g.dump())
             self.expect(question is not None, "no quit question")
-            g.tap_node(by_tag(g.dump(), 460, question), wait=0.2)
+            g.tap_node(quit_answer(g.dump(), yes=True), wait=0.2)
         try:
             rc = g.proc.wait(15)
         except subprocess.TimeoutExpired:
