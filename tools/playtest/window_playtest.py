@@ -371,6 +371,7 @@ class Playtest:
             return False
         started = time.time()
         try:
+            self.tidy()
             detail = body() or ""
             self.results.append((name, True, detail))
             log("playtest: %-34s ok   %5.1f s %s" % (name, time.time() - started, detail))
@@ -378,7 +379,29 @@ class Playtest:
         except (StepFailed, subprocess.TimeoutExpired, OSError, KeyError, ValueError) as e:
             self.results.append((name, False, str(e)))
             log("playtest: %-34s FAIL %5.1f s %s" % (name, time.time() - started, e))
+            # What the window showed then, and the scene it had.
+            if self.game and self.game.running():
+                label = "failed-" + name.split(" ")[0].strip(",")
+                self.shot(label)
+                try:
+                    with open(os.path.join(self.out, "%02d-%s.json" % (self.shots, label)), "w") as f:
+                        json.dump(self.game.dump(), f)
+                except (StepFailed, OSError):
+                    pass
             return False
+
+    def tidy(self):
+        """A quit question that an earlier Esc left (under a screen or a guide
+        page) is answered no, so the next step starts on the yard."""
+        if not self.game or not self.game.running():
+            return
+        for _ in range(3):
+            tree = self.game.dump()
+            if quit_question(tree) is None:
+                return
+            if by_tag(tree, 15000) is not None:
+                self.game.read_guide()
+            self.game.tap_node(quit_answer(self.game.dump(), yes=False))
 
     def expect(self, condition, text):
         if not condition:
@@ -391,11 +414,13 @@ class Playtest:
         still = by_tag(tree, tag) is not None
         asked = quit_question(tree) is not None
         if still or asked:
-            # Leave the yard as the close button would, so the run goes on.
-            if asked:
-                self.game.tap_node(quit_answer(tree, yes=False))
-            if by_tag(self.game.dump(), tag) is not None:
+            # Close it as its close button would, and answer the quit
+            # question (which lies under the screen) no, so the run goes on.
+            if still:
                 fallback()
+            for _ in range(2):
+                if quit_question(self.game.dump()) is not None:
+                    self.game.tap_node(quit_answer(self.game.dump(), yes=False))
             raise StepFailed("Esc on the %s: %s" % (name, "it stayed open" if still else "") +
                              (" and the quit question came" if asked else ""))
 
@@ -531,7 +556,9 @@ class Playtest:
             if bowl is None:
                 break
             bx, by = centre(bowl)
-            g.drag([centre(cat), (bx, by + 25), (bx, by + 15)], 0.8, wait=0.5)  # the cat carried to the bowl
+            cx, cy = centre(cat)
+            # Lifted by an upward drag, carried over the bowl, put down.
+            g.drag([(cx, cy), (cx, cy + 10), (bx, by + 15)], 0.8, wait=0.5)
             self.shot("cat-carried")
             deadline = time.time() + 12
             while time.time() < deadline:
@@ -747,7 +774,7 @@ class Playtest:
             s("M mutes and unmutes on the yard", self.mute_on_the_yard, ["registration (terms, guide, name)"])
             if not self.args.short:
                 s("options, M and the sound switch", self.options_and_mute)
-                s("settings and options, Esc", self.options_esc)
+                s("settings and options, Esc", self.options_esc, ["options, M and the sound switch"])
                 s("support page without a browser", self.support_page)
                 s("Esc on the yard, on the question", self.quit_question_esc)
             s("window resized (letterboxed)", self.resize)
