@@ -72,7 +72,7 @@ struct FullYard {
         scene->addChild(layer);
         engine::Director::getInstance()->runWithScene(scene);
         step(1);
-        layer->touchEndedObjects();  // the bowls become ready for the cats
+        layer->objects().touchEnded();  // the bowls become ready for the cats
 
         // A play under way for each cat, one of each kind of play.
         const int kinds[] = {1, 2, 4, 5, 6, 8};
@@ -80,8 +80,8 @@ struct FullYard {
         for (int t = 1; t <= 6; ++t) {
             Cats* cat = layer->catByTag(t);
             Item* item = nullptr;
-            for (int k = 0; k < layer->itemCount && !item; ++k)
-                if (Item* it = layer->itemAt(k); it && it->type == types[t - 1] && it->player == 0) item = it;
+            for (int k = 0; k < layer->objects().itemCount() && !item; ++k)
+                if (Item* it = layer->objects().itemAt(k); it && it->type == types[t - 1] && it->player == 0) item = it;
             if (!cat || !item) continue;
             cat->setPosition(item->getPosition());
             cat->occupied = true;
@@ -93,7 +93,7 @@ struct FullYard {
                 cat->riddenItem = item->no;
             }
             if (kinds[t - 1] == 6) item->carrier = t;
-            layer->catPlayStart(t, kinds[t - 1]);
+            layer->play().start(t, kinds[t - 1]);
         }
         step(60);
     }
@@ -115,8 +115,8 @@ void BM_FullYardFrameDrawn(benchmark::State& state) {
     // QB_BENCH_FRAME=FILE.png keeps the last frame drawn, to see what was timed.
     if (const char* keep = std::getenv("QB_BENCH_FRAME"); keep && *keep) yard.app.saveFrame(keep);
     state.counters["cats"] = cats;
-    state.counters["bowls"] = static_cast<double>(yard.layer->foodSlotList.size());
-    state.counters["items"] = yard.layer->itemCount;
+    state.counters["bowls"] = static_cast<double>(yard.layer->objects().bowlSlots().size());
+    state.counters["items"] = yard.layer->objects().itemCount();
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_FullYardFrameDrawn)->Unit(benchmark::kMillisecond)->MinTime(3.0);

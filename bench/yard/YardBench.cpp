@@ -127,7 +127,7 @@ struct Yard {
         engine::Director::getInstance()->runWithScene(scene);
         step(1);
         // Touches on the yard make the bowls ready for the cats.
-        layer->touchEndedObjects();
+        layer->objects().touchEnded();
 
         // Plays under way: each cat on an item of a different kind of play.
         const int kinds[] = {1, 2, 4, 5, 6, 8};
@@ -135,8 +135,8 @@ struct Yard {
         for (int t = 1; t <= 6; ++t) {
             Cats* cat = layer->catByTag(t);
             Item* item = nullptr;
-            for (int k = 0; k < layer->itemCount && !item; ++k)
-                if (Item* it = layer->itemAt(k); it && it->type == types[t - 1] && it->player == 0) item = it;
+            for (int k = 0; k < layer->objects().itemCount() && !item; ++k)
+                if (Item* it = layer->objects().itemAt(k); it && it->type == types[t - 1] && it->player == 0) item = it;
             if (!cat || !item) continue;
             cat->setPosition(item->getPosition());
             cat->occupied = true;
@@ -152,7 +152,7 @@ struct Yard {
                 cat->riddenItem = item->no;
             }
             if (kinds[t - 1] == 6) item->carrier = t;
-            layer->catPlayStart(t, kinds[t - 1]);
+            layer->play().start(t, kinds[t - 1]);
         }
         step(60);
     }
@@ -177,9 +177,9 @@ void BM_FullYardFrame(benchmark::State& state) {
     for (auto _ : state) engine::Director::getInstance()->step(1.0f / 60);
     state.counters["cats"] = cats;
     state.counters["playingAtStart"] = engaged;
-    state.counters["bowls"] = static_cast<double>(yard.layer->foodSlotList.size());
-    state.counters["items"] = yard.layer->itemCount;
-    state.counters["maxCats"] = yard.layer->maxCats;
+    state.counters["bowls"] = static_cast<double>(yard.layer->objects().bowlSlots().size());
+    state.counters["items"] = yard.layer->objects().itemCount();
+    state.counters["maxCats"] = yard.layer->context().geometry().maxCats;
 }
 BENCHMARK(BM_FullYardFrame)->Unit(benchmark::kMicrosecond)->MinTime(3.0);
 

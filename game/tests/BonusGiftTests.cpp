@@ -231,7 +231,7 @@ TEST_F(Bonus, NewYearGiftDueOnTheFirstThreeDaysOfJanuary) {
         keys::set(keys::lastLogin, std::string(c.lastLogin));
         keys::set(keys::isNewYearBonus, c.takenBefore);
         keys::flush();
-        EXPECT_EQ(yard_->checkNewYearBonus(), c.due) << c.now << " / " << c.lastLogin;
+        EXPECT_EQ(yard_->gifts().checkNewYearBonus(), c.due) << c.now << " / " << c.lastLogin;
         EXPECT_EQ(keys::get(keys::isNewYearBonus), c.takenAfter) << c.now;
     }
 }
@@ -273,7 +273,7 @@ TEST_F(Bonus, EventGiftsAtThreeFiveAndTenServings) {
         float scale;
     };
     for (Case c : {Case{3, 501, "舞狮玩偶", 1.0f}, Case{5, 502, "新年坐垫", 1.0f}, Case{10, 503, "福袋", 0.5f}}) {
-        yard_->viewEventBonus(c.milestone);
+        yard_->gifts().viewEventBonus(c.milestone);
         ASSERT_EQ(heading(), "seikoubonus.png") << c.milestone;
         auto* p = panel(bonus());
         EXPECT_TRUE(hasText(p, "雪球的招待"));
@@ -306,7 +306,7 @@ TEST_F(Bonus, EventGiftFollowsTheRecordedServings) {
     keys::flush();
     const int due = rules::eventBonusFor(Util::getCatShipmentSum(501), keys::get(keys::cat_501_sum));
     ASSERT_EQ(due, 5);
-    yard_->viewEventBonus(due);
+    yard_->gifts().viewEventBonus(due);
     pressGift(5);
     EXPECT_EQ(Util::getAllItemPosiData().back()[1], 502);
     departed(501, 100);
@@ -334,9 +334,9 @@ TEST_F(Bonus, OnePopupAtATimeAndTheYardGetsNoTouch) {
     tap(1);
     ASSERT_EQ(yardTouches, 1);
 
-    yard_->viewEventBonus(3);
+    yard_->gifts().viewEventBonus(3);
     ASSERT_NE(bonus(), nullptr);
-    yard_->viewEventBonus(5);  // a second gift waits: the first stays as it is
+    yard_->gifts().viewEventBonus(5);  // a second gift waits: the first stays as it is
     EXPECT_EQ(countTag(yard_, GameLayer::kBonus), 1);
     EXPECT_NE(button(panel(bonus()), BonusLayer::kMenu, 3), nullptr);
     tap(2);

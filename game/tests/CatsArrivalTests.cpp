@@ -82,42 +82,42 @@ TEST(CatsKindChoice, PassesWeatherPresenceAndSeasons) {
 TEST_F(CatsArrival, PermissionNeedsCatnipRoomAndTime) {
     keys::set(keys::lastArrival, "");
     openYard();
-    EXPECT_FALSE(yard_->catComePermission()) << "no catnip set out";
+    EXPECT_FALSE(yard_->arrivals().permission()) << "no catnip set out";
     EXPECT_EQ(doorCat(), nullptr);
 
     useCatnip(3, 5);
     yard_->catnip().load();
-    EXPECT_TRUE(yard_->catComePermission()) << "the first cat ever";
-    yard_->catAtDoor = true;
-    EXPECT_FALSE(yard_->catComePermission()) << "a cat already waits";
-    yard_->catAtDoor = false;
+    EXPECT_TRUE(yard_->arrivals().permission()) << "the first cat ever";
+    ASSERT_TRUE(yard_->arrivals().call());
+    EXPECT_FALSE(yard_->arrivals().permission()) << "a cat already waits";
+    yard_->arrivals().turnAway();
 
     keys::set(keys::lastArrival, Util::futureDateStr(-1801));
-    EXPECT_TRUE(yard_->catComePermission()) << "more than 30 minutes";
+    EXPECT_TRUE(yard_->arrivals().permission()) << "more than 30 minutes";
     keys::set(keys::lastArrival, Util::futureDateStr(-600));
     int allowed = 0;
-    for (int i = 0; i < 1000; ++i) allowed += yard_->catComePermission() ? 1 : 0;
+    for (int i = 0; i < 1000; ++i) allowed += yard_->arrivals().permission() ? 1 : 0;
     EXPECT_NEAR(allowed / 1000.0, 19.0 / 29, 0.07) << "within 30 minutes: the 19/29 draw";
 
     keys::set(keys::lastArrival, "");
     addCatRecords({4, 4, 4});
     openYard();
     yard_->unschedule("catComeUpdate");
-    yard_->catAtDoor = false;
-    EXPECT_FALSE(yard_->catComePermission()) << "three cats fill the yard";
-    yard_->maxCats = 4;
-    EXPECT_TRUE(yard_->catComePermission());
-    yard_->maxCats = 3;
+    yard_->arrivals().turnAway();
+    EXPECT_FALSE(yard_->arrivals().permission()) << "three cats fill the yard";
+    yard_->context().geometry().maxCats = 4;
+    EXPECT_TRUE(yard_->arrivals().permission());
+    yard_->context().geometry().maxCats = 3;
     ASSERT_TRUE(yard_->roster().depart(yard_->roster().at(2)->no, 100));
-    EXPECT_TRUE(yard_->catComePermission()) << "a freed slot does not count";
+    EXPECT_TRUE(yard_->arrivals().permission()) << "a freed slot does not count";
 }
 
 TEST_F(CatsArrival, TheFirstCatArrivesEndToEnd) {
     useCatnip(3, 5);
     keys::set(keys::lastArrival, "");
     openYard();
-    ASSERT_TRUE(yard_->catAtDoor) << "the arrival timer ran at creation";
-    EXPECT_EQ(yard_->arrivingKind, 1) << "the very first cat";
+    ASSERT_TRUE(yard_->arrivals().atDoor()) << "the arrival timer ran at creation";
+    EXPECT_EQ(yard_->arrivals().kind(), 1) << "the very first cat";
     auto* shadow = dynamic_cast<engine::Sprite*>(doorCat());
     ASSERT_NE(shadow, nullptr);
     EXPECT_EQ(shadow->getPictureName(), "cat001_01.png");
@@ -132,7 +132,7 @@ TEST_F(CatsArrival, TheFirstCatArrivesEndToEnd) {
     EXPECT_EQ(row[5], "1");
     EXPECT_EQ(row[2], keys::get(keys::lastArrival));
     EXPECT_EQ(charge(3), 4);
-    EXPECT_TRUE(yard_->arrivalInProgress);
+    EXPECT_TRUE(yard_->arrivals().inProgress());
 
     seconds(0.8);
     Cats* newcomer = yard_->catByTag(GameLayer::kNewCat);
@@ -156,14 +156,14 @@ TEST_F(CatsArrival, TheFirstCatArrivesEndToEnd) {
             ++stars;
     EXPECT_EQ(stars, 1) << "kind 1 has rarity 1";
 
-    yard_->catComeStatusClose();
+    yard_->arrivals().closeCard();
     EXPECT_EQ(yard_->getChildByTag(GameLayer::kCard), nullptr);
     EXPECT_EQ(doorCat(), nullptr);
     ASSERT_EQ(yard_->roster().slots(), 1);
     EXPECT_EQ(yard_->roster().at(1)->no, std::atoi(row[0].c_str()));
     EXPECT_EQ(yard_->catByTag(1), newcomer);
-    EXPECT_FALSE(yard_->catAtDoor);
-    EXPECT_FALSE(yard_->arrivalInProgress);
+    EXPECT_FALSE(yard_->arrivals().atDoor());
+    EXPECT_FALSE(yard_->arrivals().inProgress());
     stepFrames(1);
     EXPECT_TRUE(newcomer->isVisible());
 }
@@ -188,13 +188,11 @@ TEST_F(CatsArrival, TheCardShowsBadgePlayAndFavourites) {
     openYard();
     yard_->unschedule("catComeUpdate");
     for (const Case& c : cases) {
-        yard_->catAtDoor = false;
+        yard_->arrivals().turnAway();
         // The yard has room for every newcomer.
         while (const CatRecord* last = yard_->roster().at(yard_->roster().slots())) yard_->roster().depart(last->no, 0);
-        ASSERT_TRUE(yard_->catComeWindow()) << c.kind;
-        yard_->arrivingKind = c.kind;
-        yard_->catAtDoor = true;
-        yard_->catComeIn();
+        ASSERT_TRUE(yard_->arrivals().call(c.kind)) << c.kind;
+        yard_->arrivals().comeIn();
         seconds(1.3);
         auto* card = yard_->getChildByTag(GameLayer::kCard);
         ASSERT_NE(card, nullptr) << c.kind;
@@ -212,7 +210,7 @@ TEST_F(CatsArrival, TheCardShowsBadgePlayAndFavourites) {
         EXPECT_EQ(badge, c.badge) << c.kind;
         EXPECT_EQ(texts, (std::vector<std::string>{c.play, c.food})) << c.kind;
         EXPECT_EQ(stars, c.stars) << c.kind;
-        yard_->catComeStatusClose();
+        yard_->arrivals().closeCard();
         EXPECT_EQ(yard_->catByTag(1)->kind(), c.kind);
         yardNode()->removeChildByTag(1);
         engine::GameClock::instance().advance(11);
@@ -233,7 +231,7 @@ TEST_F(CatsArrival, ASecondOpeningWhileTheCardIsUpLetsNobodyIn) {
     EXPECT_EQ(charge(3), 4);
     EXPECT_FLOAT_EQ(yardNode()->getChildByTag(GameLayer::kSlidingDoor)->getPositionX(), 169.75f)
         << "the door slid shut at once";
-    yard_->catComeIn();  // even called directly: nobody waits outside
+    yard_->arrivals().comeIn();  // even called directly: nobody waits outside
     EXPECT_EQ(aliveCats(), 1);
 }
 
@@ -242,13 +240,12 @@ TEST_F(CatsArrival, TheTenSecondGuardKeepsTheCatOutside) {
     keys::set(keys::lastArrival, Util::futureDateStr(-5));
     openYard();
     yard_->catnip().load();
-    ASSERT_TRUE(yard_->catComeWindow());
-    yard_->catAtDoor = true;
-    yard_->catComeIn();
+    ASSERT_TRUE(yard_->arrivals().call());
+    yard_->arrivals().comeIn();
     EXPECT_EQ(aliveCats(), 0) << "5 s after the last arrival";
     ASSERT_NE(doorCat(), nullptr) << "the cat stays at the door";
     engine::GameClock::instance().advance(5);
-    yard_->catComeIn();
+    yard_->arrivals().comeIn();
     EXPECT_EQ(aliveCats(), 1);
 }
 
@@ -264,19 +261,18 @@ TEST_F(CatsArrival, AFreedSlotTakesTheNewcomerUnderItsTag) {
     yardNode()->removeChildByTag(2);
     Cats* fourth = cat(4);
 
-    yard_->catAtDoor = false;
+    yard_->arrivals().turnAway();
     yardNode()->removeChildByTag(GameLayer::kDoorCat);
-    ASSERT_TRUE(yard_->catComePermission()) << "an hour since the last arrival, a slot free";
-    ASSERT_TRUE(yard_->catComeWindow());
-    EXPECT_NE(yard_->arrivingKind, 1) << "the freed slot's type 1 counts as present";
-    yard_->catAtDoor = true;
-    yard_->catComeIn();
+    ASSERT_TRUE(yard_->arrivals().permission()) << "an hour since the last arrival, a slot free";
+    ASSERT_TRUE(yard_->arrivals().call());
+    EXPECT_NE(yard_->arrivals().kind(), 1) << "the freed slot's type 1 counts as present";
+    yard_->arrivals().comeIn();
     seconds(1.3);
-    yard_->catComeStatusClose();
+    yard_->arrivals().closeCard();
     ASSERT_EQ(yard_->roster().slots(), 4);
     ASSERT_NE(cat(2), nullptr);
-    EXPECT_EQ(cat(2)->kind(), yard_->arrivingKind);
-    EXPECT_EQ(yard_->roster().at(2)->no, yard_->arrivingCatNo);
+    EXPECT_EQ(cat(2)->kind(), yard_->arrivals().kind());
+    EXPECT_EQ(yard_->roster().at(2)->no, yard_->arrivals().catNo());
     EXPECT_EQ(cat(4), fourth) << "the others keep their tags";
 }
 
@@ -297,21 +293,21 @@ TEST_F(CatsArrival, WhenNoKindQualifiesNobodyComes) {
     for (Case c : {Case{1, 502}, Case{2, 503}, Case{3, 0}, Case{12, 0}}) {
         setLocalTime(2027, c.month, 15);
         yardNode()->removeChildByTag(GameLayer::kDoorCat);
-        EXPECT_EQ(yard_->catComeWindow(), c.kind != 0) << c.month;
+        EXPECT_EQ(yard_->arrivals().call(), c.kind != 0) << c.month;
         EXPECT_EQ(doorCat() != nullptr, c.kind != 0) << c.month;
         if (c.kind) {
-            EXPECT_EQ(yard_->arrivingKind, c.kind) << c.month;
+            EXPECT_EQ(yard_->arrivals().kind(), c.kind) << c.month;
         }
     }
     // Through the timer: nobody at the door, and it stays free.
-    yard_->catAtDoor = false;
+    yard_->arrivals().turnAway();
     yard_->catComeUpdate(0);
-    EXPECT_FALSE(yard_->catAtDoor);
+    EXPECT_FALSE(yard_->arrivals().atDoor());
     // The very first cat comes all the same.
     keys::set(keys::lastArrival, "");
     yard_->catComeUpdate(0);
-    EXPECT_TRUE(yard_->catAtDoor);
-    EXPECT_EQ(yard_->arrivingKind, 1);
+    EXPECT_TRUE(yard_->arrivals().atDoor());
+    EXPECT_EQ(yard_->arrivals().kind(), 1);
 }
 
 } // namespace

@@ -43,13 +43,10 @@ protected:
     }
     void letACatIn() {
         yard_->removeChildByTag(GameLayer::kTutorialPage);
-        if (!yard_->catAtDoor) {
-            ASSERT_TRUE(yard_->catComeWindow());
-            yard_->catAtDoor = true;
-        }
-        yard_->catComeIn();
+        if (!yard_->arrivals().atDoor()) ASSERT_TRUE(yard_->arrivals().call());
+        yard_->arrivals().comeIn();
         seconds(1.3);
-        yard_->catComeStatusClose();
+        yard_->arrivals().closeCard();
         engine::GameClock::instance().advance(11);
     }
     std::vector<engine::RefPtr<engine::Node>> keep_;
@@ -127,14 +124,14 @@ TEST_F(CatsCatnip, BuyingSendsAWaitingCatAwayAndCallsANewOneThreeSecondsLater) {
     keys::set(keys::silverCoin, 1000);
     openYard();
     yard_->removeChildByTag(GameLayer::kTutorialPage);
-    ASSERT_TRUE(yard_->catAtDoor);
+    ASSERT_TRUE(yard_->arrivals().atDoor());
     ASSERT_EQ(yard_->catnip().purchase(3), 0);
-    EXPECT_FALSE(yard_->catAtDoor);
+    EXPECT_FALSE(yard_->arrivals().atDoor());
     EXPECT_EQ(yardNode()->getChildByTag(GameLayer::kDoorCat), nullptr);
     seconds(2.9);
-    EXPECT_FALSE(yard_->catAtDoor);
+    EXPECT_FALSE(yard_->arrivals().atDoor());
     seconds(0.2);
-    EXPECT_TRUE(yard_->catAtDoor) << "the first cat is always let come";
+    EXPECT_TRUE(yard_->arrivals().atDoor()) << "the first cat is always let come";
 }
 
 TEST_F(CatsCatnip, BuyingDuringAnArrivalKeepsTheArrivingCat) {
@@ -142,24 +139,24 @@ TEST_F(CatsCatnip, BuyingDuringAnArrivalKeepsTheArrivingCat) {
     keys::set(keys::silverCoin, 1000);
     openYard();
     yard_->removeChildByTag(GameLayer::kTutorialPage);
-    yard_->catComeIn();
+    yard_->arrivals().comeIn();
     seconds(1.3);
     ASSERT_NE(yard_->getChildByTag(GameLayer::kCard), nullptr);
     ASSERT_EQ(yard_->catnip().purchase(3), 0);
     EXPECT_NE(yardNode()->getChildByTag(GameLayer::kDoorCat), nullptr) << "the seated picture stays";
-    EXPECT_TRUE(yard_->catAtDoor);
+    EXPECT_TRUE(yard_->arrivals().atDoor());
     seconds(3.1);
-    yard_->catComeStatusClose();
+    yard_->arrivals().closeCard();
     EXPECT_EQ(yard_->catByTag(1)->kind(), 1);
-    EXPECT_FALSE(yard_->catAtDoor);
+    EXPECT_FALSE(yard_->arrivals().atDoor());
 }
 
 TEST_F(CatsCatnip, TheShopShowsPricesAndLocks) {
     openYard();
-    yard_->catCallItemView();
+    yard_->catnip().open();
     auto* shop = yard_->getChildByTag(10994);
     ASSERT_NE(shop, nullptr);
-    EXPECT_TRUE(yard_->popupBusy());
+    EXPECT_TRUE(yard_->context().popupBusy());
     EXPECT_NE(shop->getChildByTag(320), nullptr) << "grade A locked";
     EXPECT_NE(shop->getChildByTag(321), nullptr) << "grade B locked";
     EXPECT_EQ(shop->getChildByTag(322), nullptr);
@@ -169,13 +166,13 @@ TEST_F(CatsCatnip, TheShopShowsPricesAndLocks) {
     EXPECT_EQ(dynamic_cast<engine::Sprite*>(shop->getChildByTag(301))->getColor(), engine::Color3B::gray());
     EXPECT_EQ(shop->getChildByTag(252)->getPosition(), engine::Vec2(100, 284 - 65));
 
-    yard_->closeCatCallItemView();
-    yard_->catCallItemView();
+    yard_->catnip().closeShop();
+    yard_->catnip().open();
     EXPECT_EQ(yard_->getChildByTag(10994), nullptr) << "busy: the shop does not open";
     yard_->context().setPopupBusy(false);
     keys::set(keys::isArank, true);
     keys::set(keys::isBrank, true);
-    yard_->catCallItemView();
+    yard_->catnip().open();
     EXPECT_EQ(yard_->getChildByTag(10994)->getChildByTag(320), nullptr);
 }
 
@@ -183,7 +180,7 @@ TEST_F(CatsCatnip, LockedGradesRefuseAndTheBasicCatnipIsBoughtThroughTheCards) {
     keys::set(keys::silverCoin, 120);
     openYard();
     yard_->removeChildByTag(GameLayer::kTutorialPage);
-    yard_->catCallItemView();
+    yard_->catnip().open();
     for (int tag : {260, 261}) {
         yard_->catnip().pushItem(button(tag));
         auto* error = yard_->getChildByTag(40000);
@@ -205,9 +202,9 @@ TEST_F(CatsCatnip, LockedGradesRefuseAndTheBasicCatnipIsBoughtThroughTheCards) {
     EXPECT_EQ(keys::get(keys::silverCoin), 20);
     ASSERT_NE(yard_->getChildByTag(30994), nullptr);
     EXPECT_TRUE(hasText(yard_->getChildByTag(30994), "已购入。"));
-    yard_->closeControl(yard_->getChildByTag(30994)->getChildByTag(650)->getChildByTag(660));
+    yard_->menu().close(yard_->getChildByTag(30994)->getChildByTag(650)->getChildByTag(660));
     for (int tag : {10994, 20994, 30994}) EXPECT_EQ(yard_->getChildByTag(tag), nullptr) << tag;
-    EXPECT_FALSE(yard_->popupBusy());
+    EXPECT_FALSE(yard_->context().popupBusy());
 }
 
 } // namespace

@@ -103,9 +103,9 @@ protected:
     void freeCatAt(int tag, engine::Vec2 at) {
         Cats* c = cat(tag);
         ASSERT_NE(c, nullptr) << tag;
-        if (c->asleep) yard_->catStatusChange(tag, 1);
+        if (c->asleep) yard_->life().statusChange(tag, 1);
         c->setPosition(at);
-        yard_->catScaleAdjust(tag);
+        yard_->life().scaleAdjust(tag);
     }
 
     void press(engine::Vec2 p) { engine::Director::getInstance()->injectTouchBegan(1, p); stepFrames(1); }

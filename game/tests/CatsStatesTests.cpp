@@ -70,7 +70,7 @@ TEST_F(CatsStates, StateChangeTableSetsFlagsAndAnimations) {
         Cats* k = cat(1);
         if (c.flag) k->*c.flag = !c.value;
         k->strokeTimer = 3;  // a stroke would otherwise end in the same frame
-        yard_->catStatusChange(1, c.code);
+        yard_->life().statusChange(1, c.code);
         if (c.flag) {
             EXPECT_EQ(k->*c.flag, c.value) << "code " << c.code;
         }
@@ -79,22 +79,22 @@ TEST_F(CatsStates, StateChangeTableSetsFlagsAndAnimations) {
     // Unknown codes only bring the cat back to its base scale.
     Cats* k = cat(1);
     k->catScaleAction(30, 30);
-    yard_->catStatusChange(1, 27);
+    yard_->life().statusChange(1, 27);
     EXPECT_EQ(k->getActionByTag(30), nullptr);
     EXPECT_FLOAT_EQ(k->getScale(), k->baseScale);
-    yard_->catStatusChange(99, 6);  // no such cat: nothing happens
+    yard_->life().statusChange(99, 6);  // no such cat: nothing happens
 }
 
 TEST_F(CatsStates, WakingByCodeOneRestartsBreathingCodeThreeDoesNot) {
     Cats* k = cat(2);
-    yard_->catStatusChange(2, 6);
+    yard_->life().statusChange(2, 6);
     EXPECT_NE(k->getActionByTag(31), nullptr);
     EXPECT_EQ(k->getActionByTag(30), nullptr);
-    yard_->catStatusChange(2, 3);
+    yard_->life().statusChange(2, 3);
     EXPECT_EQ(k->getActionByTag(31), nullptr);
     EXPECT_EQ(k->getActionByTag(30), nullptr) << "code 3 wakes without the normal breathing";
-    yard_->catStatusChange(2, 6);
-    yard_->catStatusChange(2, 1);
+    yard_->life().statusChange(2, 6);
+    yard_->life().statusChange(2, 1);
     EXPECT_NE(k->getActionByTag(30), nullptr) << "code 1 restarts it";
 }
 
@@ -116,18 +116,18 @@ TEST_F(CatsStates, ChangeImageZeroDoesNotStopTheRunningAnimationSixteenDoes) {
 }
 
 TEST_F(CatsStates, ChangeStartStopsAtTheFirstEngagedCat) {
-    yard_->catStatusChange(1, 6);  // the first cat sleeps
-    for (int i = 0; i < 300; ++i) yard_->catChangeStart();
+    yard_->life().statusChange(1, 6);  // the first cat sleeps
+    for (int i = 0; i < 300; ++i) yard_->life().changeStart();
     for (int t = 2; t <= 3; ++t) EXPECT_FALSE(cat(t)->isEngaged()) << t;
 
-    yard_->catStatusChange(1, 1);
-    for (int i = 0; i < 300 && !cat(1)->isEngaged(); ++i) yard_->catChangeStart();
+    yard_->life().statusChange(1, 1);
+    for (int i = 0; i < 300 && !cat(1)->isEngaged(); ++i) yard_->life().changeStart();
     EXPECT_TRUE(cat(1)->asleep || cat(1)->resting || cat(1)->running);
 }
 
 TEST_F(CatsStates, ChangeStopWakesAndRaisesByTheFortyEightBitDraws) {
     // Predict the draws: one per cat per call, cats in tag order.
-    yard_->catStatusChange(1, 6);
+    yard_->life().statusChange(1, 6);
     cat(2)->resting = true;
     srand48(7);
     std::vector<int> m;
@@ -141,7 +141,7 @@ TEST_F(CatsStates, ChangeStopWakesAndRaisesByTheFortyEightBitDraws) {
     ASSERT_GE(riseCall, 0);
     srand48(7);
     for (int call = 0; call < 200; ++call) {
-        yard_->catChangeStop();
+        yard_->life().changeStop();
         EXPECT_EQ(cat(1)->asleep, call < wakeCall) << call;
         EXPECT_EQ(cat(2)->resting, call < riseCall) << call;
     }
@@ -150,7 +150,7 @@ TEST_F(CatsStates, ChangeStopWakesAndRaisesByTheFortyEightBitDraws) {
 TEST_F(CatsStates, WanderStepFollowsFourDraws) {
     Cats* k = cat(1);
     k->setPosition(150, 200);
-    yard_->catScaleAdjust(1);
+    yard_->life().scaleAdjust(1);
     for (long seed : {0L, 3L, 99L}) {
         srand48(seed);
         auto u = [] { return static_cast<int>(static_cast<double>(lrand48()) / 2147483648.0 * 10); };
@@ -200,15 +200,15 @@ TEST_F(CatsStates, ScaleAndDepthFollowTheFloorUnlessAPoseOwnsThem) {
     Cats* k = cat(1);
     k->stopAllActions();
     k->setPosition(100, 300.5f);
-    yard_->catScaleAdjust(1);
-    yard_->catZorderAdjust(1);
+    yard_->life().scaleAdjust(1);
+    yard_->life().zOrderAdjust(1);
     EXPECT_NEAR(k->baseScale, 0.79f, 1e-5);
     EXPECT_NEAR(k->getScale(), 0.79f, 1e-5);
     EXPECT_EQ(k->getLocalZOrder(), 36);
     k->stroked = true;
     k->setPosition(100, 150);
-    yard_->catScaleAdjust(1);
-    yard_->catZorderAdjust(1);
+    yard_->life().scaleAdjust(1);
+    yard_->life().zOrderAdjust(1);
     EXPECT_NEAR(k->baseScale, 1.0f, 1e-5) << "the base follows";
     EXPECT_NEAR(k->getScale(), 0.79f, 1e-5) << "the pose keeps the node's scale";
     EXPECT_EQ(k->getLocalZOrder(), 36);
@@ -220,7 +220,7 @@ TEST_F(CatsStates, OverlappingCatsArePushedApart) {
     freeCatAt(1, {150, 150});
     freeCatAt(2, {150, 150});
     freeCatAt(3, {300, 390});
-    yard_->catNotBump(1);
+    yard_->life().notBump(1);
     const float bw = static_cast<float>(static_cast<int>(64 * cat(1)->getScale() * cat(1)->baseScale));
     EXPECT_FLOAT_EQ(cat(2)->getPositionX(), 150 + 0.05f * bw);
     EXPECT_FLOAT_EQ(cat(2)->getPositionY(), 150);
@@ -229,29 +229,29 @@ TEST_F(CatsStates, OverlappingCatsArePushedApart) {
     cat(1)->riddenItem = 4;
     cat(1)->setPosition(152, 150);
     cat(2)->setPosition(150, 150);
-    yard_->catNotBump(1);
+    yard_->life().notBump(1);
     const float bw2 = static_cast<float>(static_cast<int>(64 * cat(1)->getScale() * cat(1)->baseScale));
     EXPECT_FLOAT_EQ(cat(2)->getPositionX(), 150 - 0.05f * bw2);
     EXPECT_FLOAT_EQ(cat(2)->getPositionY(), 150 + 5 * cat(2)->baseScale);
     // An eating cat is never pushed.
     cat(2)->setPosition(152, 150);
     cat(2)->eating = true;
-    yard_->catNotBump(1);
+    yard_->life().notBump(1);
     EXPECT_EQ(cat(2)->getPosition(), engine::Vec2(152, 150));
 }
 
 TEST_F(CatsStates, RandomSpotsStayOnTheGridAndUseTheExtension) {
     std::set<float> xs, ys;
     for (int i = 0; i < 2000; ++i) {
-        const engine::Vec2 p = yard_->catPosition();
+        const engine::Vec2 p = yard_->life().randomSpot();
         xs.insert(p.x);
         ys.insert(p.y);
     }
     EXPECT_EQ(xs, (std::set<float>{30, 60, 90, 120, 150, 180, 210, 240, 270}));
     EXPECT_EQ(ys, (std::set<float>{120, 150, 180, 210, 240, 270, 300, 330, 360}));
-    yard_->extensionOwned = true;
+    yard_->context().geometry().extensionOwned = true;
     xs.clear();
-    for (int i = 0; i < 4000; ++i) xs.insert(yard_->catPosition().x);
+    for (int i = 0; i < 4000; ++i) xs.insert(yard_->life().randomSpot().x);
     EXPECT_EQ(xs.size(), 18u);
     EXPECT_TRUE(xs.count(330) && xs.count(570) && !xs.count(300));
 }
@@ -259,7 +259,7 @@ TEST_F(CatsStates, RandomSpotsStayOnTheGridAndUseTheExtension) {
 TEST_F(CatsStates, RunawayEndsWalkingAfterTwoSeconds) {
     Cats* k = cat(1);
     k->running = true;
-    yard_->catRunaway(1);
+    yard_->life().runaway(1);
     seconds(1.9);
     EXPECT_TRUE(k->running);
     seconds(0.2);
@@ -281,22 +281,22 @@ TEST_F(CatsStates, BowlsAndItemsTakeScaleAndDepthByHeight) {
     auto* bowl = engine::Sprite::create();
     bowl->setPosition(100, 150.5f);
     yard->addChild(bowl, 8, GameLayer::kFoodBase + 1);
-    yard_->foodScaleAdjust(GameLayer::kFoodBase + 1);
+    yard_->objects().foodScaleAdjust(GameLayer::kFoodBase + 1);
     EXPECT_NEAR(bowl->getScale(), 0.995f, 1e-5);
     EXPECT_EQ(bowl->getLocalZOrder(), 65);
-    EXPECT_EQ(yard_->objectStep(GameLayer::kFoodBase + 1).depth, 65);
+    EXPECT_EQ(yard_->objects().objectStep(GameLayer::kFoodBase + 1).depth, 65);
 
     auto* item = engine::Sprite::create();
     item->setPosition(100, 317);
     yard->addChild(item, 9, GameLayer::kItemBase + 2);
-    yard_->scaleZorderAdjust(GameLayer::kItemBase + 2);
+    yard_->objects().scaleZorderAdjust(GameLayer::kItemBase + 2);
     EXPECT_EQ(item->getLocalZOrder(), 9) << "never measured: stays";
-    yard_->scaleAdjust(GameLayer::kItemBase + 2);
+    yard_->objects().scaleAdjust(GameLayer::kItemBase + 2);
     EXPECT_NEAR(item->getScale(), 0.78f, 1e-5);
     EXPECT_EQ(item->getLocalZOrder(), 9) << "scaleAdjust does not reorder";
-    yard_->scaleZorderAdjust(GameLayer::kItemBase + 2);
+    yard_->objects().scaleZorderAdjust(GameLayer::kItemBase + 2);
     EXPECT_EQ(item->getLocalZOrder(), 34);
-    yard_->foodScaleAdjust(12345);  // missing: nothing
+    yard_->objects().foodScaleAdjust(12345);  // missing: nothing
 
     // A real bowl keeps the step in its own fields, and one a cat eats from keeps its place.
     addFrames({{"itemB_01.png", {40, 30}}});
@@ -304,14 +304,14 @@ TEST_F(CatsStates, BowlsAndItemsTakeScaleAndDepthByHeight) {
     ASSERT_NE(food, nullptr);
     food->setPosition(100, 251);
     yard->addChild(food, 8, GameLayer::kFoodBase + 2);
-    yard_->foodScaleAdjust(GameLayer::kFoodBase + 2);
+    yard_->objects().foodScaleAdjust(GameLayer::kFoodBase + 2);
     EXPECT_NEAR(food->scale, 0.89f, 1e-5);
     EXPECT_EQ(food->depth, 45);
     EXPECT_EQ(food->getLocalZOrder(), 45);
     food->eating = true;
     food->eater = 1;
     food->setPosition(100, 150);
-    yard_->foodScaleAdjust(GameLayer::kFoodBase + 2);
+    yard_->objects().foodScaleAdjust(GameLayer::kFoodBase + 2);
     EXPECT_NEAR(food->getScale(), 1.0f, 1e-5) << "the scale still follows the height";
     EXPECT_EQ(food->getLocalZOrder(), 45);
 }
@@ -328,7 +328,7 @@ TEST_F(CatsFixture, FacilitiesAppliedAgainKeepTheExtensionAndRebuildTheScenery) 
               0);
     Util::updateFacilityData(5, true, false);
     openYard();
-    EXPECT_EQ(yard_->foodSlotCount, 12);
+    EXPECT_EQ(yard_->context().geometry().foodSlotCount, 12);
     // A new background and television bought in the facility shop.
     Util::updateFacilityData(6, true, true);  // background set 2
     Util::updateFacilityData(2, true, true);
@@ -336,8 +336,8 @@ TEST_F(CatsFixture, FacilitiesAppliedAgainKeepTheExtensionAndRebuildTheScenery) 
     keys::flush();
     stepFrames(1);
     EXPECT_FALSE(keys::get(keys::isFacilityUpdate));
-    EXPECT_EQ(yard_->foodSlotCount, 12);
-    EXPECT_FLOAT_EQ(yard_->rightmostX, 600);
+    EXPECT_EQ(yard_->context().geometry().foodSlotCount, 12);
+    EXPECT_FLOAT_EQ(yard_->context().geometry().rightmostX, 600);
     EXPECT_EQ(yard_->context().geometry().tvModel, 2);
     EXPECT_EQ(dynamic_cast<engine::Sprite*>(yardNode())->getPictureName(), "bg02.png");
     int doors = 0;
@@ -360,7 +360,7 @@ TEST_F(CatsFixture, FiveCatsLeftAloneForTwoMinutesStayOnTheFloor) {
     keys::set(keys::isArank, true);
     keys::set(keys::isBrank, true);
     openYard();
-    for (int t = 1; t <= 5; ++t) yard_->catStatusChange(t, 1);  // all awake: they wander, rest, run
+    for (int t = 1; t <= 5; ++t) yard_->life().statusChange(t, 1);  // all awake: they wander, rest, run
     int engagedSeen = 0;
     for (int second = 0; second < 120; ++second) {
         stepFrames(60);

@@ -26,13 +26,13 @@ TEST_F(CatsTouch, TheLowerTagIsTouchedAndTouchesEndReset) {
     press({160, 200});
     EXPECT_TRUE(cat(1)->selected);
     EXPECT_FALSE(cat(2)->selected) << "later cats are not tested";
-    EXPECT_TRUE(yard_->objectTouched);
-    EXPECT_FALSE(yard_->touchReleased);
-    EXPECT_EQ(yard_->touchStartX, 160);
+    EXPECT_TRUE(yard_->context().gesture().objectTouched);
+    EXPECT_FALSE(yard_->context().gesture().released);
+    EXPECT_EQ(yard_->context().gesture().startX, 160);
     release({160, 200});
-    EXPECT_TRUE(yard_->touchReleased);
-    EXPECT_FALSE(yard_->objectTouched);
-    EXPECT_EQ(yard_->touchStartX, 0);
+    EXPECT_TRUE(yard_->context().gesture().released);
+    EXPECT_FALSE(yard_->context().gesture().objectTouched);
+    EXPECT_EQ(yard_->context().gesture().startX, 0);
     EXPECT_FALSE(cat(1)->touched);
 }
 
@@ -81,7 +81,7 @@ TEST_F(CatsTouch, ASidewaysRubStartsAStrokeFacingTheRub) {
             EXPECT_FALSE(cat(1)->selected) << "no status popup after a stroke";
         }
         release({c.toX, 201});
-        yard_->catStatusChange(1, 8);
+        yard_->life().statusChange(1, 8);
     }
 }
 
@@ -119,7 +119,7 @@ TEST_F(CatsTouch, TheDoorFollowsTheFingerWithinItsRails) {
     ASSERT_NE(d, nullptr);
     EXPECT_FLOAT_EQ(d->getPositionX(), 169.75f);
     press({170, 470});
-    EXPECT_TRUE(yard_->doorHeld);
+    EXPECT_TRUE(yard_->door().held());
     move({60, 470});
     EXPECT_FLOAT_EQ(d->getPositionX(), 118.75f);
     move({300, 470});
@@ -127,14 +127,16 @@ TEST_F(CatsTouch, TheDoorFollowsTheFingerWithinItsRails) {
     move({150, 470});
     EXPECT_FLOAT_EQ(d->getPositionX(), 150);
     release({150, 470});
-    EXPECT_FALSE(yard_->doorHeld);
+    EXPECT_FALSE(yard_->door().held());
     seconds(0.35);
     EXPECT_FLOAT_EQ(d->getPositionX(), 169.75f) << "nobody waiting: it slides shut";
 }
 
 TEST_F(CatsTouch, WithSomeoneWaitingTheDoorOpensBelowTheThresholdOnly) {
     auto* d = door();
-    yard_->catAtDoor = true;  // without a silhouette nobody actually comes in
+    keys::set(keys::lastArrival, Util::futureDateStr(-3600));  // not the first cat: no lesson page
+    ASSERT_TRUE(yard_->arrivals().call(1));
+    yardNode()->removeChildByTag(GameLayer::kDoorCat);  // without a silhouette nobody actually comes in
     press({170, 470});
     move({157.5f, 470});
     release({157.5f, 470});
@@ -159,14 +161,14 @@ TEST_F(CatsTouch, EmptyGroundPansOnlyWithTheExtension) {
     release({60, 100});
     EXPECT_FLOAT_EQ(yard->getPositionX(), 320) << "no extension: nothing moves";
 
-    yard_->extensionOwned = true;
-    yard_->scrollOffset = 0;
+    yard_->context().geometry().extensionOwned = true;
+    yard_->context().gesture().panOffset = 0;
     press({100, 100});
-    EXPECT_FLOAT_EQ(yard_->scrollOffset, 160) << "the first pan starts from 160";
+    EXPECT_FLOAT_EQ(yard_->context().gesture().panOffset, 160) << "the first pan starts from 160";
     move({90, 100});
     EXPECT_FLOAT_EQ(yard->getPositionX(), 250);
     release({90, 100});
-    EXPECT_FLOAT_EQ(yard_->scrollOffset, 90);
+    EXPECT_FLOAT_EQ(yard_->context().gesture().panOffset, 90);
     press({200, 100});
     move({300, 100});
     EXPECT_FLOAT_EQ(yard->getPositionX(), 320) << "clamped";
@@ -176,14 +178,14 @@ TEST_F(CatsTouch, EmptyGroundPansOnlyWithTheExtension) {
 }
 
 TEST_F(CatsTouch, TouchLockIgnoresEverything) {
-    yard_->touchLock = true;
+    yard_->context().setTouchLock(true);
     press({160, 200});
     move({175, 201});
     release({175, 201});
     press({170, 470});
     EXPECT_FALSE(cat(1)->selected);
     EXPECT_FALSE(cat(1)->stroked);
-    EXPECT_FALSE(yard_->doorHeld);
+    EXPECT_FALSE(yard_->door().held());
     release({170, 470});
 }
 
@@ -216,14 +218,14 @@ TEST_F(CatsFixture, TouchesGoToCatsThenBowlsThenItemsThenThePan) {
     release({60, 300});
     yard_->removeChildByTag(GameLayer::kModal);  // the discard question of the tapped bowl
 
-    yard_->scrollOffset = 0;
+    yard_->context().gesture().panOffset = 0;
     press({250, 160});
     EXPECT_TRUE(item->grabbed);
-    EXPECT_EQ(yard_->scrollOffset, 0) << "an object was hit: no pan";
+    EXPECT_EQ(yard_->context().gesture().panOffset, 0) << "an object was hit: no pan";
     release({250, 160});
 
     press({20, 100});
-    EXPECT_EQ(yard_->scrollOffset, 160) << "nothing hit: a pan starts";
+    EXPECT_EQ(yard_->context().gesture().panOffset, 160) << "nothing hit: a pan starts";
     release({20, 100});
 }
 

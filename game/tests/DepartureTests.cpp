@@ -80,7 +80,7 @@ protected:
         Cats* c = yard_->catByTag(tag);
         ASSERT_NE(c, nullptr);
         c->leaving = true;
-        yard_->catBye2Waiting(tag);
+        yard_->departures().waitAtDoor(tag);
     }
     engine::Node* card() { return yard_->getChildByTag(GameLayer::kCard); }
     bool replied() { return card() || yard_->getChildByTag(GameLayer::kError); }
@@ -103,7 +103,7 @@ TEST(DepartureRules, PercentageAndPayment) {
     for (const Case& c : cases) {
         const Util::Row cat{"5", "", "2026-01-01 10:00:00", "", "", "90", "0", c.food, "1", std::to_string(c.t), "", "", "0"};
         const Util::Row about{"猫", "1", "2", std::to_string(c.s), "40", "3", c.eatable};
-        const auto d = GameLayer::departureOf(cat, about);
+        const auto d = Departures::departureOf(cat, about);
         EXPECT_EQ(d.percent, c.percent) << c.t << "/" << c.s;
         EXPECT_EQ(d.silver, c.silver) << c.t << "/" << c.s;
         EXPECT_EQ(d.gold, c.gold) << c.t << "/" << c.s;
@@ -146,7 +146,7 @@ TEST(DepartureRules, PaymentsStayWithinWhatTheReportAndTheBalancesHold) {
     for (const Case& c : cases) {
         const Util::Row cat{"5", "", "2026-01-01 10:00:00", "", "", "90", "0", "", "1", std::to_string(c.t), "", "", "0"};
         const Util::Row about{"猫", "1", "2", std::to_string(c.s), std::to_string(c.silver), std::to_string(c.gold), ""};
-        const auto d = GameLayer::departureOf(cat, about);
+        const auto d = Departures::departureOf(cat, about);
         EXPECT_EQ(d.percent, c.percent) << c.t;
         EXPECT_EQ(d.silver, c.paidSilver) << c.t;
         EXPECT_EQ(d.gold, c.paidGold) << c.t;
@@ -159,14 +159,14 @@ TEST_F(Departure, StayEndsAfterTheKindsHoursAndTheCatQueuesAtTheDoor) {
     addCat(90, 2.5, 0);
     openYard();
     ensureCats();
-    EXPECT_FALSE(yard_->catBye2Check(1)) << "1.9 of 2 hours";
-    EXPECT_TRUE(yard_->catBye2Check(2));
-    EXPECT_FALSE(yard_->catBye2Check(9)) << "no such slot";
+    EXPECT_FALSE(yard_->departures().stayOver(1)) << "1.9 of 2 hours";
+    EXPECT_TRUE(yard_->departures().stayOver(2));
+    EXPECT_FALSE(yard_->departures().stayOver(9)) << "no such slot";
     sendToDoor(3);
     sendToDoor(2);
-    EXPECT_TRUE(yard_->catLeavingAtDoor);
+    EXPECT_TRUE(yard_->departures().leavingAtDoor());
     EXPECT_EQ(yard_->catByTag(2)->getPosition(), engine::Vec2(140, 420)) << "first in the queue";
-    yard_->catBye2Waiting(3);
+    yard_->departures().waitAtDoor(3);
     EXPECT_EQ(yard_->catByTag(3)->getPosition(), engine::Vec2(178, 420)) << "one place further";
     EXPECT_TRUE(yard_->catByTag(2)->pausing);
 }
@@ -180,9 +180,9 @@ TEST_F(Departure, LeavingCatsWalkToTheQueueInOneAndAHalfSeconds) {
         Cats* c = yard_->catByTag(t);
         c->setPosition(60.0f * t, 150);
         c->leaving = true;
-        yard_->catBye2Going(t);
+        yard_->departures().goToDoor(t);
     }
-    EXPECT_TRUE(yard_->catLeavingAtDoor);
+    EXPECT_TRUE(yard_->departures().leavingAtDoor());
     EXPECT_TRUE(yard_->catByTag(1)->isFlippedX()) << "the queue lies to its right";
     seconds(0.75);
     EXPECT_GT(yard_->catByTag(1)->getPositionY(), 200);
@@ -201,11 +201,11 @@ TEST_F(Departure, DoorOpenedTwiceReportsOnceAndPaysOnce) {
     openYard();
     ensureCats();
     sendToDoor(1);
-    yard_->catGoodBye();
-    yard_->catGoodBye();  // a second quick release
+    yard_->departures().leave();
+    yard_->departures().leave();  // a second quick release
     EXPECT_NE(yard_->getChildByTag(LoadingLayer::kTag), nullptr);
     seconds(0.4);
-    yard_->catGoodBye();
+    yard_->departures().leave();
     ASSERT_TRUE(framesUntil([&] { return replied(); }));
     ASSERT_NE(card(), nullptr);
     EXPECT_EQ(peer.requests(), 1);
@@ -224,12 +224,12 @@ TEST_F(Departure, DoorOpenedTwiceReportsOnceAndPaysOnce) {
     EXPECT_TRUE(Util::getAllCatData(true).empty());
     EXPECT_EQ(yard_->roster().slots(), 0) << "the last slot is dropped";
     EXPECT_EQ(yard_->getChildByTag(LoadingLayer::kTag), nullptr);
-    EXPECT_FALSE(yard_->catLeavingAtDoor);
+    EXPECT_FALSE(yard_->departures().leavingAtDoor());
 
     // The display follows later: the balances at 2.5 s; the percentage
     // counts up over 1.5 s; the silver over 0.5 s from 40 to 42.
     EXPECT_EQ(text(yard_, 150), "500");
-    yard_->catGoodBye();  // the card is up: nobody else leaves
+    yard_->departures().leave();  // the card is up: nobody else leaves
     auto shownLabels = [&] {
         std::vector<std::string> shown;
         for (const auto& c : card()->getChildren())
@@ -278,7 +278,7 @@ TEST_F(Departure, FailedCatPaysNothingAndAMiddleSlotStaysFree) {
     openYard();
     ensureCats();
     sendToDoor(1);
-    yard_->catGoodBye();
+    yard_->departures().leave();
     ASSERT_TRUE(framesUntil([&] { return replied(); }));
     ASSERT_NE(card(), nullptr);
     EXPECT_NE(peer.lastBody().find("percent=95"), std::string::npos) << peer.lastBody();
@@ -326,7 +326,7 @@ TEST_F(Departure, RefusedOrUnreachableServerLeavesTheCatWaitingAfterTheRestart) 
         ensureCats();
         sendToDoor(1);
         restarts_ = 0;
-        yard_->catGoodBye();
+        yard_->departures().leave();
         ASSERT_TRUE(framesUntil([&] { return replied(); })) << c.code;
         auto* error = dynamic_cast<MyErrorLayer*>(yard_->getChildByTag(GameLayer::kError));
         ASSERT_NE(error, nullptr) << c.code;
@@ -342,8 +342,8 @@ TEST_F(Departure, RefusedOrUnreachableServerLeavesTheCatWaitingAfterTheRestart) 
         Cats* again = yard_->catByTag(1);
         ASSERT_NE(again, nullptr);
         EXPECT_TRUE(again->leaving) << "waiting at the door again";
-        EXPECT_TRUE(yard_->catLeavingAtDoor);
-        EXPECT_FALSE(yard_->departureInFlight);
+        EXPECT_TRUE(yard_->departures().leavingAtDoor());
+        EXPECT_FALSE(yard_->departures().inFlight());
         EXPECT_EQ(keys::get(keys::silverCoin), 500) << "nothing paid";
         online::shutdown();
     }
@@ -364,18 +364,18 @@ TEST_F(Departure, GradesUnlockWithTheirMaxCatsAndCardCloseRequeues) {
         addCat(90, 3, 0);  // due to leave: queued when the card closes
         openYard();
         ensureCats();
-        const unsigned before = yard_->maxCats;
+        const unsigned before = yard_->context().geometry().maxCats;
         auto* sender = engine::Node::create();
         sender->setTag(1);
-        yard_->catBye2StatusClose(sender);
+        yard_->departures().closeCard(sender);
         EXPECT_EQ(keys::get(keys::isBrank), c.b) << c.successes;
         EXPECT_EQ(keys::get(keys::isArank), c.a) << c.successes;
-        EXPECT_EQ(yard_->maxCats, c.maxCats) << c.successes << " from " << before;
+        EXPECT_EQ(yard_->context().geometry().maxCats, c.maxCats) << c.successes << " from " << before;
         EXPECT_TRUE(yard_->catByTag(1)->leaving);
-        EXPECT_TRUE(yard_->catLeavingAtDoor);
+        EXPECT_TRUE(yard_->departures().leavingAtDoor());
         // The next yard counts the grades the same way.
         openYard();
-        EXPECT_EQ(yard_->maxCats, c.maxCats);
+        EXPECT_EQ(yard_->context().geometry().maxCats, c.maxCats);
     }
 }
 
@@ -408,7 +408,7 @@ TEST_F(Departure, APaymentNotedBeforeAStopIsSettledByTheNextYardOnce) {
         EXPECT_EQ(keys::get(keys::silverCoin), c.silver) << c.noted;
         EXPECT_EQ(keys::get(keys::goldCoin), c.gold) << c.noted;
         EXPECT_EQ(keys::get(keys::pendingPayment), "") << c.noted;
-        yard_->settlePendingPayment();  // a second yard pays nothing more
+        Departures::settlePendingPayment();  // a second yard pays nothing more
         EXPECT_EQ(keys::get(keys::silverCoin), c.silver) << c.noted;
     }
 }

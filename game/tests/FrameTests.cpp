@@ -163,16 +163,16 @@ TEST_F(YardFrameTest, CreationBuildsTheYardNodeSceneryAndWeather) {
     EXPECT_FLOAT_EQ(node->getPositionY(), 284);
     EXPECT_FLOAT_EQ(node->getContentSize().width, 640);
     for (int tag : {GameLayer::kFarWeather, GameLayer::kNearWeather}) EXPECT_NE(node->getChildByTag(tag), nullptr) << tag;
-    EXPECT_EQ(yard->weatherNo, 3);
-    EXPECT_EQ(yard->maxCats, 3u);
-    EXPECT_FLOAT_EQ(yard->lowestY, 150);
-    EXPECT_FLOAT_EQ(yard->rightmostX, 300);
+    EXPECT_EQ(yard->context().geometry().weatherNo, 3);
+    EXPECT_EQ(yard->context().geometry().maxCats, 3u);
+    EXPECT_FLOAT_EQ(yard->context().geometry().lowestY, 150);
+    EXPECT_FLOAT_EQ(yard->context().geometry().rightmostX, 300);
     EXPECT_FALSE(keys::get(keys::lastLogin).empty()) << "the arrival timer ran once at creation";
 }
 
 TEST_F(YardFrameTest, WeatherZeroReadsAsOne) {
     GameLayer* yard = makeYard();
-    EXPECT_EQ(yard->weatherNo, 1);
+    EXPECT_EQ(yard->context().geometry().weatherNo, 1);
 }
 
 TEST_F(YardFrameTest, FlagBusHandlesEveryRaisedFlagOnceInOrder) {
@@ -200,10 +200,10 @@ TEST_F(YardFrameTest, ExtensionAndRankingsRaiseTheCatLimit) {
     Util::updateFacilityData(2, true, true);
     Util::updateFacilityData(3, true, true);
     GameLayer* yard = makeYard();
-    EXPECT_EQ(yard->maxCats, 6u);
-    EXPECT_TRUE(yard->extensionOwned);
-    EXPECT_EQ(yard->foodSlotCount, 12);
-    EXPECT_FLOAT_EQ(yard->rightmostX, 600);
+    EXPECT_EQ(yard->context().geometry().maxCats, 6u);
+    EXPECT_TRUE(yard->context().geometry().extensionOwned);
+    EXPECT_EQ(yard->context().geometry().foodSlotCount, 12);
+    EXPECT_FLOAT_EQ(yard->context().geometry().rightmostX, 600);
     EXPECT_EQ(yard->context().geometry().tvModel, 3) << "the last television in use wins";
 }
 

@@ -71,7 +71,7 @@ TEST_F(LifeEating, TheMealRunsOnItsTimelineInFrames) {
     stepFrames(1);  // 6 s: the meal ends
     EXPECT_EQ(bowl(0), nullptr) << "used up";
     EXPECT_TRUE(Util::getAllFoodPosiData().empty());
-    EXPECT_EQ(yard_->foodSlotList[0], (Util::IntRow{0, 0, 2000, 2000}));
+    EXPECT_EQ(yard_->objects().bowlSlots()[0], (Util::IntRow{0, 0, 2000, 2000}));
     EXPECT_FALSE(c->eating);
     EXPECT_TRUE(c->pausing);
     const Util::Row rec = catRecord(1);
@@ -121,7 +121,7 @@ TEST_F(LifeEating, AFoodTheCatDoesNotEatShowsBubbleTwoAtMostEveryHalfSecond) {
         EXPECT_EQ(b->eater, 1) << type;
         b->eater = 0;
         b->eating = false;
-        yard_->catStatusChange(1, 12);
+        yard_->life().statusChange(1, 12);
         cat(1)->occupied = false;
         cat(1)->eating = false;
         yard_->stopAllActions();
@@ -161,10 +161,10 @@ TEST_F(LifeEating, ACatThatAteRecentlyIgnoresBowls) {
 TEST_F(LifeEating, WithNoBowlNamingTheCatTheEpisodeEnds) {
     openQuietYard({1});
     freeCatAt(1, {160, 220});
-    yard_->catEatStart(1);
+    yard_->life().eatStart(1);
     EXPECT_FALSE(cat(1)->eating);
     EXPECT_FALSE(cat(1)->occupied);
-    yard_->catEatStart(7);  // no such cat: nothing happens
+    yard_->life().eatStart(7);  // no such cat: nothing happens
 }
 
 } // namespace

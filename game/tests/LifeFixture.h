@@ -34,7 +34,7 @@ protected:
         importKinds();
         importFoods();
         importItems();
-        GameLayer::setLifeDrawSource([this](double n) {
+        YardContext::setDrawSource([this](double n) {
             if (draws_.empty()) return 0;
             const int v = draws_.front();
             draws_.pop_front();
@@ -42,7 +42,7 @@ protected:
         });
     }
     void TearDown() override {
-        GameLayer::setLifeDrawSource(nullptr);
+        YardContext::setDrawSource(nullptr);
         CatsFixture::TearDown();
     }
 
@@ -105,15 +105,15 @@ protected:
         yard_->unschedule("catUpdate");
         return yard_;
     }
-    Food* bowl(int slot) { return yard_->bowlAt(slot); }
-    Item* item(int k) { return yard_->itemAt(k); }
+    Food* bowl(int slot) { return yard_->objects().bowlAt(slot); }
+    Item* item(int k) { return yard_->objects().itemAt(k); }
     // A bowl of the type placed at p, ready for cats (as after a touch).
     Food* placeBowl(int type, engine::Vec2 p) {
         Util::regFoodPosiData(type, 0, 0);
         keys::set(keys::isNewFood, true);
         stepFrames(1);
         Food* b = nullptr;
-        for (int k = 0; k < yard_->foodSlotCount; ++k)
+        for (int k = 0; k < yard_->context().geometry().foodSlotCount; ++k)
             if (Food* x = bowl(k); x && x->type == type && !x->ready) b = x;
         if (!b) return nullptr;
         b->setPosition(p);
@@ -125,7 +125,7 @@ protected:
         keys::set(keys::isFirstItem, true);
         keys::set(keys::isNewItem, true);
         stepFrames(1);
-        Item* it = item(yard_->itemCount - 1);
+        Item* it = item(yard_->objects().itemCount() - 1);
         if (it) it->setPosition(p);
         return it;
     }

@@ -25,13 +25,13 @@ TEST_F(LifeObjects, ADiscardedSlotIsTakenByTheNextBowl) {
     EXPECT_EQ(b0->getTag(), GameLayer::kFoodBase);
     EXPECT_EQ(bowl(1)->getPictureName(), "itemB_02_2.png") << "types 2 and 8 show their second look";
     const int no = b0->no;
-    yard_->delFoodPop(no);
+    yard_->objects().delFoodPop(no);
     auto* no_ = discardButton(GameLayer::kDiscardPanel);
     ASSERT_NE(no_, nullptr);
     no_->activate();  // "no": the popup goes, the bowl stays
     EXPECT_EQ(yard_->getChildByTag(GameLayer::kModal), nullptr);
     EXPECT_NE(bowl(0), nullptr);
-    yard_->delFoodPop(no);
+    yard_->objects().delFoodPop(no);
     auto* yes = discardButton(no + 460);
     ASSERT_NE(yes, nullptr);
     EXPECT_EQ(yard_->getChildByTag(GameLayer::kModal)->getLocalZOrder(), 994);
@@ -43,7 +43,7 @@ TEST_F(LifeObjects, ADiscardedSlotIsTakenByTheNextBowl) {
     Food* fresh = placeBowl(4, {0, 0});
     ASSERT_NE(fresh, nullptr);
     EXPECT_EQ(fresh->getTag(), GameLayer::kFoodBase) << "the freed slot 0";
-    EXPECT_EQ(yard_->foodSlotList.size(), 3u);
+    EXPECT_EQ(yard_->objects().bowlSlots().size(), 3u);
 }
 
 TEST_F(LifeObjects, TheDiscardPopupOpensUnlessTheFingerMovesMoreThanFivePoints) {
@@ -72,7 +72,7 @@ TEST_F(LifeObjects, TheDiscardPopupOpensUnlessTheFingerMovesMoreThanFivePoints) 
     move({200, 250});
     EXPECT_FLOAT_EQ(bowl(0)->getPositionX(), 166);
     release({200, 250});
-    yard_->delFoodPop(bowl(0)->no);
+    yard_->objects().delFoodPop(bowl(0)->no);
     EXPECT_EQ(yard_->getChildByTag(GameLayer::kModal), nullptr);
 }
 
@@ -110,19 +110,19 @@ TEST_F(LifeObjects, ADroppedItemNudgesSmallItemsAside) {
     Item* big = placeItem(36, {175, 250});  // 120 × 90: small enough to be pushed
     big->busy = true;                        // a busy item is never pushed
     const float bigX = big->getPositionX();
-    yard_->itemNotBump(b->getTag());
+    yard_->objects().itemNotBump(b->getTag());
     EXPECT_LT(a->getPositionX(), 150) << "a lies left of b: pushed left";
     EXPECT_FLOAT_EQ(big->getPositionX(), bigX);
     Item* tower = placeItem(35, {150, 250});
     const float towerX = tower->getPositionX();
-    yard_->itemNotBump(b->getTag());
+    yard_->objects().itemNotBump(b->getTag());
     EXPECT_FLOAT_EQ(tower->getPositionX(), towerX) << "items higher than 100 are never pushed";
 }
 
 TEST_F(LifeObjects, ItemsBeyondEightyGetTagsThatMeetNothing) {
     for (int i = 0; i < 85; ++i) Util::regItemPosiData(1 + i % 30, 100, 200);
     openYard();
-    ASSERT_EQ(yard_->itemCount, 85);
+    ASSERT_EQ(yard_->objects().itemCount(), 85);
     EXPECT_EQ(GameLayer::itemTag(79), 10099);
     EXPECT_EQ(GameLayer::itemTag(80), GameLayer::kLateItemBase);
     for (int k = 0; k < 85; ++k) {
@@ -131,7 +131,7 @@ TEST_F(LifeObjects, ItemsBeyondEightyGetTagsThatMeetNothing) {
         ASSERT_NE(item(k), nullptr) << k;
     }
     EXPECT_EQ(yardNode()->getChildByTag(10110), nullptr);
-    EXPECT_EQ(yard_->itemByNo(item(84)->no), item(84));
+    EXPECT_EQ(yard_->objects().itemByNo(item(84)->no), item(84));
 }
 
 TEST_F(LifeObjects, NewRowsMissingOrUnknownFoodsDoNothing) {
@@ -142,11 +142,11 @@ TEST_F(LifeObjects, NewRowsMissingOrUnknownFoodsDoNothing) {
     stepFrames(1);  // no rows: only the flags are cleared
     EXPECT_FALSE(keys::get(keys::isNewFood));
     EXPECT_FALSE(keys::get(keys::isNewItem));
-    EXPECT_TRUE(yard_->foodSlotList.empty());
-    EXPECT_EQ(yard_->itemCount, 0);
+    EXPECT_TRUE(yard_->objects().bowlSlots().empty());
+    EXPECT_EQ(yard_->objects().itemCount(), 0);
     Food* b = placeBowl(1, {160, 250});
     b->type = 99;  // no catalogue row
-    yard_->delFoodPop(b->no);
+    yard_->objects().delFoodPop(b->no);
     EXPECT_EQ(yard_->getChildByTag(GameLayer::kModal), nullptr);
 }
 
@@ -159,13 +159,13 @@ TEST_F(LifeObjects, ItemsAreGrabbedDraggedAndStored) {
     EXPECT_TRUE(it->grabbed);
     EXPECT_FALSE(it->moving) << "a rolling ball stops in the hand";
     move({200, 260});
-    EXPECT_TRUE(yard_->itemDragged);
+    EXPECT_TRUE(yard_->context().gesture().itemDragged);
     EXPECT_EQ(it->getPosition(), engine::Vec2(200, 260));
     release({200, 260});
-    EXPECT_FALSE(yard_->itemDragged);
+    EXPECT_FALSE(yard_->context().gesture().itemDragged);
     const auto rows = Util::getAllItemPosiData();
     EXPECT_EQ(rows[0], (Util::IntRow{it->no, 21, 200, 260, 1}));
-    EXPECT_EQ(yard_->itemList[0], rows[0]);
+    EXPECT_EQ(yard_->objects().items()[0], rows[0]);
 }
 
 } // namespace
@@ -180,8 +180,8 @@ TEST_F(LifeObjects, ARowBoughtBeforeTheYardWasBuiltIsPlacedOnce) {
     keys::set(keys::isFirstItem, true);
     openYard();  // loads both rows, then the flags place them
     stepFrames(1);
-    ASSERT_EQ(yard_->foodSlotList.size(), 1u);
-    ASSERT_EQ(yard_->itemCount, 1);
+    ASSERT_EQ(yard_->objects().bowlSlots().size(), 1u);
+    ASSERT_EQ(yard_->objects().itemCount(), 1);
     EXPECT_EQ(bowl(1), nullptr) << "no second bowl for the same row";
     EXPECT_EQ(bowl(0)->getPosition(), engine::Vec2(160, 284));
     EXPECT_EQ(item(0)->getPosition(), engine::Vec2(160, 284));

@@ -74,7 +74,7 @@ TEST_F(LifePlay, KindByActionTypeAndDraws) {
         auto it = loose(c.type);
         it->no = 77;
         draws_ = c.draws;
-        EXPECT_EQ(yard_->choosePlayKind(c.tag, it.get(), c.action, c.tag == 1 ? 1 : -1), c.kind)
+        EXPECT_EQ(yard_->play().choosePlayKind(c.tag, it.get(), c.action, c.tag == 1 ? 1 : -1), c.kind)
             << "action " << c.action << " type " << c.type;
         EXPECT_TRUE(draws_.empty()) << "every planned draw was used, action " << c.action;
         if (c.kind == 4) {
@@ -95,7 +95,7 @@ TEST_F(LifePlay, AFavouriteIsNeverRefusedAndTwoEntriesReadAsOne) {
     Item* favourite = placeItem(5, {120, 250});
     standOn(1, favourite);
     draws_ = {0};  // a draw that refuses any ordinary item
-    yard_->catSearchItems(1);
+    yard_->play().searchItems(1);
     EXPECT_TRUE(cat(1)->withFavourite);
     EXPECT_EQ(favourite->player, 1);
     EXPECT_TRUE(cat(1)->playing) << "bat: attack";
@@ -106,7 +106,7 @@ TEST_F(LifePlay, ASecondListedTypeIsAnOrdinaryItemAndARefusalLastsFiveSeconds) {
     Item* nine = placeItem(9, {200, 250});
     standOn(1, nine);
     draws_ = {4};  // play_like 0 refuses n ≤ 4
-    yard_->catSearchItems(1);
+    yard_->play().searchItems(1);
     EXPECT_FALSE(cat(1)->withFavourite);
     EXPECT_EQ(nine->player, 0);
     EXPECT_TRUE(cat(1)->occupied);
@@ -126,7 +126,7 @@ TEST_F(LifePlay, FourCatsOnTheThreeLevelTower) {
     for (int t = 1; t <= 4; ++t) {
         standOn(t, tower);
         draws_ = plan[t - 1];
-        yard_->catSearchItems(t);
+        yard_->play().searchItems(t);
     }
     EXPECT_TRUE(tower->level3 && tower->level2 && tower->level1);
     EXPECT_TRUE(cat(1)->pausing && cat(2)->pausing && cat(3)->pausing);
@@ -146,7 +146,7 @@ TEST_F(LifePlay, TwoLevelTowerTakesLevelOneThenThree) {
     for (int t = 1; t <= 3; ++t) {
         standOn(t, tower);
         draws_ = plan[t - 1];
-        yard_->catSearchItems(t);
+        yard_->play().searchItems(t);
     }
     EXPECT_TRUE(tower->level1 && tower->level3);
     EXPECT_TRUE(cat(1)->pausing) << "sits on level 1";
@@ -159,7 +159,7 @@ TEST_F(LifePlay, ABatEndsWithABonusAndReleasesTheItem) {
     Item* ball = placeItem(1, {160, 250});
     standOn(1, ball);
     draws_ = {9, 6, 0};  // n; then the bonus roll 6 and its draw 0: 20 + 30 − 10 = 40
-    yard_->catSearchItems(1);
+    yard_->play().searchItems(1);
     ASSERT_EQ(ball->player, 1);
     EXPECT_TRUE(ball->busy);
     EXPECT_TRUE(cat(1)->playing);
@@ -184,7 +184,7 @@ TEST_F(LifePlay, APounceOnTypesSevenToNineNeverGivesSatisfaction) {
     Item* mouse = placeItem(7, {160, 250});
     mouse->player = 1;
     cat(1)->withFavourite = true;
-    yard_->catPlayStart(1, 2);
+    yard_->play().start(1, 2);
     EXPECT_TRUE(cat(1)->playing);
     stepFrames(300);  // 5 s for these types
     EXPECT_FALSE(cat(1)->playing);
@@ -199,13 +199,13 @@ TEST_F(LifePlay, APounceOnTypesSevenToNineNeverGivesSatisfaction) {
 TEST_F(LifePlay, ToyTargetsStayInTheirTable) {
     openQuietYard({1});
     for (bool extension : {false, true}) {
-        yard_->extensionOwned = extension;
+        yard_->context().geometry().extensionOwned = extension;
         float maxX = 0, maxY = 0, minX = 1e9f, minY = 1e9f;
         for (int u = 0; u < 9; ++u)
             for (int v = 0; v < 9; ++v)
                 for (int w = 0; w < (extension ? 2 : 1); ++w) {
                     draws_ = {u, v, w};
-                    const engine::Vec2 p = yard_->itemPosition();
+                    const engine::Vec2 p = yard_->play().itemPosition();
                     maxX = std::max(maxX, p.x), maxY = std::max(maxY, p.y);
                     minX = std::min(minX, p.x), minY = std::min(minY, p.y);
                 }
@@ -213,9 +213,9 @@ TEST_F(LifePlay, ToyTargetsStayInTheirTable) {
         EXPECT_EQ(maxX, extension ? 570 : 270) << "never 300 without the extension";
         EXPECT_EQ(minY, 180);
         EXPECT_EQ(maxY, 360) << "never 390";
-        EXPECT_LE(maxX, extension ? 600 : yard_->rightmostX);
-        EXPECT_GE(minY, yard_->lowestY);
-        EXPECT_LE(maxY, yard_->highestY);
+        EXPECT_LE(maxX, extension ? 600 : yard_->context().geometry().rightmostX);
+        EXPECT_GE(minY, yard_->context().geometry().lowestY);
+        EXPECT_LE(maxY, yard_->context().geometry().highestY);
     }
 }
 
@@ -224,7 +224,7 @@ TEST_F(LifePlay, TheRadioToyStopsAfterItsCurrentRunAndTheCleanerNeedsARider) {
     Item* toy = placeItem(7, {160, 250});
     toy->moving = true;
     draws_ = {0, 0};  // target (30, 180)
-    yard_->radiconRunaway(toy->getTag());
+    yard_->play().radiconRunaway(toy->getTag());
     stepFrames(60);
     toy->moving = false;  // the play ended
     stepFrames(66);
@@ -234,14 +234,14 @@ TEST_F(LifePlay, TheRadioToyStopsAfterItsCurrentRunAndTheCleanerNeedsARider) {
 
     Item* cleaner = placeItem(8, {200, 250});
     cleaner->moving = true;
-    yard_->cleanerMove(cleaner->getTag());
+    yard_->play().cleanerMove(cleaner->getTag());
     stepFrames(130);
     EXPECT_EQ(cleaner->getPosition(), engine::Vec2(200, 250)) << "nobody on it: it stays";
 
     cat(1)->riddenItem = cleaner->no;
     draws_ = {8, 0};  // target (270, 180): the rider sits 31 − 0.5 s above
     const float s = cat(1)->baseScale;  // the scale when the run starts
-    yard_->cleanerMove(cleaner->getTag());
+    yard_->play().cleanerMove(cleaner->getTag());
     cleaner->moving = false;  // one run only
     stepFrames(121);
     EXPECT_EQ(cleaner->getPosition(), engine::Vec2(270, 180));
@@ -256,7 +256,7 @@ TEST_F(LifePlay, ACarriedToySitsInTheMouthAndFlipsWithTheCat) {
     freeCatAt(1, {150, 240});
     const float s = cat(1)->baseScale;
     cat(1)->setFlippedX(true);
-    yard_->itemSyncAction(0.1f);
+    yard_->play().itemSyncAction();
     EXPECT_TRUE(toy->isFlippedX());
     EXPECT_NEAR(toy->getPositionX(), 150 + 17 * s, 1e-4);
     EXPECT_NEAR(toy->getPositionY(), 240 + 8 * s, 1e-4);
@@ -264,7 +264,7 @@ TEST_F(LifePlay, ACarriedToySitsInTheMouthAndFlipsWithTheCat) {
     stepFrames(6);
     EXPECT_NEAR(toy->getRotation(), -20, 1e-3);
     cat(1)->setFlippedX(false);
-    yard_->itemSyncAction(0.1f);
+    yard_->play().itemSyncAction();
     stepFrames(6);
     EXPECT_FALSE(toy->isFlippedX());
     EXPECT_NEAR(toy->getPositionX(), 150 - 17 * s, 1e-4);

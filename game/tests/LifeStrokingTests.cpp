@@ -32,7 +32,7 @@ TEST(LifeStrokeScore, ByLikingAndTimeSinceTheLastStroke) {
 class LifeStroking : public LifeFixture {
 protected:
     void startStroke(int tag) {
-        yard_->catStatusChange(tag, 7);
+        yard_->life().statusChange(tag, 7);
         cat(tag)->strokeTimer = 3.0f;
         cat(tag)->strokeMotion = true;  // rubbing every frame from now
     }
@@ -75,7 +75,7 @@ TEST_F(LifeStroking, AStrokeLeftTooLongEndsAfterThreeHundredFramesWithoutResult)
     keys::set(keys::isFirstMofu2Success, true);
     openQuietYard({1});
     freeCatAt(1, {160, 220});
-    yard_->catStatusChange(1, 7);
+    yard_->life().statusChange(1, 7);
     cat(1)->strokeTimer = 3.0f;
     for (int f = 0; f < 20; ++f) {  // 20 counted frames spread over the stroke time
         cat(1)->strokeMotion = true;
@@ -99,7 +99,7 @@ TEST_F(LifeStroking, ACatThatDislikesStrokesShowsBubbleTwoAndLosesThree) {
     openYard();
     yard_->unschedule("catUpdate");
     freeCatAt(1, {160, 220});
-    yard_->catStrokingEnd(1);
+    yard_->life().strokingEnd(1);
     EXPECT_EQ(catRecord(1)[9], "7");
     stepFrames(40);
     EXPECT_EQ(bubblePicture(1), "manzoku02.png");
@@ -108,8 +108,8 @@ TEST_F(LifeStroking, ACatThatDislikesStrokesShowsBubbleTwoAndLosesThree) {
 TEST_F(LifeStroking, ASecondBubbleStaysWhereItWasAndGoesFirst) {
     openQuietYard({1});
     freeCatAt(1, {160, 220});
-    yard_->setFukidashi(1, 4);
-    yard_->setFukidashi(1, 5);
+    yard_->life().setFukidashi(1, 4);
+    yard_->life().setFukidashi(1, 5);
     auto* second = yardNode()->getChildByTag(GameLayer::kSecondBubbleBase + 1);
     ASSERT_NE(second, nullptr);
     EXPECT_TRUE(cat(1)->secondBubble);
@@ -118,17 +118,17 @@ TEST_F(LifeStroking, ASecondBubbleStaysWhereItWasAndGoesFirst) {
     cat(1)->setPosition(200, 220);
     stepFrames(1);
     EXPECT_NE(second->getPosition(), bubble(1)->getPosition()) << "only the first follows the cat";
-    yard_->setFukidashi(1, 6);  // a third replaces the second
+    yard_->life().setFukidashi(1, 6);  // a third replaces the second
     int seconds = 0;
     for (const auto& child : yardNode()->getChildren())
         if (child->getTag() == GameLayer::kSecondBubbleBase + 1) ++seconds;
     EXPECT_EQ(seconds, 1);
-    yard_->delFukidashi(1);
+    yard_->life().delFukidashi(1);
     EXPECT_EQ(yardNode()->getChildByTag(GameLayer::kSecondBubbleBase + 1), nullptr);
     EXPECT_NE(bubble(1), nullptr);
-    yard_->delFukidashi(1);
+    yard_->life().delFukidashi(1);
     EXPECT_EQ(bubble(1), nullptr);
-    yard_->setFukidashi(9, 4);  // no such cat
+    yard_->life().setFukidashi(9, 4);  // no such cat
 }
 
 } // namespace

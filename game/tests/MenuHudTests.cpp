@@ -3,6 +3,8 @@
 // review request.
 #include <gtest/gtest.h>
 
+#include "NumberRoll.h"
+#include "Wallet.h"
 #include "MenuFixture.h"
 #include "MyErrorLayer.h"
 #include "engine/MessageBox.h"
@@ -12,22 +14,20 @@ namespace {
 
 using Menu = MenuFixture;
 
-TEST_F(Menu, PointChangeStoresOnlyWhenAskedAndAlwaysRefreshesTheLabels) {
+TEST_F(Menu, TheCoinLabelsFollowTheBalances) {
     keys::set(keys::silverCoin, 30);
     keys::set(keys::goldCoin, 2);
     openYard();
     EXPECT_EQ(text(yard_, 150), "30");
     EXPECT_EQ(text(yard_, 151), "2");
 
-    yard_->pointChange(120, 5, true);
-    EXPECT_EQ(keys::get(keys::silverCoin), 120);
-    EXPECT_EQ(keys::get(keys::goldCoin), 5);
-    EXPECT_EQ(text(yard_, 150), "120");
+    ASSERT_TRUE(Wallet::instance().credit(90, 3));
+    EXPECT_EQ(text(yard_, 150), "120") << "a change of the balances shows at once";
     EXPECT_EQ(text(yard_, 151), "5");
 
     keys::set(keys::silverCoin, 7);  // another screen changed the store
     keys::set(keys::goldCoin, 8);
-    yard_->pointChange(0, 0, false);
+    yard_->hud().refreshCoins();
     EXPECT_EQ(keys::get(keys::silverCoin), 7) << "a refresh stores nothing";
     EXPECT_EQ(text(yard_, 150), "7");
     EXPECT_EQ(text(yard_, 151), "8");
@@ -53,7 +53,7 @@ TEST_F(Menu, NumberRollCutsLongCountsToAHundredStepsAndEndsExactly) {
     openYard();
     auto* l = engine::Label::createWithSystemFont("0", "Helvetica", 12);
     yard_->addChild(l);
-    yard_->number_roll(0, 250, 1.0f, l);
+    ui::rollNumber(l, 0, 250, 1.0f);
     seconds(0.5);
     const int half = std::stoi(l->getString());
     EXPECT_GT(half, 100);
@@ -149,7 +149,7 @@ TEST_F(Menu, RankingChoiceClosesOnTheNextMenuPress) {
     yard_->context().setPopupBusy(true);
     press(button(yard_->getChildByTag(988), 230, 241));
     EXPECT_EQ(yard_->getChildByTag(988), nullptr);
-    EXPECT_FALSE(yard_->popupBusy()) << "every close frees the yard for taps";
+    EXPECT_FALSE(yard_->context().popupBusy()) << "every close frees the yard for taps";
 }
 
 TEST_F(Menu, CloseLogicGoesBySendersTag) {
@@ -170,19 +170,19 @@ TEST_F(Menu, CloseLogicGoesBySendersTag) {
     for (const Case& c : cases) {
         for (int t : {994, 995, 987, 988, 10988}) add(t);
         yard_->context().setPopupBusy(true);
-        yard_->closeControl(sender(c.sender));
+        yard_->menu().close(sender(c.sender));
         for (int t : c.closes) EXPECT_EQ(yard_->getChildByTag(t), nullptr) << c.sender << " closes " << t;
         for (int t : c.stays) EXPECT_NE(yard_->getChildByTag(t), nullptr) << c.sender << " keeps " << t;
-        EXPECT_FALSE(yard_->popupBusy());
+        EXPECT_FALSE(yard_->context().popupBusy());
         for (int t : {994, 995, 987, 988, 10988}) yard_->removeChildByTag(t);
     }
     // Closing the coin exchange at step 25 hands over to the tutorial, once.
     keys::set(keys::step_no, 25);
-    yard_->closeControl(sender(242));
+    yard_->menu().close(sender(242));
     EXPECT_TRUE(keys::get(keys::isNewTutorial));
     EXPECT_TRUE(keys::get(keys::isFirstKakin_));
     keys::set(keys::isNewTutorial, false);
-    yard_->closeControl(sender(242));
+    yard_->menu().close(sender(242));
     EXPECT_FALSE(keys::get(keys::isNewTutorial));
 }
 
@@ -192,10 +192,10 @@ TEST_F(Menu, CatnipButtonOpensTheCatnipShopAndItsCloseFreesTheYard) {
     EXPECT_TRUE(keys::get(keys::isFirstMatatabi));
     auto* shop = yard_->getChildByTag(10994);
     ASSERT_NE(shop, nullptr);
-    EXPECT_TRUE(yard_->popupBusy());
+    EXPECT_TRUE(yard_->context().popupBusy());
     press(button(shop, 230, 240));
     EXPECT_EQ(yard_->getChildByTag(10994), nullptr);
-    EXPECT_FALSE(yard_->popupBusy());
+    EXPECT_FALSE(yard_->context().popupBusy());
 }
 
 TEST_F(Menu, BackKeyAsksOnceAndOnlyYesEndsTheGame) {
@@ -220,7 +220,7 @@ TEST_F(Menu, BackKeyAsksOnceAndOnlyYesEndsTheGame) {
     stepFrames(1);
     EXPECT_EQ(countTag(yard_, GameLayer::kModal), 1);
     EXPECT_EQ(yard_->getChildByTag(GameLayer::kModal)->getChildByTag(1151), nullptr);
-    yard_->delModalLayer();
+    yard_->menu().closeModal();
 
     d->injectKeyTap(engine::KeyCode::Back);
     stepFrames(1);
@@ -232,13 +232,13 @@ TEST_F(Menu, ReviewYesOpensTheStorePageAndIsRemembered) {
     std::vector<std::pair<std::string, std::string>> boxes;
     engine::setMessageBoxHandler([&](const std::string& t, const std::string& m) { boxes.emplace_back(t, m); });
     openYard();
-    yard_->setReviewPop();
+    yard_->menu().askReview();
     auto* review = yard_->getChildByTag(GameLayer::kModal);
     ASSERT_NE(review, nullptr);
     press(button(review, 480, 2100));
     EXPECT_TRUE(boxes.empty());
     EXPECT_FALSE(keys::get(keys::isReview));
-    yard_->setReviewPop();
+    yard_->menu().askReview();
     press(button(yard_->getChildByTag(GameLayer::kModal), 480, 460));
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].first, "notice_url");

@@ -226,7 +226,7 @@ protected:
             {"catnip purchase",
              [=, this] {
                  openYard();
-                 yard_->catCallItemView();
+                 yard_->catnip().open();
                  yard_->catnip().pushItem(button(yard_->getChildByTag(10994), 252, 262));
              },
              [=, this] {
@@ -323,10 +323,10 @@ protected:
                      yard_->yardNode()->addChild(c, 1, 1);
                  }
                  yard_->catByTag(1)->leaving = true;
-                 yard_->catBye2Waiting(1);
+                 yard_->departures().waitAtDoor(1);
              },
              [=, this] {
-                 yard_->catGoodBye();
+                 yard_->departures().leave();
                  ASSERT_TRUE(framesUntil([&] {
                      return yard_->getChildByTag(GameLayer::kCard) || yard_->getChildByTag(GameLayer::kError);
                  }));

@@ -285,7 +285,7 @@ TEST_F(YardTutorialTest, ArrowsPointAtTheirButtons) {
                                {32, {224, 105}, -90},  {2, {0, 0}, 0}};
     if (door) cases.push_back({5, {doorAt.x, doorAt.y - 56}, 90});
     for (const Case& c : cases) {
-        yard->setArrow(c.step);
+        yard->guide().arrow(c.step);
         auto* arrow = yard->getChildByTag<engine::Sprite>(GameLayer::kTutorialArrow);
         ASSERT_NE(arrow, nullptr) << c.step;
         EXPECT_EQ(arrow->getLocalZOrder(), 1300);
@@ -300,25 +300,25 @@ TEST_F(YardTutorialTest, ArrowsPointAtTheirButtons) {
     EXPECT_EQ(arrows, 1);
 
     // Blinking forever: still there long after.
-    yard->setArrow(7);
+    yard->guide().arrow(7);
     stepFrames(600);
     EXPECT_NE(yard->getChildByTag(GameLayer::kTutorialArrow), nullptr);
 
     // A button that is not on the screen gets no arrow.
     yard->removeChildByTag(GameLayer::kTutorialExchangeMenu);
-    yard->setArrow(24);
+    yard->guide().arrow(24);
     EXPECT_EQ(yard->getChildByTag(GameLayer::kTutorialArrow), nullptr);
 }
 
 TEST_F(YardTutorialTest, DelArrowRemovesItAndMovesTheStepOn) {
     GameLayer* yard = makeYard();
     keys::set(keys::step_no, 7);
-    yard->setArrow(7);
+    yard->guide().arrow(7);
     ASSERT_NE(yard->getChildByTag(GameLayer::kTutorialArrow), nullptr);
-    yard->delArrow(7);
+    yard->guide().passArrow(7);
     EXPECT_EQ(yard->getChildByTag(GameLayer::kTutorialArrow), nullptr);
     EXPECT_EQ(keys::get(keys::step_no), 8);
-    yard->delArrow(8);  // no arrow: the step still moves on
+    yard->guide().passArrow(8);  // no arrow: the step still moves on
     EXPECT_EQ(keys::get(keys::step_no), 9);
 }
 
@@ -331,7 +331,7 @@ TEST_F(YardTutorialTest, StrokingArrowBlinksAtTheStrokedCatAndGoes) {
     }
     addFrames(catFrames);
     GameLayer* yard = makeYard();
-    yard->setArrow(13);
+    yard->guide().arrow(13);
     EXPECT_EQ(yard->getChildByTag(GameLayer::kTutorialArrow), nullptr) << "no cat is stroked";
 
     Cats* cat = Cats::create(1);
@@ -342,7 +342,7 @@ TEST_F(YardTutorialTest, StrokingArrowBlinksAtTheStrokedCatAndGoes) {
     yard->roster().load();  // the cat's slot
     cat->stroked = true;
     cat->strokeTimer = 100;
-    yard->setArrow(13);
+    yard->guide().arrow(13);
     auto* arrow = yard->getChildByTag<engine::Sprite>(GameLayer::kTutorialArrow);
     ASSERT_NE(arrow, nullptr);
     const engine::Vec2 catAt = yard->convertToNodeSpace(yard->yardNode()->convertToWorldSpace(cat->getPosition()));
@@ -356,7 +356,7 @@ TEST_F(YardTutorialTest, StrokingArrowBlinksAtTheStrokedCatAndGoes) {
 
 TEST_F(YardTutorialTest, SetTutorialOpensThePageOverTheYard) {
     GameLayer* yard = makeYard();
-    yard->setTutorial(39);
+    yard->guide().show(39);
     auto* p = page(yard);
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->getLocalZOrder(), 15000);

@@ -165,7 +165,7 @@ TEST_F(Visitor, TvCatPermission) {
         yard_->context().geometry().tvModel = c.tvModel;
         host_->videoReady = c.video;
         int yes = 0;
-        for (int i = 0; i < 200; ++i) yes += yard_->tvCatComePermission();
+        for (int i = 0; i < 200; ++i) yes += yard_->tvCat().comePermission();
         if (c.never) EXPECT_EQ(yes, 0) << c.what;
         else if (c.always) EXPECT_EQ(yes, 200) << c.what;
         else EXPECT_TRUE(yes > 100 && yes < 170) << c.what << ": " << yes << " of 200";
@@ -173,7 +173,7 @@ TEST_F(Visitor, TvCatPermission) {
     // Never while one is in the yard.
     keys::set(keys::lastTvCatArrival, ago(5 * 3600));
     yardNode()->addChild(engine::Sprite::create(), 5, GameLayer::kTvCatNode);
-    for (int i = 0; i < 50; ++i) ASSERT_FALSE(yard_->tvCatComePermission());
+    for (int i = 0; i < 50; ++i) ASSERT_FALSE(yard_->tvCat().comePermission());
 }
 
 TEST_F(Visitor, TvCatComesToTheWindowAndWalksInThroughTheDoor) {
@@ -218,7 +218,7 @@ TEST_F(Visitor, TvCatComesToTheWindowAndWalksInThroughTheDoor) {
     auto* seated = yardSprite(GameLayer::kTvCatNode);
     ASSERT_NE(seated, nullptr);
     const engine::Size vs = ui::visibleSize();
-    EXPECT_EQ(seated->getPosition(), engine::Vec2(vs.width / 2 - 76, vs.height / 2 + 136 + 15 + yard_->dy))
+    EXPECT_EQ(seated->getPosition(), engine::Vec2(vs.width / 2 - 76, vs.height / 2 + 136 + 15 + yard_->context().geometry().dy))
         << "model 3 seats the second picture set, 15 points higher";
     EXPECT_TRUE(seated->getPictureName().rfind("PRcat_002_0", 0) == 0) << seated->getPictureName();
     EXPECT_FALSE(yard_->tvCat().atDoor());
@@ -258,7 +258,7 @@ TEST_F(Visitor, WatchingTheVideoPaysWhenTheCatLeaves) {
     EXPECT_FALSE(yard_->tvCat().waitingForHost());
 
     openDoor();
-    yard_->tvCatGoodBye();  // the door opened again while it walks out
+    yard_->tvCat().goodBye();  // the door opened again while it walks out
     seconds(1.0);
     EXPECT_EQ(yardChild(GameLayer::kTvCatNode), nullptr);
     EXPECT_FALSE(yard_->tvCat().leavingAtDoor());
@@ -373,10 +373,10 @@ TEST_F(Visitor, SalesCatPermission) {
         keys::set(keys::lastArrival, c.ordinaryCatCame ? ago(7200) : "");
         keys::set(keys::lastTvCatArrival, c.tvCatCame ? ago(7200) : "");
         keys::set(keys::lastSalesCatArrival, c.sinceSalesCat < 0 ? "" : ago(c.sinceSalesCat));
-        EXPECT_EQ(yard_->salesCatComePermission(), c.expected) << c.what;
+        EXPECT_EQ(yard_->salesCat().comePermission(), c.expected) << c.what;
     }
     yardNode()->addChild(engine::Sprite::create(), 4, GameLayer::kSalesCatNode);
-    EXPECT_FALSE(yard_->salesCatComePermission()) << "one is in the yard";
+    EXPECT_FALSE(yard_->salesCat().comePermission()) << "one is in the yard";
 }
 
 class SalesVisitor : public Visitor {
@@ -444,7 +444,7 @@ TEST_F(SalesVisitor, CompletedShareEarnsGoldWhenTheCatLeaves) {
     seconds(1.6);
     EXPECT_TRUE(yard_->salesCat().leavingAtDoor());
     openDoor();
-    yard_->salesCatGoodBye();  // the door opened again while it walks out
+    yard_->salesCat().goodBye();  // the door opened again while it walks out
     seconds(1.0);
     EXPECT_EQ(yardChild(GameLayer::kSalesCatNode), nullptr);
     EXPECT_FALSE(yard_->salesCat().leavingAtDoor());

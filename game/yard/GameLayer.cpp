@@ -12,6 +12,7 @@
 #include "engine/Director.h"
 #include "engine/Event.h"
 #include "engine/GameClock.h"
+#include "engine/Label.h"
 #include "engine/Sprite.h"
 #include "Keys.h"
 #include "MyErrorLayer.h"
@@ -22,38 +23,24 @@ engine::Scene* GameLayer::createScene() {
     return scene;
 }
 
-GameLayer* GameLayer::create() {
-    auto* layer = new GameLayer();
-    if (!layer->init()) {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
-}
-
-engine::Sprite* GameLayer::yardNode() const { return getChildByTag<engine::Sprite>(kYardNode); }
-
-Cats* GameLayer::catByTag(int tag) const {
-    auto* yard = yardNode();
-    return yard ? yard->getChildByTag<Cats>(tag) : nullptr;
-}
-
 void GameLayer::wireParts() {
+    hud_.setHooks({[this] { menu_.openRankings(); }, [this] { menu_.openExchange(); }});
+    departures_.setHooks({
+        [this] { hud_.refreshSatisfaction(); },
+        [this] { menu_.askReview(); },
+    });
+    objects_.setHooks({[this](engine::Ref* s) { menu_.close(s); }, [this] { drawer_.refresh(1); }});
     for (Visitor* v : {&tvCat_, &salesCat_})
-        v->setHooks({[this](engine::Ref* s) { closeControl(s); }, [this](int silver, int gold) { payOwner(silver, gold); }});
+        v->setHooks({[this](engine::Ref* s) { menu_.close(s); }, [this](int silver, int gold) { hud_.pay(silver, gold); }});
     catnip_.setHooks({
-        [this](engine::Ref* s) { pushHeadBbj(s); },
-        [this](engine::Node* screen) { myLayerControl(screen); },
-        [this](engine::Ref* s) { closeControl(s); },
+        [this](engine::Ref* s) { hud_.push(s); },
+        [this](engine::Node* screen) { menu_.addMenuBar(screen); },
+        [this](engine::Ref* s) { menu_.close(s); },
         [this] {
             // A cat still waiting outside was lured by the old catnip: it
             // goes. A cat already let in (its record written) keeps its
             // picture and card.
-            if (catAtDoor && !arrivalInProgress) {
-                if (auto* yard = yardNode()) yard->removeChildByTag(kDoorCat);
-                catAtDoor = false;
-            }
+            arrivals_.turnAway();
             scheduleOnce([this](float dt) { catComeUpdate(dt); }, 3.0f, "catComeAfterPurchase");
         },
     });
@@ -68,31 +55,28 @@ bool GameLayer::init() {
     // 2. Geometry.
     const engine::Size vs = ui::visibleSize();
     const float w = vs.width, h = vs.height;
-    tallScreen = vs.height == 568;
-    dy = tallScreen ? 0 : 44;
+    geometry_.tallScreen = vs.height == 568;
+    geometry_.dy = geometry_.tallScreen ? 0 : 44;
 
     // 3. Analytics.
     GrowthBeatManager::sendEventId("toppage");
 
     // 4. Weather of the day.
-    weatherNo = keys::get(keys::weather_no);
-    if (weatherNo == 0) weatherNo = 1;
+    geometry_.weatherNo = keys::get(keys::weather_no);
+    if (geometry_.weatherNo == 0) geometry_.weatherNo = 1;
 
     // 5. Music.
     if (keys::get(keys::isSound)) engine::AudioEngine::get().playBackgroundMusic("BGM.mp3", true);
 
     // 6. Constants and the number of cats the yard admits.
-    firstEventItemIndex = 37;
-    eventItemOffset = 464;
-    foodSlotCount = 6;
-    maxCats = 3 + (keys::get(keys::isBrank) ? 1 : 0) + (keys::get(keys::isArank) ? 1 : 0);
+    geometry_.foodSlotCount = 6;
+    geometry_.maxCats = 3 + (keys::get(keys::isBrank) ? 1 : 0) + (keys::get(keys::isArank) ? 1 : 0);
 
-    // 7. Cats and catnip from the records; a departure's koban left unpaid by
-    // a stop between closing the record and storing the coins is paid now.
-    initStatusSet();
-    // Koban of a departure, and prices of purchases, left unpaid by a stop
-    // between the two stores are paid now.
-    const bool paymentSettled = settlePendingPayment();
+    // 7. Cats and catnip from the records. Koban of a departure, and prices
+    // of purchases, left unpaid by a stop between the two stores are paid now.
+    roster_.load();
+    catnip_.load();
+    const bool paymentSettled = Departures::settlePendingPayment();
     const bool chargesSettled = Wallet::instance().settleCharges();
     // A share asked for by a sales cat of an earlier run (the game closed
     // with its dialog open) no longer counts for anyone.
@@ -104,41 +88,56 @@ bool GameLayer::init() {
     // 8. The yard node.
     auto* yard = engine::Sprite::create("bg01.png");
     if (!yard) yard = engine::Sprite::create();
-    yard->setPosition(w / 2 + 160, h / 2 - dy);
+    yard->setPosition(w / 2 + 160, h / 2 - geometry_.dy);
     addChild(yard, -100, kYardNode);
 
     // 9. Facilities; the extension admits one more cat.
-    setFacility();
-    if (extensionOwned) maxCats += 1;
+    scenery_.setFacility();
+    if (geometry_.extensionOwned) geometry_.maxCats += 1;
 
     // 10. HUD, menu bar, part-time job.
-    setHeadObj();
-    setMenuBtn();
-    setByte();
+    hud_.build();
+    menu_.build();
+    jobNotice_.show();
 
     // 11. Bonuses.
-    bool newYear = checkNewYearBonus();
-    if (newYear) showNewYearBonus();
-    bool loginBonus = checkLoginBonus();
-    if (loginBonus && !newYear) loginBonusBody();
+    const bool newYear = gifts_.checkNewYearBonus();
+    if (newYear) gifts_.showNewYearBonus();
+    const bool loginBonus = gifts_.checkLoginBonus();
+    if (loginBonus && !newYear) gifts_.loginBonusBody();
 
     // 12–13. Weather pictures (and the first rainy day's page).
-    addWeather();
-    if (weatherNo == 3 && !loginBonus && !keys::get(keys::isFirstRain) &&
-        keys::get(keys::step_no) > 24) {
-        setTutorial(39);
+    scenery_.addWeather();
+    if (geometry_.weatherNo == 3 && !loginBonus && !keys::get(keys::isFirstRain) && keys::get(keys::step_no) > 24) {
+        guide_.show(39);
         keys::set(keys::isFirstRain, true);
         keys::flush();
     }
 
     // 14. Bowls, items, the cats already staying, the storage drawer.
-    initFoodSet();
-    initItemSet();
-    initCatSet();
-    setStorage();
+    objects_.loadBowls();
+    objects_.loadItems();
+    seatStayingCats();
+    drawer_.build();
     guide_.resume();
 
     // 15. Touch and back-key listeners.
+    listen();
+
+    // What could not be settled stays noted for the next start.
+    if (!paymentSettled) context_.showError(MyErrorLayer::kPaymentDeferred);
+    else if (!chargesSettled) context_.showError(MyErrorLayer::kStorageError);
+
+    // 16. Timers.
+    schedule([this](float dt) { catUpdate(dt); }, 0.5f, "catUpdate");
+    catComeUpdate(0);
+    schedule([this](float dt) { catComeUpdate(dt); }, 35.0f, "catComeUpdate");
+    schedule([this](float dt) { objects_.update(dt); }, 0.1f, "objectUpdate");
+    scheduleUpdate();
+    return true;
+}
+
+void GameLayer::listen() {
     auto* dispatcher = engine::Director::getInstance()->getEventDispatcher();
     auto* touch = engine::EventListenerTouchOneByOne::create();
     touch->onTouchBegan = [this](engine::Touch* t, engine::Event* e) {
@@ -151,66 +150,9 @@ bool GameLayer::init() {
     dispatcher->addEventListenerWithSceneGraphPriority(touch, this);
     auto* keys = engine::EventListenerKeyboard::create();
     keys->onKeyReleased = [this](engine::KeyCode code, engine::Event*) {
-        if (code == engine::KeyCode::Back) onBackKey();
+        if (code == engine::KeyCode::Back) menu_.back();
     };
     dispatcher->addEventListenerWithSceneGraphPriority(keys, this);
-
-    // What could not be settled stays noted for the next start.
-    if (!paymentSettled)
-        MyErrorLayer::show(this, MyErrorLayer::kPaymentDeferred, 0, MyErrorLayer::kReplyZ, kError);
-    else if (!chargesSettled)
-        MyErrorLayer::show(this, MyErrorLayer::kStorageError, 0, MyErrorLayer::kReplyZ, kError);
-
-    // 16. Timers.
-    schedule([this](float dt) { catUpdate(dt); }, 0.5f, "catUpdate");
-    catComeUpdate(0);
-    schedule([this](float dt) { catComeUpdate(dt); }, 35.0f, "catComeUpdate");
-    schedule([this](float dt) { objectUpdate(dt); }, 0.1f, "objectUpdate");
-    scheduleUpdate();
-    return true;
-}
-
-void GameLayer::initStatusSet() {
-    roster_.load();
-    catnip_.load();
-}
-
-void GameLayer::addWeather() {
-    auto* yard = yardNode();
-    const engine::Size vs = ui::visibleSize();
-    const float w = vs.width, h = vs.height;
-    auto addRain = [&](const char* anim, const char* f1, const char* f2, engine::Vec2 at) {
-        auto* cache = engine::Director::getInstance()->getAnimationCache();
-        auto* animation = cache->getAnimation(anim);
-        if (!animation) {
-            animation = engine::Animation::create();
-            animation->addSpriteFrameWithName(f1);
-            animation->addSpriteFrameWithName(f2);
-            animation->setDelayPerUnit(0.2f);
-            cache->addAnimation(animation, anim);
-        }
-        auto* rain = ui::sprite(f1);
-        if (!rain) return;
-        rain->setPosition(at);
-        rain->setOpacity(50);
-        rain->runAction(engine::RepeatForever::create(engine::Animate::create(animation)));
-        yard->addChild(rain, 2);
-    };
-    char name[32];
-    std::snprintf(name, sizeof name, "weather1_%d.png", weatherNo);
-    const engine::Vec2 farAt(w / 2 - 15.25f, h / 2 + 188 + dy);
-    if (auto* far = ui::sprite(name)) {
-        far->setPosition(farAt);
-        yard->addChild(far, 1, kFarWeather);
-    }
-    if (weatherNo == 3) addRain("rain1", "rain1_01.png", "rain1_02.png", farAt);
-    std::snprintf(name, sizeof name, "weather2_%d.png", weatherNo);
-    const engine::Vec2 nearAt(w / 2 - 137, h / 2 + 188.25f + dy);
-    if (auto* nearPic = ui::sprite(name)) {
-        nearPic->setPosition(nearAt);
-        yard->addChild(nearPic, 2, kNearWeather);
-    }
-    if (weatherNo == 3) addRain("rain2", "rain02_01.png", "rain02_02.png", nearAt);
 }
 
 // ---- per-frame update
@@ -222,60 +164,21 @@ void GameLayer::update(float) {
 }
 
 void GameLayer::perCatLoop() {
-    for (int i = 0; i < roster_.slots(); ++i) {
-        const int t = i + 1;
+    for (int t = 1; t <= roster_.slots(); ++t) {
         Cats* cat = catByTag(t);
         if (!cat) continue;
         if (!cat->isVisible()) cat->setVisible(true);
         if (!cat->lifted && !cat->leaving) {
-            catNotBump(t);
-            catSearchItems(t);
-            catSearchFoods(t);
-            // Each test on the position as already corrected.
-            engine::Vec2 p = cat->getPosition();
-            if (p.y < lowestY) p.y = lowestY;
-            if (p.y > highestY) p.y = highestY;
-            if (p.x < leftmostX) p.x = leftmostX;
-            if (p.x > rightmostX) p.x = rightmostX;
+            life_.notBump(t);
+            play_.searchItems(t);
+            life_.searchFoods(t);
+            const engine::Vec2 p = geometry_.onFloor(cat->getPosition());
             if (p != cat->getPosition()) cat->setPosition(p);
         }
-        if (cat->stroked) {
-            if (cat->strokeMotion) {
-                catStroking(t);
-                if (!cat->pulsing) strokePulse(cat);
-            }
-            // Counted per frame: 3.0 lasts 300 frames whatever the frame rate.
-            if (cat->strokeTimer > 0 && !guide_.lessonPending()) cat->strokeTimer -= 0.01f;
-            if (cat->strokeTimer <= 0) {
-                catStatusChange(t, 8);
-                if (keys::get(keys::isFirstMofu2) && !keys::get(keys::isFirstMofu2Success)) {
-                    setTutorial(14);
-                    keys::set(keys::isFirstMofu2, false);
-                    keys::flush();
-                    guide_.setLessonPending(true);
-                }
-            }
-        }
-        catScaleAdjust(t);
-        if (auto* yard = yardNode()) {
-            if (auto* bubble = yard->getChildByTag(kBubbleBase + t)) {
-                const float s = cat->baseScale;
-                const float d = cat->isFlippedX() ? 10 * s : -10 * s;
-                bubble->setPosition(cat->getPositionX() + d,
-                                    cat->getPositionY() + cat->getContentSize().height * s / 2 + 10 * s);
-            }
-        }
+        life_.strokeFrame(t);
+        life_.scaleAdjust(t);
+        life_.followBubble(t);
     }
-}
-
-void GameLayer::strokePulse(Cats* cat) {
-    const float base = cat->baseScale;
-    cat->runAction(engine::Sequence::create(engine::ScaleTo::create(0.2f, base * 1.15f),
-                                            engine::ScaleTo::create(0.2f, base)));
-    cat->pulsing = true;
-    engine::RefPtr<Cats> keep(cat);
-    runAction(engine::Sequence::create(engine::DelayTime::create(0.4f),
-                                       engine::CallFunc::create([keep] { keep->pulsing = false; })));
 }
 
 void GameLayer::runFlagBus() {
@@ -291,34 +194,34 @@ void GameLayer::runFlagBus() {
     };
 
     if (raised(keys::isNewFood)) {
-        setNewFood();  // clears the flag
-        pointChange(0, 0, false);
+        objects_.placeNewBowl();  // clears the flag
+        hud_.refreshCoins();
     }
     if (raised(keys::isNewItem)) {
-        setNewItem();  // clears the flag
-        pointChange(0, 0, false);
+        objects_.placeNewItem();  // clears the flag
+        hud_.refreshCoins();
         if (!keys::get(keys::isFirstItem)) {
             keys::set(keys::isFirstItem, true);
             keys::flush();
-            setTutorial(10);
+            guide_.show(10);
             removeChildByTag(kItemShop);
         }
     }
     if (raised(keys::isFacilityUpdate)) {
-        setFacility();  // clears the flag
-        pointChange(0, 0, false);
+        scenery_.setFacility();  // clears the flag
+        hud_.refreshCoins();
     }
     if (raised(keys::isCoinUpdate)) {
-        pointChange(0, 0, false);
+        hud_.refreshCoins();
         clear(keys::isCoinUpdate);
     }
     if (raised(keys::isByteUpdate)) {
-        setByte();
+        jobNotice_.show();
         clear(keys::isByteUpdate);
     }
     if (raised(keys::isByteEnd)) {
-        delByte();
-        pointChange(0, 0, false);
+        jobNotice_.hide();
+        hud_.refreshCoins();
         clear(keys::isByteEnd);
     }
     if (raised(keys::isCatShareUpdate)) {
@@ -332,15 +235,15 @@ void GameLayer::runFlagBus() {
         keys::flush();
     }
     if (raised(keys::isNewYearUpdate)) {
-        pointChange(0, 0, false);
-        if (checkLoginBonus()) loginBonusBody();
+        hud_.refreshCoins();
+        if (gifts_.checkLoginBonus()) gifts_.loginBonusBody();
         clear(keys::isNewYearUpdate);
     }
     if (raised(keys::isNewTutorial)) {
         const int n = keys::get(keys::step_no);
-        if (n == 4 || n == 5 || n == 7 || n == 9 || n == 13 || n == 20 || n == 24) setArrow(n);
-        else if (n == 21 || n == 25) setTutorial(n);
-        else if (n != 12) setTutorial(n + 1);
+        if (n == 4 || n == 5 || n == 7 || n == 9 || n == 13 || n == 20 || n == 24) guide_.arrow(n);
+        else if (n == 21 || n == 25) guide_.show(n);
+        else if (n != 12) guide_.show(n + 1);
         clear(keys::isNewTutorial);
         guide_.setLessonPending(false);
     }
@@ -348,16 +251,59 @@ void GameLayer::runFlagBus() {
 
 // ---- cat tick, arrival timer, object update
 
-void GameLayer::catUpdate(float) {
-    for (int i = 0; i < roster_.slots(); ++i)
-        if (catByTag(i + 1)) catZorderAdjust(i + 1);
-    if (auto* yard = yardNode()) {
-        for (int k = 0; k < itemCount; ++k) {
-            auto* item = yard->getChildByTag(itemTag(k));
-            if (item && item->isVisible()) scaleZorderAdjust(itemTag(k));
+void GameLayer::catComeUpdate(float) {
+    if (arrivals_.permission() && !arrivals_.atDoor()) arrivals_.call();
+    if (tvCat_.comePermission() && !arrivals_.atDoor() && !tvCat_.atDoor()) tvCat_.comeWindow();
+    if (salesCat_.comePermission() && !arrivals_.atDoor() && !tvCat_.atDoor() && !salesCat_.atDoor() &&
+        !salesCat_.leavingAtDoor())
+        salesCat_.comeWindow();
+    for (int i = 0; i < roster_.slots(); ++i) {
+        const int tag = i + 1;
+        Cats* cat = catByTag(tag);
+        if (!cat || cat->leaving || cat->occupied || cat->running) continue;
+        if (departures_.stayOver(tag)) {
+            cat->leaving = true;
+            departures_.goToDoor(tag);
         }
     }
-    catChangeStart();
+    Util::regLastLoign();
+}
+
+void GameLayer::seatStayingCats() {
+    auto* yard = yardNode();
+    if (!yard) return;
+    for (int i = 0; i < roster_.slots(); ++i) {
+        const int tag = i + 1;
+        const int kind = roster_.slot(tag)->kind;
+        Cats* cat = Cats::create(kind);
+        if (!cat) continue;  // no pictures for this kind: the slot stays empty on screen
+        cat->setPosition(life_.randomSpot());
+        cat->setTag(tag);
+        cat->changeCatImage(0, tag, kind);
+        yard->addChild(cat, 1, tag);
+        cat->setVisible(false);
+        life_.scaleAdjust(tag);
+        life_.zOrderAdjust(tag);
+        cat->catScaleAction(30, 0);
+        if (departures_.stayOver(tag)) {
+            cat->leaving = true;
+            departures_.waitAtDoor(tag);
+        } else {
+            life_.statusChange(tag, 6);
+        }
+    }
+}
+
+void GameLayer::catUpdate(float) {
+    for (int i = 0; i < roster_.slots(); ++i)
+        if (catByTag(i + 1)) life_.zOrderAdjust(i + 1);
+    if (auto* yard = yardNode()) {
+        for (int k = 0; k < objects_.itemCount(); ++k) {
+            auto* item = yard->getChildByTag(itemTag(k));
+            if (item && item->isVisible()) objects_.scaleZorderAdjust(itemTag(k));
+        }
+    }
+    life_.changeStart();
     for (int i = 0; i < roster_.slots(); ++i) {
         Cats* cat = catByTag(i + 1);
         if (!cat) continue;
@@ -365,5 +311,5 @@ void GameLayer::catUpdate(float) {
               cat->eating || cat->perched || cat->pausing || cat->leaving || cat->withFavourite))
             cat->catMove();
     }
-    catChangeStop();
+    life_.changeStop();
 }

@@ -2,30 +2,38 @@
 // The yard: the game's main screen. One layer holding the yard node (the
 // background sprite, tag 10000) whose children are the cats, bowls, items,
 // scenery and visitors; popups and screens are children of the layer under
-// fixed tags. Four timers drive it: the per-frame update (per-cat loop, the
-// flag bus, the end of a rewarded video), the cat tick every 0.5 s, the
-// arrival timer every 35 s (and once at creation) and the object update
-// every 0.1 s.
+// fixed tags (YardTags).
 //
-// The class is large by design (one class per screen); its operations are
-// spread over files by topic: GameLayer.cpp (frame), GameLayerScenery.cpp
-// (facilities), and one group of files per topic of the yard's rules.
+// The layer makes the parts of the yard, wires their hand-overs, routes each
+// touch to the part that takes it and runs the four timers: the per-frame
+// update (per-cat loop, the flag bus, the end of a rewarded video), the cat
+// tick every 0.5 s, the arrival timer every 35 s (and once at creation) and
+// the object update every 0.1 s. Each rule lives in one part; the parts know
+// each other only through what they are handed here (see README.md).
 #include <string>
 #include <vector>
 
+#include "Arrivals.h"
+#include "CatLife.h"
+#include "CatPlay.h"
 #include "CatRoster.h"
 #include "CatnipShop.h"
+#include "Departures.h"
 #include "Gifts.h"
 #include "Guide.h"
-#include "VisitorDescriptions.h"
+#include "Hud.h"
 #include "JobNotice.h"
+#include "Scenery.h"
+#include "SlidingDoor.h"
+#include "StorageDrawer.h"
+#include "Visitor.h"
+#include "VisitorDescriptions.h"
 #include "YardContext.h"
+#include "YardMenu.h"
+#include "YardObjects.h"
 #include "YardTags.h"
-#include "rules/CatRules.h"
-#include "rules/Perspective.h"
-#include "Util.h"
-#include "Wallet.h"
 #include "engine/Node.h"
+#include "engine/Ref.h"
 
 namespace engine {
 class Sprite;
@@ -36,183 +44,63 @@ class Cats;
 
 class GameLayer : public engine::Layer, public YardTags {
 public:
-
     static engine::Scene* createScene();
-    static GameLayer* create();
+    static GameLayer* create() { return engine::makeRef<GameLayer>(); }
     const char* className() const override { return "GameLayer"; }
 
-    // ---- shared state of the yard's rules
-    bool tallScreen = false;
-    float dy = 0;                    // 0 on a 568-point-high screen, 44 otherwise
-    bool touchLock = false;
-    float lowestY = 0, highestY = 0, leftmostX = 0, rightmostX = 0;  // floor bounds
-    float touchStartX = 0, touchStartY = 0;
-    bool doorHeld = false;
-    bool touchReleased = true;
-    bool objectTouched = false;
-    float scrollOffset = 0;
-    bool extensionOwned = false;
-    int arrivingKind = 0;
-    int weatherNo = 1;
-    int foodSlotCount = 6;
-    unsigned maxCats = 3;
-    int itemCount = 0;
-    int storagePage = 0;
-    bool catAtDoor = false;
-    bool catLeavingAtDoor = false;
-    bool storageOpen = false;
-    bool itemDragged = false;
-    double lastStrokeX = 0, lastStrokeY = 0;
-    int firstEventItemIndex = 37;
-    int eventItemOffset = 464;
+    engine::Sprite* yardNode() const { return context_.yardNode(); }
+    Cats* catByTag(int tag) const { return context_.cat(tag); }
 
-    // ---- lists, rebuilt from the database each time the yard is created
-    Util::IntRows itemList;    // (no, type, pos_x, pos_y, isUse); entry k is tag 10020 + k
-    Util::IntRows foodSlotList;  // (no, type, pos_x, pos_y); slot k is tag 10300 + k
-
-    engine::Sprite* yardNode() const;
-    Cats* catByTag(int tag) const;
-    // The staying cats' records, slot i for tag i + 1.
-    CatRoster& roster() { return roster_; }
-    const CatRoster& roster() const { return roster_; }
-
-    // ---- frame
-    void initStatusSet();
+    // ---- the timers' steps
     void update(float dt) override;
+    // The cat tick: depth, random changes, wandering.
     void catUpdate(float dt);
+    // The arrival timer: a cat or a visitor may come, cats whose stay is
+    // over go to the door.
+    void catComeUpdate(float dt);
     // Flags of the flag bus handled in the last frame, in order (for tests
     // and the play-script dump).
     const std::vector<std::string>& lastFlagsHandled() const { return lastFlags_; }
 
-    // ---- facilities and scenery
-    void setFacility();
-
-    // ---- the yard's rules. Each topic owns one GameLayer<Topic>.cpp; a
-    // topic not built yet keeps do-little versions in GameLayerPending<Topic>.cpp.
-    // Topics add further members of their own in GameLayer<Topic>.inc, which
-    // is included in the class body below.
-
-    // Cats: states, perspective, arrival, touches, catnip (GameLayerCats*.cpp)
-    void initCatSet();
-    void catNotBump(int tag);
-    void catScaleAdjust(int tag);
-    void catZorderAdjust(int tag);
-    void catStatusChange(int tag, int code);
-    void catChangeStart();
-    void catChangeStop();
-    void catComeUpdate(float dt);
-    void catComeIn();
-    void scaleZorderAdjust(int tag);
-    void setMatatabiObj() { catnip_.showObject(); }
-    void delMatatabiObj() { catnip_.removeObject(); }
+    // ---- touches: each goes to the first part that takes it
     void onTouchBegan(engine::Touch* touch, engine::Event* event);
     void onTouchMoved(engine::Touch* touch, engine::Event* event);
     void onTouchEnded(engine::Touch* touch, engine::Event* event);
     void onTouchCancelled(engine::Touch* touch, engine::Event* event);
 
-    // Yard life: bowls, items, eating, stroking, bubbles, status popup, play,
-    // moving toys, storage drawer (GameLayerLife*.cpp)
-    void initFoodSet();
-    void initItemSet();
-    void setNewFood();
-    void setNewItem();
-    void objectUpdate(float dt);
-    void setStorage();
-    void catSearchItems(int tag);
-    void catSearchFoods(int tag);
-    void catStroking(int tag);
-    void setStatusPop(int catNo);
-    void setFukidashi(int tag, int bubble);
-    void delFukidashi(int tag);
-
-    // The guide's pages and arrows (Guide)
-    void setTutorial(int page) { guide_.show(page); }
-    void setArrow(int step) { guide_.arrow(step); }
-    void delArrow(int step) { guide_.passArrow(step); }
+    // ---- the parts (tests arrange and inspect the yard through them)
+    YardContext& context() { return context_; }
+    CatRoster& roster() { return roster_; }
+    const CatRoster& roster() const { return roster_; }
     Guide& guide() { return guide_; }
-
-    // HUD, menu bar, coins, departure, bonuses, jobs and visitors
-    // (GameLayerMenu*.cpp)
-    void setHeadObj();
-    void setMenuBtn();
-    // Stores the balances (through the Wallet) when store is true, then
-    // refreshes the coin labels.
-    void pointChange(int silver, int gold, bool store);
-    // Adds a reward to the balances; tells the player when it could not be saved.
-    void payOwner(int silver, int gold);
-    void onBackKey();
-    void catGoodBye();
-    void setByte() { jobNotice_.show(); }
-    void delByte() { jobNotice_.hide(); }
-    bool checkNewYearBonus() { return gifts_.checkNewYearBonus(); }
-    bool checkLoginBonus() { return gifts_.checkLoginBonus(); }
-    void loginBonusBody() { gifts_.loginBonusBody(); }
-    void showNewYearBonus() { gifts_.showNewYearBonus(); }
-    void salesCatCryingBye2() { salesCat_.cryingBye2(); }
-
-    // ---- cross-topic hand-overs: declared once here, called by one topic and
-    // implemented by another (named on each group). Until the owner builds
-    // one, a do-little version stands in a GameLayerPending*.cpp file.
-    // Departure (Menu): the arrival timer asks and sends cats to the door.
-    bool catBye2Check(int tag);
-    void catBye2Going(int tag);
-    void catBye2Waiting(int tag);
-    // Visitors (Menu): the arrival timer and the door.
-    bool tvCatComePermission() const { return tvCat_.comePermission(); }
-    void tvCatComeWindow() { tvCat_.comeWindow(); }
-    bool salesCatComePermission() const { return salesCat_.comePermission(); }
-    void salesCatComeWindow() { salesCat_.comeWindow(); }
-    void popTvView() { tvCat_.popView(); }
-    void tvCatComeIn() { tvCat_.comeIn(); }
-    void tvCatGoodBye() { tvCat_.goodBye(); }
-    void popSalesView() { salesCat_.popView(); }
-    void salesCatComeIn() { salesCat_.comeIn(); }
-    void salesCatGoodBye() { salesCat_.goodBye(); }
+    Gifts& gifts() { return gifts_; }
+    JobNotice& jobNotice() { return jobNotice_; }
+    CatnipShop& catnip() { return catnip_; }
+    YardObjects& objects() { return objects_; }
+    StorageDrawer& drawer() { return drawer_; }
+    Scenery& scenery() { return scenery_; }
+    CatLife& life() { return life_; }
+    CatPlay& play() { return play_; }
+    Arrivals& arrivals() { return arrivals_; }
+    Departures& departures() { return departures_; }
+    SlidingDoor& door() { return door_; }
+    Hud& hud() { return hud_; }
+    YardMenu& menu() { return menu_; }
     Visitor& tvCat() { return tvCat_; }
     Visitor& salesCat() { return salesCat_; }
-    // Opening and closing screens and popups (Menu).
-    void myLayerControl(engine::Node* layer);
-    void closeControl(engine::Ref* sender);
-    void delModalLayer();
-    // The catnip shop (Cats), opened by the HUD and closed by closeControl.
-    void catCallItemView() { catnip_.open(); }
-    void closeCatCallItemView() { catnip_.closeShop(); }
-    void closeCatCallItemView2() { catnip_.closeConfirm(); }
-    void closeCatCallItemView3() { catnip_.closeNotice(); }
-    CatnipShop& catnip() { return catnip_; }
-    // A popup of the yard is up: a tap on a cat does not open its status.
-    bool popupBusy() const { return context_.popupBusy(); }
-    // What the parts share (tests arrange the yard's state through it).
-    YardContext& context() { return context_; }
-    // Bowls, items and the storage drawer under the finger (Life), called
-    // by the touch handlers (Cats). The began steps return whether they took
-    // the touch; with the drawer open the caller asks only for touches right
-    // of the drawer.
-    bool touchBeganOnBowl(engine::Vec2 world);
-    bool touchBeganOnItem(engine::Vec2 world);
-    void touchMovedObjects(engine::Vec2 world);
-    void touchEndedObjects();
-    bool isBowlEatenFrom(int tag) const;
-    bool isItemStored(int tag) const;
-    void pushStorageTab();
-    void storageTouchBegan(const engine::Vec2& world);
-    void storageTouchMoved(const engine::Vec2& world);
-    void storageTouchEnded(const engine::Vec2& world);
 
-#include "GameLayerCats.inc"
-#include "GameLayerLife.inc"
-#include "GameLayerMenu.inc"
-#include "GameLayerCamera.inc"
-
-protected:
+private:
     GameLayer() = default;
     bool init();
+    template <class T, class... A>
+    friend T* engine::makeRef(A&&...);
     // The hand-overs between the parts.
     void wireParts();
-    void addWeather();
+    void listen();
+    // Puts the staying cats back when the yard opens.
+    void seatStayingCats();
     void perCatLoop();
     void runFlagBus();
-    void strokePulse(Cats* cat);
 
     std::vector<std::string> lastFlags_;
     // The parts of the yard, in the order they are made.
@@ -223,6 +111,16 @@ protected:
     Gifts gifts_{context_};
     JobNotice jobNotice_{context_};
     CatnipShop catnip_{context_};
+    YardObjects objects_{context_};
+    StorageDrawer drawer_{context_, objects_};
+    Scenery scenery_{context_};
+    CatLife life_{context_, objects_};
+    CatPlay play_{context_, life_, objects_};
+    Arrivals arrivals_{context_, catnip_};
+    Departures departures_{context_, life_, gifts_};
+    SlidingDoor door_{context_};
+    Hud hud_{context_, catnip_};
+    YardMenu menu_{context_, catnip_};
     Visitor tvCat_{context_, tvCatDescription()};
     Visitor salesCat_{context_, salesCatDescription()};
 };

@@ -2,6 +2,7 @@
 
 #include "Cats.h"
 #include "MyErrorLayer.h"
+#include "Util.h"
 #include "engine/Action.h"
 #include "engine/Sprite.h"
 
@@ -13,11 +14,32 @@ engine::Vec2 YardGeometry::onFloor(engine::Vec2 p) const {
     return p;
 }
 
+namespace {
+std::function<int(double)>& drawSource() {
+    static std::function<int(double)> source;
+    return source;
+}
+} // namespace
+
+int YardContext::draw(double n) {
+    if (drawSource()) return drawSource()(n);
+    return Util::retRandumNum(n);
+}
+
+void YardContext::setDrawSource(std::function<int(double)> source) { drawSource() = std::move(source); }
+
 engine::Sprite* YardContext::yardNode() const { return layer_.getChildByTag<engine::Sprite>(YardTags::kYardNode); }
 
 Cats* YardContext::cat(int tag) const {
     auto* yard = yardNode();
     return yard ? yard->getChildByTag<Cats>(tag) : nullptr;
+}
+
+engine::Rect YardContext::hitRect(const engine::Node* node) const {
+    if (!node || !node->getParent()) return {};
+    const engine::Vec2 at = node->getParent()->convertToWorldSpace(node->getPosition());
+    const engine::Size s = node->getContentSize();
+    return {at.x - s.width / 2, at.y - s.height / 2, s.width, s.height};
 }
 
 void YardContext::later(float seconds, std::function<void()> fn) const {

@@ -129,6 +129,11 @@ struct YardTags {
     static constexpr int kTutorialExchangeMenu = 54;
     static constexpr int kTutorialMenuBar = 1100;
 
+    // ---- the item catalogue: event items (types 501 …) follow the 36
+    // ordinary ones, at catalogue index type − 464.
+    static constexpr int kFirstEventItemIndex = 37;
+    static constexpr int kEventItemOffset = 464;
+
     // ---- action tags
     static constexpr int kPendingBowlTapAction = 4902;
 

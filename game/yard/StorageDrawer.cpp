@@ -1,9 +1,9 @@
-// The storage drawer at the left edge of the yard: items put away by kind,
-// eight kinds to a page, dragged out again into the yard.
 #include <cmath>
 #include <cstdio>
 
-#include "GameLayer.h"
+#include "StorageDrawer.h"
+
+#include "YardObjects.h"
 #include "Item.h"
 #include "Ui.h"
 #include "engine/Action.h"
@@ -40,12 +40,12 @@ engine::LayerColor* hitArea(float w, float h) {
 
 } // namespace
 
-std::vector<std::pair<int, std::size_t>> GameLayer::storedKinds() const {
+std::vector<std::pair<int, std::size_t>> StorageDrawer::storedKinds() const {
     const int rows = static_cast<int>(Util::getAllItemAbout().size());
     std::vector<std::size_t> counts(static_cast<std::size_t>(rows) + 1, 0);
-    for (const auto& e : itemList) {
+    for (const auto& e : objects_.items()) {
         if (e.size() < 5 || e[4] != 0) continue;
-        const int index = e[1] > 499 ? e[1] - eventItemOffset : e[1];
+        const int index = e[1] > 499 ? e[1] - kEventItemOffset : e[1];
         if (index >= 1 && index <= rows) ++counts[static_cast<std::size_t>(index)];
     }
     std::vector<std::pair<int, std::size_t>> kinds;
@@ -54,26 +54,26 @@ std::vector<std::pair<int, std::size_t>> GameLayer::storedKinds() const {
     return kinds;
 }
 
-void GameLayer::setStorage() {
+void StorageDrawer::build() {
     const engine::Size vs = ui::visibleSize();
     auto* tab = ui::sprite("monooki.png");
     if (!tab) return;
-    tab->setPosition(vs.width / 2 - 218, vs.height / 2 - 16 + dy);
-    addChild(tab, 99, kStorageTab);
+    tab->setPosition(vs.width / 2 - 218, vs.height / 2 - 16 + yard_.geometry().dy);
+    yard_.layer().addChild(tab, 99, kStorageTab);
     const engine::Size ts = tab->getContentSize();
     auto* panel = hitArea(ts.width - 12, ts.height);
     panel->setPosition(tab->getPositionX() - 26, tab->getPositionY());
-    addChild(panel, 100, kStoragePanel);
+    yard_.layer().addChild(panel, 100, kStoragePanel);
     auto* strip = hitArea(44, ts.height - 60);
     strip->setPosition(tab->getPositionX() + ts.width / 2 - 20, tab->getPositionY() + 30);
-    addChild(strip, 100, kStorageStrip);
-    storageView(1);
+    yard_.layer().addChild(strip, 100, kStorageStrip);
+    view(1);
 }
 
-void GameLayer::storageView(int page) {
-    auto* panel = getChildByTag(kStoragePanel);
+void StorageDrawer::view(int page) {
+    auto* panel = yard_.layer().getChildByTag(kStoragePanel);
     if (!panel) return;
-    storagePage = page;
+    page_ = page;
     const auto kinds = storedKinds();
     const int K = static_cast<int>(kinds.size());
     const int last = std::min(8 * page, K);
@@ -90,7 +90,7 @@ void GameLayer::storageView(int page) {
             frame->setPosition(at);
             panel->addChild(frame, 1, kFrameBase + m);
         }
-        const int type = index < firstEventItemIndex ? index : index + eventItemOffset;
+        const int type = index < kFirstEventItemIndex ? index : index + kEventItemOffset;
         if (Item* picture = Item::create(type)) {
             picture->setScale(pictureScale(picture->getContentSize(), type));
             picture->setPosition(at.x, at.y + 10);
@@ -105,8 +105,8 @@ void GameLayer::storageView(int page) {
     }
 }
 
-void GameLayer::refreshStorageView(int page) {
-    auto* panel = getChildByTag(kStoragePanel);
+void StorageDrawer::refresh(int page) {
+    auto* panel = yard_.layer().getChildByTag(kStoragePanel);
     if (!panel) return;
     const int rows = static_cast<int>(Util::getAllItemAbout().size());
     for (int i = 0; i < rows; ++i) {
@@ -114,39 +114,39 @@ void GameLayer::refreshStorageView(int page) {
         panel->removeChildByTag(kPictureBase + i);
         panel->removeChildByTag(kCountBase + i);
     }
-    storageView(page);
+    view(page);
 }
 
-void GameLayer::pageChange(bool next) {
+void StorageDrawer::pageChange(bool next) {
     const int K = static_cast<int>(storedKinds().size());
     const int P = std::max(1, (K + 7) / 8);
-    int page = storagePage + (next ? 1 : -1);
+    int page = page_ + (next ? 1 : -1);
     if (page < 1) page = 1;
     if (page > P) page = P;
-    refreshStorageView(page);
+    refresh(page);
 }
 
-void GameLayer::pushStorageTab() {
-    auto* tab = getChildByTag(kStorageTab);
+void StorageDrawer::pushTab() {
+    auto* tab = yard_.layer().getChildByTag(kStorageTab);
     if (!tab) return;
     const bool closing = tab->getPositionX() > 0;
     const float shift = closing ? -140.0f : 140.0f;
     // Only a drawer at rest moves: a push while it slides is ignored.
     if (static_cast<int>(std::trunc(tab->getPositionX())) + static_cast<int>(shift) != (closing ? -58 : 82)) return;
-    storageOpen = !closing;
+    open_ = !closing;
     ui::playSe("button.mp3");
     for (int tag : {kStorageTab, kStoragePanel, kStorageStrip})
-        if (auto* n = getChildByTag(tag)) n->runAction(engine::MoveBy::create(0.5f, {shift, 0}));
-    context_.setPopupBusy(true);
-    runAction(engine::Sequence::create(engine::DelayTime::create(0.5f), engine::CallFunc::create([this] { context_.setPopupBusy(false); })));
+        if (auto* n = yard_.layer().getChildByTag(tag)) n->runAction(engine::MoveBy::create(0.5f, {shift, 0}));
+    yard_.setPopupBusy(true);
+    yard_.layer().runAction(engine::Sequence::create(engine::DelayTime::create(0.5f), engine::CallFunc::create([this] { yard_.setPopupBusy(false); })));
 }
 
-void GameLayer::storageTouchBegan(const engine::Vec2& world) {
-    auto* panel = getChildByTag(kStoragePanel);
-    if (!panel || getChildByTag(kDragGhost)) return;
+void StorageDrawer::touchBegan(const engine::Vec2& world) {
+    auto* panel = yard_.layer().getChildByTag(kStoragePanel);
+    if (!panel || yard_.layer().getChildByTag(kDragGhost)) return;
     auto* frame = ui::sprite("popup001.png");
     const engine::Size hit = frame ? frame->getContentSize() * 0.55f : engine::Size(0, 0);
-    for (int m = 8 * (storagePage - 1); m < 8 * storagePage; ++m) {
+    for (int m = 8 * (page_ - 1); m < 8 * page_; ++m) {
         auto* picture = panel->getChildByTag<Item>(kPictureBase + m);
         if (!picture) continue;
         const engine::Vec2 p = panel->convertToWorldSpace(picture->getPosition());
@@ -155,47 +155,33 @@ void GameLayer::storageTouchBegan(const engine::Vec2& world) {
         Item* ghost = Item::create(picture->type);
         if (!ghost) return;
         ghost->setPosition(world);
-        addChild(ghost, 120, kDragGhost);
-        objectTouched = true;
+        yard_.layer().addChild(ghost, 120, kDragGhost);
+        yard_.gesture().objectTouched = true;
         return;
     }
 }
 
-void GameLayer::storageTouchMoved(const engine::Vec2& world) {
-    auto* ghost = getChildByTag(kDragGhost);
-    auto* panel = getChildByTag(kStoragePanel);
+void StorageDrawer::touchMoved(const engine::Vec2& world) {
+    auto* ghost = yard_.layer().getChildByTag(kDragGhost);
+    auto* panel = yard_.layer().getChildByTag(kStoragePanel);
     if (!ghost || !panel) return;
     const engine::Rect box = panel->getBoundingBox();
-    if (world.x >= box.getMaxX() || std::fabs(world.y - touchStartY) <= 20) ghost->setPosition(world);
+    if (world.x >= box.getMaxX() || std::fabs(world.y - yard_.gesture().startY) <= 20) ghost->setPosition(world);
 }
 
-void GameLayer::storageTouchEnded(const engine::Vec2& world) {
-    auto* panel = getChildByTag(kStoragePanel);
-    if (panel && !itemDragged && std::fabs(world.y - touchStartY) > 100) pageChange(world.y > touchStartY);
-    auto* ghost = getChildByTag<Item>(kDragGhost);
+void StorageDrawer::touchEnded(const engine::Vec2& world) {
+    auto* panel = yard_.layer().getChildByTag(kStoragePanel);
+    if (panel && !yard_.gesture().itemDragged && std::fabs(world.y - yard_.gesture().startY) > 100) pageChange(world.y > yard_.gesture().startY);
+    auto* ghost = yard_.layer().getChildByTag<Item>(kDragGhost);
     if (!ghost) return;
     const engine::Size gs = ghost->getContentSize();
     const engine::Rect drop(ghost->getPositionX() - gs.width / 2, ghost->getPositionY(), gs.width / 10, gs.height / 10);
     const int type = ghost->type;
     ghost->removeFromParent();
     if (!panel || drop.intersectsRect(panel->getBoundingBox()) || world.x < 30) return;
-    if (auto* yard = yardNode()) {
+    if (auto* yard = yard_.yardNode()) {
         const engine::Vec2 q = yard->convertToNodeSpace(world);
-        itemMoveOut(type, q.x, q.y);
+        objects_.itemMoveOut(type, q.x, q.y);
     }
 }
 
-void GameLayer::itemMoveOut(int type, float x, float y) {
-    for (int k = 0; k < itemCount; ++k) {
-        Item* item = itemAt(k);
-        if (!item || item->type != type || item->isVisible()) continue;
-        const int ix = static_cast<int>(x), iy = static_cast<int>(y);
-        Util::updateItemPosiData(item->no, ix, iy, 1);
-        item->setVisible(true);
-        item->inStorage = false;
-        item->setPosition(x, y);
-        itemList[static_cast<std::size_t>(k)] = {item->no, type, ix, iy, 1};
-        break;
-    }
-    refreshStorageView(1);
-}

@@ -1,15 +1,22 @@
-// The menu bar near the bottom of the yard and the screens it opens: the
-// food shop, the shop choice (item shop, facility shop, part-time jobs), the
-// catalogue, camera mode and album, the options; the close logic every
-// screen and popup shares; the back key's quit question; the review request.
+// The yard's menu bar and the screens it opens.
+#include "YardMenu.h"
+
+#include "AlbumLayer.h"
 #include "ByteLayer.h"
+#include "CameraLayer.h"
+#include "CatnipShop.h"
+#include "FacilityLayer.h"
 #include "FoodLayer.h"
-#include "GameLayer.h"
+#include "Guide.h"
 #include "ItemLayer.h"
+#include "KakinLayer.h"
 #include "Keys.h"
+#include "ListLayer.h"
 #include "ModalLayer.h"
 #include "MyErrorLayer.h"
 #include "Online.h"
+#include "OptionLayer.h"
+#include "RankingLayer.h"
 #include "Ui.h"
 #include "rules/HudRules.h"
 #include "engine/Action.h"
@@ -48,17 +55,17 @@ engine::Label* blackText(const std::string& s, float size) {
 
 // ---- the menu bar
 
-void GameLayer::setMenuBtn() {
+void YardMenu::build() {
     const engine::Size vs = ui::visibleSize();
     const float b = menuBarHeight();
     if (auto* bg = ui::sprite("menubg.png")) {
         bg->setPosition(vs.width / 2, b / 2 + 55);
-        addChild(bg, 20, kMenuBarBg);
+        yard_.layer().addChild(bg, 20, kMenuBarBg);
     }
-    myLayerControl(this);
+    addMenuBar(&yard_.layer());
 }
 
-void GameLayer::myLayerControl(engine::Node* layer) {
+void YardMenu::addMenuBar(engine::Node* layer) {
     if (!layer) return;
     const engine::Size vs = ui::visibleSize();
     const float b = menuBarHeight();
@@ -66,7 +73,7 @@ void GameLayer::myLayerControl(engine::Node* layer) {
     char name[32];
     for (int k = 1; k <= 5; ++k) {
         std::snprintf(name, sizeof name, "menubutton%03d.png", k);
-        items.push_back(ui::button(name, [this](engine::Ref* s) { pushMenuBtn(s); }, kMenuFood - 1 + k));
+        items.push_back(ui::button(name, [this](engine::Ref* s) { push(s); }, kMenuFood - 1 + k));
     }
     if (auto* menu = menuOf(items)) {
         menu->alignItemsHorizontallyWithPadding(0);
@@ -75,38 +82,50 @@ void GameLayer::myLayerControl(engine::Node* layer) {
     }
 }
 
-void GameLayer::addScreenTitle(engine::Node* screen, const char* frame, float titleY, bool rankingClose, int titleZ) {
+void YardMenu::addScreenTitle(engine::Node* screen, const char* frame, float titleY, bool rankingClose, int titleZ) {
     const float w = ui::visibleSize().width;
     if (auto* title = ui::sprite(frame)) {
         title->setPosition(w / 2, titleY);
         screen->addChild(title, titleZ);
     }
-    auto close = rankingClose ? engine::MenuItem::Callback([this](engine::Ref* s) { closeRankingControl(s); })
-                              : engine::MenuItem::Callback([this](engine::Ref* s) { pushMenuBtn(s); });
+    auto close = rankingClose ? engine::MenuItem::Callback([this](engine::Ref* s) { closeRankingScreen(); })
+                              : engine::MenuItem::Callback([this](engine::Ref* s) { push(s); });
     if (auto* menu = menuOf({ui::button("closebutton.png", close, kMenuClose)})) {
         menu->setPosition(w / 2 + 95, titleY);
         screen->addChild(menu, 31, kMenuBar);
     }
 }
 
-void GameLayer::pushMenuBtn(engine::Ref* sender) {
+void YardMenu::addPopupTitle(engine::Node* popup, const char* frame, float titleY, int closeTag, int menuTag) {
+    const float w = ui::visibleSize().width;
+    if (auto* title = ui::sprite(frame)) {
+        title->setPosition(w / 2, titleY);
+        popup->addChild(title, 1);
+    }
+    if (auto* menu = menuOf({ui::button("closebutton.png", [this](engine::Ref* s) { close(s); }, closeTag)})) {
+        menu->setPosition(w / 2 + 95, titleY);
+        popup->addChild(menu, 31, menuTag);
+    }
+}
+
+void YardMenu::push(engine::Ref* sender) {
     const int tag = tagOf(sender);
     const engine::Size vs = ui::visibleSize();
     const float w = vs.width, h = vs.height;
 
     // 1. Close every screen of the menu.
-    delModalLayer();
-    const bool catalogueWasOpen = getChildByTag(kCatalogue) != nullptr;
-    for (int t : {kFoodShop, kItemShop, kCatalogue, kOptions, kFacilityShop, kJobs}) removeChildByTag(t);
+    closeModal();
+    const bool catalogueWasOpen = yard_.layer().getChildByTag(kCatalogue) != nullptr;
+    for (int t : {kFoodShop, kItemShop, kCatalogue, kOptions, kFacilityShop, kJobs}) yard_.layer().removeChildByTag(t);
     if (catalogueWasOpen && !keys::get(keys::isFirstList) && keys::get(keys::step_no) == 21) {
         keys::set(keys::isNewTutorial, true);
         keys::set(keys::isFirstList, true);
         keys::flush();
-        setArrow(21);
+        yard_.guide().arrow(21);
     }
     // 2. The catnip views, the rankings and the coin exchange close by
     // their own close logic, as a callback action.
-    runAction(engine::CallFunc::create([this] {
+    yard_.layer().runAction(engine::CallFunc::create([this] {
         closeByTag(240);
         closeByTag(241);
         closeByTag(242);
@@ -115,7 +134,7 @@ void GameLayer::pushMenuBtn(engine::Ref* sender) {
     // 3. The tutorial decides which buttons work yet.
     const int step = keys::get(keys::step_no);
     if (rules::menuRefused(step, tag)) {
-        MyErrorLayer::show(this, 9, 0, MyErrorLayer::kReplyZ, kError);
+        yard_.showError(9);
         return;
     }
 
@@ -125,91 +144,84 @@ void GameLayer::pushMenuBtn(engine::Ref* sender) {
         ui::playSe("button.mp3");
         auto* shop = FoodLayer::create();
         if (!shop) break;
-        addChild(shop, kFoodShop, kFoodShop);
-        if (step == 7 && getChildByTag(kTutorialArrow)) delArrow(7);
+        yard_.layer().addChild(shop, kFoodShop, kFoodShop);
+        if (step == 7 && yard_.layer().getChildByTag(kTutorialArrow)) yard_.guide().passArrow(7);
         addScreenTitle(shop, "tittlebar001.png", h / 2 + 150, false);
-        myLayerControl(shop);
+        addMenuBar(shop);
         break;
     }
     case kMenuShops: {
         ui::playSe("button.mp3");
         auto* popup = ModalLayer::create();
-        addChild(popup, kModal, kModal);
+        yard_.layer().addChild(popup, kModal, kModal);
         const float titleY = h / 2 + 140;
-        if (auto* title = ui::sprite("tittlebar008.png")) {
-            title->setPosition(w / 2, titleY);
-            popup->addChild(title, 1);
-        }
-        if (auto* menu = menuOf({ui::button("closebutton.png", [this](engine::Ref* s) { closeControl(s); }, 2060)})) {
-            menu->setPosition(w / 2 + 95, titleY);
-            popup->addChild(menu, 31, 2050);
-        }
+        addPopupTitle(popup, "tittlebar008.png", titleY, 2060, 2050);
         if (auto* panel = ui::sprite("popup004.png")) {
             panel->setPosition(w / 2, h / 2);
             popup->addChild(panel, 1, 2100);
         }
-        auto choose = [this](engine::Ref* s) { pushShopBtn(s); };
+        auto choose = [this](engine::Ref* s) { pushShop(s); };
         if (auto* menu = menuOf({ui::button("buttonD_01.png", choose, 2060), ui::button("buttonD_02.png", choose, 2061),
                                  ui::button("buttonD_03.png", choose, 2062)})) {
             menu->alignItemsVerticallyWithPadding(10);
             menu->setPosition(w / 2, h / 2);
             popup->addChild(menu, 31, 2050);
         }
-        if (step == 9) delArrow(9);
-        myLayerControl(popup);
+        if (step == 9) yard_.guide().passArrow(9);
+        addMenuBar(popup);
         break;
     }
     case kMenuCatalogue: {
-        auto* list = createListLayer();
+        auto* list = ListLayer::create();
         if (!list) break;
         ui::playSe("button.mp3");
-        addChild(list, kCatalogue, kCatalogue);
-        if (step == 20) delArrow(20);
-        myLayerControl(list);
+        yard_.layer().addChild(list, kCatalogue, kCatalogue);
+        if (step == 20) yard_.guide().passArrow(20);
+        addMenuBar(list);
         break;
     }
     case kMenuCamera: {
-        auto* yard = yardNode();
-        auto* camera = yard ? createCameraLayer(yard) : nullptr;
+        auto* yard = yard_.yardNode();
+        auto* camera = yard ? CameraLayer::create(yard) : nullptr;
         if (!camera) break;
         ui::playSe("button.mp3");
         for (int t : {kHudSatisfactionMenu, kHudCatnipMenu})
-            if (auto* m = getChildByTag<engine::Menu>(t)) m->setEnabled(false);
-        touchLock = true;
-        removeChildByTag(kCameraContainer);
+            if (auto* m = yard_.layer().getChildByTag<engine::Menu>(t)) m->setEnabled(false);
+        yard_.setTouchLock(true);
+        yard_.layer().removeChildByTag(kCameraContainer);
         auto* container = engine::Node::create();
         container->addChild(camera, 22);
-        addChild(container, 994, kCameraContainer);
+        yard_.layer().addChild(container, 994, kCameraContainer);
         for (int t : {kMenuBarBg, kMenuBar})
-            if (auto* n = getChildByTag(t)) n->setVisible(false);
+            if (auto* n = yard_.layer().getChildByTag(t)) n->setVisible(false);
         setCameraMenu(container, 7, kMenuAlbum);
-        if (step == 32) delArrow(32);
+        if (step == 32) yard_.guide().passArrow(32);
         break;
     }
     case kMenuOptions: {
-        auto* options = createOptionLayer();
+        auto* options = OptionLayer::create();
         if (!options) break;
         ui::playSe("button.mp3");
-        addChild(options, kOptions, kOptions);
+        yard_.layer().addChild(options, kOptions, kOptions);
         addScreenTitle(options, "tittlebar007.png", h / 2 + 175, false, 1);
-        myLayerControl(options);
+        addMenuBar(options);
         break;
     }
     case kMenuBackToYard:
         for (int t : {kHudSatisfactionMenu, kHudCatnipMenu})
-            if (auto* m = getChildByTag<engine::Menu>(t)) m->setEnabled(true);
-        touchLock = false;
-        removeChildByTag(kCameraContainer);
+            if (auto* m = yard_.layer().getChildByTag<engine::Menu>(t)) m->setEnabled(true);
+        yard_.setTouchLock(false);
+        yard_.layer().removeChildByTag(kCameraContainer);
         for (int t : {kMenuBarBg, kMenuBar})
-            if (auto* n = getChildByTag(t)) n->setVisible(true);
+            if (auto* n = yard_.layer().getChildByTag(t)) n->setVisible(true);
         break;
     case kMenuAlbum: {
-        auto* album = createAlbumLayer();
+        auto* album = AlbumLayer::create();
         if (!album) break;
         ui::playSe("button.mp3");
-        touchLock = false;
-        removeChildByTag(kCameraContainer);
-        addChild(album, 994, kCameraContainer);
+        yard_.setTouchLock(false);
+        yard_.layer().removeChildByTag(kCameraContainer);
+        yard_.layer().addChild(album, 994, kCameraContainer);
         setCameraMenu(album, 4, kMenuCamera);
         break;
     }
@@ -217,7 +229,7 @@ void GameLayer::pushMenuBtn(engine::Ref* sender) {
     }
 }
 
-void GameLayer::setCameraMenu(engine::Node* container, int secondImage, int secondTag) {
+void YardMenu::setCameraMenu(engine::Node* container, int secondImage, int secondTag) {
     const engine::Size vs = ui::visibleSize();
     const float b = menuBarHeight();
     if (auto* bg = ui::sprite("menubg.png")) {
@@ -226,7 +238,7 @@ void GameLayer::setCameraMenu(engine::Node* container, int secondImage, int seco
     }
     char name[32];
     std::snprintf(name, sizeof name, "menubutton%03d.png", secondImage);
-    auto tap = [this](engine::Ref* s) { pushMenuBtn(s); };
+    auto tap = [this](engine::Ref* s) { push(s); };
     if (auto* menu = menuOf({ui::button("menubutton006.png", tap, kMenuBackToYard), ui::button(name, tap, secondTag)})) {
         menu->alignItemsHorizontallyWithPadding(60);
         menu->setPosition(vs.width / 2, b / 2 + 55 + 13);
@@ -234,79 +246,120 @@ void GameLayer::setCameraMenu(engine::Node* container, int secondImage, int seco
     }
 }
 
-void GameLayer::pushShopBtn(engine::Ref* sender) {
+void YardMenu::pushShop(engine::Ref* sender) {
     const int tag = tagOf(sender);
     const engine::Size vs = ui::visibleSize();
     const float h = vs.height;
     ui::playSe("button.mp3");
-    delModalLayer();
+    closeModal();
     switch (tag) {
     case 2060:
         if (auto* shop = ItemLayer::create()) {
-            addChild(shop, kItemShop, kItemShop);
+            yard_.layer().addChild(shop, kItemShop, kItemShop);
             addScreenTitle(shop, "tittlebar003.png", h / 2 + 150, false);
-            myLayerControl(shop);
+            addMenuBar(shop);
         }
         break;
     case 2061:
-        if (auto* shop = createFacilityLayer()) {
-            addChild(shop, kFacilityShop, kFacilityShop);
+        if (auto* shop = FacilityLayer::create()) {
+            yard_.layer().addChild(shop, kFacilityShop, kFacilityShop);
             addScreenTitle(shop, "tittlebar004.png", h / 2 + 150, false);
-            myLayerControl(shop);
+            addMenuBar(shop);
         }
         break;
     case 2062:
         if (auto* jobs = ByteLayer::create()) {
             jobs->byteView(1);
-            addChild(jobs, kJobs, kJobs);
+            yard_.layer().addChild(jobs, kJobs, kJobs);
             addScreenTitle(jobs, "tittlebar013.png", h / 2 + 150, false);
             if (!keys::get(keys::isFirstByte)) {
-                setTutorial(26);
+                yard_.guide().show(26);
                 keys::set(keys::isFirstByte, true);
                 keys::flush();
             }
-            myLayerControl(jobs);
+            addMenuBar(jobs);
         }
         break;
     case 2063:
     case 2064:
     case 2065:
-        if (auto* ranking = createRankingLayer(tag)) {
-            removeChildByTag(kRankingScreen);
-            addChild(ranking, 989, kRankingScreen);
+        if (auto* ranking = RankingLayer::createFor(tag)) {
+            yard_.layer().removeChildByTag(kRankingScreen);
+            yard_.layer().addChild(ranking, 989, kRankingScreen);
             const char* title = tag == 2063 ? "tittlebar011.png" : tag == 2064 ? "tittlebar012.png" : "tittlebar015.png";
             addScreenTitle(ranking, title, h / 2 + 175, true);
-            myLayerControl(ranking);
+            addMenuBar(ranking);
         }
         break;
     default: break;
     }
 }
 
-// ---- closing
-
-void GameLayer::closeControl(engine::Ref* sender) { closeByTag(tagOf(sender)); }
-
-void GameLayer::closeByTag(int tag) {
-    if (tag == 240 || tag == 660) {
-        closeCatCallItemView();
-        closeCatCallItemView2();
-        closeCatCallItemView3();
-    } else if (tag == 241) {
-        removeChildByTag(kRankingChoice);
-        removeChildByTag(kRankingScreen);
-    } else if (tag == 242) {
-        closeKakinView();
+void YardMenu::openRankings() {
+    const engine::Size vs = ui::visibleSize();
+    const float w = vs.width, h = vs.height;
+    yard_.layer().removeChildByTag(kRankingChoice);
+    auto* popup = ModalLayer::create();
+    yard_.layer().addChild(popup, kRankingChoice, kRankingChoice);
+    const float titleY = h / 2 + 175;
+    addPopupTitle(popup, "tittlebar010.png", titleY, 241, 230);
+    if (auto* panel = ui::sprite("popup002.png")) {
+        panel->setPosition(w / 2, h / 2 + 56);
+        panel->setScale(1.44f, 1.74f);
+        popup->addChild(panel, 1, 2100);
     }
-    removeChildByTag(kStatusPopup);
-    if (tag >= 2050) delModalLayer();
-    context_.setPopupBusy(false);
+    std::vector<engine::MenuItem*> items;
+    const char* frames[] = {"buttonC_03_01.png", "buttonC_03_02.png", "buttonC_03_03.png"};
+    for (int i = 0; i < 3; ++i)
+        if (auto* b = ui::button(frames[i], [this](engine::Ref* s) { pushShop(s); }, 2063 + i)) items.push_back(b);
+    if (!items.empty()) {
+        auto* menu = engine::Menu::createWithArray(items);
+        menu->alignItemsVerticallyWithPadding(10);
+        menu->setPosition(w / 2, h / 2 + 56);
+        popup->addChild(menu, 31, 2050);
+    }
+    addMenuBar(popup);
 }
 
-void GameLayer::delModalLayer() { removeChildByTag(kModal); }
+void YardMenu::openExchange() {
+    const float h = ui::visibleSize().height;
+    auto* screen = KakinLayer::create();
+    if (!screen) return;
+    yard_.layer().addChild(screen, kCoinExchange, kCoinExchange);
+    const float titleY = h / 2 + 175;
+    addPopupTitle(screen, "tittlebar005.png", titleY, 242, 230);
+    addMenuBar(screen);
+    if (!keys::get(keys::isFirstKakin) && keys::get(keys::step_no) == 24) {
+        yard_.guide().passArrow(24);
+        keys::set(keys::isFirstKakin, true);
+        keys::flush();
+    }
+}
 
-void GameLayer::closeKakinView() {
-    removeChildByTag(kCoinExchange);
+// ---- closing
+
+void YardMenu::close(engine::Ref* sender) { closeByTag(tagOf(sender)); }
+
+void YardMenu::closeByTag(int tag) {
+    if (tag == 240 || tag == 660) {
+        catnip_.closeShop();
+        catnip_.closeConfirm();
+        catnip_.closeNotice();
+    } else if (tag == 241) {
+        yard_.layer().removeChildByTag(kRankingChoice);
+        yard_.layer().removeChildByTag(kRankingScreen);
+    } else if (tag == 242) {
+        closeExchange();
+    }
+    yard_.layer().removeChildByTag(kStatusPopup);
+    if (tag >= 2050) closeModal();
+    yard_.setPopupBusy(false);
+}
+
+void YardMenu::closeModal() { yard_.layer().removeChildByTag(kModal); }
+
+void YardMenu::closeExchange() {
+    yard_.layer().removeChildByTag(kCoinExchange);
     if (!keys::get(keys::isFirstKakin_) && keys::get(keys::step_no) == 25) {
         keys::set(keys::isNewTutorial, true);
         keys::set(keys::isFirstKakin_, true);
@@ -314,20 +367,19 @@ void GameLayer::closeKakinView() {
     }
 }
 
-void GameLayer::closeRankingView() { removeChildByTag(kRankingChoice); }
-void GameLayer::closeRankingView2() { removeChildByTag(kRankingScreen); }
-void GameLayer::closeRankingControl(engine::Ref*) { removeChildByTag(kRankingScreen); }
+void YardMenu::closeRankingChoice() { yard_.layer().removeChildByTag(kRankingChoice); }
+void YardMenu::closeRankingScreen() { yard_.layer().removeChildByTag(kRankingScreen); }
 
 // ---- the back key
 
-void GameLayer::onBackKey() {
+void YardMenu::back() {
     // A popup already shown under the modal tag keeps the key: a second one
     // under the same tag would be closed in place of the first.
-    if (getChildByTag(kModal)) return;
+    if (yard_.layer().getChildByTag(kModal)) return;
     const engine::Size vs = ui::visibleSize();
     const float w = vs.width, h = vs.height;
     auto* popup = ModalLayer::create();
-    addChild(popup, kModal, kModal);
+    yard_.layer().addChild(popup, kModal, kModal);
     const engine::Vec2 c(w / 2, h / 2 + 56);
     if (auto* panel = ui::sprite("popup002.png")) {
         panel->setPosition(c);
@@ -339,7 +391,7 @@ void GameLayer::onBackKey() {
     auto* question = blackText("确定么？", 12);
     question->setPosition(c.x, c.y - 5);
     popup->addChild(question, 51, 1153);
-    auto answer = [this](engine::Ref* s) { onKeyReleasedYes(s); };
+    auto answer = [this](engine::Ref* s) { answerQuit(s); };
     if (auto* menu = menuOf({ui::button("buttonA_01.png", answer, 460), ui::button("buttonA_02.png", answer, 2100)})) {
         menu->alignItemsHorizontallyWithPadding(10);
         menu->setPosition(c.x, c.y - 30);
@@ -347,24 +399,24 @@ void GameLayer::onBackKey() {
     }
 }
 
-void GameLayer::onKeyReleasedYes(engine::Ref* sender) {
-    delModalLayer();
+void YardMenu::answerQuit(engine::Ref* sender) {
+    closeModal();
     if (tagOf(sender) == 460) engine::Director::getInstance()->end();
 }
 
 // ---- the review request
 
-void GameLayer::setReviewPop() {
-    if (getChildByTag(kModal)) return;  // never two popups under one tag
+void YardMenu::askReview() {
+    if (yard_.layer().getChildByTag(kModal)) return;  // never two popups under one tag
     const engine::Size vs = ui::visibleSize();
     const float w = vs.width, h = vs.height;
     auto* popup = ModalLayer::create();
-    addChild(popup, kModal, kModal);
+    yard_.layer().addChild(popup, kModal, kModal);
     if (auto* panel = ui::sprite("gm_01.png")) {
         panel->setPosition(w / 2, h / 2);
         popup->addChild(panel, 1, 2100);
     }
-    auto answer = [this](engine::Ref* s) { pushReviewPop(s); };
+    auto answer = [this](engine::Ref* s) { answerReview(s); };
     if (auto* menu = menuOf({ui::button("gm_02.png", answer, 460), ui::button("gm_03.png", answer, 2100)})) {
         menu->alignItemsVerticallyWithPadding(-10);
         menu->setPosition(w / 2, h / 2 - 146);
@@ -372,11 +424,11 @@ void GameLayer::setReviewPop() {
     }
 }
 
-void GameLayer::pushReviewPop(engine::Ref* sender) {
+void YardMenu::answerReview(engine::Ref* sender) {
     if (tagOf(sender) == 460) {
         engine::messageBox("notice_url", online::storeUrl());
         keys::set(keys::isReview, true);
         keys::flush();
     }
-    delModalLayer();
+    closeModal();
 }

@@ -1,20 +1,20 @@
-// Departure and payment: a cat whose stay is over walks to the door and
-// waits; when the door opens the first waiting cat runs out, its result
-// percentage and payment are worked out from its satisfaction against its
-// kind's target, the departure is reported to the game server, and on the
-// server's answer the record is closed, the koban are added and the result
-// card shows what the cat thought. Closing the card can unlock the catnip
-// grades B and A (one more cat each) and queues the next waiting cats.
+// Cats leaving the yard.
+#include "Departures.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
+#include "CatLife.h"
+#include "CatRoster.h"
 #include "Cats.h"
-#include "GameLayer.h"
+#include "Gifts.h"
+#include "Guide.h"
 #include "Keys.h"
 #include "LoadingLayer.h"
 #include "MyErrorLayer.h"
+#include "NumberRoll.h"
 #include "Online.h"
 #include "Ui.h"
 #include "Wallet.h"
@@ -52,8 +52,8 @@ void showAfter(engine::Node* n, float delay) {
 
 // ---- the stay and the door queue
 
-bool GameLayer::catBye2Check(int tag) {
-    const CatRecord* cat = roster_.at(tag);
+bool Departures::stayOver(int tag) const {
+    const CatRecord* cat = yard_.roster().at(tag);
     if (!cat) return false;
     // A kind missing from the catalogue has no stay to measure.
     const std::string lifeSpan = text(Util::getAbout(cat->kind), 2);
@@ -68,45 +68,45 @@ engine::Vec2 queuePlace(int q, float dy) {
 }
 } // namespace
 
-void GameLayer::catBye2Going(int tag) {
-    Cats* cat = catByTag(tag);
+void Departures::goToDoor(int tag) {
+    Cats* cat = yard_.cat(tag);
     if (!cat) return;
     int q = 0;
-    for (int i = 0; i < roster_.slots(); ++i) {
+    for (int i = 0; i < yard_.roster().slots(); ++i) {
         const int t = i + 1;
-        Cats* other = t == tag ? nullptr : catByTag(t);
+        Cats* other = t == tag ? nullptr : yard_.cat(t);
         if (other && other->leaving && !other->occupied) ++q;
     }
-    const engine::Vec2 to = queuePlace(q, dy);
+    const engine::Vec2 to = queuePlace(q, yard_.geometry().dy);
     cat->setFlippedX(to.x > cat->getPositionX());
-    catLeavingAtDoor = true;
-    catStatusChange(tag, cat->asleep ? 3 : cat->resting ? 4 : cat->running ? 5 : cat->stroked ? 8 : 0);
-    cat->changeCatImage(17, tag, catKindOfTag(tag) ? catKindOfTag(tag) : cat->kind());
+    leavingAtDoor_ = true;
+    life_.statusChange(tag, cat->asleep ? 3 : cat->resting ? 4 : cat->running ? 5 : cat->stroked ? 8 : 0);
+    cat->changeCatImage(17, tag, life_.kindOf(tag) ? life_.kindOf(tag) : cat->kind());
     cat->runAction(engine::Spawn::create(engine::MoveTo::create(1.5f, to), engine::ScaleTo::create(1.5f, 0.64f)));
-    runAction(engine::Sequence::create(engine::DelayTime::create(1.5f), engine::CallFunc::create([this, tag] {
-                                           catStatusChange(tag, 5);
-                                           for (int i = 0; i < roster_.slots(); ++i) {
-                                               const int t = i + 1;
-                                               Cats* c = catByTag(t);
-                                               if (c && c->leaving && !c->occupied) catBye2Waiting(t);
-                                           }
-                                       })));
+    yard_.later(1.5f, [this, tag] {
+        life_.statusChange(tag, 5);
+        for (int i = 0; i < yard_.roster().slots(); ++i) {
+            const int t = i + 1;
+            Cats* c = yard_.cat(t);
+            if (c && c->leaving && !c->occupied) waitAtDoor(t);
+        }
+    });
 }
 
-void GameLayer::catBye2Waiting(int tag) {
-    Cats* cat = catByTag(tag);
+void Departures::waitAtDoor(int tag) {
+    Cats* cat = yard_.cat(tag);
     if (!cat) return;
     int q = 0;
     for (int t = 1; t < tag; ++t)
-        if (Cats* other = catByTag(t); other && other->leaving && !other->occupied) ++q;
-    cat->setPosition(queuePlace(q, dy));
-    catScaleAdjust(tag);
-    catZorderAdjust(tag);
-    catStatusChange(tag, 21);
+        if (Cats* other = yard_.cat(t); other && other->leaving && !other->occupied) ++q;
+    cat->setPosition(queuePlace(q, yard_.geometry().dy));
+    life_.scaleAdjust(tag);
+    life_.zOrderAdjust(tag);
+    life_.statusChange(tag, 21);
     cat->catScaleAction(30, 30);
-    catLeavingAtDoor = true;
+    leavingAtDoor_ = true;
     if (!keys::get(keys::isFirstBye2Waiting)) {
-        setTutorial(18);
+        yard_.guide().show(18);
         keys::set(keys::isFirstBye2Waiting, true);
         keys::flush();
     }
@@ -114,7 +114,7 @@ void GameLayer::catBye2Waiting(int tag) {
 
 // ---- percentage and payment
 
-GameLayer::Departure GameLayer::departureOf(const Util::Row& cat, const Util::Row& about) {
+Departures::Departure Departures::departureOf(const Util::Row& cat, const Util::Row& about) {
     Departure d;
     d.no = field(cat, 0);
     d.arrival = text(cat, 2);
@@ -130,28 +130,29 @@ GameLayer::Departure GameLayer::departureOf(const Util::Row& cat, const Util::Ro
 
 // ---- leaving
 
-void GameLayer::catGoodBye() {
+void Departures::leave() {
     // One departure at a time: a second door release while one is on its way
     // (or its card is up) finds nobody.
-    if (departureInFlight || getChildByTag(kLoading) || getChildByTag(kCard)) return;
-    auto* yard = yardNode();
+    engine::Layer& layer = yard_.layer();
+    if (inFlight_ || layer.getChildByTag(kLoading) || layer.getChildByTag(kCard)) return;
+    auto* yard = yard_.yardNode();
     if (!yard) return;
     int tag = 0;
-    for (int i = 0; i < roster_.slots() && tag == 0; ++i) {
+    for (int i = 0; i < yard_.roster().slots() && tag == 0; ++i) {
         const int t = i + 1;
-        Cats* c = catByTag(t);
-        if (c && c->leaving && catBye2Check(t)) tag = t;
+        Cats* c = yard_.cat(t);
+        if (c && c->leaving && stayOver(t)) tag = t;
     }
     if (tag == 0) return;
-    Cats* cat = catByTag(tag);
-    const int no = roster_.at(tag)->no;
+    Cats* cat = yard_.cat(tag);
+    const int no = yard_.roster().at(tag)->no;
     // The satisfaction gathered so far is in the record (matched by number,
     // never by position: freed slots make positions differ).
     Util::Row record;
     for (const auto& r : Util::getAllCatData(true))
         if (field(r, 0) == no) record = r;
     if (record.empty()) return;
-    departureInFlight = true;
+    inFlight_ = true;
     cat->occupied = true;  // departing: out of the door queue, which counts only free cats
     const Departure d = departureOf(record, Util::getAbout(field(record, 5)));
 
@@ -164,20 +165,19 @@ void GameLayer::catGoodBye() {
     engine::RefPtr<Cats> keep(cat);
     // Transparent rather than only hidden: the per-frame loop shows hidden
     // cats again.
-    runAction(engine::Sequence::create(engine::DelayTime::create(0.4f), engine::CallFunc::create([keep] {
-                                           keep->setOpacity(0);
-                                           keep->setVisible(false);
-                                       })));
+    yard_.later(0.4f, [keep] {
+        keep->setOpacity(0);
+        keep->setVisible(false);
+    });
 
     if (auto* loading = LoadingLayer::create()) {
-        addChild(loading, LoadingLayer::kTag, LoadingLayer::kTag);
+        layer.addChild(loading, LoadingLayer::kTag, LoadingLayer::kTag);
         loading->viewPopup();
     }
-    runAction(engine::Sequence::create(engine::DelayTime::create(0.5f),
-                                       engine::CallFunc::create([this, d] { http_catGoodBye(d); })));
+    yard_.later(0.5f, [this, d] { report(d); });
 }
 
-void GameLayer::http_catGoodBye(const Departure& d) {
+void Departures::report(const Departure& d) {
     online::DepartureReport report;
     report.catNo = d.no;
     report.arrival = d.arrival;
@@ -192,19 +192,19 @@ void GameLayer::http_catGoodBye(const Departure& d) {
                 // The loading popup stays beneath; OK starts over at the boot
                 // scene, where the cat, still staying in the records, waits
                 // at the door again.
-                MyErrorLayer::show(this, r.outcome == online::Outcome::Refused ? 102 : 100, 1, MyErrorLayer::kReplyZ,
+                MyErrorLayer::show(&yard_.layer(), r.outcome == online::Outcome::Refused ? 102 : 100, 1, MyErrorLayer::kReplyZ,
                                    kError);
                 return;
             }
             // Saved with the departure's record (viewGoodByePop).
             keys::set(keys::totalSatisfaction, r.totalSatisfaction);
-            LoadingLayer::closeIn(this);
-            viewGoodByePop(d);
+            LoadingLayer::closeIn(&yard_.layer());
+            showResult(d);
         },
-        lifeToken());
+        yard_.layer().lifeToken());
 }
 
-bool GameLayer::settlePendingPayment() {
+bool Departures::settlePendingPayment() {
     const std::string noted = keys::get(keys::pendingPayment);
     if (noted.empty()) return true;
     int no = 0, silver = 0, gold = 0;
@@ -220,7 +220,7 @@ bool GameLayer::settlePendingPayment() {
     return keys::flush();
 }
 
-bool GameLayer::recordDeparture(const Departure& d) {
+bool Departures::recordDeparture(const Departure& d) {
     // An older note is paid first, so a new one never overwrites it.
     if (!settlePendingPayment()) return false;
     // The payment is noted before the record closes: a stop or a failure
@@ -230,71 +230,66 @@ bool GameLayer::recordDeparture(const Departure& d) {
         keys::set(keys::pendingPayment,
                   std::to_string(d.no) + " " + std::to_string(d.silver) + " " + std::to_string(d.gold));
     if (!keys::flush()) return false;
-    if (roster_.depart(d.no, d.percent)) return true;
+    if (yard_.roster().depart(d.no, d.percent)) return true;
     // Still open: the note is void (and dropped by the next settling).
     settlePendingPayment();
     return false;
 }
 
-void GameLayer::backToDoor(const Departure& d) {
-    departureInFlight = false;
-    if (const int tag = roster_.tagOf(d.no)) {
-        Cats* cat = catByTag(tag);
+void Departures::backToDoor(const Departure& d) {
+    inFlight_ = false;
+    if (const int tag = yard_.roster().tagOf(d.no)) {
+        Cats* cat = yard_.cat(tag);
         if (!cat) return;
         cat->stopAllActions();
         cat->occupied = false;
         cat->setOpacity(255);
         cat->setVisible(true);
-        catBye2Waiting(tag);
+        waitAtDoor(tag);
     }
 }
 
-void GameLayer::viewGoodByePop(const Departure& d) {
+void Departures::showResult(const Departure& d) {
     const bool success = d.percent >= 100;
-    const int tag = roster_.tagOf(d.no);
+    const int tag = yard_.roster().tagOf(d.no);
     if (!recordDeparture(d)) {
         // Nothing was recorded: the cat waits at the door again and leaves
         // at the next opening.
         backToDoor(d);
-        MyErrorLayer::show(this, MyErrorLayer::kStorageError, 0, MyErrorLayer::kReplyZ, kError);
+        yard_.showError(MyErrorLayer::kStorageError);
         return;
     }
-    catLeavingAtDoor = false;
-    if (auto* yard = yardNode(); yard && tag != 0) yard->removeChildByTag(tag);
+    leavingAtDoor_ = false;
+    if (auto* yard = yard_.yardNode(); yard && tag != 0) yard->removeChildByTag(tag);
 
     const float delay = rules::resultDelay(d.percent);
-    auto later = [this](float t, std::function<void()> fn) {
-        runAction(engine::Sequence::create(engine::DelayTime::create(t), engine::CallFunc::create(std::move(fn))));
-    };
+    auto later = [this](float t, std::function<void()> fn) { yard_.later(t, std::move(fn)); };
     if (success) {
         // The noted koban are paid as the card shows them.
         later(2.5f, [this] {
             if (!settlePendingPayment())
-                MyErrorLayer::show(this, MyErrorLayer::kPaymentDeferred, 0, MyErrorLayer::kReplyZ, kError);
+                yard_.showError(MyErrorLayer::kPaymentDeferred);
         });
         later(1.7f, [] { ui::playSe("result_succeed.mp3"); });
     } else {
         later(delay + 0.2f, [] { ui::playSe("result_failure.mp3"); });
     }
-    later(2.5f, [this] {
-        if (auto* l = getChildByTag<engine::Label>(kHudSatisfactionLabel))
-            l->setString(std::to_string(keys::get(keys::totalSatisfaction)));
-    });
+    later(2.5f, [this] { hooks_.satisfactionChanged(); });
     addResultCard(d, success ? 1 : 2, delay);
 
     if (d.kind == 501) {
         if (const int n = rules::eventBonusFor(Util::getCatShipmentSum(501), keys::get(keys::cat_501_sum)))
-            later(1.8f, [this, n] { viewEventBonus(n); });
+            later(1.8f, [this, n] { gifts_.viewEventBonus(n); });
     }
 }
 
-void GameLayer::addResultCard(const Departure& d, int cls, float delay) {
-    removeChildByTag(kCard);
+void Departures::addResultCard(const Departure& d, int cls, float delay) {
+    yard_.layer().removeChildByTag(kCard);
     auto* card = ui::sprite("popup004.png");
     if (!card) card = engine::Sprite::create();
     const engine::Size vs = ui::visibleSize();
     card->setPosition(vs.width / 2, vs.height / 2 + 40);
-    addChild(card, 20, kCard);
+    yard_.layer().addChild(card, 20, kCard);
     const float cw = card->getContentSize().width, ch = card->getContentSize().height;
     const bool success = cls == 1;
     auto put = [card](engine::Node* n, float x, float y, int z, int tag = -1) {
@@ -325,7 +320,7 @@ void GameLayer::addResultCard(const Departure& d, int cls, float delay) {
     showAfter(put(label(said, 12), cw / 2, ch / 2, 20), delay + 0.2f);
     put(label("满足度", 14), cw / 2 - 26, ch / 2 - 25, 20);
     auto* percent = put(label("0", 16, {1, 0.5f}), cw / 2 + 24, ch / 2 - 25, 20);
-    if (d.percent != 0) number_roll(0, d.percent, delay, percent);
+    if (d.percent != 0) ui::rollNumber(static_cast<engine::Label*>(percent), 0, d.percent, delay);
     put(label("％", 16, {0, 0.5f}), cw / 2 + 26, ch / 2 - 25, 20);
 
     const float coinsAt = delay + 0.3f;
@@ -357,7 +352,7 @@ void GameLayer::addResultCard(const Departure& d, int cls, float delay) {
             const int from = u.from, to = u.to, tag = u.tag, p = d.percent;
             card->runAction(engine::Sequence::create(
                 engine::DelayTime::create(coinsAt + 0.5f), engine::CallFunc::create([this, keepCard, number, from, to, tag, p] {
-                    number_roll(from, to, 0.5f, number.get());
+                    ui::rollNumber(static_cast<engine::Label*>(number.get()), from, to, 0.5f);
                     char up[32];
                     std::snprintf(up, sizeof up, "%d％up↑", p);
                     auto* rise = label(up, 8, {0.5f, 0.5f}, kBlue);
@@ -376,7 +371,7 @@ void GameLayer::addResultCard(const Departure& d, int cls, float delay) {
         showAfter(put(label("下次加油\n提高满足度吧！", 12, {0.5f, 0.5f}, kBlue), cw / 2, ch / 2 - 50, 20), coinsAt);
     }
 
-    if (auto* ok = ui::button("buttonA_05.png", [this](engine::Ref* s) { catBye2StatusClose(s); }, cls)) {
+    if (auto* ok = ui::button("buttonA_05.png", [this](engine::Ref* s) { closeCard(s); }, cls)) {
         auto* menu = engine::Menu::create(ok);
         showAfter(put(menu, cw / 2, ch / 2 - 85, 22), delay + 1.2f);
     }
@@ -384,13 +379,13 @@ void GameLayer::addResultCard(const Departure& d, int cls, float delay) {
 
 // ---- closing the card
 
-void GameLayer::catBye2StatusClose(engine::Ref* sender) {
+void Departures::closeCard(engine::Ref* sender) {
     auto* node = dynamic_cast<engine::Node*>(sender);
     const bool success = node && node->getTag() == 1;
     bool shown = false;
     auto once = [&](keys::BoolKey key, int page) {
         if (keys::get(key)) return;
-        setTutorial(page);
+        yard_.guide().show(page);
         keys::set(key, true);
         keys::flush();
         shown = true;
@@ -402,39 +397,39 @@ void GameLayer::catBye2StatusClose(engine::Ref* sender) {
     const int m = static_cast<int>(Util::getCatAllShipmentType(true).size());
     const int a = Util::getTotalSatisfaction();
     if (s > 9 && !keys::get(keys::isBrank)) {
-        setTutorial(28);
-        maxCats += 1;
+        yard_.guide().show(28);
+        yard_.geometry().maxCats += 1;
         keys::set(keys::isBrank, true);
         keys::flush();
         shown = true;
     }
     if (m >= 20 && a > 79 && !keys::get(keys::isArank)) {
-        setTutorial(30);
-        maxCats += 1;
+        yard_.guide().show(30);
+        yard_.geometry().maxCats += 1;
         keys::set(keys::isArank, true);
         keys::flush();
         shown = true;
     }
-    removeChildByTag(kCard);
-    departureInFlight = false;
+    yard_.layer().removeChildByTag(kCard);
+    inFlight_ = false;
 
-    for (int i = 0; i < roster_.slots(); ++i) {
+    for (int i = 0; i < yard_.roster().slots(); ++i) {
         const int t = i + 1;
-        Cats* c = catByTag(t);
-        if (!c || c->occupied || c->asleep || !catBye2Check(t)) continue;
+        Cats* c = yard_.cat(t);
+        if (!c || c->occupied || c->asleep || !stayOver(t)) continue;
         c->leaving = true;
-        catBye2Waiting(t);
+        waitAtDoor(t);
     }
 
-    if (s > 1 && !keys::get(keys::isReview) && !catLeavingAtDoor && a > 79 && !shown) {
-        if (Util::retRandumNum(2) == 1) scheduleOnce([this](float) { setReviewPop(); }, 3.0f, "reviewPop");
+    if (s > 1 && !keys::get(keys::isReview) && !leavingAtDoor_ && a > 79 && !shown) {
+        if (Util::retRandumNum(2) == 1) yard_.layer().scheduleOnce([this](float) { hooks_.askReview(); }, 3.0f, "reviewPop");
         shown = true;
     }
     if (!keys::get(keys::isCameraTutorial) && !keys::get(keys::isCameraTutorial_) && !shown) {
-        scheduleOnce(
+        yard_.layer().scheduleOnce(
             [this](float) {
-                setTutorial(32);
-                setArrow(32);
+                yard_.guide().show(32);
+                yard_.guide().arrow(32);
             },
             2.0f, "cameraTutorial");
         keys::set(keys::isCameraTutorial_, true);
@@ -442,7 +437,7 @@ void GameLayer::catBye2StatusClose(engine::Ref* sender) {
         shown = true;
     }
     if (!success && !keys::get(keys::isSecondBye2Failed) && !shown) {
-        setTutorial(40);
+        yard_.guide().show(40);
         keys::set(keys::isSecondBye2Failed, true);
         keys::flush();
     }

@@ -1,11 +1,9 @@
-// Bowls and items on the yard floor: loading, placing new ones, dragging,
-// the discard popup, keeping them on the floor and nudging small items aside.
 #include <cmath>
 #include <cstdio>
 
 #include "Cats.h"
 #include "Food.h"
-#include "GameLayer.h"
+#include "YardObjects.h"
 #include "Item.h"
 #include "Keys.h"
 #include "ModalLayer.h"
@@ -25,31 +23,31 @@ bool animatesFromStart(int type) { return type == 14 || type == 19 || type == 20
 
 // ---- lookups
 
-Item* GameLayer::itemByTag(int tag) const {
-    auto* yard = yardNode();
+Item* YardObjects::itemByTag(int tag) const {
+    auto* yard = yard_.yardNode();
     return yard ? yard->getChildByTag<Item>(tag) : nullptr;
 }
 
-Food* GameLayer::bowlByTag(int tag) const {
-    auto* yard = yardNode();
+Food* YardObjects::bowlByTag(int tag) const {
+    auto* yard = yard_.yardNode();
     return yard ? yard->getChildByTag<Food>(tag) : nullptr;
 }
 
-Item* GameLayer::itemAt(int k) const { return itemByTag(itemTag(k)); }
-Food* GameLayer::bowlAt(int slot) const { return bowlByTag(kFoodBase + slot); }
+Item* YardObjects::itemAt(int k) const { return itemByTag(itemTag(k)); }
+Food* YardObjects::bowlAt(int slot) const { return bowlByTag(kFoodBase + slot); }
 
-bool GameLayer::isBowlEatenFrom(int tag) const {
+bool YardObjects::isBowlEatenFrom(int tag) const {
     const Food* bowl = bowlByTag(tag);
     return bowl && bowl->eating;
 }
 
-bool GameLayer::isItemStored(int tag) const {
+bool YardObjects::isItemStored(int tag) const {
     const Item* item = itemByTag(tag);
     return item && item->inStorage;
 }
 
-engine::Rect GameLayer::convertWorldRect(int tag) const {
-    auto* yard = yardNode();
+engine::Rect YardObjects::convertWorldRect(int tag) const {
+    auto* yard = yard_.yardNode();
     auto* node = yard ? yard->getChildByTag(tag) : nullptr;
     if (!node) return {};
     const engine::Vec2 p = yard->convertToWorldSpace(node->getPosition());
@@ -57,23 +55,31 @@ engine::Rect GameLayer::convertWorldRect(int tag) const {
     return {p.x - s.width / 2, p.y - s.height / 2, s.width, s.height};
 }
 
-engine::Rect GameLayer::convertWorldRect2(int parentTag, int childTag) const {
-    auto* parent = getChildByTag(parentTag);
-    auto* node = parent ? parent->getChildByTag(childTag) : nullptr;
-    if (!node) return {};
-    const engine::Vec2 p = parent->convertToWorldSpace(node->getPosition());
-    const engine::Size s = node->getContentSize();
-    return {p.x - s.width / 2, p.y - s.height / 2, s.width, s.height};
+Item* YardObjects::itemByNo(int no) const {
+    for (int k = 0; k < itemCount(); ++k)
+        if (Item* item = itemAt(k); item && item->no == no) return item;
+    return nullptr;
+}
+
+Util::Row YardObjects::itemAboutOf(int type) {
+    return Util::getItemAbout(type > 499 ? type - kEventItemOffset : type);
+}
+
+void YardObjects::bowlUsedUp(int no) {
+    for (int k = 0; k < bowlSlotCount(); ++k)
+        if (Food* b = bowlAt(k); b && b->no == no) b->removeFromParent();
+    for (auto& slot : bowls_)
+        if (!slot.empty() && slot[0] == no) slot = {0, 0, 2000, 2000};
 }
 
 // ---- loading and placing
 
-void GameLayer::initFoodSet() {
-    foodSlotList = Util::getAllFoodPosiData();
-    auto* yard = yardNode();
+void YardObjects::loadBowls() {
+    bowls_ = Util::getAllFoodPosiData();
+    auto* yard = yard_.yardNode();
     if (!yard) return;
-    for (std::size_t k = 0; k < foodSlotList.size(); ++k) {
-        const auto& row = foodSlotList[k];
+    for (std::size_t k = 0; k < bowls_.size(); ++k) {
+        const auto& row = bowls_[k];
         if (row.size() < 4 || row[0] == 0) continue;
         Food* bowl = Food::create(row[1]);
         if (!bowl) continue;
@@ -83,13 +89,12 @@ void GameLayer::initFoodSet() {
     }
 }
 
-void GameLayer::initItemSet() {
-    itemList = Util::getAllItemPosiData();
-    itemCount = static_cast<int>(itemList.size());
-    auto* yard = yardNode();
+void YardObjects::loadItems() {
+    items_ = Util::getAllItemPosiData();
+    auto* yard = yard_.yardNode();
     if (!yard) return;
-    for (int k = 0; k < itemCount; ++k) {
-        const auto& row = itemList[static_cast<std::size_t>(k)];
+    for (int k = 0; k < itemCount(); ++k) {
+        const auto& row = items_[static_cast<std::size_t>(k)];
         if (row.size() < 5) continue;
         Item* item = Item::create(row[1]);
         if (!item) continue;
@@ -104,10 +109,10 @@ void GameLayer::initItemSet() {
     }
 }
 
-void GameLayer::setNewFood() {
+void YardObjects::placeNewBowl() {
     keys::set(keys::isNewFood, false);
     keys::flush();
-    auto* yard = yardNode();
+    auto* yard = yard_.yardNode();
     const Util::IntRows rows = Util::getAllFoodPosiData();
     if (!yard || rows.empty() || rows.back().size() < 4) return;
     const Util::IntRow& row = rows.back();
@@ -117,26 +122,26 @@ void GameLayer::setNewFood() {
     const int x = static_cast<int>(place.x), y = static_cast<int>(place.y);
     // A row already loaded when the yard was built (bought just before) is
     // placed where it is rather than shown twice.
-    for (std::size_t k = 0; k < foodSlotList.size(); ++k)
-        if (foodSlotList[k].size() >= 4 && foodSlotList[k][0] == row[0]) {
-            foodSlotList[k][2] = x;
-            foodSlotList[k][3] = y;
+    for (std::size_t k = 0; k < bowls_.size(); ++k)
+        if (bowls_[k].size() >= 4 && bowls_[k][0] == row[0]) {
+            bowls_[k][2] = x;
+            bowls_[k][3] = y;
             if (Food* bowl = bowlAt(static_cast<int>(k))) bowl->setPosition(place);
             Util::updateFoodPosiData(row[0], x, y);
             return;
         }
 
-    std::size_t slot = foodSlotList.size();
-    for (std::size_t k = 0; k < foodSlotList.size(); ++k)
-        if (!foodSlotList[k].empty() && foodSlotList[k][0] == 0) {
+    std::size_t slot = bowls_.size();
+    for (std::size_t k = 0; k < bowls_.size(); ++k)
+        if (!bowls_[k].empty() && bowls_[k][0] == 0) {
             slot = k;
             break;
         }
-    if (slot == foodSlotList.size()) foodSlotList.push_back(row);
-    else foodSlotList[slot] = row;
+    if (slot == bowls_.size()) bowls_.push_back(row);
+    else bowls_[slot] = row;
 
-    foodSlotList[slot][2] = x;
-    foodSlotList[slot][3] = y;
+    bowls_[slot][2] = x;
+    bowls_[slot][3] = y;
     if (Food* bowl = Food::create(row[1])) {
         bowl->setPosition(place);
         bowl->no = row[0];
@@ -145,19 +150,19 @@ void GameLayer::setNewFood() {
     Util::updateFoodPosiData(row[0], x, y);
 }
 
-void GameLayer::setNewItem() {
+void YardObjects::placeNewItem() {
     keys::set(keys::isNewItem, false);
     keys::flush();
-    auto* yard = yardNode();
+    auto* yard = yard_.yardNode();
     const Util::IntRow row = Util::getNewItemPosiData();
     if (!yard || row.size() < 5) return;
     const engine::Size vs = ui::visibleSize();
     const engine::Vec2 place = yard->convertToNodeSpace(ui::visibleOrigin() + engine::Vec2(vs.width / 2, vs.height / 2));
     const int x = static_cast<int>(place.x), y = static_cast<int>(place.y);
-    for (int k = 0; k < itemCount; ++k)
-        if (itemList[static_cast<std::size_t>(k)].size() >= 5 && itemList[static_cast<std::size_t>(k)][0] == row[0]) {
+    for (int k = 0; k < itemCount(); ++k)
+        if (items_[static_cast<std::size_t>(k)].size() >= 5 && items_[static_cast<std::size_t>(k)][0] == row[0]) {
             // Loaded with the yard already: placed, not shown twice.
-            itemList[static_cast<std::size_t>(k)] = {row[0], row[1], x, y, 1};
+            items_[static_cast<std::size_t>(k)] = {row[0], row[1], x, y, 1};
             if (Item* item = itemAt(k)) {
                 item->setPosition(static_cast<float>(x), static_cast<float>(y));
                 item->setVisible(true);
@@ -166,12 +171,11 @@ void GameLayer::setNewItem() {
             Util::updateItemPosiData(row[0], x, y, 1);
             return;
         }
-    itemList.push_back({row[0], row[1], x, y, 1});
-    itemCount = static_cast<int>(itemList.size());
+    items_.push_back({row[0], row[1], x, y, 1});
     if (Item* item = Item::create(row[1])) {
         item->setPosition(static_cast<float>(x), static_cast<float>(y));
         item->no = row[0];
-        yard->addChild(item, kItemZ, itemTag(itemCount - 1));
+        yard->addChild(item, kItemZ, itemTag(itemCount() - 1));
         if (animatesFromStart(row[1])) item->itemAnimationStart(item->no, row[1]);
     }
     Util::updateItemPosiData(row[0], x, y, 1);
@@ -179,29 +183,29 @@ void GameLayer::setNewItem() {
 
 // ---- touches
 
-bool GameLayer::touchBeganOnBowl(engine::Vec2 world) {
-    for (int k = 0; k < foodSlotCount; ++k) {
+bool YardObjects::touchBeganOnBowl(engine::Vec2 world) {
+    for (int k = 0; k < bowlSlotCount(); ++k) {
         Food* bowl = bowlAt(k);
         if (!bowl || !convertWorldRect(kFoodBase + k).containsPoint(world)) continue;
-        objectTouched = true;
+        yard_.gesture().objectTouched = true;
         bowl->grabbed = true;
-        touchStartX = world.x;
-        touchStartY = world.y;
+        yard_.gesture().startX = world.x;
+        yard_.gesture().startY = world.y;
         const int no = bowl->no;
         auto* pending = engine::Sequence::create(engine::DelayTime::create(0.1f),
                                                  engine::CallFunc::create([this, no] { delFoodPop(no); }));
         pending->setTag(kPendingBowlTapAction);
-        runAction(pending);
+        yard_.layer().runAction(pending);
         return true;
     }
     return false;
 }
 
-bool GameLayer::touchBeganOnItem(engine::Vec2 world) {
-    for (int k = 0; k < itemCount; ++k) {
+bool YardObjects::touchBeganOnItem(engine::Vec2 world) {
+    for (int k = 0; k < itemCount(); ++k) {
         Item* item = itemAt(k);
         if (!item || !item->isVisible() || !convertWorldRect(itemTag(k)).containsPoint(world)) continue;
-        objectTouched = true;
+        yard_.gesture().objectTouched = true;
         item->grabbed = true;
         if (item->type == 21 && item->moving && !item->inStorage) {
             item->itemAnimationStop(item->no, 21);
@@ -212,56 +216,56 @@ bool GameLayer::touchBeganOnItem(engine::Vec2 world) {
     return false;
 }
 
-void GameLayer::touchMovedObjects(engine::Vec2 world) {
-    auto* yard = yardNode();
+void YardObjects::touchMoved(engine::Vec2 world) {
+    auto* yard = yard_.yardNode();
     if (!yard) return;
     const engine::Vec2 q = yard->convertToNodeSpace(world);
-    for (int k = 0; k < foodSlotCount; ++k)
+    for (int k = 0; k < bowlSlotCount(); ++k)
         if (Food* bowl = bowlAt(k); bowl && bowl->grabbed && !bowl->eating) bowl->setPosition(q);
     // Dragging never opens the discard popup.
-    if (std::fabs(touchStartX - world.x) > 5 || std::fabs(touchStartY - world.y) > 5)
-        stopActionByTag(kPendingBowlTapAction);
-    auto* panel = getChildByTag(kStoragePanel);
-    for (int k = 0; k < itemCount; ++k) {
+    if (std::fabs(yard_.gesture().startX - world.x) > 5 || std::fabs(yard_.gesture().startY - world.y) > 5)
+        yard_.layer().stopActionByTag(kPendingBowlTapAction);
+    auto* panel = yard_.layer().getChildByTag(kStoragePanel);
+    for (int k = 0; k < itemCount(); ++k) {
         Item* item = itemAt(k);
         if (!item || !item->isVisible() || !item->grabbed || item->player != 0) continue;
         item->setPosition(q);
-        itemDragged = true;
+        yard_.gesture().itemDragged = true;
         const engine::Size s = item->getContentSize();
         if (panel && engine::Rect(world.x, world.y, s.width / 10, s.height / 10).intersectsRect(panel->getBoundingBox()))
             itemMoveStorage(item->no);
     }
 }
 
-void GameLayer::touchEndedObjects() {
-    for (int k = 0; k < foodSlotCount; ++k) {
+void YardObjects::touchEnded() {
+    for (int k = 0; k < bowlSlotCount(); ++k) {
         Food* bowl = bowlAt(k);
         if (!bowl) continue;
         bowl->ready = true;
         bowl->grabbed = false;
         const int x = static_cast<int>(bowl->getPositionX()), y = static_cast<int>(bowl->getPositionY());
         Util::updateFoodPosiData(bowl->no, x, y);
-        if (static_cast<std::size_t>(k) < foodSlotList.size() && foodSlotList[k].size() >= 4 &&
-            foodSlotList[k][0] == bowl->no) {
-            foodSlotList[k][2] = x;
-            foodSlotList[k][3] = y;
+        if (static_cast<std::size_t>(k) < bowls_.size() && bowls_[k].size() >= 4 &&
+            bowls_[k][0] == bowl->no) {
+            bowls_[k][2] = x;
+            bowls_[k][3] = y;
         }
     }
-    for (int k = 0; k < itemCount; ++k) {
+    for (int k = 0; k < itemCount(); ++k) {
         Item* item = itemAt(k);
         if (!item || !item->isVisible()) continue;
         item->grabbed = false;
         const int x = static_cast<int>(item->getPositionX()), y = static_cast<int>(item->getPositionY());
         Util::updateItemPosiData(item->no, x, y, 1);
-        auto& row = itemList[static_cast<std::size_t>(k)];
+        auto& row = items_[static_cast<std::size_t>(k)];
         if (row.size() >= 5 && row[0] == item->no) row = {item->no, item->type, x, y, 1};
     }
-    touchStartX = touchStartY = 0;
-    itemDragged = false;
+    yard_.gesture().startX = yard_.gesture().startY = 0;
+    yard_.gesture().itemDragged = false;
 }
 
-void GameLayer::itemMoveStorage(int no) {
-    for (int k = 0; k < itemCount; ++k) {
+void YardObjects::itemMoveStorage(int no) {
+    for (int k = 0; k < itemCount(); ++k) {
         Item* item = itemAt(k);
         if (!item || !item->isVisible() || item->no != no) continue;
         Util::updateItemPosiData(no, 2000, 2000, 0);
@@ -269,17 +273,17 @@ void GameLayer::itemMoveStorage(int no) {
         item->inStorage = true;
         item->grabbed = false;
         item->setPosition(2000, 2000);
-        itemList[static_cast<std::size_t>(k)] = {no, item->type, 2000, 2000, 0};
-        refreshStorageView(1);
+        items_[static_cast<std::size_t>(k)] = {no, item->type, 2000, 2000, 0};
+        hooks_.drawerChanged();
         return;
     }
 }
 
 // ---- the discard popup
 
-void GameLayer::delFoodPop(int no) {
+void YardObjects::delFoodPop(int no) {
     Food* bowl = nullptr;
-    for (int k = 0; k < foodSlotCount && !bowl; ++k)
+    for (int k = 0; k < bowlSlotCount() && !bowl; ++k)
         if (Food* b = bowlAt(k); b && b->no == no) bowl = b;
     if (!bowl || bowl->eating) return;
     const Util::Row about = Util::getFoodAbout(bowl->type);
@@ -289,7 +293,7 @@ void GameLayer::delFoodPop(int no) {
     const engine::Size vs = ui::visibleSize();
     const float cx = vs.width / 2, cy = vs.height / 2 + 56;
     auto* modal = ModalLayer::create();
-    addChild(modal, kModal, kModal);
+    yard_.layer().addChild(modal, kModal, kModal);
     if (auto* panel = ui::sprite("popup002.png")) {
         panel->setPosition(cx, cy);
         modal->addChild(panel, 1, kDiscardPanel);
@@ -312,64 +316,60 @@ void GameLayer::delFoodPop(int no) {
     auto* menu = engine::Menu::create();
     if (auto* yes = ui::button("buttonA_01.png", [this](engine::Ref* s) { pushDelFood(s); }, no + 460))
         menu->addChild(yes);
-    if (auto* cancel = ui::button("buttonA_02.png", [this](engine::Ref* s) { closeControl(s); }, kDiscardPanel))
+    if (auto* cancel = ui::button("buttonA_02.png", [this](engine::Ref* s) { hooks_.close(s); }, kDiscardPanel))
         menu->addChild(cancel);
     menu->alignItemsHorizontallyWithPadding(10);
     menu->setPosition(cx, cy - 30);
     modal->addChild(menu, 51, 480);
 }
 
-void GameLayer::pushDelFood(engine::Ref* sender) {
+void YardObjects::pushDelFood(engine::Ref* sender) {
     auto* node = dynamic_cast<engine::Node*>(sender);
     if (!node) return;
     const int no = node->getTag() - 460;
-    for (int k = 0; k < foodSlotCount; ++k) {
+    for (int k = 0; k < bowlSlotCount(); ++k) {
         Food* bowl = bowlAt(k);
         if (!bowl || bowl->no != no) continue;
         if (bowl->eating) return;  // the popup stays until "no"
         ui::playSe("button.mp3");
         Util::deleFoodPosiData(no);
         bowl->removeFromParent();
-        if (static_cast<std::size_t>(k) < foodSlotList.size()) foodSlotList[k] = {0, 0, 2000, 2000};
-        delModalLayer();
+        if (static_cast<std::size_t>(k) < bowls_.size()) bowls_[k] = {0, 0, 2000, 2000};
+        yard_.layer().removeChildByTag(kModal);
         return;
     }
 }
 
 // ---- keeping objects on the floor
 
-void GameLayer::lifePerspective(int tag, bool bowl) {
+void YardObjects::lifePerspective(int tag, bool bowl) {
     if (bowl) {
         foodScaleAdjust(tag);
         if (Food* f = bowlByTag(tag)) {
-            const Perspective p = objectStep(tag);
+            const rules::Perspective p = objectStep(tag);
             f->scale = p.scale;
             f->depth = p.depth;
         }
     } else {
         scaleAdjust(tag);
         if (Item* i = itemByTag(tag)) {
-            const Perspective p = objectStep(tag);
+            const rules::Perspective p = objectStep(tag);
             i->scale = p.scale;
             i->depth = p.depth;
         }
     }
 }
 
-void GameLayer::objectUpdate(float) {
-    for (int k = 0; k < foodSlotCount; ++k) {
+void YardObjects::update(float) {
+    for (int k = 0; k < bowlSlotCount(); ++k) {
         Food* bowl = bowlAt(k);
         if (!bowl) continue;
         lifePerspective(kFoodBase + k, true);
         if (bowl->grabbed || bowl->eating) continue;
-        engine::Vec2 p = bowl->getPosition();
-        if (p.y < lowestY) p.y = lowestY;
-        if (p.y > highestY) p.y = highestY;
-        if (p.x < leftmostX) p.x = leftmostX;
-        if (p.x > rightmostX) p.x = rightmostX;
+        const engine::Vec2 p = yard_.geometry().onFloor(bowl->getPosition());
         if (p != bowl->getPosition()) bowl->setPosition(p);
     }
-    for (int k = 0; k < itemCount; ++k) {
+    for (int k = 0; k < itemCount(); ++k) {
         Item* item = itemAt(k);
         if (!item || !item->isVisible()) continue;
         const int tag = itemTag(k);
@@ -380,15 +380,15 @@ void GameLayer::objectUpdate(float) {
         engine::Vec2 p = item->getPosition();
         const float a = s.height > 100 ? 21 : 0, b = s.height > 100 ? 55 : 50;
         const float c = s.width > 80 ? 14 : 0, d = s.width > 80 ? 35 : 0;
-        if (p.y - s.height / 2 < lowestY + a) p.y = lowestY + a;
-        if (p.y + s.height / 2 > highestY - b) p.y = highestY - b;
-        if (p.x - s.width / 2 < leftmostX + c) p.x = leftmostX + c;
-        if (p.x + s.width / 2 > rightmostX - d) p.x = rightmostX - d;
+        if (p.y - s.height / 2 < yard_.geometry().lowestY + a) p.y = yard_.geometry().lowestY + a;
+        if (p.y + s.height / 2 > yard_.geometry().highestY - b) p.y = yard_.geometry().highestY - b;
+        if (p.x - s.width / 2 < yard_.geometry().leftmostX + c) p.x = yard_.geometry().leftmostX + c;
+        if (p.x + s.width / 2 > yard_.geometry().rightmostX - d) p.x = yard_.geometry().rightmostX - d;
         if (p != item->getPosition()) item->setPosition(p);
     }
 }
 
-void GameLayer::itemNotBump(int tag) {
+void YardObjects::itemNotBump(int tag) {
     Item* given = itemByTag(tag);
     if (!given || !given->isVisible()) return;
     auto footprint = [](const Item* it) {
@@ -399,7 +399,7 @@ void GameLayer::itemNotBump(int tag) {
         return engine::Rect(p.x - 0.3f * s, p.y - 0.3f * t, 0.6f * s, 0.6f * t);
     };
     const engine::Rect mine = footprint(given);
-    for (int k = 0; k < itemCount; ++k) {
+    for (int k = 0; k < itemCount(); ++k) {
         Item* other = itemAt(k);
         if (!other || other == given || !other->isVisible() || other->moving || other->busy) continue;
         const engine::Size cs = other->getContentSize();
@@ -409,4 +409,78 @@ void GameLayer::itemNotBump(int tag) {
         const float dx = 0.4f * s;
         other->setPositionX(other->getPositionX() + (given->getPositionX() > other->getPositionX() ? -dx : dx));
     }
+}
+
+// ---- perspective of bowls and items: higher on the floor is further away,
+// drawn smaller and behind.
+
+rules::Perspective YardObjects::objectStep(int tag) const {
+    for (const auto& [t, p] : steps_)
+        if (t == tag) return p;
+    return {0, 0};
+}
+
+namespace {
+
+void storeStep(std::vector<std::pair<int, rules::Perspective>>& steps, int tag, rules::Perspective p) {
+    for (auto& [t, old] : steps)
+        if (t == tag) {
+            old = p;
+            return;
+        }
+    steps.emplace_back(tag, p);
+}
+
+} // namespace
+
+void YardObjects::foodScaleAdjust(int tag) {
+    auto* yard = yard_.yardNode();
+    auto* bowl = yard ? yard->getChildByTag(tag) : nullptr;
+    if (!bowl) return;
+    const rules::Perspective p = rules::objectPerspective(bowl->getPositionY());
+    storeStep(steps_, tag, p);
+    if (auto* f = dynamic_cast<Food*>(bowl)) {
+        f->scale = p.scale;
+        f->depth = p.depth;
+    }
+    bowl->setScale(p.scale);
+    // A bowl a cat eats from stays in front of or behind the cat as it was.
+    if (!isBowlEatenFrom(tag) && bowl->getLocalZOrder() != p.depth) yard->reorderChild(bowl, p.depth);
+}
+
+void YardObjects::scaleAdjust(int tag) {
+    auto* yard = yard_.yardNode();
+    auto* item = yard ? yard->getChildByTag(tag) : nullptr;
+    if (!item) return;
+    const rules::Perspective p = rules::objectPerspective(item->getPositionY());
+    storeStep(steps_, tag, p);
+    if (auto* i = dynamic_cast<Item*>(item)) {
+        i->scale = p.scale;
+        i->depth = p.depth;
+    }
+    item->setScale(p.scale);
+}
+
+void YardObjects::scaleZorderAdjust(int tag) {
+    auto* yard = yard_.yardNode();
+    auto* item = yard ? yard->getChildByTag(tag) : nullptr;
+    if (!item || isItemStored(tag)) return;
+    const rules::Perspective p = objectStep(tag);
+    if (p.scale == 0) return;  // never measured yet
+    if (item->getLocalZOrder() != p.depth) yard->reorderChild(item, p.depth);
+}
+
+void YardObjects::itemMoveOut(int type, float x, float y) {
+    for (int k = 0; k < itemCount(); ++k) {
+        Item* item = itemAt(k);
+        if (!item || item->type != type || item->isVisible()) continue;
+        const int ix = static_cast<int>(x), iy = static_cast<int>(y);
+        Util::updateItemPosiData(item->no, ix, iy, 1);
+        item->setVisible(true);
+        item->inStorage = false;
+        item->setPosition(x, y);
+        items_[static_cast<std::size_t>(k)] = {item->no, type, ix, iy, 1};
+        break;
+    }
+    hooks_.drawerChanged();
 }

@@ -1,17 +1,19 @@
-// Cat arrival: the 35-second timer, whether a cat may come, which kind comes
-// (catnip grade, weather, month, experience, rarity draw), the silhouette at
-// the door, coming in (record, catnip charge, the jump), the arrival card and
-// the cat's slot; and putting the staying cats back when the yard opens.
+// Cats coming to the yard.
+#include "Arrivals.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
+#include "CatRoster.h"
 #include "Cats.h"
-#include "GameLayer.h"
+#include "CatnipShop.h"
+#include "Guide.h"
 #include "Keys.h"
 #include "MyErrorLayer.h"
 #include "Ui.h"
 #include "rules/ArrivalRules.h"
+#include "rules/Perspective.h"
 #include "engine/Action.h"
 #include "engine/Director.h"
 #include "engine/Label.h"
@@ -40,29 +42,11 @@ bool neverArrived() { return keys::get(keys::lastArrival).size() < 10; }
 
 } // namespace
 
-// ---- the timer and the permission
+// ---- the permission and the kind
 
-void GameLayer::catComeUpdate(float) {
-    if (catComePermission() && !catAtDoor && catComeWindow()) catAtDoor = true;
-    if (tvCat_.comePermission() && !catAtDoor && !tvCat_.atDoor()) tvCat_.comeWindow();
-    if (salesCat_.comePermission() && !catAtDoor && !tvCat_.atDoor() && !salesCat_.atDoor() &&
-        !salesCat_.leavingAtDoor())
-        salesCat_.comeWindow();
-    for (int i = 0; i < roster_.slots(); ++i) {
-        const int tag = i + 1;
-        Cats* cat = catByTag(tag);
-        if (!cat || cat->leaving || cat->occupied || cat->running) continue;
-        if (catBye2Check(tag)) {
-            cat->leaving = true;
-            catBye2Going(tag);
-        }
-    }
-    Util::regLastLoign();
-}
-
-bool GameLayer::catComePermission() {
-    if (static_cast<unsigned>(roster_.occupied()) >= maxCats) return false;
-    if (catAtDoor || arrivalInProgress) return false;
+bool Arrivals::permission() const {
+    if (static_cast<unsigned>(yard_.roster().occupied()) >= yard_.geometry().maxCats) return false;
+    if (atDoor_ || inProgress_) return false;
     if (catnip_.inUse() < 0) return false;
     const std::string last = keys::get(keys::lastArrival);
     if (last.size() < 10) return true;
@@ -70,36 +54,36 @@ bool GameLayer::catComePermission() {
     return Util::retRandumNum(29) > 9;
 }
 
-// ---- choosing the kind
-
-bool GameLayer::catComeWindow() {
+int Arrivals::chooseKind() const {
     const int grade = catnip_.grade();
     const bool experienced = Util::getCatShipmentSum(0) > 9;
     Util::Rows candidates = Util::getAboutSelectData(grade, experienced);
     // A kind without pictures cannot be shown: it is no candidate at all.
     std::erase_if(candidates, [](const Util::Row& c) { return !kindHasFrames(field(c, 0)); });
     const int n = Util::retRandumNum(29);
-    const int snowDraw = (grade == 1 || grade == 2) && weatherNo == 4 ? Util::retRandumNum(5) : 0;
-    const std::vector<int> present = roster_.kindsInSlots();
+    const int weather = yard_.geometry().weatherNo;
+    const int snowDraw = (grade == 1 || grade == 2) && weather == 4 ? Util::retRandumNum(5) : 0;
+    const std::vector<int> present = yard_.roster().kindsInSlots();
     // The month sits at offsets 5–6 of "YYYY-MM-DD hh:mm:ss".
     const std::string now = Util::nowDateStr();
     const int month = now.size() >= 7 ? std::atoi(now.substr(5, 2).c_str()) : 0;
 
-    std::vector<int> matches = rules::arrivalMatches(candidates, grade, n, snowDraw, weatherNo, month, present);
+    std::vector<int> matches = rules::arrivalMatches(candidates, grade, n, snowDraw, weather, month, present);
     std::erase_if(matches, [](int k) { return !kindHasFrames(k); });
-    int kind = 0;
-    if (neverArrived()) {
-        // The very first cat is always the same, whatever the draws found.
-        if (!kindHasFrames(1)) return false;
-        kind = 1;
-        setTutorial(5);
-    } else {
-        if (matches.empty()) return false;  // nobody comes this time
-        kind = matches[static_cast<std::size_t>(Util::retRandumNum(static_cast<double>(matches.size())))];
-    }
-    arrivingKind = kind;
+    // The very first cat is always the same, whatever the draws found.
+    if (neverArrived()) return kindHasFrames(1) ? 1 : 0;
+    if (matches.empty()) return 0;  // nobody comes this time
+    return matches[static_cast<std::size_t>(Util::retRandumNum(static_cast<double>(matches.size())))];
+}
 
-    auto* yard = yardNode();
+bool Arrivals::call(int kind) {
+    if (kind == 0) kind = chooseKind();
+    if (kind == 0) return false;
+    if (neverArrived()) yard_.guide().show(5);
+    kind_ = kind;
+    atDoor_ = true;
+
+    auto* yard = yard_.yardNode();
     auto* wing = yard ? yard->getChildByTag(kDoorWing) : nullptr;
     if (auto* shadow = ui::sprite(catFrame(kind, 1)); shadow && wing) {
         shadow->setScale(0.4f);
@@ -111,40 +95,46 @@ bool GameLayer::catComeWindow() {
     return true;
 }
 
+void Arrivals::turnAway() {
+    if (!atDoor_ || inProgress_) return;
+    if (auto* yard = yard_.yardNode()) yard->removeChildByTag(kDoorCat);
+    atDoor_ = false;
+}
+
 // ---- coming in
 
-void GameLayer::catComeIn() {
-    auto* yard = yardNode();
+void Arrivals::comeIn() {
+    auto* yard = yard_.yardNode();
     // Only a cat still waiting outside comes in; a second opening while the
     // first arrival runs records nothing.
-    if (!yard || !catAtDoor || arrivalInProgress || !yard->getChildByTag(kDoorCat)) return;
+    if (!yard || !atDoor_ || inProgress_ || !yard->getChildByTag(kDoorCat)) return;
     const std::string last = keys::get(keys::lastArrival);
     if (last.size() > 10 && Util::pastTimeCheck(last) < 10) return;
-    if (last.size() < 10 && getChildByTag(kTutorialArrow)) delArrow(5);
+    if (last.size() < 10 && yard_.layer().getChildByTag(kTutorialArrow)) yard_.guide().passArrow(5);
 
     const std::string now = Util::nowDateStr();
     // Without its record the cat cannot stay: it waits at the door, and the
     // player learns why.
-    arrivingCatNo = roster_.arrive(now, arrivingKind, catnip_.nextCharge());
-    if (arrivingCatNo == 0) {
-        MyErrorLayer::show(this, MyErrorLayer::kStorageError, 0, MyErrorLayer::kReplyZ, kError);
+    catNo_ = yard_.roster().arrive(now, kind_, catnip_.nextCharge());
+    if (catNo_ == 0) {
+        yard_.showError(MyErrorLayer::kStorageError);
         return;
     }
     keys::set(keys::lastArrival, now);
     keys::flush();
-    arrivalInProgress = true;
+    inProgress_ = true;
 
     catnip_.refresh();  // one charge less
 
     auto* shadow = yard->getChildByTag(kDoorCat);
-    startArrivalJump(arrivingKind, static_cast<float>(static_cast<int>(shadow->getPositionX())),
+    jump(kind_, static_cast<float>(static_cast<int>(shadow->getPositionX())),
                      shadow->getPositionY());
 }
 
-void GameLayer::startArrivalJump(int kind, float x, float y) {
+void Arrivals::jump(int kind, float x, float y) {
     engine::RefPtr<engine::Sprite> jumper;
     auto start = [this, kind, x, y, jumper]() mutable {
-        auto* yard = yardNode();
+        auto* yard = yard_.yardNode();
         if (!yard) return;
         yard->removeChildByTag(kDoorCat);
         auto* s = ui::sprite(catFrame(kind, 2));
@@ -159,15 +149,15 @@ void GameLayer::startArrivalJump(int kind, float x, float y) {
                                            engine::ScaleTo::create(0.8f, 0.6f)));
     };
     auto turn = [this] {
-        if (auto* yard = yardNode())
+        if (auto* yard = yard_.yardNode())
             if (auto* s = yard->getChildByTag<engine::Sprite>(kDoorCat)) s->setFlippedX(false);
     };
     auto land = [this, kind, x, y] {
-        auto* yard = yardNode();
+        auto* yard = yard_.yardNode();
         if (!yard) return;
-        int slot = roster_.slots();
-        for (int i = 0; i < roster_.slots(); ++i)
-            if (!roster_.at(i + 1)) {
+        int slot = yard_.roster().slots();
+        for (int i = 0; i < yard_.roster().slots(); ++i)
+            if (!yard_.roster().at(i + 1)) {
                 slot = i;
                 break;
             }
@@ -178,7 +168,7 @@ void GameLayer::startArrivalJump(int kind, float x, float y) {
             cat->setVisible(false);
             // Breathing scales around the base scale: give the newcomer its
             // own before it starts (a zero base would shrink it away).
-            const Perspective p = rules::catPerspective(y);
+            const rules::Perspective p = rules::catPerspective(y);
             cat->baseScale = p.scale;
             cat->depth = p.depth;
             cat->setScale(p.scale);
@@ -194,17 +184,17 @@ void GameLayer::startArrivalJump(int kind, float x, float y) {
         }
     };
     auto card = [this, kind, x, y] {
-        showArrivalCard(kind, x, y);
+        showCard(kind, x, y);
         ui::playSe("toujou.mp3");
     };
-    runAction(engine::Sequence::create(engine::CallFunc::create(start), engine::DelayTime::create(0.4f),
+    yard_.layer().runAction(engine::Sequence::create(engine::CallFunc::create(start), engine::DelayTime::create(0.4f),
                                        engine::CallFunc::create(turn), engine::DelayTime::create(0.4f),
                                        engine::CallFunc::create(land), engine::DelayTime::create(0.4f),
                                        engine::CallFunc::create(card)));
 }
 
-void GameLayer::showArrivalCard(int kind, float x, float y) {
-    removeChildByTag(kCard);
+void Arrivals::showCard(int kind, float x, float y) {
+    yard_.layer().removeChildByTag(kCard);
     auto* panel = ui::sprite("popup005.png");
     if (!panel) return;
     const Util::Row about = Util::getAbout(kind);
@@ -241,13 +231,13 @@ void GameLayer::showArrivalCard(int kind, float x, float y) {
         std::snprintf(name, sizeof name, "list%02d.png", i <= rare ? 5 : 6);
         put(ui::sprite(name), {pw / 2 - 20 + 10.0f * static_cast<float>(i - 1), ph / 2 - 15}, 20, 4199 + i);
     }
-    if (auto* ok = ui::button("buttonA_05.png", [this](engine::Ref*) { catComeStatusClose(); })) {
+    if (auto* ok = ui::button("buttonA_05.png", [this](engine::Ref*) { closeCard(); })) {
         put(engine::Menu::create(ok), {pw / 2, ph / 2 - 80}, 22);
     }
 
     panel->setPosition(x, y - 60);
     panel->setScale(0.2f);
-    addChild(panel, 20, kCard);
+    yard_.layer().addChild(panel, 20, kCard);
     panel->runAction(engine::Spawn::create(
         engine::MoveTo::create(1.1f, {x, y - 120}),
         engine::Sequence::create(engine::ScaleTo::create(0.4f, 3.0f), engine::ScaleTo::create(0.2f, 0.8f),
@@ -255,56 +245,29 @@ void GameLayer::showArrivalCard(int kind, float x, float y) {
                                  engine::ScaleTo::create(0.15f, 1.0f))));
 }
 
-void GameLayer::catComeStatusClose() {
-    if (auto* yard = yardNode()) yard->removeChildByTag(kDoorCat);
-    removeChildByTag(kCard);
-    if (!arrivalInProgress) return;
+void Arrivals::closeCard() {
+    if (auto* yard = yard_.yardNode()) yard->removeChildByTag(kDoorCat);
+    yard_.layer().removeChildByTag(kCard);
+    if (!inProgress_) return;
 
-    const std::optional<CatRecord> arrived = CatRoster::stored(arrivingCatNo);
-    Cats* cat = catByTag(kNewCat);
+    const std::optional<CatRecord> arrived = CatRoster::stored(catNo_);
+    Cats* cat = yard_.cat(kNewCat);
     if (!arrived || !cat) {
         // The record could not be read back: the newcomer cannot take a slot.
         if (cat) cat->removeFromParent();
-        catAtDoor = false;
-        arrivalInProgress = false;
+        atDoor_ = false;
+        inProgress_ = false;
         return;
     }
-    cat->setTag(roster_.seat(*arrived));  // visible from the next frame
-    catAtDoor = false;
-    arrivalInProgress = false;
+    cat->setTag(yard_.roster().seat(*arrived));  // visible from the next frame
+    atDoor_ = false;
+    inProgress_ = false;
 
-    if (arrived->no == 1) setTutorial(6);
+    if (arrived->no == 1) yard_.guide().show(6);
     const Util::Row about = Util::getAbout(arrived->kind);
     if (field(about, 11) == -1 && !keys::get(keys::isFirstPlayHateCat)) {
-        scheduleOnce([this](float) { setTutorial(38); }, 1.0f, "playHateCatTutorial");
+        yard_.layer().scheduleOnce([this](float) { yard_.guide().show(38); }, 1.0f, "playHateCatTutorial");
         keys::set(keys::isFirstPlayHateCat, true);
         keys::flush();
-    }
-}
-
-// ---- the cats already staying
-
-void GameLayer::initCatSet() {
-    auto* yard = yardNode();
-    if (!yard) return;
-    for (int i = 0; i < roster_.slots(); ++i) {
-        const int tag = i + 1;
-        const int kind = roster_.slot(tag)->kind;
-        Cats* cat = Cats::create(kind);
-        if (!cat) continue;  // no pictures for this kind: the slot stays empty on screen
-        cat->setPosition(catPosition());
-        cat->setTag(tag);
-        cat->changeCatImage(0, tag, kind);
-        yard->addChild(cat, 1, tag);
-        cat->setVisible(false);
-        catScaleAdjust(tag);
-        catZorderAdjust(tag);
-        cat->catScaleAction(30, 0);
-        if (catBye2Check(tag)) {
-            cat->leaving = true;
-            catBye2Waiting(tag);
-        } else {
-            catStatusChange(tag, 6);
-        }
     }
 }
