@@ -176,19 +176,23 @@ void NoticeLayer::buildShort() {
     auto* panel = engine::LayerColor::create(kPaper, kShortW, kShortH);
     panel->setPosition(vs.width / 2 - kShortW / 2, vs.height / 2 - kShortH / 2);
     addChild(panel, 1, kPanel);
-    auto* t = ui::label(title_, 16, kTitleColour);
-    t->setPosition(kShortW / 2, 115);
-    panel->addChild(t);
+    addTitleAndOk(panel, kShortW / 2, 115, 28);
     auto* m = ui::label(message_, kShortSize, kTextColour);
     m->setWidth(kShortWrap);
     m->setPosition(kShortW / 2, 75);
     panel->addChild(m, 0, kText);
+}
+
+void NoticeLayer::addTitleAndOk(engine::Node* panel, float centreX, float titleY, float okY) {
+    auto* t = ui::label(title_, 16, kTitleColour);
+    t->setPosition(centreX, titleY);
+    panel->addChild(t);
     auto* ok = textButton("OK", kOkColour, [this](engine::Ref*) {
         ui::playSe("button.mp3");
         removeFromParent();
     });
     auto* menu = engine::Menu::create(ok);
-    menu->setPosition(kShortW / 2, 28);
+    menu->setPosition(centreX, okY);
     panel->addChild(menu, 0, kOkMenu);
 }
 
@@ -215,9 +219,7 @@ void NoticeLayer::buildPaged() {
     auto* panel = engine::LayerColor::create(kPaper, kTallW, kTallH);
     panel->setPosition(vs.width / 2 - kTallW / 2, vs.height / 2 - kTallH / 2);
     addChild(panel, 1, kPanel);
-    auto* t = ui::label(title_, 16, kTitleColour);
-    t->setPosition(kTallW / 2, kTallH - 24);
-    panel->addChild(t);
+    addTitleAndOk(panel, kTallW / 2, kTallH - 24, 32);
     auto* text = ui::label("", kTallSize, kTextColour, {0, 1}, engine::TextHAlignment::Left);
     text->setWidth(kTallWrap);
     text->setPosition((kTallW - kTallWrap) / 2, kTallTop);
@@ -241,13 +243,6 @@ void NoticeLayer::buildPaged() {
         count->setPosition(kTallW / 2, 82);
         panel->addChild(count, 0, kPageLabel);
     }
-    auto* ok = textButton("OK", kOkColour, [this](engine::Ref*) {
-        ui::playSe("button.mp3");
-        removeFromParent();
-    });
-    auto* menu = engine::Menu::create(ok);
-    menu->setPosition(kTallW / 2, 32);
-    panel->addChild(menu, 0, kOkMenu);
     showPage(0);
 }
 

@@ -41,6 +41,7 @@ protected:
 private:
     void buildShort();
     void buildPaged();
+    void addTitleAndOk(engine::Node* panel, float centreX, float titleY, float okY);
 
     std::string title_, message_;
     std::vector<std::string> pages_;  // paged box: the text of each page

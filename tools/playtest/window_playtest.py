@@ -337,6 +337,18 @@ class Game:
             with open(os.path.join(self.out_dir, name + ".png"), "wb") as f:
                 f.write(xwd_to_png(r.stdout))
 
+    def settle_guide(self, appear):
+        """Waits up to appear seconds for the guide's next page and reads on
+        until no page has come for a second."""
+        deadline = time.time() + appear
+        while time.time() < deadline and by_tag(self.dump(), 15000) is None:
+            time.sleep(0.25)
+        for _ in range(4):
+            self.read_guide()
+            time.sleep(1)
+            if by_tag(self.dump(), 15000) is None:
+                return
+
     def read_guide(self, most=4):
         """Reads on while a page of the guide is up (its next arrow, bottom right)."""
         for _ in range(most):
@@ -397,6 +409,12 @@ class Playtest:
             return
         for _ in range(3):
             tree = self.game.dump()
+            error = by_tag(tree, 40000)
+            if error is not None:  # a refusal from an earlier step: its OK
+                menu = by_tag(tree, 650, error)
+                if menu and menu.get("children"):
+                    self.game.tap_node(menu["children"][0], wait=0.6)
+                continue
             if quit_question(tree) is None:
                 return
             if by_tag(tree, 15000) is not None:
@@ -571,7 +589,7 @@ class Playtest:
 
     def item_shop_gift(self):
         g = self.game
-        g.read_guide(2)
+        g.settle_guide(6)  # the lesson of the first meal comes when it is over
         g.tap(96, 96, wait=1)
         self.shot("shop-choice")
         g.tap(160, 350, wait=1.2)
