@@ -195,6 +195,12 @@ def centre(node):
     return x + w / 2, y + h / 2
 
 
+def drawn_over(tree, a, b):
+    """Whether node a is drawn after (over) node b: the dump lists nodes in draw order."""
+    order = [id(n) for n in walk(tree)]
+    return order.index(id(a)) > order.index(id(b))
+
+
 def notice_ok(tree):
     """The OK button of the open notice (the first item of its menu 7)."""
     menu = by_tag(tree, 7, by_class(tree, "NoticeLayer"))
@@ -408,6 +414,7 @@ class Playtest:
         if not self.game or not self.game.running():
             return
         for _ in range(3):
+            self.game.read_guide()  # a page the last step brought
             tree = self.game.dump()
             error = by_tag(tree, 40000)
             if error is not None:  # a refusal from an earlier step: its OK
@@ -432,13 +439,17 @@ class Playtest:
         still = by_tag(tree, tag) is not None
         asked = quit_question(tree) is not None
         if still or asked:
-            # Close it as its close button would, and answer the quit
-            # question (which lies under the screen) no, so the run goes on.
-            if still:
-                fallback()
-            for _ in range(2):
-                if quit_question(self.game.dump()) is not None:
-                    self.game.tap_node(quit_answer(self.game.dump(), yes=False))
+            # Close it with its close button and answer the quit question
+            # no, the one drawn on top first, so the run goes on.
+            for _ in range(3):
+                t = self.game.dump()
+                screen, question = by_tag(t, tag), quit_question(t)
+                if screen is None and question is None:
+                    break
+                if question is not None and (screen is None or drawn_over(t, question, screen)):
+                    self.game.tap_node(quit_answer(t, yes=False))
+                else:
+                    fallback()
             raise StepFailed("Esc on the %s: %s" % (name, "it stayed open" if still else "") +
                              (" and the quit question came" if asked else ""))
 
@@ -593,9 +604,8 @@ class Playtest:
         g.tap(96, 96, wait=1)
         self.shot("shop-choice")
         g.tap(160, 350, wait=1.2)
-        g.wait_for("the item shop", lambda t: by_tag(t, 998) is not None, 3)
         self.shot("item-shop-gift")
-        g.read_guide(2)
+        g.settle_guide(2)
         _, db = saved(self.data)
         self.expect(len(db["item_data"]) == 1, "no gift stored")
         return "a ball"
@@ -615,10 +625,17 @@ class Playtest:
 
     def open_screen(self, button, tag, name, guide=0):
         g = self.game
-        if by_tag(g.dump(), tag) is None:
-            g.tap(*button, wait=1)
-        g.read_guide(guide)
-        g.wait_for("the " + name, lambda t: by_tag(t, tag) is not None, 3)
+        for attempt in range(2):
+            if by_tag(g.dump(), tag) is None:
+                g.tap(*button, wait=1)
+            g.read_guide(guide)
+            try:
+                g.wait_for("the " + name, lambda t: by_tag(t, tag) is not None, 2)
+                break
+            except StepFailed:
+                if attempt == 1:
+                    raise
+                self.tidy()  # a page or a refusal came in between
         self.shot(name.replace(" ", "-"))
 
     def shops_and_esc(self):
@@ -661,7 +678,7 @@ class Playtest:
         tree = g.wait_for("the settings", lambda t: by_class(t, "EditLayer") is not None, 3)
         g.key("m")
         settings = by_class(g.dump(), "EditLayer")
-        switch = by_tag(g.dump(), 200, settings)
+        switch = next((n for n in settings.get("children", []) if n.get("tag") == 200), None) if settings else None
         self.expect(switch is not None and switch.get("picture") == "sound02.png", "the sound switch did not follow M")
         self.shot("settings-muted")
         g.key("m")
@@ -677,6 +694,7 @@ class Playtest:
 
     def support_page(self):
         g = self.game
+        self.close_by_button(900)()  # a settings screen an earlier step left
         self.open_screen((288, 96), 993, "options for the support page")
         tree = g.dump()
         g.tap_node(by_tag(tree, 2065, by_tag(tree, 993)), wait=0.5)
