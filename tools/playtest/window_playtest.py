@@ -435,6 +435,7 @@ class Playtest:
     # -- back-key check: Esc on an open screen closes it (as its close button would)
     def escape_closes(self, tag, name, fallback):
         self.game.key("Escape", wait=0.6)
+        self.shot("esc-on-the-" + name.replace(" ", "-"))
         tree = self.game.dump()
         still = by_tag(tree, tag) is not None
         asked = quit_question(tree) is not None
