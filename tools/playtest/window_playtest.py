@@ -32,6 +32,7 @@ import time
 import zlib
 
 SKIP = 77
+NOTICE_TAG = 50002  # NoticeLayer::kTag
 DESIGN_W, DESIGN_H = 320, 568
 
 
@@ -522,6 +523,16 @@ class Playtest:
         self.expect(len(db["matatabi_data"]) >= 3 and db["matatabi_data"][2]["isUse"] == 1, "the catnip is not set out")
         return "1900 silver"
 
+    def guide_esc(self):
+        g = self.game
+        g.wait_for("a page of the guide", lambda t: by_tag(t, 15000) is not None, 10)
+        g.key("Escape", wait=0.6)
+        self.shot("esc-on-a-guide-page")
+        tree = g.dump()
+        self.expect(by_tag(tree, 15000) is not None, "Esc closed the guide's page")
+        self.expect(quit_question(tree) is None, "Esc on the guide's page asked whether to quit")
+        return "the page stays"
+
     def first_cat(self):
         g = self.game
         g.wait_for("the silhouette at the door", lambda t: by_tag(t, 110, by_tag(t, 10000)) is not None, 10)
@@ -702,11 +713,18 @@ class Playtest:
         tree = g.wait_for("the support page", lambda t: by_class(t, "NoticeLayer") is not None and
                           has_text(by_class(t, "NoticeLayer"), "支持"), 10)
         self.shot("support-page-in-game")
-        g.tap_node(notice_ok(tree), wait=0.5)
-        self.expect(by_class(g.dump(), "NoticeLayer") is None, "the page's OK did not close it")
-        if by_tag(g.dump(), 993) is not None:
-            self.close_by_button(993)()
         return "the page's text in the game"
+
+    def notice_esc(self):
+        g = self.game
+        self.expect(by_class(g.dump(), "NoticeLayer") is not None, "no page open")
+        try:
+            self.escape_closes(NOTICE_TAG, "page", lambda: g.tap_node(notice_ok(g.dump()), wait=0.5))
+        finally:
+            if by_class(g.dump(), "NoticeLayer") is not None:
+                g.tap_node(notice_ok(g.dump()), wait=0.5)
+            self.close_by_button(993)()
+        return "closed by Esc"
 
     def quit_question_esc(self):
         g = self.game
@@ -799,6 +817,7 @@ class Playtest:
             s("registration (terms, guide, name)", self.registration)
             s("catnip bought", self.catnip, ["registration (terms, guide, name)"])
             if not self.args.short:
+                s("guide page, Esc does nothing", self.guide_esc, ["catnip bought"])
                 s("first cat (door swiped open)", self.first_cat, ["catnip bought"])
                 s("status popup, Esc closes it", self.status_popup, ["first cat (door swiped open)"])
                 s("food bought", self.food, ["first cat (door swiped open)"])
@@ -813,6 +832,7 @@ class Playtest:
                 s("options, M and the sound switch", self.options_and_mute)
                 s("settings and options, Esc", self.options_esc, ["options, M and the sound switch"])
                 s("support page without a browser", self.support_page)
+                s("page, Esc closes it", self.notice_esc, ["support page without a browser"])
                 s("Esc on the yard, on the question", self.quit_question_esc)
             s("window resized (letterboxed)", self.resize)
             s("F11 full screen and back", self.fullscreen, ["window resized (letterboxed)"])
