@@ -11,6 +11,7 @@ PACKAGES=(
   libmicrohttpd-dev libpq-dev postgresql-15
   libtinyxml2-dev libcairo2-dev libpango1.0-dev libpng-dev libmp3lame-dev
   fonts-noto-cjk xdg-user-dirs
+  xvfb xdotool x11-apps openbox python3
   default-jdk-headless
   clang-14 libclang-rt-14-dev libfuzzer-14-dev
 )

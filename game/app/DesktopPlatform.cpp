@@ -184,8 +184,11 @@ bool DesktopPlatform::openUrlWithXdgOpen(const std::string& url) {
 
 void DesktopPlatform::messageBox(const std::string& title, const std::string& message) {
     if (title == "notice_url") {
-        bool ok = hooks_.openUrl ? hooks_.openUrl(message) : openUrlWithXdgOpen(message);
-        if (!ok) QB_LOGW("could not open a web page");
+        const bool ok = hooks_.openUrl ? hooks_.openUrl(message) : openUrlWithXdgOpen(message);
+        if (!ok) {
+            QB_LOGW("no browser opened the web page");
+            if (hooks_.showPageInGame) hooks_.showPageInGame(message);
+        }
     } else if (title == "show_ad_movie") {
         videoComplete_ = false;
         if (hooks_.playVideoStandIn) hooks_.playVideoStandIn();

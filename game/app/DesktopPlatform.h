@@ -8,14 +8,17 @@
 class DesktopPlatform : public PlatformBridge {
 public:
     // UI hooks the app shell installs (in-game share dialog, video stand-in,
-    // ordinary message boxes). Unset hooks: a share counts as cancelled, the
-    // video stand-in completes at once, message boxes are logged.
+    // ordinary message boxes, web pages in the game). Unset hooks: a share
+    // counts as cancelled, the video stand-in completes at once, message
+    // boxes and pages no browser opened are logged.
     struct Hooks {
         std::function<void(const std::string& text, const std::string& sns, const std::string& image)> showShareSheet;
         std::function<void()> playVideoStandIn;
         std::function<void(const std::string& title, const std::string& message)> showMessage;
         // Opens a web page; default runs xdg-open (no shell involved).
         std::function<bool(const std::string& url)> openUrl;
+        // Shows a page that no browser opened.
+        std::function<void(const std::string& url)> showPageInGame;
     };
 
     DesktopPlatform();

@@ -2,7 +2,9 @@
 // --script it runs a play script without a display at a fixed 60 frames per
 // second of frame time, the game clock advancing with frame time. Headless,
 // only the frames a capture shows are drawn (--draw-all-frames draws every
-// one; the run is the same either way).
+// one; the run is the same either way). In a window, F11 switches to the
+// full screen and back, M mutes and unmutes, and the window's size and place
+// are remembered in the data directory.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -15,18 +17,22 @@
 #include "DesktopPlatform.h"
 #include "GameLayer.h"
 #include "IntroLayer.h"
+#include "MuteKey.h"
 #include "MyErrorLayer.h"
 #include "NativeCallbacks.h"
 #include "NoticeLayer.h"
 #include "Online.h"
+#include "PageViewer.h"
 #include "PlatformBridge.h"
 #include "PlayScript.h"
 #include "Util.h"
 #include "SceneFlow.h"
 #include "ScriptRunner.h"
 #include "ShareDialogLayer.h"
+#include "SignalDump.h"
 #include "VideoStandInLayer.h"
 #include "SendAppInfoLayer.h"
+#include "WindowMemory.h"
 #include "engine/AudioEngine.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
@@ -40,7 +46,7 @@
 namespace {
 
 struct Options {
-    std::string dataDir, script, server, clock;
+    std::string dataDir, script, server, clock, dumpOnSignal;
     std::optional<std::uint32_t> seed;
     double timeScale = 1;
     bool headless = false;
@@ -50,7 +56,8 @@ struct Options {
 void usage(FILE* to) {
     std::fprintf(to,
                  "usage: quillbrook [--data-dir DIR] [--headless [--draw-all-frames]] [--script FILE]\n"
-                 "                  [--server embedded|URL] [--clock \"YYYY-MM-DD HH:MM:SS\"] [--time-scale N] [--seed N]\n");
+                 "                  [--server embedded|URL] [--clock \"YYYY-MM-DD HH:MM:SS\"] [--time-scale N] [--seed N]\n"
+                 "                  [--dump-on-signal FILE]\n");
 }
 
 bool parseArgs(int argc, char** argv, Options& o) {
@@ -68,6 +75,7 @@ bool parseArgs(int argc, char** argv, Options& o) {
         else if (a == "--script") { if (!value(o.script)) return false; }
         else if (a == "--server") { if (!value(o.server)) return false; }
         else if (a == "--clock") { if (!value(o.clock)) return false; }
+        else if (a == "--dump-on-signal") { if (!value(o.dumpOnSignal)) return false; }
         else if (a == "--time-scale") {
             if (!value(v)) return false;
             char* end = nullptr;
@@ -151,6 +159,7 @@ void installGame(const Options& o) {
     hooks.showShareSheet = ShareDialogLayer::showOverRunningScene;
     hooks.playVideoStandIn = [raw] { VideoStandInLayer::showOverRunningScene([raw] { raw->videoFinished(); }); };
     hooks.showMessage = NoticeLayer::showOverRunningScene;
+    hooks.showPageInGame = PageViewer::show;
     platform->setHooks(std::move(hooks));
     PlatformBridge::install(platform);
 
@@ -171,6 +180,29 @@ void installGame(const Options& o) {
     });
     SceneFlow::setAppListScene([] { return SendAppInfoLayer::createScene(); });
     SceneFlow::setYardScene([] { return GameLayer::createScene(); });
+    MuteKey::install();
+    if (!o.dumpOnSignal.empty() && !SignalDump::install(o.dumpOnSignal))
+        std::fprintf(stderr, "quillbrook: cannot dump on a signal\n");
+}
+
+// The window as it was left last time (its size fitted to the display).
+engine::sdl::SdlWindow::Options rememberedWindow() {
+    engine::sdl::SdlWindow::Options options;
+    if (const auto g = WindowMemory::load()) {
+        options.width = g->width;
+        options.height = g->height;
+        options.positioned = g->positioned;
+        options.x = g->x;
+        options.y = g->y;
+    }
+    return options;
+}
+
+void rememberWindow(const engine::sdl::SdlWindow& window) {
+    const auto p = window.placement();
+    if (p.width <= 0 || p.height <= 0) return;
+    if (!WindowMemory::save({p.width, p.height, true, p.x, p.y}))
+        std::fprintf(stderr, "quillbrook: could not remember the window's size\n");
 }
 
 // The game's own connections are closed first: the embedded server would
@@ -249,7 +281,7 @@ int main(int argc, char** argv) {
         return ok ? 0 : 1;
     }
 
-    auto window = engine::sdl::SdlWindow::open();
+    auto window = engine::sdl::SdlWindow::open(rememberedWindow());
     if (!window) {
         std::fprintf(stderr, "quillbrook: no display to open a window on (use --headless --script FILE)\n");
         return 1;
@@ -267,12 +299,14 @@ int main(int argc, char** argv) {
         ScriptRunner runner(driver);
         bool ok = runner.run(commands);
         if (!ok) std::fprintf(stderr, "quillbrook: %s: %s\n", o.script.c_str(), runner.error().c_str());
+        rememberWindow(*window);
         stopOnline();
         return ok ? 0 : 1;
     }
     // The backend is installed by the main loop; launch on its first frame.
     engine::Director::getInstance()->runOnMainThread([] { App::didFinishLaunching(); });
     const int rc = engine::sdl::runMainLoop(*window, hooks);
+    rememberWindow(*window);
     stopOnline();
     return rc;
 }

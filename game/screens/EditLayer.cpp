@@ -8,7 +8,6 @@
 #include "LoadingLayer.h"
 #include "MyErrorLayer.h"
 #include "Ui.h"
-#include "engine/AudioEngine.h"
 #include "engine/Director.h"
 #include "engine/EditBox.h"
 #include "engine/Event.h"
@@ -132,18 +131,9 @@ void EditLayer::setEditView() {
 }
 
 void EditLayer::toggleSound() {
-    auto* picture = getChildByTag<engine::Sprite>(kSoundSwitch);
-    auto& audio = engine::AudioEngine::get();
-    if (keys::get(keys::isSound)) {
-        keys::set(keys::isSound, false);
-        audio.stopBackgroundMusic();
-        if (picture) picture->setSpriteFrame(std::string("sound02.png"));
-    } else {
-        keys::set(keys::isSound, true);
-        if (picture) picture->setSpriteFrame(std::string("sound01.png"));
-        audio.playBackgroundMusic("BGM.mp3", true);
-    }
-    keys::flush();
+    const bool on = ui::toggleSound();
+    if (auto* picture = getChildByTag<engine::Sprite>(kSoundSwitch))
+        picture->setSpriteFrame(std::string(on ? "sound01.png" : "sound02.png"));
 }
 
 void EditLayer::togglePush() {

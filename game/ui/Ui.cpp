@@ -41,6 +41,16 @@ void playSe(const std::string& file) {
 
 void playSeAlways(const std::string& file) { engine::AudioEngine::get().playEffect(file); }
 
+bool toggleSound() {
+    auto& audio = engine::AudioEngine::get();
+    const bool on = !keys::get(keys::isSound);
+    keys::set(keys::isSound, on);
+    if (on) audio.playBackgroundMusic("BGM.mp3", true);
+    else audio.stopBackgroundMusic();
+    keys::flush();
+    return on;
+}
+
 void swallowTouches(engine::Node* node) {
     auto* listener = engine::EventListenerTouchOneByOne::create();
     listener->setSwallowTouches(true);

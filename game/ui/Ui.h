@@ -28,6 +28,9 @@ engine::Menu* arrow(int tag, bool previous, engine::MenuItem::Callback callback,
 void playSe(const std::string& file);
 // Plays it whatever the setting (before the setting exists, at registration).
 void playSeAlways(const std::string& file);
+// Switches the "isSound" setting (flushed): off stops the music, on starts
+// "BGM.mp3" looping from its beginning. Returns the new setting.
+bool toggleSound();
 
 // Makes node claim and swallow every touch that begins while it is shown
 // (the base of every popup: nothing beneath reacts).

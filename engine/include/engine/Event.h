@@ -66,6 +66,9 @@ enum class KeyCode : int {
     RightArrow = 27,
     UpArrow = 28,
     DownArrow = 29,
+    // Letter keys carry their capital's character code; only the ones a
+    // game listens to are named.
+    M = 'M',
 };
 
 class EventListener : public Ref {

@@ -224,6 +224,19 @@ TEST_F(PlatformTest, DesktopCommandsAndAnalytics) {
     EXPECT_FALSE(DesktopPlatform::openUrlWithXdgOpen("file:///etc/passwd"));
 }
 
+TEST_F(PlatformTest, APageNoBrowserOpenedIsShownInTheGame) {
+    for (const bool browser : {true, false}) {
+        std::vector<std::string> shown;
+        DesktopPlatform::Hooks hooks;
+        hooks.openUrl = [browser](const std::string&) { return browser; };
+        hooks.showPageInGame = [&](const std::string& url) { shown.push_back(url); };
+        PlatformBridge::install(std::make_shared<DesktopPlatform>(hooks));
+        engine::messageBox("notice_url", "http://127.0.0.1/support.php");
+        EXPECT_EQ(shown, browser ? std::vector<std::string>{} : std::vector<std::string>{"http://127.0.0.1/support.php"})
+            << (browser ? "a browser opened it" : "no browser");
+    }
+}
+
 TEST_F(PlatformTest, InstalledAppsComeFromTheSetting) {
     ::setenv("QUILLBROOK_INSTALLED_APPS", "a.b,c.d", 1);
     EXPECT_TRUE(DesktopPlatform::isListedInstalled("c.d"));

@@ -97,6 +97,7 @@ int runMainLoop(SdlWindow& window, const AppHooks& hooks) {
                 renderer->redrawNextFrame();
                 break;
             }
+            case InputEvent::Type::ToggleFullscreen: break; // the window switches itself
             case InputEvent::Type::Quit: d->end(); break;
             }
         }

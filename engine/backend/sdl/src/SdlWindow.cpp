@@ -73,6 +73,13 @@ std::vector<InputEvent> InputTranslator::translate(const SDL_Event& e) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
         if (e.key.repeat != 0) break;
+        if (e.key.keysym.sym == SDLK_F11) {
+            if (e.type == SDL_KEYDOWN) {
+                ev.type = InputEvent::Type::ToggleFullscreen;
+                out.push_back(ev);
+            }
+            break;
+        }
         ev.type = InputEvent::Type::Key;
         ev.pressed = e.type == SDL_KEYDOWN;
         switch (e.key.keysym.sym) {
@@ -81,6 +88,10 @@ std::vector<InputEvent> InputTranslator::translate(const SDL_Event& e) {
         case SDLK_BACKSPACE: ev.keyCode = KeyCode::Backspace; break;
         case SDLK_RETURN:
         case SDLK_KP_ENTER: ev.keyCode = KeyCode::Enter; break;
+        case SDLK_m:
+            // Ctrl+M and the like belong to the system or the input method.
+            ev.keyCode = (e.key.keysym.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) == 0 ? KeyCode::M : KeyCode::None;
+            break;
         default: ev.keyCode = KeyCode::None;
         }
         if (ev.keyCode != KeyCode::None) out.push_back(ev);
@@ -156,6 +167,19 @@ std::vector<InputEvent> InputTranslator::translate(const SDL_Event& e) {
     return out;
 }
 
+namespace {
+
+bool liesOnADisplay(const SDL_Rect& r) {
+    for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+        SDL_Rect b;
+        if (SDL_GetDisplayUsableBounds(i, &b) != 0) continue;
+        if (r.x >= b.x && r.y >= b.y && r.x + r.w <= b.x + b.w && r.y + r.h <= b.y + b.h) return true;
+    }
+    return false;
+}
+
+} // namespace
+
 void SdlWindow::fitSize(int& w, int& h, int usableW, int usableH) {
     if (w <= 0 || h <= 0 || usableW <= 0 || usableH <= 0 || (w <= usableW && h <= usableH)) return;
     const double k = std::min(static_cast<double>(usableW) / w, static_cast<double>(usableH) / h);
@@ -175,8 +199,9 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const Options& options) {
     w->options_ = options;
     w->system_ = std::make_unique<SdlSystem>(SdlSystem::Video | SdlSystem::Text | SdlSystem::Images);
     if (!w->system_->ok()) return nullptr;
-    w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                  options.width, options.height,
+    const int startX = options.positioned ? options.x : static_cast<int>(SDL_WINDOWPOS_CENTERED);
+    const int startY = options.positioned ? options.y : static_cast<int>(SDL_WINDOWPOS_CENTERED);
+    w->window_ = SDL_CreateWindow(options.title.c_str(), startX, startY, options.width, options.height,
                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN);
     if (w->window_ == nullptr) {
         QB_LOGE("cannot open a window: %s", SDL_GetError());
@@ -202,16 +227,18 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const Options& options) {
             tw = static_cast<int>(options.width / density);
             th = static_cast<int>(options.height / density);
         }
+        int top = 0, left = 0, bottom = 0, right = 0;
+        SDL_GetWindowBordersSize(w->window_, &top, &left, &bottom, &right);
         SDL_Rect usable;
-        if (options.fitToDisplay && SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(w->window_), &usable) == 0) {
-            int top = 0, left = 0, bottom = 0, right = 0;
-            SDL_GetWindowBordersSize(w->window_, &top, &left, &bottom, &right);
+        if (options.fitToDisplay && SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(w->window_), &usable) == 0)
             fitSize(tw, th, usable.w - left - right, usable.h - top - bottom);
-        }
-        if (tw != ww || th != wh) {
-            SDL_SetWindowSize(w->window_, tw, th);
+        if (tw != ww || th != wh) SDL_SetWindowSize(w->window_, tw, th);
+        // A remembered place counts only where the whole window, frame
+        // included, is on a display (the displays may have changed since).
+        const SDL_Rect framed{options.x - left, options.y - top, tw + left + right, th + top + bottom};
+        const bool keepPlace = options.positioned && liesOnADisplay(framed);
+        if ((options.positioned && !keepPlace) || (!options.positioned && (tw != ww || th != wh)))
             SDL_SetWindowPosition(w->window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
-        }
     }
     SDL_StopTextInput(); // only while an edit box is active
     // Making the renderer may hide and show the window again (SDL recreates
@@ -220,6 +247,7 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const Options& options) {
     SDL_PumpEvents();
     SDL_FlushEvent(SDL_WINDOWEVENT);
     w->updateGeometry();
+    w->notePlacement();
     return w;
 }
 
@@ -231,12 +259,50 @@ void SdlWindow::updateGeometry() {
     input_.setGeometry(ww, wh, renderer_->viewport(), renderer_->designHeight());
 }
 
+void SdlWindow::notePlacement() {
+    if ((SDL_GetWindowFlags(window_) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)) != 0)
+        return;
+    const Viewport vp = renderer_->viewport();
+    if (vp.outputW <= 0 || vp.outputH <= 0) return;
+    windowed_.width = vp.outputW;
+    windowed_.height = vp.outputH;
+    SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+}
+
+bool SdlWindow::isFullscreen() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0; }
+
+void SdlWindow::toggleFullscreen() {
+    if (!isFullscreen()) {
+        notePlacement();
+        if (SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+            QB_LOGW("cannot switch to the full screen: %s", SDL_GetError());
+    } else {
+        SDL_SetWindowFullscreen(window_, 0);
+        // Without a window manager (or on SDL's dummy display) the window
+        // keeps the screen's size: give it back its own.
+        int ww = 0, wh = 0;
+        SDL_GetWindowSize(window_, &ww, &wh);
+        const Viewport vp = renderer_->viewport();
+        const double density = ww > 0 && vp.outputW > ww ? static_cast<double>(vp.outputW) / ww : 1.0;
+        SDL_SetWindowSize(window_, static_cast<int>(windowed_.width / density),
+                          static_cast<int>(windowed_.height / density));
+        SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+    }
+    updateGeometry();
+}
+
 std::vector<InputEvent> SdlWindow::pollEvents() {
     std::vector<InputEvent> all;
     SDL_Event e;
     while (SDL_PollEvent(&e) != 0) {
         if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) updateGeometry();
-        for (InputEvent& ev : input_.translate(e)) all.push_back(std::move(ev));
+        if (e.type == SDL_WINDOWEVENT &&
+            (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_MOVED))
+            notePlacement();
+        for (InputEvent& ev : input_.translate(e)) {
+            if (ev.type == InputEvent::Type::ToggleFullscreen) toggleFullscreen();  // its resize comes as events
+            else all.push_back(std::move(ev));
+        }
     }
     return all;
 }

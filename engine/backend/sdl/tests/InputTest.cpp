@@ -150,6 +150,20 @@ TEST_F(Input, BackKeyEditingKeysAndText) {
     EXPECT_EQ(ev[6].text, "猫");
 }
 
+TEST_F(Input, MIsAKeyForTheGameAndF11SwitchesTheScreen) {
+    SDL_Event ctrlM = key(SDL_KEYDOWN, SDLK_m);
+    ctrlM.key.keysym.mod = KMOD_LCTRL;
+    SDL_Event shiftM = key(SDL_KEYDOWN, SDLK_m);
+    shiftM.key.keysym.mod = KMOD_LSHIFT;
+    auto ev = feed({key(SDL_KEYDOWN, SDLK_m), key(SDL_KEYDOWN, SDLK_m, 1), key(SDL_KEYUP, SDLK_m), ctrlM, shiftM,
+                    key(SDL_KEYDOWN, SDLK_F11), key(SDL_KEYDOWN, SDLK_F11, 1), key(SDL_KEYUP, SDLK_F11)});
+    ASSERT_EQ(types(ev), (std::vector<Type>{Type::Key, Type::Key, Type::Key, Type::ToggleFullscreen}));
+    EXPECT_EQ(ev[0].keyCode, KeyCode::M);
+    EXPECT_TRUE(ev[0].pressed);
+    EXPECT_FALSE(ev[1].pressed);
+    EXPECT_EQ(ev[2].keyCode, KeyCode::M) << "Shift+M is still M";
+}
+
 TEST_F(Input, MinimiseIsBackgroundRestoreIsForegroundCloseIsQuit) {
     auto ev = feed({mouseButton(SDL_MOUSEBUTTONDOWN, 10, 10), window(SDL_WINDOWEVENT_MINIMIZED),
                     window(SDL_WINDOWEVENT_HIDDEN), // already in the background
@@ -192,4 +206,82 @@ TEST(Window, OpensTitledResizableAtTheDesignSizeTimesTwo) {
     bool sawQuit = false;
     for (const auto& e : w->pollEvents()) sawQuit = sawQuit || e.type == Type::Quit;
     EXPECT_TRUE(sawQuit);
+}
+
+namespace {
+// Runs the window's event queue (as the main loop does) and says whether a
+// resize came out of it.
+bool pollForResize(SdlWindow& w) {
+    bool resized = false;
+    for (int i = 0; i < 5; ++i)
+        for (const auto& e : w.pollEvents()) resized = resized || e.type == Type::Resized;
+    return resized;
+}
+void pushKey(SDL_Keycode sym) {
+    SDL_Event down = key(SDL_KEYDOWN, sym), up = key(SDL_KEYUP, sym);
+    SDL_PushEvent(&down);
+    SDL_PushEvent(&up);
+}
+} // namespace
+
+TEST(Window, OpensWhereItWasAndF11GoesToTheFullScreenAndBack) {
+    SdlWindow::Options o;
+    o.fitToDisplay = false;
+    o.width = 500;
+    o.height = 700;
+    o.positioned = true;
+    o.x = 100;
+    o.y = 50;
+    auto w = SdlWindow::open(o);
+    if (!w) GTEST_SKIP() << "no video driver";
+    auto expectPlacement = [](const SdlWindow::Placement& p, int wpx, int hpx, int x, int y) {
+        EXPECT_EQ(p.width, wpx);
+        EXPECT_EQ(p.height, hpx);
+        EXPECT_EQ(p.x, x);
+        EXPECT_EQ(p.y, y);
+    };
+    expectPlacement(w->placement(), 500, 700, 100, 50);
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(w->sdl(), &x, &y);
+    EXPECT_EQ(x, 100);
+    EXPECT_EQ(y, 50);
+
+    pushKey(SDLK_F11);
+    EXPECT_TRUE(pollForResize(*w));
+    EXPECT_TRUE(w->isFullscreen());
+    SDL_Rect display;
+    ASSERT_EQ(SDL_GetDisplayBounds(0, &display), 0);
+    EXPECT_EQ(w->canvas().viewport().outputW, display.w);
+    EXPECT_EQ(w->canvas().viewport().outputH, display.h);
+    expectPlacement(w->placement(), 500, 700, 100, 50);  // the window to come back to
+
+    pushKey(SDLK_F11);
+    EXPECT_TRUE(pollForResize(*w));
+    EXPECT_FALSE(w->isFullscreen());
+    EXPECT_EQ(w->canvas().viewport().outputW, 500);
+    EXPECT_EQ(w->canvas().viewport().outputH, 700);
+    expectPlacement(w->placement(), 500, 700, 100, 50);
+
+    // Resized by the player: that is the size to remember.
+    SDL_SetWindowSize(w->sdl(), 400, 600);
+    EXPECT_TRUE(pollForResize(*w));
+    expectPlacement(w->placement(), 400, 600, 100, 50);
+}
+
+TEST(Window, ARememberedPlaceOffEveryDisplayIsCentred) {
+    SdlWindow::Options o;
+    o.fitToDisplay = false;
+    o.width = 400;
+    o.height = 600;
+    o.positioned = true;
+    o.x = 5000;
+    o.y = 50;
+    auto w = SdlWindow::open(o);
+    if (!w) GTEST_SKIP() << "no video driver";
+    SDL_Rect display;
+    ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &display), 0);
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(w->sdl(), &x, &y);
+    EXPECT_EQ(x, display.x + (display.w - 400) / 2);
+    EXPECT_EQ(y, display.y + (display.h - 600) / 2);
 }

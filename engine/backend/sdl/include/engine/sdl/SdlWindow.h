@@ -9,7 +9,10 @@
 //   (mouse from touch, touch from mouse) are switched off and filtered, so
 //   no touch is ever reported twice.
 // - Escape and the AC Back key are the back key (KeyCode::Back, 6);
-//   Backspace and Return are passed on for the edit box.
+//   Backspace and Return are passed on for the edit box; M (without Ctrl,
+//   Alt or the system key) as KeyCode::M, for the game to decide.
+// - F11 switches between the window and the full screen (the window
+//   handles it itself; the picture stays letterboxed).
 // - Text input and IME composition are passed on for the edit box.
 // - Minimised or hidden = background; restored or shown = foreground.
 //   Closing the window (or the app's quit request) = quit.
@@ -41,6 +44,7 @@ struct InputEvent {
         Background,
         Foreground,
         Resized,
+        ToggleFullscreen,  // F11 pressed
         Quit
     };
     Type type = Type::Quit;
@@ -84,6 +88,18 @@ public:
         // Shrinks the window (aspect kept) when it would not fit on the
         // display, so no part of the screen lies beyond its edge.
         bool fitToDisplay = true;
+        // Where the window's top-left corner goes (screen coordinates), e.g.
+        // where it was last time. Centred when not given, or when the window
+        // would not lie wholly within a display's usable area there.
+        bool positioned = false;
+        int x = 0, y = 0;
+    };
+
+    // The window's size in pixels and its position as a window (not in full
+    // screen, not maximised): what to open it with next time.
+    struct Placement {
+        int width = 0, height = 0;
+        int x = 0, y = 0;
     };
 
     // The largest size of the same aspect as w × h that fits into the
@@ -103,6 +119,13 @@ public:
     std::vector<InputEvent> pollEvents();
     bool inBackground() const { return input_.inBackground(); }
 
+    // Full screen (the desktop's resolution) or back to the window's
+    // earlier size and position.
+    void toggleFullscreen();
+    bool isFullscreen() const;
+    // The last size and position the window had as a window.
+    Placement placement() const { return windowed_; }
+
     // Text input for the edit box; rect in design points (for the IME
     // candidate window).
     void startTextInput(const RectF& designRect);
@@ -111,11 +134,14 @@ public:
 private:
     SdlWindow() = default;
     void updateGeometry();
+    // Notes the current size and position while the window is a window.
+    void notePlacement();
     std::unique_ptr<SdlSystem> system_;
     SDL_Window* window_ = nullptr;
     std::shared_ptr<Canvas> renderer_;
     InputTranslator input_;
     Options options_;
+    Placement windowed_;
 };
 
 } // namespace engine::sdl

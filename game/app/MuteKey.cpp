@@ -1,0 +1,41 @@
+#include "MuteKey.h"
+
+#include "EditLayer.h"
+#include "Keys.h"
+#include "Ui.h"
+#include "engine/Director.h"
+#include "engine/Event.h"
+
+namespace MuteKey {
+namespace {
+
+EditLayer* findSettings(engine::Node* node) {
+    if (!node) return nullptr;
+    if (auto* settings = dynamic_cast<EditLayer*>(node)) return settings;
+    for (const auto& child : node->getChildren())
+        if (auto* found = findSettings(child.get())) return found;
+    return nullptr;
+}
+
+} // namespace
+
+void install() {
+    auto* director = engine::Director::getInstance();
+    auto* keys = engine::EventListenerKeyboard::create();
+    keys->onKeyPressed = [director](engine::KeyCode code, engine::Event*) {
+        if (code == engine::KeyCode::M && director->getTextInputTarget() == nullptr) toggle();
+    };
+    // After the screens' own key listeners; it belongs to no scene, so it
+    // stays through every scene change.
+    director->getEventDispatcher()->addEventListenerWithFixedPriority(keys, 1);
+}
+
+bool toggle() {
+    if (EditLayer* settings = findSettings(engine::Director::getInstance()->getRunningScene())) {
+        settings->toggleSound();
+        return keys::get(keys::isSound);
+    }
+    return ui::toggleSound();
+}
+
+} // namespace MuteKey
