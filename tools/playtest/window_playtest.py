@@ -477,7 +477,7 @@ class Playtest:
         # The terms' link: no browser here, so the page comes inside the game.
         g.tap_node(by_tag(tree, 2000, by_tag(tree, 994)), wait=0.3)
         tree = g.wait_for("the terms page", lambda t: by_class(t, "NoticeLayer") is not None and
-                          has_text(by_class(t, "NoticeLayer"), "使用条约"), 10)
+                          has_text(by_class(t, "NoticeLayer"), "使用条款"), 10)
         self.shot("terms-page-in-game")
         notice = by_class(tree, "NoticeLayer")
         pages = by_tag(tree, 3, notice)
