@@ -76,6 +76,28 @@ TEST_F(LifeObjects, TheDiscardPopupOpensUnlessTheFingerMovesMoreThanFivePoints) 
     EXPECT_EQ(yard_->getChildByTag(GameLayer::kModal), nullptr);
 }
 
+// Whatever the press lasted, a bowl that was carried is not asked about;
+// one pressed and let go where it was is.
+TEST_F(LifeObjects, OnlyAPressThatDidNotMoveAsksToThrowTheBowlAway) {
+    openYard();
+    placeBowl(1, {160, 250});
+    struct Case { int holdFrames; float dx; bool asks; };
+    for (Case c : {Case{20, 40, false}, Case{60, 0, true}, Case{1, 0, true}}) {
+        SCOPED_TRACE(c.holdFrames);
+        bowl(0)->setPosition(160, 250);
+        press({160, 250});
+        stepFrames(c.holdFrames);
+        if (c.dx != 0) {
+            move({160 + c.dx, 250});
+            EXPECT_EQ(yard_->getChildByTag(GameLayer::kModal), nullptr) << "nothing asked while carried";
+        }
+        release({160 + c.dx, 250});
+        stepFrames(6);
+        EXPECT_EQ(yard_->getChildByTag(GameLayer::kModal) != nullptr, c.asks);
+        yard_->removeChildByTag(GameLayer::kModal);
+    }
+}
+
 TEST_F(LifeObjects, ObjectsAreKeptOnTheFloor) {
     openYard();
     Food* b = placeBowl(1, {160, 450});

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <utility>
 #include <cstdio>
 
 #include "Cats.h"
@@ -192,11 +193,8 @@ bool YardObjects::touchBeganOnBowl(engine::Vec2 world) {
         bowl->grabbed = true;
         yard_.gesture().startX = world.x;
         yard_.gesture().startY = world.y;
-        const int no = bowl->no;
-        auto* pending = engine::Sequence::create(engine::DelayTime::create(0.1f),
-                                                 engine::CallFunc::create([this, no] { delFoodPop(no); }));
-        pending->setTag(kPendingBowlTapAction);
-        yard_.layer().runAction(pending);
+        // Asked when it is let go, and only if it was not carried.
+        pressedBowl_ = bowl->no;
         return true;
     }
     return false;
@@ -223,9 +221,9 @@ void YardObjects::touchMoved(engine::Vec2 world) {
     const engine::Vec2 q = yard->convertToNodeSpace(world);
     for (int k = 0; k < bowlSlotCount(); ++k)
         if (Food* bowl = bowlAt(k); bowl && bowl->grabbed && !bowl->eating) bowl->setPosition(q);
-    // Dragging never opens the discard popup.
+    // A bowl carried is not asked about.
     if (std::fabs(yard_.gesture().startX - world.x) > 5 || std::fabs(yard_.gesture().startY - world.y) > 5)
-        yard_.layer().stopActionByTag(kPendingBowlTapAction);
+        pressedBowl_ = 0;
     auto* panel = yard_.layer().getChildByTag(kStoragePanel);
     for (int k = 0; k < itemCount(); ++k) {
         Item* item = itemAt(k);
@@ -263,6 +261,10 @@ void YardObjects::touchEnded() {
     }
     yard_.gesture().startX = yard_.gesture().startY = 0;
     yard_.gesture().itemDragged = false;
+    if (const int no = std::exchange(pressedBowl_, 0)) {
+        // A moment after the release, as a tap's answer comes.
+        yard_.later(0.1f, [this, no] { delFoodPop(no); });
+    }
 }
 
 void YardObjects::itemMoveStorage(int no) {

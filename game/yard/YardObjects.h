@@ -88,4 +88,5 @@ private:
     Util::IntRows bowls_;
     Util::IntRows items_;
     std::vector<std::pair<int, rules::Perspective>> steps_;  // by tag
+    int pressedBowl_ = 0;  // the bowl under a press that has not moved: asked about on release
 };

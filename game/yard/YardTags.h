@@ -135,9 +135,6 @@ struct YardTags {
     static constexpr int kFirstEventItemIndex = 37;
     static constexpr int kEventItemOffset = 464;
 
-    // ---- action tags
-    static constexpr int kPendingBowlTapAction = 4902;
-
     // The sliding door lets someone through when released left of this x.
     static constexpr float kDoorThreshold = 157;
 };
