@@ -309,7 +309,7 @@ void YardObjects::delFoodPop(int no) {
     name->setColor(engine::Color3B::black());
     name->setPosition(cx, cy + 15);
     modal->addChild(name, 51, 1151);
-    auto* question = engine::Label::createWithSystemFont("是否丢弃？", "Helvetica", 12);
+    auto* question = engine::Label::createWithSystemFont("要丢掉吗？", "Helvetica", 12);
     question->setColor(engine::Color3B::black());
     question->setPosition(cx, cy - 5);
     modal->addChild(question, 51, 1153);

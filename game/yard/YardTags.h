@@ -70,7 +70,7 @@ struct YardTags {
         kCameraContainer = 30000,    // camera mode or album
         kCameraMenuBg = 31000,
         kCameraMenu = 32000,
-        kResultUpSilver = 888,       // "%d％up↑" over the paid coins on the result card
+        kResultUpSilver = 888,       // "+N%" (the rise above the price) over the paid coins on the result card
         kResultUpGold = 889,
     };
 
