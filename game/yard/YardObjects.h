@@ -83,6 +83,13 @@ public:
     engine::Rect convertWorldRect(int tag) const;
 
 private:
+    // Where a bowl / an item may stand: its position clamped to the floor.
+    engine::Vec2 bowlOnFloor(engine::Vec2 p) const;
+    engine::Vec2 itemOnFloor(engine::Vec2 p, engine::Size size) const;
+    // The floor spot nearest `want` where `node` (a new bowl or item) covers
+    // no other one; `want` when nothing is free.
+    engine::Vec2 freeSpotNear(engine::Vec2 want, const engine::Node* node, bool isBowl) const;
+
     YardContext& yard_;
     Hooks hooks_;
     Util::IntRows bowls_;
