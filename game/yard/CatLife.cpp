@@ -484,6 +484,7 @@ void CatLife::strokeFrame(int t) {
     if (cat->strokeTimer > 0 && !yard_.guide().lessonPending()) cat->strokeTimer -= 0.01f;
     if (cat->strokeTimer <= 0) {
         statusChange(t, 8);
+        cat->touched = false;  // the press that rubbed ends with its stroke, as after a completed one
         if (keys::get(keys::isFirstMofu2) && !keys::get(keys::isFirstMofu2Success)) {
             yard_.guide().showLessonThen(14);
             keys::set(keys::isFirstMofu2, false);
