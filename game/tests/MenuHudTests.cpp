@@ -240,6 +240,34 @@ TEST_F(Menu, BackKeyClosesTheTopmostScreenOrPopup) {
     }
 }
 
+TEST_F(Menu, BackKeyClosesOnlyTheTopmostAndShutsTheDrawer) {
+    auto* d = engine::Director::getInstance();
+    openYard();
+    press(button(yard_, GameLayer::kHudCatnipMenu, GameLayer::kHudCatnipButton));
+    MyErrorLayer::show(yard_, 4, 0, GameLayer::kError, GameLayer::kError);  // the locked-grade notice over it
+    d->injectKeyTap(engine::KeyCode::Back);
+    stepFrames(1);
+    EXPECT_EQ(yard_->getChildByTag(GameLayer::kError), nullptr) << "the notice on top goes first";
+    EXPECT_NE(yard_->getChildByTag(GameLayer::kCatnipShop), nullptr) << "the shop under it stays";
+    d->injectKeyTap(engine::KeyCode::Back);
+    stepFrames(1);
+    EXPECT_EQ(yard_->getChildByTag(GameLayer::kCatnipShop), nullptr);
+
+    addFrames({{"monooki.png", {140, 300}}});
+    openYard();
+    yard_->drawer().pushTab();
+    seconds(0.6);  // slid open
+    ASSERT_TRUE(yard_->drawer().isOpen());
+    d->injectKeyTap(engine::KeyCode::Back);
+    stepFrames(1);
+    EXPECT_FALSE(yard_->drawer().isOpen()) << "the back key shuts the drawer as its tab does";
+    EXPECT_EQ(yard_->getChildByTag(GameLayer::kModal), nullptr) << "no quit question";
+    seconds(0.6);
+    d->injectKeyTap(engine::KeyCode::Back);
+    stepFrames(1);
+    EXPECT_NE(yard_->getChildByTag(GameLayer::kModal), nullptr) << "shut: the key asks whether to quit again";
+}
+
 TEST_F(Menu, BackKeyOnTheBareYardAsksAboveEverythingAndOnlyYesEndsTheGame) {
     openYard();
     auto* d = engine::Director::getInstance();
