@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "BackKey.h"
 #include "Keys.h"
 #include "ModalLayer.h"
 #include "MyErrorLayer.h"
@@ -169,8 +170,10 @@ void ByteLayer::pushByteBtn(engine::Ref* sender) {
         std::vector<engine::MenuItem*> items;
         if (auto* yes = ui::button("buttonA_01.png", [this](engine::Ref* s) { workStart(s); }, i + kYesBase))
             items.push_back(yes);
-        if (auto* no = ui::button("buttonA_02.png", [this](engine::Ref* s) { closeControl(s); }, kNo))
+        if (auto* no = ui::button("buttonA_02.png", [this](engine::Ref* s) { closeControl(s); }, kNo)) {
             items.push_back(no);
+            ui::backPresses(panel, no);
+        }
         if (!items.empty()) {
             auto* menu = engine::Menu::createWithArray(items);
             menu->alignItemsHorizontallyWithPadding(10);
@@ -291,6 +294,8 @@ void ByteLayer::addJobPopup(int j, const std::array<int, 4>& pay, bool ended) {
         if (auto* no = ui::button("buttonA_02.png", close, kNo)) items.push_back(no);
     }
     if (items.empty()) return;
+    // OK once the job has ended, otherwise no: the last button.
+    ui::backPresses(popup, items.back());
     auto* menu = engine::Menu::createWithArray(items);
     menu->alignItemsHorizontallyWithPadding(10);
     const engine::Size ps = panel->getContentSize();
