@@ -144,6 +144,16 @@ TEST_F(ScreensBack, TheKeyClosesAScreensPopupAloneAndThenTheScreen) {
     auto cameraDialog = [&] { return child(camera(), CameraLayer::kDialog); };
     auto ranking = [&] { return on(GameLayer::kRankingScreen); };
     auto sub = [&] { return subScreen(); };
+    // A catalogue shop (open) and the question of its tile i.
+    auto shopQuestion = [&](const char* what, std::function<void()> open, int shop, int i) {
+        return Case{what,
+                    [this, open, shop, i] {
+                        open();
+                        askShop(shop, i);
+                    },
+                    [this, shop] { return child(on(shop), CatalogueShopLayer::kPopupMenu); },
+                    [this, shop] { return on(shop); }};
+    };
     const std::vector<Case> cases{
         {"catalogue: a cat's card",
          [&] {
@@ -228,27 +238,9 @@ TEST_F(ScreensBack, TheKeyClosesAScreensPopupAloneAndThenTheScreen) {
              kinds->onRanking({online::Outcome::Ok, {}});  // the reply: the loading popup goes
          },
          [&] { return child(ranking(), TypeRankingLayer::kPopup); }, ranking},
-        {"food shop: buy? (no)",
-         [&] {
-             pressMenu(GameLayer::kMenuFood);
-             askShop(GameLayer::kFoodShop, 1);
-         },
-         [&] { return child(on(GameLayer::kFoodShop), CatalogueShopLayer::kPopupMenu); },
-         [&] { return on(GameLayer::kFoodShop); }},
-        {"item shop: buy? (no)",
-         [&] {
-             openShop(2060);
-             askShop(GameLayer::kItemShop, 2);
-         },
-         [&] { return child(on(GameLayer::kItemShop), CatalogueShopLayer::kPopupMenu); },
-         [&] { return on(GameLayer::kItemShop); }},
-        {"facility shop: stop using it? (no)",
-         [&] {
-             openShop(2061);
-             askShop(GameLayer::kFacilityShop, 1);
-         },
-         [&] { return child(on(GameLayer::kFacilityShop), CatalogueShopLayer::kPopupMenu); },
-         [&] { return on(GameLayer::kFacilityShop); }},
+        shopQuestion("food shop: buy? (no)", [&] { pressMenu(GameLayer::kMenuFood); }, GameLayer::kFoodShop, 1),
+        shopQuestion("item shop: buy? (no)", [&] { openShop(2060); }, GameLayer::kItemShop, 2),
+        shopQuestion("facility shop: stop using it? (no)", [&] { openShop(2061); }, GameLayer::kFacilityShop, 1),
         {"jobs: book this job? (no)",
          [&] {
              openShop(2062);
