@@ -269,7 +269,7 @@ TEST_F(Byte, NoticeShowsTheFirstRunningJobAndItsClockAcrossRestarts) {
     ASSERT_NE(clockLabel, nullptr);
     EXPECT_EQ(text(yard_, 2099), "02:05");
     EXPECT_GT(clockLabel->getLocalZOrder(), notice->getLocalZOrder());
-    EXPECT_TRUE(hasText(notice, "〜主人不在〜"));
+    EXPECT_TRUE(hasText(notice, "～主人外出中～"));
 
     // The clock refreshes every 10 s of frames, so it may lag behind.
     clock().advance(20);  // 02:06:00

@@ -171,15 +171,15 @@ TEST_F(CatsArrival, TheFirstCatArrivesEndToEnd) {
 TEST_F(CatsArrival, TheCardShowsBadgePlayAndFavourites) {
     struct Case { int kind; const char* badge; const char* play; const char* food; int stars; };
     const Case cases[] = {
-        {1, "", "爱玩", "没有喜欢的东西", 1},
-        {2, "", "比较能玩", "没有喜欢的东西", 1},
-        {8, "", "不爱玩", "喜欢的东西有2个", 1},
-        {15, "", "比较能玩", "没有喜欢的东西", 2},
-        {29, "raiten01_4.png", "爱玩", "没有喜欢的东西", 3},
-        {45, "raiten01_3.png", "比较能玩", "喜欢的东西有2个", 4},
-        {52, "raiten01_2.png", "比较能玩", "喜欢的东西有2个", 5},
-        {501, "genteimark_01.png", "爱玩", "没有喜欢的东西", 4},
-        {502, "genteimark_02.png", "爱玩", "没有喜欢的东西", 3},
+        {1, "", "爱玩", "什么都爱吃", 1},
+        {2, "", "偶尔玩玩", "什么都爱吃", 1},
+        {8, "", "不爱玩", "爱吃的食物有2种", 1},
+        {15, "", "偶尔玩玩", "什么都爱吃", 2},
+        {29, "raiten01_4.png", "爱玩", "什么都爱吃", 3},
+        {45, "raiten01_3.png", "偶尔玩玩", "爱吃的食物有2种", 4},
+        {52, "raiten01_2.png", "偶尔玩玩", "爱吃的食物有2种", 5},
+        {501, "genteimark_01.png", "爱玩", "什么都爱吃", 4},
+        {502, "genteimark_02.png", "爱玩", "什么都爱吃", 3},
     };
     useCatnip(3, 9);
     keys::set(keys::lastArrival, Util::futureDateStr(-3600));

@@ -192,7 +192,7 @@ TEST_F(CatsCatnip, LockedGradesRefuseAndTheBasicCatnipIsBoughtThroughTheCards) {
     yard_->catnip().pushItem(button(262));
     auto* card = yard_->getChildByTag(20994);
     ASSERT_NE(card, nullptr);
-    EXPECT_EQ(dynamic_cast<engine::Label*>(card->getChildByTag(553))->getString(), "是否购入？");
+    EXPECT_EQ(dynamic_cast<engine::Label*>(card->getChildByTag(553))->getString(), "要购买吗？");
     auto* desc = dynamic_cast<engine::Label*>(card->getChildByTag(552));
     EXPECT_EQ(desc->getString().find('/'), std::string::npos);
     EXPECT_NE(desc->getString().find('\n'), std::string::npos);
@@ -201,7 +201,7 @@ TEST_F(CatsCatnip, LockedGradesRefuseAndTheBasicCatnipIsBoughtThroughTheCards) {
     yard_->catnip().buy(card->getChildByTag(450)->getChildByTag(462));
     EXPECT_EQ(keys::get(keys::silverCoin), 20);
     ASSERT_NE(yard_->getChildByTag(30994), nullptr);
-    EXPECT_TRUE(hasText(yard_->getChildByTag(30994), "已购入。"));
+    EXPECT_TRUE(hasText(yard_->getChildByTag(30994), "购买成功！"));
     yard_->menu().close(yard_->getChildByTag(30994)->getChildByTag(650)->getChildByTag(660));
     for (int tag : {10994, 20994, 30994}) EXPECT_EQ(yard_->getChildByTag(tag), nullptr) << tag;
     EXPECT_FALSE(yard_->context().popupBusy());

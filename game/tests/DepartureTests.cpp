@@ -115,9 +115,9 @@ TEST(DepartureRules, PercentageAndPayment) {
 
 TEST(DepartureRules, CardTimingCommentsAndEventBonus) {
     struct Band { int p; float delay; std::size_t lines; const char* first; };
-    for (Band b : {Band{0, 0, 4, "这家店是什么喵！"}, Band{19, 0, 4, "这家店是什么喵！"},
+    for (Band b : {Band{0, 0, 4, "这是什么店喵！"}, Band{19, 0, 4, "这是什么店喵！"},
                    Band{20, 0.4f, 4, "看来是期待太高了喵…"}, Band{59, 0.6f, 4, "可有可无喵"},
-                   Band{60, 0.8f, 4, "好像有点不对喵"}, Band{99, 1.0f, 4, "还有一步…了喵"},
+                   Band{60, 0.8f, 4, "好像差了点什么喵"}, Band{99, 1.0f, 4, "就差一步了喵…"},
                    Band{100, 1.5f, 19, "谢谢喵♪"}, Band{250, 1.5f, 19, "谢谢喵♪"}}) {
         EXPECT_FLOAT_EQ(rules::resultDelay(b.p), b.delay) << b.p;
         const auto& lines = rules::resultComments(b.p);
@@ -241,13 +241,14 @@ TEST_F(Departure, DoorOpenedTwiceReportsOnceAndPaysOnce) {
     EXPECT_EQ(std::find(shown.begin(), shown.end(), "105"), shown.end()) << "still counting at half time";
     seconds(0.8);
     shown = shownLabels();
-    EXPECT_NE(std::find(shown.begin(), shown.end(), "105"), shown.end());
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "100"), shown.end()) << "105 % reads as full";
     EXPECT_EQ(std::find(shown.begin(), shown.end(), "40"), shown.end()) << "the coins come after the count";
     seconds(0.3);  // 1.85 s
     shown = shownLabels();
     EXPECT_NE(std::find(shown.begin(), shown.end(), "40"), shown.end()) << "the kind's price first";
     seconds(0.5);  // 2.35 s
-    EXPECT_NE(card()->getChildByTag(GameLayer::kResultUpSilver), nullptr);
+    ASSERT_NE(card()->getChildByTag(GameLayer::kResultUpSilver), nullptr);
+    EXPECT_EQ(text(card(), GameLayer::kResultUpSilver), "+5%") << "the bonus beyond full shows over the koban";
     EXPECT_EQ(card()->getChildByTag(GameLayer::kResultUpGold), nullptr) << "3 gold stays 3";
     seconds(0.2);  // 2.55 s
     EXPECT_EQ(keys::get(keys::silverCoin), 542);
@@ -302,7 +303,7 @@ TEST_F(Departure, FailedCatPaysNothingAndAMiddleSlotStaysFree) {
     seconds(0.85);
     shown = visibleTexts();
     EXPECT_NE(std::find(shown.begin(), shown.end(), "95"), shown.end());
-    EXPECT_NE(std::find(shown.begin(), shown.end(), "下次加油\n提高满足度吧！"), shown.end());
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "下次再加油，\n让它更满足吧！"), shown.end());
     const auto& band = rules::resultComments(95);
     EXPECT_TRUE(std::any_of(shown.begin(), shown.end(),
                             [&](const std::string& t) { return std::find(band.begin(), band.end(), t) != band.end(); }))

@@ -305,9 +305,9 @@ TEST_F(Determinism, ASeededPlaythroughRepeatsItsScenesKeysAndRecords) {
               tap(96, 96, 1) + tap(160, 350, 1) + tap(285, 250, 1) + next +  // the item shop's gift
               wait(1) + gesture({{270, 330}, {270, 340}, {130, 302}}) + wait(9) +  // carried onto the ball: a play
               dump("play") + next + next +
-              gesture({{140, 278}, {165, 278}}) + wait(0.3) + tap(285, 250, 0.3) +  // a rub starts a stroke
-              "press 180 278\nmove 205 278\nwait 0.5\nrelease 215 278\n" + wait(2.3) + dump("stroke") + next + next +
-              next + door + wait(3) + tap(171, 245, 1));                  // a second cat
+              gesture({{140, 278}, {165, 278}}) + wait(0.3) +  // a rub starts a stroke
+              "press 180 278\nmove 205 278\nwait 0.5\nrelease 215 278\n" + wait(2.3) + dump("stroke") +
+              next + next + next + next + door + wait(3) + tap(171, 245, 1));                  // a second cat
     if (HasFatalFailure()) return;
 
     // ---- 2. An hour later.

@@ -76,6 +76,66 @@ TEST_F(LifeObjects, TheDiscardPopupOpensUnlessTheFingerMovesMoreThanFivePoints) 
     EXPECT_EQ(yard_->getChildByTag(GameLayer::kModal), nullptr);
 }
 
+// Whatever the press lasted, a bowl that was carried is not asked about;
+// one pressed and let go where it was is.
+TEST_F(LifeObjects, OnlyAPressThatDidNotMoveAsksToThrowTheBowlAway) {
+    openYard();
+    placeBowl(1, {160, 250});
+    struct Case { int holdFrames; float dx; bool asks; };
+    for (Case c : {Case{20, 40, false}, Case{60, 0, true}, Case{1, 0, true}}) {
+        SCOPED_TRACE(c.holdFrames);
+        bowl(0)->setPosition(160, 250);
+        press({160, 250});
+        stepFrames(c.holdFrames);
+        if (c.dx != 0) {
+            move({160 + c.dx, 250});
+            EXPECT_EQ(yard_->getChildByTag(GameLayer::kModal), nullptr) << "nothing asked while carried";
+        }
+        release({160 + c.dx, 250});
+        stepFrames(6);
+        EXPECT_EQ(yard_->getChildByTag(GameLayer::kModal) != nullptr, c.asks);
+        yard_->removeChildByTag(GameLayer::kModal);
+    }
+}
+
+// Things bought come to the middle of the view; when something already
+// stands there, to the nearest spot where they cover nothing.
+TEST_F(LifeObjects, ANewBowlOrItemGoesToTheNearestFreeSpot) {
+    openYard();
+    auto buyBowl = [&](int type) {
+        Util::regFoodPosiData(type, 0, 0);
+        keys::set(keys::isNewFood, true);
+        stepFrames(1);
+    };
+    auto buyItem = [&](int type) {
+        Util::regItemPosiData(type, 0, 0);
+        keys::set(keys::isFirstItem, true);
+        keys::set(keys::isNewItem, true);
+        stepFrames(1);
+    };
+    buyBowl(1);
+    const engine::Vec2 middle(160, 284);
+    EXPECT_EQ(bowl(0)->getPosition(), middle) << "the first goes to the middle";
+    buyBowl(2);
+    buyBowl(3);
+    buyItem(21);
+    std::vector<engine::Node*> placed{bowl(0), bowl(1), bowl(2), item(0)};
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+        ASSERT_NE(placed[i], nullptr) << i;
+        EXPECT_LT(placed[i]->getPosition().distance(middle), 120) << i << ": near the middle";
+        for (std::size_t j = 0; j < i; ++j)
+            EXPECT_FALSE(placed[i]->getBoundingBox().intersectsRect(placed[j]->getBoundingBox())) << i << " covers " << j;
+    }
+    const auto rows = Util::getAllFoodPosiData();
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[1][2], static_cast<int>(bowl(1)->getPositionX())) << "the spot is stored";
+    EXPECT_EQ(rows[1][3], static_cast<int>(bowl(1)->getPositionY()));
+
+    bowl(0)->setPosition(60, 200);  // the middle is free again
+    buyBowl(4);
+    EXPECT_EQ(bowl(3)->getPosition(), middle);
+}
+
 TEST_F(LifeObjects, ObjectsAreKeptOnTheFloor) {
     openYard();
     Food* b = placeBowl(1, {160, 450});
@@ -184,7 +244,7 @@ TEST_F(LifeObjects, ARowBoughtBeforeTheYardWasBuiltIsPlacedOnce) {
     ASSERT_EQ(yard_->objects().itemCount(), 1);
     EXPECT_EQ(bowl(1), nullptr) << "no second bowl for the same row";
     EXPECT_EQ(bowl(0)->getPosition(), engine::Vec2(160, 284));
-    EXPECT_EQ(item(0)->getPosition(), engine::Vec2(160, 284));
+    EXPECT_FALSE(item(0)->getBoundingBox().intersectsRect(bowl(0)->getBoundingBox())) << "the item beside the bowl";
     EXPECT_EQ(Util::getAllFoodPosiData()[0][2], 160);
     int bowls = 0;
     for (const auto& c : yardNode()->getChildren()) bowls += dynamic_cast<Food*>(c.get()) ? 1 : 0;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "LifeFixture.h"
+#include "TutorialLayer.h"
+#include "engine/Menu.h"
 #include "rules/CatRules.h"
 
 namespace {
@@ -70,6 +72,70 @@ TEST_F(LifeStroking, TwentyOneCountedFramesCompleteAStroke) {
     EXPECT_FALSE(cat(1)->occupied);
     EXPECT_EQ(cat(1)->strokeCount, 0);
 }
+
+// A mouse rubs without lifting: the moves of the press that started the
+// stroke count as rubbing, so about a second back and forth completes it.
+TEST_F(LifeStroking, AHeldRubBackAndForthCompletesAStrokeWithinOnePress) {
+    keys::set(keys::isFirstMofu2Success, true);
+    openQuietYard({1});
+    freeCatAt(1, {160, 220});
+    draws_ = {19};
+    press({160, 220});
+    move({172, 221});
+    ASSERT_TRUE(cat(1)->stroked);
+    int frames = 0;
+    float x = 172, step = 10;  // 600 points a second, back and forth across the cat's back
+    while (!cat(1)->occupied && frames < 150) {
+        x += step;
+        if (x >= 212 || x <= 172) step = -step;
+        move({x, 221});
+        ++frames;
+    }
+    EXPECT_TRUE(cat(1)->occupied) << "completed within the press";
+    EXPECT_LE(frames, 90) << "about a second of rubbing";
+    EXPECT_EQ(catRecord(1)[9], "15");
+    EXPECT_FALSE(cat(1)->lifted) << "the rub's own wobble lifts nothing";
+    release({x, 221});
+    seconds(0.5);
+    EXPECT_EQ(yard_->getChildByTag(GameLayer::kStatusPopup), nullptr) << "a rub is no tap";
+}
+
+// The stroking lesson does not cover the cat being stroked: its page comes
+// when the stroke ends, followed by the page the stroke earned (15 after a
+// completed stroke, 14 after one that ran out).
+class LifeStrokingLesson : public LifeStroking, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(LifeStrokingLesson, ItsPageComesWhenTheStrokeEnds) {
+    const bool completes = GetParam();
+    const int then = completes ? 15 : 14;
+    addFrames({{"sankaku01.png", {30, 36}}, {"popup008.png", {280, 200}}});
+    keys::set(keys::step_no, 12);
+    openQuietYard({1});
+    freeCatAt(1, {160, 220});
+    draws_ = {19};
+    press({160, 220});
+    move({172, 221});
+    ASSERT_TRUE(cat(1)->stroked);
+    EXPECT_EQ(yard_->getChildByTag(GameLayer::kTutorialPage), nullptr) << "nothing over the cat mid-stroke";
+    if (completes) {
+        for (int i = 0; i < 40 && !cat(1)->occupied; ++i) move({i % 2 ? 172.f : 200.f, 221});
+        ASSERT_TRUE(cat(1)->occupied);
+    }
+    release({172, 221});
+    seconds(completes ? 2.0 : 5.1);  // the timer runs 300 frames
+    auto next = [&](int step) -> engine::MenuItem* {
+        auto* page = yard_->getChildByTag(GameLayer::kTutorialPage);
+        auto* menu = page ? page->getChildByTag(TutorialLayer::kNextMenu) : nullptr;
+        return menu ? dynamic_cast<engine::MenuItem*>(menu->getChildByTag(TutorialLayer::kNextBase + step)) : nullptr;
+    };
+    ASSERT_NE(next(13), nullptr) << "the lesson's page at the end";
+    next(13)->activate();
+    stepFrames(2);
+    EXPECT_NE(next(then), nullptr) << "then the page the stroke earned";
+    EXPECT_EQ(keys::get(keys::step_no), 13);
+}
+
+INSTANTIATE_TEST_SUITE_P(CompletedOrRanOut, LifeStrokingLesson, ::testing::Bool());
 
 TEST_F(LifeStroking, AStrokeLeftTooLongEndsAfterThreeHundredFramesWithoutResult) {
     keys::set(keys::isFirstMofu2Success, true);

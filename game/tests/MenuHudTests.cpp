@@ -76,6 +76,10 @@ TEST_F(Menu, HudShowsSatisfactionAndBalancesWhereTheyBelong) {
     EXPECT_EQ(silver->getAnchorPoint(), engine::Vec2(1, 0.5f));
     for (int tag : {54, 100, 101, 102, 151, 152, 153, 1100, 1050}) EXPECT_NE(yard_->getChildByTag(tag), nullptr) << tag;
     EXPECT_EQ(yard_->getChildByTag(1050)->getChildren().size(), 5u);
+
+    keys::set(keys::totalSatisfaction, 103);
+    yard_->hud().refreshSatisfaction();
+    EXPECT_EQ(text(yard_, 155), "100") << "a satisfaction beyond full reads as full";
 }
 
 TEST_F(Menu, TutorialGateOpensTheFoodShopFirstThenEverything) {

@@ -506,7 +506,7 @@ protected:
         EXPECT_EQ(yardChild(GameLayer::kSalesSign), nullptr);
         seconds(1.7);
         ASSERT_TRUE(pressButton(offer(), GameLayer::kVisitorYes));
-        EXPECT_EQ(offer()->getChildByTag<engine::Label>(GameLayer::kSalesQuestion)->getString(), "推特分享");
+        EXPECT_EQ(offer()->getChildByTag<engine::Label>(GameLayer::kSalesQuestion)->getString(), "要分享吗？");
         ASSERT_TRUE(pressButton(offer(), GameLayer::kVisitorYes));
         EXPECT_TRUE(keys::get(keys::salesCatMode));
         for (int i = 0; i < 10 && host_->shares.empty(); ++i) stepFrames(1);

@@ -219,13 +219,13 @@ void Arrivals::showCard(int kind, float x, float y) {
         put(l, {pw / 2, ph / 2 + dy}, 20);
     };
     const int playLike = field(about, 11);
-    line(playLike == 1 ? "爱玩" : playLike != 0 ? "不爱玩" : "比较能玩", -35);
+    line(playLike == 1 ? "爱玩" : playLike != 0 ? "不爱玩" : "偶尔玩玩", -35);
     const std::string eatable = about.size() > 6 ? about[6] : std::string();
     if (eatable.empty()) {
-        line("没有喜欢的东西", -52);
+        line("什么都爱吃", -52);
     } else {
         char buf[64];
-        std::snprintf(buf, sizeof buf, "喜欢的东西有%lu个", static_cast<unsigned long>(Util::split(eatable, ' ').size()));
+        std::snprintf(buf, sizeof buf, "爱吃的食物有%lu种", static_cast<unsigned long>(Util::split(eatable, ' ').size()));
         line(buf, -52);
     }
     for (int i = 1; i <= 5; ++i) {

@@ -376,7 +376,8 @@ void CatLife::strokingEnd(int tag) {
                 statusChange(tag, 22);
                 delFukidashi(tag);
                 if (!keys::get(keys::isFirstMofu2Success)) {
-                    yard_.guide().show(15);
+                    if (keys::get(keys::isFirstMofu2)) yard_.guide().showLessonThen(15);
+                    else yard_.guide().show(15);
                     keys::set(keys::isFirstMofu2Success, true);
                     keys::flush();
                 }
@@ -477,7 +478,7 @@ void CatLife::strokeFrame(int t) {
     if (cat->strokeTimer <= 0) {
         statusChange(t, 8);
         if (keys::get(keys::isFirstMofu2) && !keys::get(keys::isFirstMofu2Success)) {
-            yard_.guide().show(14);
+            yard_.guide().showLessonThen(14);
             keys::set(keys::isFirstMofu2, false);
             keys::flush();
             yard_.guide().setLessonPending(true);
@@ -550,15 +551,16 @@ bool CatLife::touchMoved(engine::Vec2 p, engine::Vec2 q) {
                 cat->setPosition(q.x + (fromRight ? -25.0f : 25.0f), q.y);
                 statusChange(t, 7);
                 cat->strokeTimer = 3.0f;
-                cat->touched = false;
+                // The press stays on the cat: its further moves rub (a mouse
+                // is rarely lifted between rubs). No status popup after it.
                 cat->selected = false;
+                g.rubbingCat = t;
+                // The first lesson stroke: its page comes when it ends.
                 if (!keys::get(keys::isFirstMofu2) && keys::get(keys::step_no) > 11) {
-                    yard_.guide().show(13);
                     keys::set(keys::isFirstMofu2, true);
                     keys::flush();
-                    yard_.guide().setLessonPending(true);
                 }
-            } else if (g.startY < p.y) {
+            } else if (g.startY < p.y && g.rubbingCat != t) {
                 // An upward drag lifts the cat.
                 if (ay < 5) return false;
                 cat->lifted = true;

@@ -202,7 +202,7 @@ void CatnipShop::pushItem(engine::Ref* sender) {
     desc->setColor(engine::Color3B::black());
     desc->setAnchorPoint({0.5f, 1});
     addTo(card, desc, {w / 2, h / 2}, 41, 552);
-    addTo(card, label("是否购入？", engine::Color3B::black()), {w / 2, h / 2 - 60}, 41, 553);
+    addTo(card, label("要购买吗？", engine::Color3B::black()), {w / 2, h / 2 - 60}, 41, 553);
     auto* yes = ui::button("buttonA_01.png", [this](engine::Ref* s) { buy(s); }, 200 + node->getTag());
     auto* cancel = ui::button("buttonA_02.png", [this](engine::Ref*) { closeConfirm(); }, 470);
     ui::backPresses(card, cancel);
@@ -262,7 +262,7 @@ void CatnipShop::buy(engine::Ref* sender) {
     auto* notice = ModalLayer::create();
     yard_.layer().addChild(notice, YardTags::kCatnipNotice, YardTags::kCatnipNotice);
     addTo(notice, ui::sprite("popup002.png"), {w / 2, h / 2 + 20}, 50, 700);
-    addTo(notice, label("已购入。", engine::Color3B::black()), {w / 2, h / 2 + 30}, 51, 750);
+    addTo(notice, label("购买成功！", engine::Color3B::black()), {w / 2, h / 2 + 30}, 51, 750);
     if (auto* ok = ui::button("buttonA_03.png", [this](engine::Ref* s) { hooks_.close(s); }, 660)) {
         addTo(notice, engine::Menu::create(ok), {w / 2, h / 2 - 10}, 51, 650);
         ui::backPresses(notice, ok);

@@ -321,8 +321,9 @@ void Departures::addResultCard(const Departure& d, int cls, float delay) {
     showAfter(put(label(said, 12), cw / 2, ch / 2, 20), delay + 0.2f);
     put(label("满足度", 14), cw / 2 - 26, ch / 2 - 25, 20);
     auto* percent = put(label("0", 16, {1, 0.5f}), cw / 2 + 24, ch / 2 - 25, 20);
-    if (d.percent != 0) ui::rollNumber(static_cast<engine::Label*>(percent), 0, d.percent, delay);
-    put(label("％", 16, {0, 0.5f}), cw / 2 + 26, ch / 2 - 25, 20);
+    // Satisfaction reads as a share of full; what lies beyond shows over the koban.
+    if (d.percent != 0) ui::rollNumber(static_cast<engine::Label*>(percent), 0, std::min(d.percent, 100), delay);
+    put(label("%", 16, {0, 0.5f}), cw / 2 + 26, ch / 2 - 25, 20);
 
     const float coinsAt = delay + 0.3f;
     if (success) {
@@ -355,7 +356,7 @@ void Departures::addResultCard(const Departure& d, int cls, float delay) {
                 engine::DelayTime::create(coinsAt + 0.5f), engine::CallFunc::create([this, keepCard, number, from, to, tag, p] {
                     ui::rollNumber(static_cast<engine::Label*>(number.get()), from, to, 0.5f);
                     char up[32];
-                    std::snprintf(up, sizeof up, "%d％up↑", p);
+                    std::snprintf(up, sizeof up, "+%d%%", p - 100);  // the rise above the kind's price
                     auto* rise = label(up, 8, {0.5f, 0.5f}, kBlue);
                     const engine::Vec2 at = number->getPosition();
                     rise->setPosition(at.x, at.y + 8);
@@ -369,7 +370,7 @@ void Departures::addResultCard(const Departure& d, int cls, float delay) {
                 engine::CallFunc::create([number] { number->setColor(kRed); })));
         }
     } else {
-        showAfter(put(label("下次加油\n提高满足度吧！", 12, {0.5f, 0.5f}, kBlue), cw / 2, ch / 2 - 50, 20), coinsAt);
+        showAfter(put(label("下次再加油，\n让它更满足吧！", 12, {0.5f, 0.5f}, kBlue), cw / 2, ch / 2 - 50, 20), coinsAt);
     }
 
     if (auto* ok = ui::button("buttonA_05.png", [this](engine::Ref* s) { closeCard(s); }, cls)) {

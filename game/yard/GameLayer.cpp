@@ -243,7 +243,8 @@ void GameLayer::runFlagBus() {
     }
     if (raised(keys::isNewTutorial)) {
         const int n = keys::get(keys::step_no);
-        if (n == 4 || n == 5 || n == 7 || n == 9 || n == 13 || n == 20 || n == 24) guide_.arrow(n);
+        if (n == 13 && guide_.showAfterLesson()) {
+        } else if (n == 4 || n == 5 || n == 7 || n == 9 || n == 13 || n == 20 || n == 24) guide_.arrow(n);
         else if (n == 21 || n == 25) guide_.show(n);
         else if (n != 12) guide_.show(n + 1);
         clear(keys::isNewTutorial);

@@ -102,6 +102,7 @@ void GameLayer::onTouchEnded(engine::Touch* touch, engine::Event*) {
 
     life_.touchEnded();
     gesture.startX = gesture.startY = 0;
+    gesture.rubbingCat = 0;
     objects_.touchEnded();
     if (!gesture.objectTouched) gesture.panOffset = convertToWorldSpace(yard->getPosition()).x - 160;
 

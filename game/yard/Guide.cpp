@@ -37,6 +37,18 @@ void Guide::show(int page) {
     ui::backIgnored(tutorial);  // the guide must be read
 }
 
+void Guide::showLessonThen(int then) {
+    show(13);
+    afterLesson_ = then;
+}
+
+bool Guide::showAfterLesson() {
+    if (!afterLesson_) return false;
+    show(afterLesson_);
+    afterLesson_ = 0;
+    return true;
+}
+
 engine::Vec2 Guide::pointOf(const engine::Node* node) const {
     // A HUD button sits in a menu of its own: the point is the button's.
     if (dynamic_cast<const engine::Menu*>(node) && !node->getChildren().empty()) node = node->getChildren().front().get();

@@ -22,6 +22,13 @@ public:
     // false when the node it points at is not there.
     bool arrowPlace(int step, engine::Vec2& at, float& rotation) const;
 
+    // The stroking lesson's page (13) when a lesson stroke ends, never over
+    // the cat being stroked; `then` (14 after a stroke that ran out, 15 after
+    // one completed) follows once it is closed.
+    void showLessonThen(int then);
+    // The page owed after the lesson's page, when one is; true when shown.
+    bool showAfterLesson();
+
     // A lesson page opened during a stroke: the stroke waits until the
     // guide's next step is taken.
     bool lessonPending() const { return lessonPending_; }
@@ -33,4 +40,5 @@ private:
 
     YardContext& yard_;
     bool lessonPending_ = false;
+    int afterLesson_ = 0;
 };

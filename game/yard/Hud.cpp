@@ -1,6 +1,7 @@
 // The heads-up display at the top of the yard.
 #include "Hud.h"
 
+#include <algorithm>
 #include <string>
 
 #include "CatnipShop.h"
@@ -41,7 +42,7 @@ void Hud::build() {
         menu->setPosition(at);
         layer.addChild(menu, 21, kHudSatisfactionMenu);
         const engine::Vec2 valueAt(at.x + 6, at.y - satisfaction->getContentSize().height / 5);
-        auto* value = text(decimal(keys::get(keys::totalSatisfaction)), 14, {1, 0.5f});
+        auto* value = text(decimal(std::min(keys::get(keys::totalSatisfaction), 100)), 14, {1, 0.5f});
         value->setPosition(valueAt);
         layer.addChild(value, 22, kHudSatisfactionLabel);
         auto* percent = text("%", 12, {0, 0.5f});
@@ -86,7 +87,7 @@ void Hud::refreshCoins() {
 
 void Hud::refreshSatisfaction() {
     if (auto* l = yard_.layer().getChildByTag<engine::Label>(kHudSatisfactionLabel))
-        l->setString(decimal(keys::get(keys::totalSatisfaction)));
+        l->setString(decimal(std::min(keys::get(keys::totalSatisfaction), 100)));
 }
 
 void Hud::pay(int silver, int gold) {

@@ -46,10 +46,10 @@ void JobNotice::show() {
     auto* notice = ModalLayer::create();
     notice->setOpacity(120);
     yard_.layer().addChild(notice, 1900, YardTags::kAbsenceNotice);
-    auto* title = whiteLabel("〜主人不在〜", 16);
+    auto* title = whiteLabel("～主人外出中～", 16);
     title->setPosition(w / 2, h / 2 + 30);
     notice->addChild(title, 5, YardTags::kJobText);
-    auto* line = whiteLabel("打工结束后可归来", 12);
+    auto* line = whiteLabel("店员下班后就能回来了", 12);
     line->setPosition(w / 2, h / 2);
     notice->addChild(line, 5, YardTags::kJobText);
 

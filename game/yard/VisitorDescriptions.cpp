@@ -66,7 +66,7 @@ engine::Node* thanksPanel(Visitor& v, const std::string& picture, float drop, co
 void thanksEnd(Visitor& v, engine::Node* panel) {
     const float dy = v.yard().geometry().dy;
     const engine::Vec2 o = v.origin();
-    addAt(panel, text("得到了谢礼。", 12, engine::Color3B(0, 0, 255)), {o.x, o.y - 90 + dy / 2}, 1);
+    addAt(panel, text("收到了谢礼！", 12, engine::Color3B(0, 0, 255)), {o.x, o.y - 90 + dy / 2}, 1);
     if (auto* ok = ui::button("buttonA_05.png", [&v](engine::Ref* s) { v.hooks().close(s); }, T::kVisitorYes)) {
         addAt(panel, engine::Menu::create(ok), {o.x, o.y - 115 + dy / 2}, 61, T::kVisitorMenu);
         ui::backPresses(panel, ok);
@@ -187,7 +187,7 @@ void pushSalesTwitter(Visitor& v) {
 int tvPictureSet(int tvModel) { return tvModel == 2 || tvModel == 3 ? 2 : 1; }
 
 std::string salesShareText() {
-    return std::string("抚摸、投食、玩耍♪招待个性丰富的猫咪们！\n") + " #业务繁忙的Lanternvale\n";
+    return std::string("抚摸、投食、玩耍♪招待个性十足的猫咪们！\n") + " #Quillbrook\n";
 }
 
 VisitorDescription tvCatDescription() {
@@ -208,10 +208,10 @@ VisitorDescription tvCatDescription() {
     d.pictureDrop = 6;
     d.offerPicture = [](int tv) { return frameName("PRpopup_%02d_1.png", tvPictureSet(tv)); };
     d.cryingPicture = [](int tv) { return frameName("PRpopup_%02d_3.png", tvPictureSet(tv)); };
-    d.offerText = "一起看动画可以收到礼物哦。";
+    d.offerText = "一起看动画就有礼物哦。";
     d.offerTextOffset = {10, -44};
-    d.offerQuestion = "是否要一起看？";
-    d.cryingText = "真的么喵!!\n真的不肯看么喵？";
+    d.offerQuestion = "要一起看吗？";
+    d.cryingText = "真的吗喵！！\n真的不一起看吗喵？";
     d.cryingTextOffset = {10, -44};
     d.leaveOffset = {-58, 136};
     d.leaveScale = 0.64f;
@@ -333,12 +333,12 @@ VisitorDescription salesCatDescription() {
     d.signTag = T::kSalesSign;
     d.offerPicture = [](int) { return std::string("eigyoupop_1.png"); };
     d.cryingPicture = [](int) { return std::string("eigyoupop_3.png"); };
-    d.offerText = "我是Lanternvale宣传担当的营业喵。找你来帮忙宣传了喵。";
+    d.offerText = "我是Quillbrook的宣传员营业喵，想请你帮忙宣传一下喵。";
     d.offerTextOffset = {6, -34};
     d.offerTextTag = T::kSalesText;
-    d.offerQuestion = "是否要帮助宣传？";
+    d.offerQuestion = "要帮忙宣传吗？";
     d.offerQuestionTag = T::kSalesQuestion;
-    d.cryingText = "可以用金小判当作谢礼喵。即使这样也不肯帮忙么喵？";
+    d.cryingText = "会送你金小判当谢礼的喵。这样也不肯帮忙吗喵？";
     d.cryingTextOffset = {6, -36};
     d.leaveOffset = {76, 146};
     d.leaveScale = 0.54f;
@@ -382,8 +382,8 @@ VisitorDescription salesCatDescription() {
         if (!panel) return;
         ui::playSe("button.mp3");
         if (auto* l = panel->getChildByTag<engine::Label>(T::kSalesText))
-            l->setString("谢谢喵♪如果可以帮忙在推特上宣传的话会送你金小判谢礼喵。");
-        if (auto* l = panel->getChildByTag<engine::Label>(T::kSalesQuestion)) l->setString("推特分享");
+            l->setString("谢谢喵♪在社交网站上帮忙宣传的话，会送你金小判当谢礼喵。");
+        if (auto* l = panel->getChildByTag<engine::Label>(T::kSalesQuestion)) l->setString("要分享吗？");
         engine::Vec2 at = v.origin();
         at.y += -115 + v.yard().geometry().dy / 2;
         if (auto* old = panel->getChildByTag(T::kVisitorMenu)) at = old->getPosition();

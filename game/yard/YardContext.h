@@ -39,6 +39,7 @@ struct YardGesture {
     bool objectTouched = false;    // something took the touch: no pan
     bool itemDragged = false;      // an item moves with it
     float lastStrokeX = 0, lastStrokeY = 0;  // where the last rub step was counted
+    int rubbingCat = 0;            // tag of the cat whose stroke this touch started
     float panOffset = 0;           // the yard's pan: 0 before the first, then finger x to yard x
 };
 

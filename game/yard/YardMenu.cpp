@@ -401,7 +401,7 @@ void YardMenu::askQuit() {
     auto* title = blackText("结束游戏", 14);
     title->setPosition(c.x, c.y + 20);
     popup->addChild(title, 51, 1151);
-    auto* question = blackText("确定么？", 12);
+    auto* question = blackText("确定要退出吗？", 12);
     question->setPosition(c.x, c.y - 5);
     popup->addChild(question, 51, 1153);
     auto answer = [this](engine::Ref* s) { answerQuit(s); };

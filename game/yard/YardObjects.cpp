@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <cmath>
+#include <utility>
 #include <cstdio>
 
 #include "Cats.h"
@@ -120,14 +122,16 @@ void YardObjects::placeNewBowl() {
     const engine::Size vs = ui::visibleSize();
     const engine::Vec2 place = yard->convertToNodeSpace(ui::visibleOrigin() + engine::Vec2(vs.width / 2, vs.height / 2));
 
-    const int x = static_cast<int>(place.x), y = static_cast<int>(place.y);
     // A row already loaded when the yard was built (bought just before) is
     // placed where it is rather than shown twice.
     for (std::size_t k = 0; k < bowls_.size(); ++k)
         if (bowls_[k].size() >= 4 && bowls_[k][0] == row[0]) {
+            Food* bowl = bowlAt(static_cast<int>(k));
+            const engine::Vec2 at = bowl ? freeSpotNear(place, bowl, true) : place;
+            const int x = static_cast<int>(at.x), y = static_cast<int>(at.y);
             bowls_[k][2] = x;
             bowls_[k][3] = y;
-            if (Food* bowl = bowlAt(static_cast<int>(k))) bowl->setPosition(place);
+            if (bowl) bowl->setPosition(at);
             Util::updateFoodPosiData(row[0], x, y);
             return;
         }
@@ -141,13 +145,16 @@ void YardObjects::placeNewBowl() {
     if (slot == bowls_.size()) bowls_.push_back(row);
     else bowls_[slot] = row;
 
-    bowls_[slot][2] = x;
-    bowls_[slot][3] = y;
+    engine::Vec2 at = place;
     if (Food* bowl = Food::create(row[1])) {
-        bowl->setPosition(place);
+        at = freeSpotNear(place, bowl, true);
+        bowl->setPosition(at);
         bowl->no = row[0];
         yard->addChild(bowl, kBowlZ, kFoodBase + static_cast<int>(slot));
     }
+    const int x = static_cast<int>(at.x), y = static_cast<int>(at.y);
+    bowls_[slot][2] = x;
+    bowls_[slot][3] = y;
     Util::updateFoodPosiData(row[0], x, y);
 }
 
@@ -159,12 +166,14 @@ void YardObjects::placeNewItem() {
     if (!yard || row.size() < 5) return;
     const engine::Size vs = ui::visibleSize();
     const engine::Vec2 place = yard->convertToNodeSpace(ui::visibleOrigin() + engine::Vec2(vs.width / 2, vs.height / 2));
-    const int x = static_cast<int>(place.x), y = static_cast<int>(place.y);
     for (int k = 0; k < itemCount(); ++k)
         if (items_[static_cast<std::size_t>(k)].size() >= 5 && items_[static_cast<std::size_t>(k)][0] == row[0]) {
             // Loaded with the yard already: placed, not shown twice.
+            Item* item = itemAt(k);
+            const engine::Vec2 at = item ? freeSpotNear(place, item, false) : place;
+            const int x = static_cast<int>(at.x), y = static_cast<int>(at.y);
             items_[static_cast<std::size_t>(k)] = {row[0], row[1], x, y, 1};
-            if (Item* item = itemAt(k)) {
+            if (item) {
                 item->setPosition(static_cast<float>(x), static_cast<float>(y));
                 item->setVisible(true);
                 item->inStorage = false;
@@ -172,14 +181,64 @@ void YardObjects::placeNewItem() {
             Util::updateItemPosiData(row[0], x, y, 1);
             return;
         }
+    Item* item = Item::create(row[1]);
+    const engine::Vec2 at = item ? freeSpotNear(place, item, false) : place;
+    const int x = static_cast<int>(at.x), y = static_cast<int>(at.y);
     items_.push_back({row[0], row[1], x, y, 1});
-    if (Item* item = Item::create(row[1])) {
+    if (item) {
         item->setPosition(static_cast<float>(x), static_cast<float>(y));
         item->no = row[0];
         yard->addChild(item, kItemZ, itemTag(itemCount() - 1));
         if (animatesFromStart(row[1])) item->itemAnimationStart(item->no, row[1]);
     }
     Util::updateItemPosiData(row[0], x, y, 1);
+}
+
+engine::Vec2 YardObjects::bowlOnFloor(engine::Vec2 p) const { return yard_.geometry().onFloor(p); }
+
+engine::Vec2 YardObjects::itemOnFloor(engine::Vec2 p, engine::Size s) const {
+    const YardGeometry& g = yard_.geometry();
+    // Tall and wide pieces keep clear of the walls by their own margins.
+    const float a = s.height > 100 ? 21 : 0, b = s.height > 100 ? 55 : 50;
+    const float c = s.width > 80 ? 14 : 0, d = s.width > 80 ? 35 : 0;
+    if (p.y - s.height / 2 < g.lowestY + a) p.y = g.lowestY + a;
+    if (p.y + s.height / 2 > g.highestY - b) p.y = g.highestY - b;
+    if (p.x - s.width / 2 < g.leftmostX + c) p.x = g.leftmostX + c;
+    if (p.x + s.width / 2 > g.rightmostX - d) p.x = g.rightmostX - d;
+    return p;
+}
+
+engine::Vec2 YardObjects::freeSpotNear(engine::Vec2 want, const engine::Node* node, bool isBowl) const {
+    std::vector<engine::Rect> taken;
+    for (int k = 0; k < bowlSlotCount(); ++k)
+        if (const Food* b = bowlAt(k); b && b != node) taken.push_back(b->getBoundingBox());
+    for (int k = 0; k < itemCount(); ++k)
+        if (const Item* i = itemAt(k); i && i != node && i->isVisible() && !i->inStorage)
+            taken.push_back(i->getBoundingBox());
+    const engine::Size size = node->getContentSize();
+    const engine::Size box = node->getBoundingBox().size;
+    auto floorOf = [&](engine::Vec2 p) { return isBowl ? bowlOnFloor(p) : itemOnFloor(p, size); };
+    auto isFree = [&](engine::Vec2 p) {
+        const engine::Rect r(p.x - box.width / 2, p.y - box.height / 2, box.width, box.height);
+        return std::none_of(taken.begin(), taken.end(), [&](const engine::Rect& t) { return r.intersectsRect(t); });
+    };
+    want = floorOf(want);
+    if (isFree(want)) return want;
+    // A grid over the floor is plenty: a few hundred spots, a dozen objects.
+    const YardGeometry& g = yard_.geometry();
+    constexpr float kStep = 8;
+    engine::Vec2 best = want;
+    float bestDistance = -1;
+    for (float y = g.lowestY; y <= g.highestY; y += kStep)
+        for (float x = g.leftmostX; x <= g.rightmostX; x += kStep) {
+            const engine::Vec2 p = floorOf({x, y});
+            const float d = p.distance(want);
+            if ((bestDistance < 0 || d < bestDistance) && isFree(p)) {
+                best = p;
+                bestDistance = d;
+            }
+        }
+    return best;
 }
 
 // ---- touches
@@ -192,11 +251,8 @@ bool YardObjects::touchBeganOnBowl(engine::Vec2 world) {
         bowl->grabbed = true;
         yard_.gesture().startX = world.x;
         yard_.gesture().startY = world.y;
-        const int no = bowl->no;
-        auto* pending = engine::Sequence::create(engine::DelayTime::create(0.1f),
-                                                 engine::CallFunc::create([this, no] { delFoodPop(no); }));
-        pending->setTag(kPendingBowlTapAction);
-        yard_.layer().runAction(pending);
+        // Asked when it is let go, and only if it was not carried.
+        pressedBowl_ = bowl->no;
         return true;
     }
     return false;
@@ -223,9 +279,9 @@ void YardObjects::touchMoved(engine::Vec2 world) {
     const engine::Vec2 q = yard->convertToNodeSpace(world);
     for (int k = 0; k < bowlSlotCount(); ++k)
         if (Food* bowl = bowlAt(k); bowl && bowl->grabbed && !bowl->eating) bowl->setPosition(q);
-    // Dragging never opens the discard popup.
+    // A bowl carried is not asked about.
     if (std::fabs(yard_.gesture().startX - world.x) > 5 || std::fabs(yard_.gesture().startY - world.y) > 5)
-        yard_.layer().stopActionByTag(kPendingBowlTapAction);
+        pressedBowl_ = 0;
     auto* panel = yard_.layer().getChildByTag(kStoragePanel);
     for (int k = 0; k < itemCount(); ++k) {
         Item* item = itemAt(k);
@@ -263,6 +319,10 @@ void YardObjects::touchEnded() {
     }
     yard_.gesture().startX = yard_.gesture().startY = 0;
     yard_.gesture().itemDragged = false;
+    if (const int no = std::exchange(pressedBowl_, 0)) {
+        // A moment after the release, as a tap's answer comes.
+        yard_.later(0.1f, [this, no] { delFoodPop(no); });
+    }
 }
 
 void YardObjects::itemMoveStorage(int no) {
@@ -309,7 +369,7 @@ void YardObjects::delFoodPop(int no) {
     name->setColor(engine::Color3B::black());
     name->setPosition(cx, cy + 15);
     modal->addChild(name, 51, 1151);
-    auto* question = engine::Label::createWithSystemFont("是否丢弃？", "Helvetica", 12);
+    auto* question = engine::Label::createWithSystemFont("要丢掉吗？", "Helvetica", 12);
     question->setColor(engine::Color3B::black());
     question->setPosition(cx, cy - 5);
     modal->addChild(question, 51, 1153);
@@ -369,7 +429,7 @@ void YardObjects::update(float) {
         if (!bowl) continue;
         lifePerspective(kFoodBase + k, true);
         if (bowl->grabbed || bowl->eating) continue;
-        const engine::Vec2 p = yard_.geometry().onFloor(bowl->getPosition());
+        const engine::Vec2 p = bowlOnFloor(bowl->getPosition());
         if (p != bowl->getPosition()) bowl->setPosition(p);
     }
     for (int k = 0; k < itemCount(); ++k) {
@@ -379,14 +439,7 @@ void YardObjects::update(float) {
         if (!item->inStorage || item->moving) lifePerspective(tag, false);
         itemNotBump(tag);
         if (item->grabbed || item->inStorage || item->moving) continue;
-        const engine::Size s = item->getContentSize();
-        engine::Vec2 p = item->getPosition();
-        const float a = s.height > 100 ? 21 : 0, b = s.height > 100 ? 55 : 50;
-        const float c = s.width > 80 ? 14 : 0, d = s.width > 80 ? 35 : 0;
-        if (p.y - s.height / 2 < yard_.geometry().lowestY + a) p.y = yard_.geometry().lowestY + a;
-        if (p.y + s.height / 2 > yard_.geometry().highestY - b) p.y = yard_.geometry().highestY - b;
-        if (p.x - s.width / 2 < yard_.geometry().leftmostX + c) p.x = yard_.geometry().leftmostX + c;
-        if (p.x + s.width / 2 > yard_.geometry().rightmostX - d) p.x = yard_.geometry().rightmostX - d;
+        const engine::Vec2 p = itemOnFloor(item->getPosition(), item->getContentSize());
         if (p != item->getPosition()) item->setPosition(p);
     }
 }

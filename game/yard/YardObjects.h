@@ -83,9 +83,17 @@ public:
     engine::Rect convertWorldRect(int tag) const;
 
 private:
+    // Where a bowl / an item may stand: its position clamped to the floor.
+    engine::Vec2 bowlOnFloor(engine::Vec2 p) const;
+    engine::Vec2 itemOnFloor(engine::Vec2 p, engine::Size size) const;
+    // The floor spot nearest `want` where `node` (a new bowl or item) covers
+    // no other one; `want` when nothing is free.
+    engine::Vec2 freeSpotNear(engine::Vec2 want, const engine::Node* node, bool isBowl) const;
+
     YardContext& yard_;
     Hooks hooks_;
     Util::IntRows bowls_;
     Util::IntRows items_;
     std::vector<std::pair<int, rules::Perspective>> steps_;  // by tag
+    int pressedBowl_ = 0;  // the bowl under a press that has not moved: asked about on release
 };

@@ -70,7 +70,7 @@ struct YardTags {
         kCameraContainer = 30000,    // camera mode or album
         kCameraMenuBg = 31000,
         kCameraMenu = 32000,
-        kResultUpSilver = 888,       // "%d％up↑" over the paid coins on the result card
+        kResultUpSilver = 888,       // "+N%" (the rise above the price) over the paid coins on the result card
         kResultUpGold = 889,
     };
 
@@ -134,9 +134,6 @@ struct YardTags {
     // ordinary ones, at catalogue index type − 464.
     static constexpr int kFirstEventItemIndex = 37;
     static constexpr int kEventItemOffset = 464;
-
-    // ---- action tags
-    static constexpr int kPendingBowlTapAction = 4902;
 
     // The sliding door lets someone through when released left of this x.
     static constexpr float kDoorThreshold = 157;
