@@ -445,6 +445,7 @@ class Playtest:
 
     # -- back-key check: Esc on an open screen closes it (as its close button would)
     def escape_closes(self, tag, name, fallback):
+        self.game.read_guide()  # a page that came meanwhile (it keeps the key)
         self.game.key("Escape", wait=0.6)
         self.shot("esc-on-the-" + name.replace(" ", "-"))
         tree = self.game.dump()
@@ -467,6 +468,7 @@ class Playtest:
 
     def escape_closes_only(self, find_popup, screen_tag, name):
         """Esc on a popup inside a screen: the popup closes, the screen under it stays."""
+        self.game.read_guide()
         self.game.key("Escape", wait=0.6)
         self.shot("esc-on-the-" + name.replace(" ", "-"))
         tree = self.game.dump()
@@ -650,16 +652,21 @@ class Playtest:
 
     def stroke(self):
         g = self.game
-        g.read_guide(2)
-        _, cat = self.cat()
-        x, y = centre(cat)
-        # A held rub: pressed on the cat, back and forth for about 1.5 s, released.
-        g.drag([(x, y)] + [(x + (20 if i % 2 == 0 else -20), y) for i in range(12)] + [(x, y)], 1.5, wait=1)
-        self.shot("stroke")
-        g.read_guide(2)
-        _, db = saved(self.data)
-        self.expect(db["cat_data"][0]["strokeDate"], "a held rub back and forth completed no stroke")
-        return "stroked"
+        # A cat busy with the ball the gift brought cannot be stroked: the
+        # rub is tried again until it has done playing.
+        for attempt in range(4):
+            g.read_guide(2)
+            _, cat = self.cat()
+            x, y = centre(cat)
+            # A held rub: pressed on the cat, back and forth for about 1.5 s, released.
+            g.drag([(x, y)] + [(x + (20 if i % 2 == 0 else -20), y) for i in range(12)] + [(x, y)], 1.5, wait=1)
+            self.shot("stroke")
+            g.read_guide(2)
+            _, db = saved(self.data)
+            if db["cat_data"][0]["strokeDate"]:
+                return "stroked" + (" (rub %d)" % (attempt + 1) if attempt else "")
+            time.sleep(4)
+        raise StepFailed("a held rub back and forth completed no stroke")
 
     def open_screen(self, button, tag, name, guide=0):
         g = self.game
