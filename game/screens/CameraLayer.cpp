@@ -11,6 +11,7 @@
 #include "MyErrorLayer.h"
 #include "Keys.h"
 #include "TutorialLayer.h"
+#include "Capture.h"
 #include "Ui.h"
 #include "Wallet.h"
 #include "Util.h"
@@ -293,32 +294,9 @@ void CameraLayer::saveScreenShot(float) {
         pushCloseBtn(nullptr);
     };
     const engine::Color4B clear{randomChannel(), randomChannel(), randomChannel(), randomChannel()};
-    bool taken = false;
-    if (mode_ == 2 && captureNode_) {
-        const engine::Size cs = captureNode_->getContentSize();
-        auto* target = engine::RenderTexture::create(static_cast<int>(std::lround(cs.width)),
-                                                     static_cast<int>(std::lround(cs.height)));
-        if (target) {
-            target->setClearColor(clear);
-            // Drawn at the centre of its own size, then put back where it was.
-            const engine::Vec2 was = captureNode_->getPosition();
-            captureNode_->setPosition(cs.width / 2, cs.height / 2);
-            engine::RefPtr<engine::Node> node = captureNode_;
-            taken = target->captureToFile(node.get(), path, done);
-            node->setPosition(was);
-        }
-    } else {
-        const engine::Size win = engine::Director::getInstance()->getWinSize();
-        const engine::Size vs = ui::visibleSize();
-        auto* target = engine::RenderTexture::create(static_cast<int>(std::lround(win.width)),
-                                                     static_cast<int>(std::lround(win.height)));
-        auto* scene = engine::Director::getInstance()->getRunningScene();
-        if (target && scene) {
-            target->setPosition(vs.width / 2, vs.height / 2);
-            target->setClearColor(clear);
-            taken = target->captureToFile(scene, path, done);
-        }
-    }
+    const bool taken = mode_ == 2 && captureNode_
+                           ? ui::captureNode(captureNode_.get(), path, clear, done)
+                           : ui::captureScreen(engine::Director::getInstance()->getRunningScene(), path, clear, done);
     if (!taken && !alive.expired()) {
         capturing_ = false;
         showPictureNotSaved();

@@ -109,11 +109,7 @@ engine::Sprite* CatalogueShopLayer::picture(int i, bool scaled) const {
 void CatalogueShopLayer::addPrice(engine::Node* price, const engine::Node* coin, float x, float y, bool clearsCoin,
                                   int z, int tag) {
     price->setPosition(x, y);
-    if (coin && clearsCoin) {
-        const float coinRight = coin->getPositionX() + coin->getContentSize().width / 2;
-        const float left = x - price->getContentSize().width / 2;
-        if (left < coinRight + 1) price->setPositionX(x + coinRight + 1 - left);
-    }
+    if (clearsCoin) ui::keepRightOf(price, coin);
     addChild(price, z, tag);
 }
 

@@ -165,6 +165,11 @@ TEST_F(CatsCatnip, TheShopShowsPricesAndLocks) {
     EXPECT_EQ(dynamic_cast<engine::Sprite*>(shop->getChildByTag(313))->getPictureName(), "koban02.png");
     EXPECT_EQ(dynamic_cast<engine::Sprite*>(shop->getChildByTag(301))->getColor(), engine::Color3B::gray());
     EXPECT_EQ(shop->getChildByTag(252)->getPosition(), engine::Vec2(100, 284 - 65));
+    for (int j = 0; j < 4; ++j) {
+        const engine::Rect coin = shop->getChildByTag(310 + j)->getBoundingBox();
+        const engine::Rect price = shop->getChildByTag(360 + j)->getBoundingBox();
+        EXPECT_GT(price.getMinX(), coin.getMaxX()) << "a long price clears its coin: " << j;
+    }
 
     yard_->catnip().closeShop();
     yard_->catnip().open();

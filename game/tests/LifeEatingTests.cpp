@@ -60,11 +60,14 @@ TEST_F(LifeEating, TheMealRunsOnItsTimelineInFrames) {
     EXPECT_EQ(b->eater, 1);
     EXPECT_TRUE(c->isFlippedX() == false) << "the bowl is to the left";
 
+    const float s = c->baseScale;
     stepFrames(59);  // 1 s (the first frame counts): at the bowl, eating
-    EXPECT_NEAR(c->getPositionX(), 150, 0.01);
-    EXPECT_NEAR(c->getPositionY(), 230 - 8 * c->baseScale, 0.5);
+    // Facing left, its head (13.5 ahead of and below its middle) over the
+    // food (9 above the bowl's middle); the bowl drawn in front, under it.
+    EXPECT_NEAR(c->getPositionX(), 150 + 13.5f * s, 0.01);
+    EXPECT_NEAR(c->getPositionY(), 230 + 9 * s + 13.5f * s, 0.5);
     EXPECT_TRUE(c->eating);
-    EXPECT_EQ(b->getLocalZOrder(), c->getLocalZOrder() - 5);
+    EXPECT_EQ(b->getLocalZOrder(), c->getLocalZOrder() + 1);
 
     stepFrames(299);  // just before 6 s: the bowl is still there
     ASSERT_NE(bowl(0), nullptr);

@@ -95,9 +95,29 @@ TEST_F(LifeStroking, AHeldRubBackAndForthCompletesAStrokeWithinOnePress) {
     EXPECT_LE(frames, 90) << "about a second of rubbing";
     EXPECT_EQ(catRecord(1)[9], "15");
     EXPECT_FALSE(cat(1)->lifted) << "the rub's own wobble lifts nothing";
+    for (int f = 0; f < 60; ++f) {  // rubbing on after the stroke ended
+        x += step;
+        if (x >= 212 || x <= 172) step = -step;
+        move({x, 221});
+    }
+    EXPECT_FALSE(cat(1)->stroked) << "the press's rub ends with its stroke";
     release({x, 221});
     seconds(0.5);
     EXPECT_EQ(yard_->getChildByTag(GameLayer::kStatusPopup), nullptr) << "a rub is no tap";
+}
+
+TEST_F(LifeStroking, AHeldPressThatRubsTooSlowlyEndsWithItsStroke) {
+    keys::set(keys::isFirstMofu2Success, true);
+    openQuietYard({1});
+    freeCatAt(1, {160, 220});
+    press({160, 220});
+    move({172, 221});
+    ASSERT_TRUE(cat(1)->stroked);
+    for (int f = 0; f < 320; ++f) move({f % 2 ? 190.f : 186.f, 221});  // too small to count
+    EXPECT_FALSE(cat(1)->stroked) << "ran out";
+    for (int f = 0; f < 30; ++f) move({f % 2 ? 180.f : 205.f, 221});
+    EXPECT_FALSE(cat(1)->stroked) << "the same press starts no second stroke";
+    release({205, 221});
 }
 
 // The stroking lesson does not cover the cat being stroked: its page comes

@@ -61,4 +61,11 @@ void swallowTouches(engine::Node* node) {
 engine::Size visibleSize() { return engine::Director::getInstance()->getVisibleSize(); }
 engine::Vec2 visibleOrigin() { return engine::Director::getInstance()->getVisibleOrigin(); }
 
+void keepRightOf(engine::Node* node, const engine::Node* left, float gap) {
+    if (!node || !left) return;
+    const float leftEdge = left->getPositionX() + left->getContentSize().width / 2;
+    const float start = node->getPositionX() - node->getContentSize().width / 2;
+    if (start < leftEdge + gap) node->setPositionX(node->getPositionX() + leftEdge + gap - start);
+}
+
 } // namespace ui

@@ -36,6 +36,10 @@ bool toggleSound();
 // (the base of every popup: nothing beneath reacts).
 void swallowTouches(engine::Node* node);
 
+// Moves node (anchored at its middle) right until it starts right of left,
+// as a long price clears its coin; nothing when either is missing.
+void keepRightOf(engine::Node* node, const engine::Node* left, float gap = 1);
+
 // The visible area (design points) and its origin.
 engine::Size visibleSize();
 engine::Vec2 visibleOrigin();

@@ -282,9 +282,15 @@ void CatLife::eatStart(int tag) {
     const CatRecord* record = yard_.roster().at(tag);
     const int no = bowl->no, type = bowl->type, catNo = record ? record->no : 0;
     const float s = cat->baseScale;
-    cat->setFlippedX(bowl->getPositionX() > cat->getPositionX());
+    const bool facingRight = bowl->getPositionX() > cat->getPositionX();
+    cat->setFlippedX(facingRight);
     cat->changeCatImage(17, tag, cat->kind());
-    cat->runAction(engine::MoveTo::create(1.0f, {bowl->getPositionX(), bowl->getPositionY() - 8 * s}));
+    // The eating pose holds the head low in front of the body (13.5 points
+    // ahead of and below the picture's middle): the cat stands just behind
+    // the bowl with its face over the food, not with the bowl on its back.
+    const engine::Vec2 head(13.5f * s * (facingRight ? 1 : -1), -13.5f * s);
+    const engine::Vec2 food(bowl->getPositionX(), bowl->getPositionY() + 9 * s);
+    cat->runAction(engine::MoveTo::create(1.0f, yard_.geometry().onFloor(food - head)));
 
     engine::RefPtr<Cats> keep(cat);
     yard_.layer().runAction(engine::Sequence::create(engine::DelayTime::create(1.0f), engine::CallFunc::create([this, tag, no, keep] {
@@ -292,7 +298,8 @@ void CatLife::eatStart(int tag) {
         statusChange(tag, 11);
         for (int k = 0; k < objects_.bowlSlotCount(); ++k)
             if (Food* b = objects_.bowlAt(k); b && b->no == no) {
-                if (auto* yard = yard_.yardNode()) yard->reorderChild(b, keep->getLocalZOrder() - 5);
+                // In front of the cat, under its head.
+                if (auto* yard = yard_.yardNode()) yard->reorderChild(b, keep->getLocalZOrder() + 1);
                 break;
             }
         ui::playSe("eat.mp3");
@@ -477,6 +484,7 @@ void CatLife::strokeFrame(int t) {
     if (cat->strokeTimer > 0 && !yard_.guide().lessonPending()) cat->strokeTimer -= 0.01f;
     if (cat->strokeTimer <= 0) {
         statusChange(t, 8);
+        cat->touched = false;  // the press that rubbed ends with its stroke, as after a completed one
         if (keys::get(keys::isFirstMofu2) && !keys::get(keys::isFirstMofu2Success)) {
             yard_.guide().showLessonThen(14);
             keys::set(keys::isFirstMofu2, false);

@@ -160,10 +160,12 @@ void CatnipShop::open() {
             }
         }
         addTo(shop, label(text(row, 2), engine::Color3B::black()), c - engine::Vec2(0, 24), 31, 350 + j);
-        addTo(shop, ui::sprite(frame("koban%02d.png", j == 3 ? 2 : 1)), c + engine::Vec2(-18, -40), 31, 310 + j);
+        auto* coin = ui::sprite(frame("koban%02d.png", j == 3 ? 2 : 1));
+        addTo(shop, coin, c + engine::Vec2(-18, -40), 31, 310 + j);
         bool gold = false;
-        const int price = priceOf(row, &gold);
-        addTo(shop, label(priceText(price), {255, 0, 0}), c + engine::Vec2(10, -42), 31, 360 + j);
+        auto* price = label(priceText(priceOf(row, &gold)), {255, 0, 0});
+        addTo(shop, price, c + engine::Vec2(10, -42), 31, 360 + j);
+        ui::keepRightOf(price, coin);  // "1200 枚" clears its coin
     }
     hooks_.addMenuBar(shop);
     yard_.setPopupBusy(true);
@@ -192,9 +194,12 @@ void CatnipShop::pushItem(engine::Ref* sender) {
     addTo(card, ui::sprite("popup004.png"), {w / 2, h / 2}, 40, 500);
     addTo(card, ui::sprite(frame("itemA_%02d.png", j + 1)), {w / 2, h / 2 + 75}, 41, 501);
     addTo(card, label(text(row, 2), engine::Color3B::black()), {w / 2, h / 2 + 33}, 41, 550);
-    addTo(card, ui::sprite(frame("koban%02d.png", j == 3 ? 2 : 1)), {w / 2 - 18, h / 2 + 17}, 41, 502);
+    auto* coin = ui::sprite(frame("koban%02d.png", j == 3 ? 2 : 1));
+    addTo(card, coin, {w / 2 - 18, h / 2 + 17}, 41, 502);
     bool gold = false;
-    addTo(card, label(priceText(priceOf(row, &gold)), {255, 0, 0}), {w / 2 + 10, h / 2 + 15}, 41, 551);
+    auto* price = label(priceText(priceOf(row, &gold)), {255, 0, 0});
+    addTo(card, price, {w / 2 + 10, h / 2 + 15}, 41, 551);
+    ui::keepRightOf(price, coin);
     std::string about = text(row, 3);
     Util::strReplace(about, "/", "\n");
     auto* desc = engine::Label::createWithSystemFont(about, "Helvetica", 12, engine::Size(180, 0),

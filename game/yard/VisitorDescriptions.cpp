@@ -7,6 +7,7 @@
 #include "AppPlatform.h"
 #include "CatRoster.h"
 #include "ModalLayer.h"
+#include "Capture.h"
 #include "Ui.h"
 #include "Util.h"
 #include "engine/Action.h"
@@ -15,7 +16,6 @@
 #include "engine/FileUtils.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
-#include "engine/RenderTexture.h"
 #include "engine/Sprite.h"
 #include "engine/Texture.h"
 
@@ -148,29 +148,8 @@ void shareYardPicture(Visitor& v) {
     };
     auto channel = [] { return static_cast<std::uint8_t>(Util::retRandumNum(256)); };
     const engine::Color4B clear{channel(), channel(), channel(), channel()};
-    bool taken = false;
-    if (yard.geometry().extensionOwned) {
-        const engine::Size cs = node->getContentSize();
-        auto* target = engine::RenderTexture::create(static_cast<int>(std::lround(cs.width)),
-                                                     static_cast<int>(std::lround(cs.height)));
-        if (target) {
-            target->setClearColor(clear);
-            const engine::Vec2 was = node->getPosition();
-            node->setPosition(cs.width / 2, cs.height / 2);
-            taken = target->captureToFile(node, path, done);
-            node->setPosition(was);
-        }
-    } else {
-        const engine::Size win = engine::Director::getInstance()->getWinSize();
-        const engine::Size vs = ui::visibleSize();
-        auto* target = engine::RenderTexture::create(static_cast<int>(std::lround(win.width)),
-                                                     static_cast<int>(std::lround(win.height)));
-        if (target) {
-            target->setPosition(vs.width / 2, vs.height / 2);
-            target->setClearColor(clear);
-            taken = target->captureToFile(&layer, path, done);
-        }
-    }
+    const bool taken = yard.geometry().extensionOwned ? ui::captureNode(node, path, clear, done)
+                                                      : ui::captureScreen(&layer, path, clear, done);
     if (!taken && !alive.expired()) done(false);
 }
 
