@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "AppPlatform.h"
+#include "BackKey.h"
+#include "BackKeyClaim.h"
 #include "Keys.h"
 #include "LoadingLayer.h"
 #include "ModalLayer.h"
@@ -62,6 +64,9 @@ bool IntroLayer::init() {
     // reads what was lost before the boot goes on.
     notices_ = SaveCheck::run();
     showNextNotice();
+    // The back key answers a notice or a refusal as its OK would; on the
+    // terms, the guide or the loading popup it does nothing.
+    ui::claimBackKey(this);
     return true;
 }
 
@@ -106,6 +111,8 @@ void IntroLayer::popPolicy() {
     auto* modal = ModalLayer::create();
     if (!modal) return;
     addChild(modal, kPolicy, kPolicy);
+    // The terms must be answered before the game can start.
+    ui::backIgnored(modal);
     const engine::Size vs = ui::visibleSize();
     auto* frame = ui::sprite("popup004.png");
     if (!frame) return;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "BackKey.h"
 #include "Keys.h"
 #include "Ui.h"
 #include "Util.h"
@@ -33,6 +34,7 @@ bool TutorialLayer::init() {
         if (step_ > 0 && !getChildByTag(kNextMenu)) advance(step_);
     };
     engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+    ui::backIgnored(this);  // a page of the guide must be read
 
     if (auto* frame = ui::sprite("popup008.png")) {
         frame->setPosition(w / 2, h / 2 + 20);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "AppPlatform.h"
+#include "BackKey.h"
 #include "CameraLayer.h"
 #include "MyErrorLayer.h"
 #include "Ui.h"
@@ -229,10 +230,12 @@ void AlbumLayer::addPanelButtons(engine::Node* panel) {
         menu->setPosition(ps.width / 2, ps.height / 2 + 20);
         panel->addChild(menu, 0, kShareMenu);
     }
-    if (auto* menu = menuOf({ui::button("buttonA_03.png", [this](engine::Ref* s) { pushCloseBtn(s); }, kClose)})) {
+    auto* ok = ui::button("buttonA_03.png", [this](engine::Ref* s) { pushCloseBtn(s); }, kClose);
+    if (auto* menu = menuOf({ok})) {
         menu->setPosition(ps.width / 2, ps.height / 2 - 30);
         panel->addChild(menu, 0, kCloseMenu);
     }
+    ui::backPresses(panel, ok);
     // Right of OK ("buttonA_03.png", 80 points wide) with 10 points between
     // them; at 60 from the centre the two would overlap.
     if (auto* menu = menuOf({ui::button("camera11.png", [this](engine::Ref* s) { pushImgDelCheckBtn(s); }, kDelete)})) {
@@ -271,12 +274,14 @@ void AlbumLayer::pushImgDelCheckBtn(engine::Ref*) {
     question->setColor({60, 60, 60});
     question->setPosition(ps.width / 2, ps.height / 2 + 24);
     panel->addChild(question, 0, kQuestion);
-    if (auto* menu = menuOf({ui::button("buttonA_01.png", [this](engine::Ref* s) { pushImgDelBtn(s); }, kYes),
-                             ui::button("buttonA_02.png", [this](engine::Ref* s) { pushImgDelNGBtn(s); }, kNo)})) {
+    auto* no = ui::button("buttonA_02.png", [this](engine::Ref* s) { pushImgDelNGBtn(s); }, kNo);
+    if (auto* menu = menuOf({ui::button("buttonA_01.png", [this](engine::Ref* s) { pushImgDelBtn(s); }, kYes), no})) {
         menu->alignItemsHorizontallyWithPadding(10);
         menu->setPosition(ps.width / 2, ps.height / 2 - 24);
         panel->addChild(menu, 0, kCloseMenu);
     }
+    // No goes back to the picture's buttons.
+    ui::backPresses(panel, no);
 }
 
 void AlbumLayer::pushImgDelNGBtn(engine::Ref*) {

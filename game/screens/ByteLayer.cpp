@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "BackKey.h"
 #include "Keys.h"
 #include "ModalLayer.h"
 #include "MyErrorLayer.h"
@@ -34,6 +35,11 @@ std::string totalText(int n) { return format("%d枚", n); }
 std::string hoursText(int n) { return format("工作%d小时：", n); }
 
 const engine::Color3B kRed(255, 0, 0);
+
+// The popups' enlarged panel fits between the screen's title bar and the menu
+// bar: at 1.2 times on the screen's centre it covered the title and its close
+// button. The answers keep their place below the panel's centre.
+constexpr float kPanelScale = 1.15f, kPopupDrop = 14, kAnswersBelow = 102;
 
 } // namespace
 
@@ -134,20 +140,20 @@ void ByteLayer::pushByteBtn(engine::Ref* sender) {
     setTileMenusEnabled(false);
 
     const engine::Size vs = ui::visibleSize();
-    const float w = vs.width, h = vs.height;
+    const float w = vs.width, cy = vs.height / 2 - kPopupDrop;
     auto put = [this](engine::Node* n, float x, float y, int z, int tag) {
         if (!n) return n;
         n->setPosition(x, y);
         addChild(n, z, tag);
         return n;
     };
-    auto* panel = put(ui::sprite("popup004.png"), w / 2, h / 2, 150, kPanel);
-    if (panel) panel->setScale(1.2f);
-    put(ui::sprite(format("baito01_%d.png", i)), w / 2, h / 2 + 95, 151, kPicture);
-    put(ui::label(row::text(*r, kColName), 16), w / 2, h / 2 + 54, 151, kPopupName);
-    auto* bar = put(ui::sprite("baito03.png"), w / 2, h / 2 - 41, 200, kBar);
-    put(ui::sprite("baito04.png"), w / 2, h / 2 - 37, 201, kKnob);
-    const float barX = bar ? bar->getPositionX() : w / 2, barY = bar ? bar->getPositionY() : h / 2 - 41;
+    auto* panel = put(ui::sprite("popup004.png"), w / 2, cy, 150, kPanel);
+    if (panel) panel->setScale(kPanelScale);
+    put(ui::sprite(format("baito01_%d.png", i)), w / 2, cy + 95, 151, kPicture);
+    put(ui::label(row::text(*r, kColName), 16), w / 2, cy + 54, 151, kPopupName);
+    auto* bar = put(ui::sprite("baito03.png"), w / 2, cy - 41, 200, kBar);
+    put(ui::sprite("baito04.png"), w / 2, cy - 37, 201, kKnob);
+    const float barX = bar ? bar->getPositionX() : w / 2, barY = bar ? bar->getPositionY() : cy - 41;
     auto* fill = engine::LayerColor::create(engine::Color4B(238, 140, 183, 255), 70, 8);
     fill->setIgnoreAnchorPointForPosition(false);
     fill->setAnchorPoint(engine::Vec2(0, 0.5f));
@@ -156,26 +162,28 @@ void ByteLayer::pushByteBtn(engine::Ref* sender) {
     const int a = row::integer(*r, kColPriceA), b = row::integer(*r, kColPriceB);
     hourlyPrice_ = a != 0 ? a : b;
     const bool gold = a == 0 && b != 0;
-    put(ui::sprite(format("koban%02d.png", gold ? 2 : 1)), w / 2 + 24, h / 2 - 10, 151, kCoin);
-    put(ui::label(hoursText(hours_), 14), w / 2 - 40, h / 2 - 10, 201, kHoursText);
-    put(ui::label(totalText(hourlyPrice_ * hours_), 14, kRed), w / 2 + 58, h / 2 - 10, 201, kTotal);
+    put(ui::sprite(format("koban%02d.png", gold ? 2 : 1)), w / 2 + 24, cy - 10, 151, kCoin);
+    put(ui::label(hoursText(hours_), 14), w / 2 - 40, cy - 10, 201, kHoursText);
+    put(ui::label(totalText(hourlyPrice_ * hours_), 14, kRed), w / 2 + 58, cy - 10, 201, kTotal);
 
     std::string about = row::text(*r, kColAbout);
     Util::strReplace(about, "/", "\n");
-    put(ui::label(about, 12), w / 2, h / 2 + 25, 151, kAbout);
-    put(ui::label("要请这位店员来打工吗？", 14), w / 2, h / 2 - 72, 151, kQuestion);
+    put(ui::label(about, 12), w / 2, cy + 25, 151, kAbout);
+    put(ui::label("要请这位店员来打工吗？", 14), w / 2, cy - 72, 151, kQuestion);
 
     if (panel) {
         std::vector<engine::MenuItem*> items;
         if (auto* yes = ui::button("buttonA_01.png", [this](engine::Ref* s) { workStart(s); }, i + kYesBase))
             items.push_back(yes);
-        if (auto* no = ui::button("buttonA_02.png", [this](engine::Ref* s) { closeControl(s); }, kNo))
+        if (auto* no = ui::button("buttonA_02.png", [this](engine::Ref* s) { closeControl(s); }, kNo)) {
             items.push_back(no);
+            ui::backPresses(panel, no);
+        }
         if (!items.empty()) {
             auto* menu = engine::Menu::createWithArray(items);
             menu->alignItemsHorizontallyWithPadding(10);
             const engine::Size ps = panel->getContentSize();
-            menu->setPosition(ps.width / 2, ps.height / 2 - 85);
+            menu->setPosition(ps.width / 2, ps.height / 2 - kAnswersBelow / kPanelScale);
             panel->addChild(menu, 51, kPopupMenu);
         }
     }
@@ -257,7 +265,7 @@ void ByteLayer::addJobPopup(int j, const std::array<int, 4>& pay, bool ended) {
     const Util::Row* r = row(j);
     if (!r) return;
     const engine::Size vs = ui::visibleSize();
-    const float w = vs.width, h = vs.height;
+    const float w = vs.width, cy = vs.height / 2 - kPopupDrop;
     auto* popup = ModalLayer::create();
     addChild(popup, kJobPopup, kJobPopup);
     auto put = [popup](engine::Node* n, float x, float y, int z, int tag, float anchorX = 0.5f) {
@@ -267,19 +275,19 @@ void ByteLayer::addJobPopup(int j, const std::array<int, 4>& pay, bool ended) {
         popup->addChild(n, z, tag);
         return n;
     };
-    auto* panel = put(ui::sprite("popup004.png"), w / 2, h / 2, 150, -1);
-    if (panel) panel->setScale(1.2f);
-    put(ui::sprite(format("baito01_%d.png", j)), w / 2, h / 2 + 95, 151, kPicture);
-    put(ui::label(row::text(*r, kColName), 16), w / 2, h / 2 + 54, 151, kPopupName);
-    put(ui::label(ended ? "「辛苦了喵♪」" : "「可以下班了喵？」", 14), w / 2, h / 2 + 30, 151, kAbout);
+    auto* panel = put(ui::sprite("popup004.png"), w / 2, cy, 150, -1);
+    if (panel) panel->setScale(kPanelScale);
+    put(ui::sprite(format("baito01_%d.png", j)), w / 2, cy + 95, 151, kPicture);
+    put(ui::label(row::text(*r, kColName), 16), w / 2, cy + 54, 151, kPopupName);
+    put(ui::label(ended ? "「辛苦了喵♪」" : "「可以下班了喵？」", 14), w / 2, cy + 30, 151, kAbout);
     char time[32];
     std::snprintf(time, sizeof time, "%02d:%02d", pay[2], pay[3]);
-    put(ui::label("工作时间", 14), w / 2 - 10, h / 2 - 5, 151, -1, 1);
-    put(ui::label(time, 14), w / 2 + 10, h / 2 - 5, 151, -1, 0);
-    put(ui::label("支付金额", 14), w / 2 - 10, h / 2 - 30, 151, -1, 1);
-    put(ui::sprite("koban01.png"), w / 2 + 10, h / 2 - 30, 151, kCoin, 0);
-    put(ui::label(totalText(pay[1]), 14, kRed), w / 2 + 30, h / 2 - 30, 151, kTotal, 0);
-    put(ui::label(ended ? "工作结束了。" : "要让店员提前下班吗？", 14), w / 2, h / 2 - 68, 151, kQuestion);
+    put(ui::label("工作时间", 14), w / 2 - 10, cy - 5, 151, -1, 1);
+    put(ui::label(time, 14), w / 2 + 10, cy - 5, 151, -1, 0);
+    put(ui::label("支付金额", 14), w / 2 - 10, cy - 30, 151, -1, 1);
+    put(ui::sprite("koban01.png"), w / 2 + 10, cy - 30, 151, kCoin, 0);
+    put(ui::label(totalText(pay[1]), 14, kRed), w / 2 + 30, cy - 30, 151, kTotal, 0);
+    put(ui::label(ended ? "工作结束了。" : "要让店员提前下班吗？", 14), w / 2, cy - 68, 151, kQuestion);
     if (!panel) return;
     std::vector<engine::MenuItem*> items;
     auto close = [this](engine::Ref* s) { closeControl(s); };
@@ -291,10 +299,12 @@ void ByteLayer::addJobPopup(int j, const std::array<int, 4>& pay, bool ended) {
         if (auto* no = ui::button("buttonA_02.png", close, kNo)) items.push_back(no);
     }
     if (items.empty()) return;
+    // OK once the job has ended, otherwise no: the last button.
+    ui::backPresses(popup, items.back());
     auto* menu = engine::Menu::createWithArray(items);
     menu->alignItemsHorizontallyWithPadding(10);
     const engine::Size ps = panel->getContentSize();
-    menu->setPosition(ps.width / 2, ps.height / 2 - 85);
+    menu->setPosition(ps.width / 2, ps.height / 2 - kAnswersBelow / kPanelScale);
     panel->addChild(menu, 51, kPopupMenu);
 }
 

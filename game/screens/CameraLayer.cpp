@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "AppPlatform.h"
+#include "BackKey.h"
 #include "MyErrorLayer.h"
 #include "Keys.h"
 #include "TutorialLayer.h"
@@ -327,12 +328,13 @@ void CameraLayer::viewPreview(const std::string& capturePath) {
     message->setColor(kTextColour);
     message->setPosition(ds.width / 2, ds.height / 2 + 20);
     panel->addChild(message, 0, kMessage);
-    if (auto* menu = menuOf({ui::button("camera05.png", [this](engine::Ref* s) { pushSaveSpriteImgBtn(s); }, kYes),
-                             ui::button("camera06.png", [this](engine::Ref*) { setCameraMain(); }, kNoOrClose)})) {
+    auto* no = ui::button("camera06.png", [this](engine::Ref*) { setCameraMain(); }, kNoOrClose);
+    if (auto* menu = menuOf({ui::button("camera05.png", [this](engine::Ref* s) { pushSaveSpriteImgBtn(s); }, kYes), no})) {
         menu->alignItemsHorizontallyWithPadding(10);
         menu->setPosition(ds.width / 2, ds.height / 2 - 20);
         panel->addChild(menu, 0, kYesNoMenu);
     }
+    ui::backPresses(panel, no);
 }
 
 void CameraLayer::pushSaveSpriteImgBtn(engine::Ref*) {
@@ -353,11 +355,14 @@ void CameraLayer::pushSaveSpriteImgBtn(engine::Ref*) {
             message->setString("相册已满（最多" + std::to_string(kAlbumLimit) + "张），\n请先删除一些照片。");
             message->setPosition(ds.width / 2, ds.height / 2 + 20);
         }
-        if (!panel->getChildByTag(kCloseMenu))
-            if (auto* menu = menuOf({ui::button("camera07.png", [this](engine::Ref* s) { pushCloseBtn(s); }, kNoOrClose)})) {
+        if (!panel->getChildByTag(kCloseMenu)) {
+            auto* close = ui::button("camera07.png", [this](engine::Ref* s) { pushCloseBtn(s); }, kNoOrClose);
+            if (auto* menu = menuOf({close})) {
                 menu->setPosition(ds.width / 2, ds.height / 2 - 30);
                 panel->addChild(menu, 0, kCloseMenu);
             }
+            ui::backPresses(panel, close);
+        }
         if (yesNo) yesNo->setVisible(false);
         return;
     }
@@ -433,10 +438,12 @@ void CameraLayer::viewSaved(const std::string& path) {
         menu->setPosition(ds.width / 2, ds.height / 2);
         panel->addChild(menu, 1, kShareMenu);
     }
-    if (auto* menu = menuOf({ui::button("camera07.png", [this](engine::Ref* s) { pushCloseBtn(s); }, kNoOrClose)})) {
+    auto* close = ui::button("camera07.png", [this](engine::Ref* s) { pushCloseBtn(s); }, kNoOrClose);
+    if (auto* menu = menuOf({close})) {
         menu->setPosition(ds.width / 2, ds.height / 2 - 40);
         panel->addChild(menu, 2, kCloseMenu);
     }
+    ui::backPresses(panel, close);
     if (auto* yesNo = panel->getChildByTag(kYesNoMenu)) yesNo->setVisible(false);
 }
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <tuple>
 
+#include "BackKey.h"
 #include "Row.h"
 #include "Ui.h"
 #include "engine/Director.h"
@@ -204,9 +205,12 @@ void CatalogueShopLayer::pushItemBtn(engine::Ref* sender) {
     Util::strReplace(about, "/", "\n");
     place(this, ui::label(about, 12), w / 2, h / 2 + look_.popupAboutY, 51, kPopupAbout);
     place(this, ui::label(question(i), 12), w / 2, h / 2 - 60, 51, kPopupQuestion);
-    place(this,
-          answers(i + kYesBase, [this](engine::Ref* s) { buyItem(s); }, kNo, [this](engine::Ref* s) { closeControl(s); }),
-          w / 2, h / 2 - 85, 51, kPopupMenu);
+    auto* menu =
+        answers(i + kYesBase, [this](engine::Ref* s) { buyItem(s); }, kNo, [this](engine::Ref* s) { closeControl(s); });
+    place(this, menu, w / 2, h / 2 - 85, 51, kPopupMenu);
+    // The popup's parts lie loose on the shop; its answers carry the key, and
+    // go with the popup.
+    if (menu) ui::backPresses(menu, menu->getChildByTag<engine::MenuItem>(kNo));
     popupOpen_ = true;
 }
 

@@ -1,6 +1,8 @@
 // The two dialogs the desktop shows in place of a phone's system screens.
 #include <algorithm>
 
+#include "BackKey.h"
+#include "BackKeyClaim.h"
 #include "NativeCallbacks.h"
 #include "ShareDialogLayer.h"
 #include "Ui.h"
@@ -80,6 +82,8 @@ bool ShareDialogLayer::init() {
     menu->alignItemsHorizontallyWithPadding(16);
     menu->setPosition(135, 30);
     panel->addChild(menu);
+    ui::backPresses(this, cancel);
+    ui::claimBackKey(this);
     return true;
 }
 
@@ -124,6 +128,10 @@ bool VideoStandInLayer::init() {
     count->setPosition(vs.width / 2, vs.height / 2 - 40);
     addChild(count, 1, 1);
     schedule([this](float) { tick(); }, 1.0f, "countdown");
+    // Watched to the end, as a phone's video: the key neither skips it nor
+    // reaches the screen under it.
+    ui::backIgnored(this);
+    ui::claimBackKey(this);
     return true;
 }
 
@@ -165,6 +173,7 @@ bool NoticeLayer::init() {
     setOpacity(100);
     setContentSize(vs);
     ui::swallowTouches(this);
+    ui::claimBackKey(this);
     const auto& metrics = engine::Director::getInstance()->getFontMetrics();
     if (metrics.layout(message_, "Helvetica", kShortSize, kShortWrap).size.height <= kShortTextHeight) buildShort();
     else buildPaged();
@@ -194,6 +203,7 @@ void NoticeLayer::addTitleAndOk(engine::Node* panel, float centreX, float titleY
     auto* menu = engine::Menu::create(ok);
     menu->setPosition(centreX, okY);
     panel->addChild(menu, 0, kOkMenu);
+    ui::backPresses(this, ok);
 }
 
 void NoticeLayer::buildPaged() {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "BackKey.h"
 #include "ModalLayer.h"
 #include "Ui.h"
 #include "Wallet.h"
@@ -95,7 +96,10 @@ void KakinLayer::pushExchangeBtn(engine::Ref* sender) {
           kGoldLabel);
     place(modal, ui::label("要兑换吗？", 16), px, py - 46, 20);
     auto answer = [this](engine::Ref* s) { doExchange(s); };
-    place(modal, answers(kYes, answer, kNo, answer), px, py - 76, 51, kAnswerMenu);
+    if (auto* menu = answers(kYes, answer, kNo, answer)) {
+        place(modal, menu, px, py - 76, 51, kAnswerMenu);
+        ui::backPresses(modal, menu->getChildByTag<engine::MenuItem>(kNo));
+    }
 }
 
 void KakinLayer::pushUpDownBtn(engine::Ref* sender) {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "AppPlatform.h"
+#include "BackKey.h"
 #include "MyErrorLayer.h"
 #include "ItemLayer.h"
 #include "Keys.h"
@@ -82,10 +83,12 @@ bool ListLayer::init() {
     bookSprite->setPosition(w / 2, h / 2 + 20);
     addChild(bookSprite, 0, kBook);
     const engine::Size bs = bookSprite->getContentSize();
-    if (auto* menu = menuWith(ui::button("closebutton.png", [this](engine::Ref* s) { delThisLayer(s); }), -1)) {
+    auto* close = ui::button("closebutton.png", [this](engine::Ref* s) { delThisLayer(s); });
+    if (auto* menu = menuWith(close, -1)) {
         menu->setPosition(bs.width / 2 + 90, bs.height - 50);
         bookSprite->addChild(menu, 31);
     }
+    ui::backPresses(this, close);
     if (auto* header = ui::sprite("list08.png")) {
         header->setPosition(bs.width / 2, bs.height - 86);
         bookSprite->addChild(header, 10, kHeader);
@@ -269,8 +272,9 @@ void ListLayer::pushCatBtn(engine::Ref* sender) {
         popup->addChild(n, z, tag);
     };
     put(ui::sprite("popup004.png"), w / 2, h / 2, 1100, 20);
-    put(menuWith(ui::button("closebutton.png", [this](engine::Ref* s) { closeControl(s); }, 1060), 1050), w / 2 + 88,
-        h / 2 + 100, 1050);
+    auto* close = ui::button("closebutton.png", [this](engine::Ref* s) { closeControl(s); }, 1060);
+    put(menuWith(close, 1050), w / 2 + 88, h / 2 + 100, 1050);
+    ui::backPresses(popup, close);
     const int rare = row::integer(*row, 1);
     for (int j = 1; j <= 5; ++j)
         put(ui::sprite(format("list%02d.png", j <= rare ? 5 : 6)), w / 2 + 10.0f * j - 90, h / 2 + 100, kStar + j);
@@ -351,8 +355,9 @@ void ListLayer::popPageBonus(int page) {
         put(coin, pw / 2 - 2, ph / 2 - 50, 21);
     }
     put(label("5枚", 16, 0, 0, 0), pw / 2 + 2, ph / 2 - 50, 21);
-    put(menuWith(ui::button("buttonA_03.png", [this](engine::Ref* s) { closeControl(s); }), -1), pw / 2, ph / 2 - 85,
-        21);
+    auto* ok = ui::button("buttonA_03.png", [this](engine::Ref* s) { closeControl(s); });
+    put(menuWith(ok, -1), pw / 2, ph / 2 - 85, 21);
+    ui::backPresses(popup, ok);
     popupOpen_ = true;
 }
 
@@ -521,8 +526,9 @@ void ListLayer::pushItemBtn(engine::Ref* sender) {
         popup->addChild(node, z, tag);
     };
     put(ui::sprite("popup004.png"), w / 2, h / 2, 1100, 1);
-    put(menuWith(ui::button("closebutton.png", [this](engine::Ref* s) { closeControl(s); }, 1060), 1050), w / 2 + 88,
-        h / 2 + 100, 1050, 21);
+    auto* close = ui::button("closebutton.png", [this](engine::Ref* s) { closeControl(s); }, 1060);
+    put(menuWith(close, 1050), w / 2 + 88, h / 2 + 100, 1050, 21);
+    ui::backPresses(popup, close);
     if (auto* picture = ui::sprite(format("itemC_%02d.png", n))) {
         const engine::Size s = picture->getContentSize();
         picture->setScale(ItemLayer::pictureScale(s.width, s.height, n));

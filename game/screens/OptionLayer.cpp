@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "BackKey.h"
 #include "EditLayer.h"
 #include "ModalLayer.h"
 #include "Online.h"
@@ -67,10 +68,12 @@ void OptionLayer::addSubScreen(engine::Node* screen, const char* titleBar) {
         title->setPosition(w / 2, titleY());
         screen->addChild(title, 30);
     }
-    if (auto* menu = menuOf({ui::button("closebutton.png", [this](engine::Ref* s) { pushMenuBtn(s); }, kClose)})) {
+    auto* close = ui::button("closebutton.png", [this](engine::Ref* s) { pushMenuBtn(s); }, kClose);
+    if (auto* menu = menuOf({close})) {
         menu->setPosition(w / 2 + 95, titleY());
         screen->addChild(menu, 31, kCloseMenu);
     }
+    ui::backPresses(screen, close);
 }
 
 void OptionLayer::pushMenuBtn(engine::Ref* sender) {
@@ -98,11 +101,12 @@ void OptionLayer::pushMenuBtn(engine::Ref* sender) {
             title->setPosition(w / 2, titleY());
             choice->addChild(title, 1);
         }
-        if (auto* menu = menuOf({ui::button("closebutton.png", [this](engine::Ref*) { closeRankingView(); },
-                                            kChoiceClose)})) {
+        auto* close = ui::button("closebutton.png", [this](engine::Ref*) { closeRankingView(); }, kChoiceClose);
+        if (auto* menu = menuOf({close})) {
             menu->setPosition(w / 2 + 95, titleY());
             choice->addChild(menu, 31, kChoiceCloseMenu);
         }
+        ui::backPresses(choice, close);
         // The frame holds the column of three buttons, as on the yard.
         if (auto* frame = ui::sprite("popup002.png")) {
             frame->setPosition(w / 2, h / 2);
@@ -143,10 +147,12 @@ void OptionLayer::pushShopBtn(engine::Ref* sender) {
         title->setPosition(w / 2, titleY());
         ranking->addChild(title, 30);
     }
-    if (auto* menu = menuOf({ui::button("closebutton.png", [this](engine::Ref*) { closeRankingView2(); }, kClose)})) {
+    auto* close = ui::button("closebutton.png", [this](engine::Ref*) { closeRankingView2(); }, kClose);
+    if (auto* menu = menuOf({close})) {
         menu->setPosition(w / 2 + 95, titleY());
         ranking->addChild(menu, 31, kCloseMenu);
     }
+    ui::backPresses(ranking, close);
 }
 
 void OptionLayer::closeOptionMenu() { removeFromParent(); }

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "BackKey.h"
 #include "Ui.h"
 #include "Util.h"
 #include "engine/Director.h"
@@ -148,6 +149,7 @@ void PlayInfoLayer::pushInfoBtn(engine::Ref* sender) {
             auto* menu = engine::Menu::create(close);
             menu->setPosition(fs.width - 20, fs.height - 20);
             frame->addChild(menu, 2);
+            ui::backPresses(frame, close);
         }
     }
     auto step = [this](engine::Ref* s) { pushInfoBtn(s); };

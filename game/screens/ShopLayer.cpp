@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "BackKey.h"
 #include "ModalLayer.h"
 #include "MyErrorLayer.h"
 #include "Ui.h"
@@ -58,8 +59,10 @@ void ShopLayer::conclude(const Deal& deal, int messageTag, engine::MenuItem::Cal
     addChild(modal, messageTag, messageTag);
     place(modal, ui::sprite("popup002.png"), w / 2, h / 2 + 20, 50, kMessagePanel);
     place(modal, ui::label(deal.message, 12), w / 2, h / 2 + 30, 51, kMessageText);
-    if (auto* ok = ui::button("buttonA_03.png", std::move(onOk), kMessageOk))
+    if (auto* ok = ui::button("buttonA_03.png", std::move(onOk), kMessageOk)) {
         place(modal, engine::Menu::create(ok), w / 2, h / 2 - 10, 51, kMessageMenu);
+        ui::backPresses(modal, ok);
+    }
 }
 
 engine::Menu* ShopLayer::answers(int yesTag, engine::MenuItem::Callback yes, int noTag, engine::MenuItem::Callback no) {

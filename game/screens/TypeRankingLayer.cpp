@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "BackKey.h"
 #include "Keys.h"
 #include "Ui.h"
 #include "engine/Label.h"
@@ -95,6 +96,7 @@ void TypeRankingLayer::pushAboutBtn(engine::Ref* sender) {
             auto* menu = engine::Menu::create(close);
             menu->setPosition(ps.width - 24 / kScaleX, ps.height - 20 / kScaleY);
             popup->addChild(menu, 10);
+            ui::backPresses(popup, close);
         }
     }
     callLoading();

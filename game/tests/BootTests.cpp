@@ -372,6 +372,28 @@ TEST_F(BootTest, RefusedNamesShowTheirCodeAndSendNothing) {
     EXPECT_EQ(bootScenes, 0) << "form refusals do not restart";
 }
 
+TEST_F(BootTest, TheBackKeyLeavesTheTermsAndTheGuideButAnswersARefusal) {
+    IntroLayer* intro = boot();
+    auto back = [this] {
+        engine::Director::getInstance()->injectKeyTap(engine::KeyCode::Back);
+        stepFrames(1);
+    };
+    back();
+    ASSERT_NE(intro->getChildByTag(IntroLayer::kPolicy), nullptr) << "the terms must be answered";
+    EXPECT_FALSE(keys::get(keys::isPolicyOk));
+    findItem(intro->getChildByTag(IntroLayer::kPolicy), IntroLayer::kAgree)->activate();
+    back();
+    ASSERT_NE(intro->getChildByTag(IntroLayer::kTutorial), nullptr) << "the guide must be read";
+
+    intro->removeChildByTag(IntroLayer::kTutorial);
+    intro->pushEnterBtn(nullptr);  // no name
+    ASSERT_NE(intro->getChildByTag(IntroLayer::kFormError), nullptr);
+    back();
+    EXPECT_EQ(intro->getChildByTag(IntroLayer::kFormError), nullptr) << "as its OK";
+    EXPECT_NE(intro->nameBox(), nullptr) << "the form stays";
+    EXPECT_EQ(bootScenes, 0);
+}
+
 TEST_F(BootTest, RegistrationImportsThenWritesTheOwnerAndGoesToTheAppList) {
     peer.reply("\xEF\xBB\xBF" "4711");
     engine::RefPtr<IntroLayer> intro(registerAs("小明 Kim"));  // outlives its scene

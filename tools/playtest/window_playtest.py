@@ -208,6 +208,16 @@ def notice_ok(tree):
     return menu["children"][0] if menu and menu.get("children") else None
 
 
+def child_tag(node, tag):
+    """The direct child of node with the tag (None: no node or no such child)."""
+    return next((c for c in (node or {}).get("children", []) if c.get("tag") == tag), None)
+
+
+def yard_child(tree, tag):
+    """A node of the yard layer itself (screens and popups hang there)."""
+    return child_tag(by_class(tree, "GameLayer"), tag)
+
+
 def quit_question(tree):
     modal = by_tag(tree, 994)
     return modal if modal is not None and has_text(modal, "结束游戏") else None
@@ -435,6 +445,7 @@ class Playtest:
 
     # -- back-key check: Esc on an open screen closes it (as its close button would)
     def escape_closes(self, tag, name, fallback):
+        self.game.read_guide()  # a page that came meanwhile (it keeps the key)
         self.game.key("Escape", wait=0.6)
         self.shot("esc-on-the-" + name.replace(" ", "-"))
         tree = self.game.dump()
@@ -454,6 +465,23 @@ class Playtest:
                     fallback()
             raise StepFailed("Esc on the %s: %s" % (name, "it stayed open" if still else "") +
                              (" and the quit question came" if asked else ""))
+
+    def escape_closes_only(self, find_popup, screen_tag, name):
+        """Esc on a popup inside a screen: the popup closes, the screen under it stays."""
+        self.game.read_guide()
+        self.game.key("Escape", wait=0.6)
+        self.shot("esc-on-the-" + name.replace(" ", "-"))
+        tree = self.game.dump()
+        self.expect(find_popup(tree) is None, "Esc on the %s: it stayed open" % name)
+        self.expect(by_tag(tree, screen_tag) is not None, "Esc on the %s closed the screen under it" % name)
+        self.expect(quit_question(tree) is None, "Esc on the %s asked whether to quit" % name)
+
+    def leave(self, screen_tag):
+        """Closes what a failed step left open with its close buttons."""
+        for _ in range(4):
+            if by_tag(self.game.dump(), screen_tag) is None:
+                return
+            self.close_by_button(screen_tag)()
 
     def close_by_button(self, screen_tag):
         """Closes a screen with its close button (the picture "closebutton.png", or its back button)."""
@@ -624,16 +652,21 @@ class Playtest:
 
     def stroke(self):
         g = self.game
-        g.read_guide(2)
-        _, cat = self.cat()
-        x, y = centre(cat)
-        # A held rub: pressed on the cat, back and forth for about 1.5 s, released.
-        g.drag([(x, y)] + [(x + (20 if i % 2 == 0 else -20), y) for i in range(12)] + [(x, y)], 1.5, wait=1)
-        self.shot("stroke")
-        g.read_guide(2)
-        _, db = saved(self.data)
-        self.expect(db["cat_data"][0]["strokeDate"], "a held rub back and forth completed no stroke")
-        return "stroked"
+        # A cat busy with the ball the gift brought cannot be stroked: the
+        # rub is tried again until it has done playing.
+        for attempt in range(4):
+            g.read_guide(2)
+            _, cat = self.cat()
+            x, y = centre(cat)
+            # A held rub: pressed on the cat, back and forth for about 1.5 s, released.
+            g.drag([(x, y)] + [(x + (20 if i % 2 == 0 else -20), y) for i in range(12)] + [(x, y)], 1.5, wait=1)
+            self.shot("stroke")
+            g.read_guide(2)
+            _, db = saved(self.data)
+            if db["cat_data"][0]["strokeDate"]:
+                return "stroked" + (" (rub %d)" % (attempt + 1) if attempt else "")
+            time.sleep(4)
+        raise StepFailed("a held rub back and forth completed no stroke")
 
     def open_screen(self, button, tag, name, guide=0):
         g = self.game
@@ -740,6 +773,85 @@ class Playtest:
             raise StepFailed("Esc on the quit question did not answer no")
         return "asked, and Esc answered no"
 
+    def options_inner_esc(self):
+        g = self.game
+        try:
+            self.open_screen((288, 96), 993, "options for its inner screens")
+            options = lambda t: by_tag(t, 993)
+            g.tap_node(by_tag(g.dump(), 2060, options(g.dump())), wait=0.8)  # help
+            tree = g.wait_for("the help", lambda t: by_tag(t, 4030, by_tag(t, 900)) is not None, 3)
+            topics = by_tag(tree, 4030, by_tag(tree, 900))
+            g.tap_node(topics["children"][0], wait=0.6)
+            g.wait_for("a help topic", lambda t: by_tag(t, 2100, by_tag(t, 900)) is not None, 3)
+            self.shot("help-topic")
+            self.escape_closes_only(lambda t: by_tag(t, 2100, by_tag(t, 900)), 900, "help topic")
+            self.escape_closes_only(lambda t: by_tag(t, 900, options(t)), 993, "help")
+            g.tap_node(by_tag(g.dump(), 2061, options(g.dump())), wait=0.8)  # the rankings
+            g.wait_for("the rankings choice", lambda t: by_tag(t, 988, options(t)) is not None, 3)
+            self.shot("rankings-choice-from-options")
+            tree = g.dump()
+            g.tap_node(by_tag(tree, 2065, by_tag(tree, 988, options(tree))), wait=0.8)  # owners by cats
+            g.wait_for("the cat-count ranking", lambda t: by_tag(t, 200, by_tag(t, 10988)) is not None, 10)
+            self.shot("cat-count-ranking")
+            self.escape_closes_only(lambda t: by_tag(t, 10988, options(t)), 988, "cat-count ranking")
+            self.escape_closes_only(lambda t: by_tag(t, 988, options(t)), 993, "rankings choice")
+            g.key("Escape", wait=0.6)
+            self.expect(by_tag(g.dump(), 993) is None, "Esc on the options left them open")
+        finally:
+            self.leave(993)
+        return "topic, help, ranking, choice, options: one each"
+
+    def shop_question_esc(self, choice, tag, name, question, guide=0):
+        """A screen of the shop choice; its first tile's question closed by Esc, then the screen."""
+        g = self.game
+        try:
+            g.tap(96, 96, wait=1)
+            # The choice's three buttons share their menu's tag with its close button's.
+            choices = lambda t: next((m for m in (yard_child(t, 994) or {}).get("children", [])
+                                      if m.get("tag") == 2050 and len(m.get("children", [])) == 3), None)
+            tree = g.wait_for("the shop choice", choices, 3)
+            g.tap_node(child_tag(choices(tree), choice), wait=1)
+            g.read_guide(guide)
+            g.wait_for("the " + name, lambda t: yard_child(t, tag) is not None, 3)
+            self.shot(name.replace(" ", "-"))
+            tree = g.dump()
+            g.tap_node(by_tag(tree, 501, child_tag(yard_child(tree, tag), 601)), wait=0.8)
+            tree = g.wait_for("the question", lambda t: child_tag(yard_child(t, tag), question) is not None, 3)
+            self.shot(name.replace(" ", "-") + "-question")
+            self.escape_closes_only(lambda t: child_tag(yard_child(t, tag), question), tag, name + " question")
+            g.key("Escape", wait=0.6)
+            self.expect(yard_child(g.dump(), tag) is None, "Esc on the %s left it open" % name)
+        finally:
+            self.leave(tag)
+        return "the question, then the screen"
+
+    def facility_question_esc(self):
+        return self.shop_question_esc(2061, 992, "facility shop", 450)
+
+    def job_request_esc(self):
+        return self.shop_question_esc(2062, 991, "jobs", 1000, guide=2)
+
+    def exchange_question_esc(self):
+        g = self.game
+        try:
+            tree = g.dump()
+            g.tap_node(by_tag(tree, 62, yard_child(tree, 54)), wait=1)
+            tree = g.wait_for("the coin exchange", lambda t: yard_child(t, 987) is not None, 3)
+            g.read_guide(2)
+            self.shot("coin-exchange")
+            tree = g.dump()
+            g.tap_node(by_tag(tree, 64, child_tag(yard_child(tree, 987), 50)), wait=0.8)
+            g.wait_for("the question", lambda t: child_tag(yard_child(t, 987), 1000) is not None, 3)
+            self.shot("coin-exchange-question")
+            self.escape_closes_only(lambda t: child_tag(yard_child(t, 987), 1000), 987, "exchange question")
+            g.key("Escape", wait=0.6)
+            self.expect(yard_child(g.dump(), 987) is None, "Esc on the coin exchange left it open")
+        finally:
+            self.leave(987)
+        kv = saved(self.data)[0]
+        self.expect(kv.get("goldCoin", 0) == 0, "the exchange's no exchanged something")
+        return "the question, then the screen"
+
     def resize(self):
         g = self.game
         g.display.xdo("windowsize", "--sync", g.window, 900, 700)
@@ -834,6 +946,10 @@ class Playtest:
                 s("support page without a browser", self.support_page)
                 s("page, Esc closes it", self.notice_esc, ["support page without a browser"])
                 s("Esc on the yard, on the question", self.quit_question_esc)
+                s("options' inner screens, Esc each", self.options_inner_esc)
+                s("facility question, Esc, shop", self.facility_question_esc)
+                s("job request, Esc, jobs", self.job_request_esc)
+                s("exchange question, Esc, exchange", self.exchange_question_esc)
             s("window resized (letterboxed)", self.resize)
             s("F11 full screen and back", self.fullscreen, ["window resized (letterboxed)"])
             s("quit, restart remembers the size", self.quit_and_restart, ["window resized (letterboxed)"])
