@@ -183,6 +183,11 @@ def by_tag(tree, tag, within=None):
     return None
 
 
+def guide_page(tree):
+    """A page of the guide anywhere in the scene."""
+    return by_class(tree, "TutorialLayer") is not None
+
+
 def by_class(tree, cls):
     return next((n for n in walk(tree) if n.get("class") == cls), None)
 
@@ -358,18 +363,19 @@ class Game:
         """Waits up to appear seconds for the guide's next page and reads on
         until no page has come for a second."""
         deadline = time.time() + appear
-        while time.time() < deadline and by_tag(self.dump(), 15000) is None:
+        while time.time() < deadline and not guide_page(self.dump()):
             time.sleep(0.25)
         for _ in range(4):
             self.read_guide()
             time.sleep(1)
-            if by_tag(self.dump(), 15000) is None:
+            if not guide_page(self.dump()):
                 return
 
     def read_guide(self, most=4):
-        """Reads on while a page of the guide is up (its next arrow, bottom right)."""
+        """Reads on while a page of the guide is up (its next arrow, bottom
+        right): over the yard, or inside a screen such as the camera."""
         for _ in range(most):
-            if by_tag(self.dump(), 15000) is None:
+            if not guide_page(self.dump()):
                 return
             self.tap(285, 250, wait=0.5)
 
@@ -658,8 +664,10 @@ class Playtest:
             g.read_guide(2)
             _, cat = self.cat()
             x, y = centre(cat)
-            # A held rub: pressed on the cat, back and forth for about 1.5 s, released.
-            g.drag([(x, y)] + [(x + (20 if i % 2 == 0 else -20), y) for i in range(12)] + [(x, y)], 1.5, wait=1)
+            # A held rub: pressed on the cat, back and forth across its back
+            # for about 1.5 s, released. The stroke's start puts the cat 25
+            # points ahead of the pointer, so the rub runs over that side.
+            g.drag([(x, y)] + [(x + (50 if i % 2 == 0 else 5), y) for i in range(14)] + [(x, y)], 1.5, wait=1)
             self.shot("stroke")
             g.read_guide(2)
             _, db = saved(self.data)
