@@ -359,4 +359,14 @@ TEST_F(Bonus, OnePopupAtATimeAndTheYardGetsNoTouch) {
     EXPECT_NE(bonus(), nullptr);  // only its button closes it
 }
 
+TEST_F(Bonus, TheBackKeyClosesAGiftAsItsButtonWouldAndNothingUnderIt) {
+    yardAt("2026-03-10 10:00:00");
+    yard_->gifts().viewEventBonus(3);
+    ASSERT_NE(bonus(), nullptr);
+    engine::Director::getInstance()->injectKeyTap(engine::KeyCode::Back);
+    stepFrames(1);
+    EXPECT_EQ(bonus(), nullptr) << "closed as its button does";
+    EXPECT_EQ(yard_->getChildByTag(GameLayer::kModal), nullptr) << "no quit question over it";
+}
+
 } // namespace

@@ -206,6 +206,7 @@ TEST_F(Menu, CatnipButtonOpensTheCatnipShopAndItsCloseFreesTheYard) {
 // popup as its own close, "no" or "cancel" would; on the bare yard it asks
 // whether to quit.
 TEST_F(Menu, BackKeyClosesTheTopmostScreenOrPopup) {
+    keys::set(keys::isNewYearBonus, true);  // the clock stands on New Year's Day: no gift popup over the yard
     struct Case {
         const char* what;
         std::function<void()> open;
@@ -241,6 +242,7 @@ TEST_F(Menu, BackKeyClosesTheTopmostScreenOrPopup) {
 }
 
 TEST_F(Menu, BackKeyClosesOnlyTheTopmostAndShutsTheDrawer) {
+    keys::set(keys::isNewYearBonus, true);  // the clock stands on New Year's Day: no gift popup over the yard
     auto* d = engine::Director::getInstance();
     openYard();
     press(button(yard_, GameLayer::kHudCatnipMenu, GameLayer::kHudCatnipButton));
@@ -269,6 +271,7 @@ TEST_F(Menu, BackKeyClosesOnlyTheTopmostAndShutsTheDrawer) {
 }
 
 TEST_F(Menu, BackKeyOnTheBareYardAsksAboveEverythingAndOnlyYesEndsTheGame) {
+    keys::set(keys::isNewYearBonus, true);  // the clock stands on New Year's Day: no gift popup over the yard
     openYard();
     auto* d = engine::Director::getInstance();
     d->injectKeyTap(engine::KeyCode::Back);

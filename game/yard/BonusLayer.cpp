@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "BackKey.h"
 #include "Keys.h"
 #include "ModalLayer.h"
 #include "MyErrorLayer.h"
@@ -66,6 +67,8 @@ void addButton(engine::Node* panel, const char* frame, engine::MenuItem::Callbac
     if (!item || !panel) return;
     auto* menu = engine::Menu::create(item);
     put(panel, menu, x, y, 22, BonusLayer::kMenu);
+    // The popup (the panel's modal) closes on the back key as its button does.
+    ui::backPresses(panel->getParent() ? panel->getParent() : panel, item);
 }
 
 } // namespace
