@@ -44,8 +44,8 @@ struct PlanCase {
     const char* index;
 };
 
-// Every ranking reads its own index from the start: no scan of the
-// owners, no sort of them.
+// Every ranking reads its own index from the start, and that index alone
+// gives the ranking table's columns: no scan of the owners, no sort of them.
 void expectIndexedRankings(SqlConnection& c, bool postgres) {
     const PlanCase cases[] = {
         {ownerRankingSql(OwnerRanking::AverageAllTime), {std::int64_t{100}}, "owners_by_average"},
@@ -61,7 +61,9 @@ void expectIndexedRankings(SqlConnection& c, bool postgres) {
         ASSERT_FALSE(lines.empty()) << pc.sql << ": " << c.lastError();
         std::string all;
         for (const auto& l : lines) all += l + "\n";
-        EXPECT_NE(all.find(std::string(postgres ? "using " : "INDEX ") + pc.index), std::string::npos) << all;
+        EXPECT_NE(all.find(std::string(postgres ? "Index Only Scan using " : "COVERING INDEX ") + pc.index),
+                  std::string::npos)
+            << all;
         for (const auto& l : lines) {
             if (postgres) {
                 EXPECT_EQ(l.find("Seq Scan"), std::string::npos) << all;
