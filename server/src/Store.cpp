@@ -32,6 +32,9 @@ bool Store::open(const std::string& target, const StoreOptions& options, std::st
         if (i == 0 && !prepareDatabase(*c, error)) return false;
         connections.push_back(std::move(c));
     }
+    if (!postgres &&
+        !checkpointer_.start(target, static_cast<SqliteConnection&>(*connections.front()), error))
+        return false;
     connections_ = std::move(connections);
     maxBatch_ = postgres ? kPostgresMaxBatch : kSqliteMaxBatch;
     warn_ = options.warn;
@@ -56,6 +59,7 @@ void Store::close() {
     reads_.wake.notify_all();
     for (auto& t : threads_) t.join();
     threads_.clear();
+    checkpointer_.stop();
     connections_.clear();
     open_ = false;
 }
