@@ -184,23 +184,6 @@ SqlResult SqliteConnection::query(const char* sql, std::initializer_list<SqlValu
     return r;
 }
 
-void SqliteConnection::onWalFrames(WalFrames hook, void* context) {
-    walHook_ = hook;
-    walContext_ = context;
-    sqlite3_wal_hook(
-        db_,
-        [](void* self, sqlite3*, const char*, int frames) {
-            auto* c = static_cast<SqliteConnection*>(self);
-            c->walHook_(c->walContext_, *c, frames);
-            return SQLITE_OK;
-        },
-        this);
-}
-
-bool SqliteConnection::checkpoint() {
-    return sqlite3_wal_checkpoint_v2(db_, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr) == SQLITE_OK;
-}
-
 std::vector<std::string> SqliteConnection::plan(const char* sql, std::initializer_list<SqlValue> params) {
     std::vector<std::string> lines;
     sqlite3_stmt* s = nullptr;

@@ -26,15 +26,6 @@ public:
     const std::vector<Migration>& migrations() const override;
     std::vector<std::string> plan(const char* sql, std::initializer_list<SqlValue> params) override;
 
-    // Told after each commit how many frames the write-ahead log holds; it
-    // replaces the connection's own checkpoints, which would copy the log
-    // into the database inside the committing call.
-    using WalFrames = void (*)(void* context, SqliteConnection& c, int frames);
-    void onWalFrames(WalFrames hook, void* context);
-    // Copies what it can of the log into the database without waiting for
-    // anyone (a passive checkpoint).
-    bool checkpoint();
-
 private:
     SqliteConnection() = default;
     // Cached by the text's address (the program's own literals, so no
@@ -48,8 +39,6 @@ private:
         sqlite3_stmt* stmt;
     };
     std::unordered_map<const char*, Cached> cache_;
-    WalFrames walHook_ = nullptr;
-    void* walContext_ = nullptr;
 };
 
 } // namespace qbserver

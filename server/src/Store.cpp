@@ -32,9 +32,6 @@ bool Store::open(const std::string& target, const StoreOptions& options, std::st
         if (i == 0 && !prepareDatabase(*c, error)) return false;
         connections.push_back(std::move(c));
     }
-    if (!postgres &&
-        !checkpointer_.start(target, static_cast<SqliteConnection&>(*connections.front()), error))
-        return false;
     connections_ = std::move(connections);
     maxBatch_ = postgres ? kPostgresMaxBatch : kSqliteMaxBatch;
     warn_ = options.warn;
@@ -59,7 +56,6 @@ void Store::close() {
     reads_.wake.notify_all();
     for (auto& t : threads_) t.join();
     threads_.clear();
-    checkpointer_.stop();
     connections_.clear();
     open_ = false;
 }

@@ -13,8 +13,6 @@
 // numbers, so that the transactions of several servers always take the rows
 // of their owners in the same order and cannot deadlock.
 // Reads: a few connections of their own that never wait for the writers.
-// SQLite's log is checkpointed beside the writer (WalCheckpointer), never
-// inside a commit that players wait for.
 //
 // Every task is answered exactly once, on a thread of the store; close()
 // answers everything still queued before it returns.
@@ -30,7 +28,6 @@
 
 #include "Outcome.h"
 #include "SqlConnection.h"
-#include "WalCheckpointer.h"
 
 namespace qbserver {
 
@@ -82,7 +79,6 @@ private:
 
     std::vector<std::unique_ptr<SqlConnection>> connections_;
     std::vector<std::thread> threads_;
-    WalCheckpointer checkpointer_;
     Queue writes_, reads_;
     std::size_t maxBatch_ = 1;
     bool stopping_ = false;  // guarded by both queue mutexes

@@ -4,8 +4,6 @@
 #include <httplib.h>
 
 #include <atomic>
-#include <condition_variable>
-#include <mutex>
 #include <filesystem>
 #include <thread>
 
@@ -15,7 +13,6 @@
 #include "SqliteConnection.h"
 #include "Store.h"
 #include "TestPostgres.h"
-#include "WalCheckpointer.h"
 #include "qbserver/GameServer.h"
 
 using namespace qbserver;
@@ -168,43 +165,6 @@ TEST(SqliteStore, TheWriteAheadLogIsBounded) {
     EXPECT_EQ(c->query("PRAGMA journal_size_limit", {}).rows[0][0], "67108864");
     EXPECT_EQ(c->query("PRAGMA wal_autocheckpoint", {}).rows[0][0], "1000");
     c.reset();
-    fs::remove_all(dir);
-}
-
-// The log is copied into the database by the checkpointer as the writes come,
-// long before the mark where the writer would stop to do it itself.
-TEST(SqliteStore, TheLogIsCheckpointedBesideTheWriter) {
-    auto dir = tempDir("checkpoints");
-    const fs::path db = dir / "s.db";
-    Store store;
-    std::string error;
-    ASSERT_TRUE(store.open(db.string(), {}, &error)) << error;
-    // About a page per write, in batches of the group commit.
-    constexpr int kWrites = 3000;
-    const std::string name(3000, 'n');
-    std::mutex mutex;
-    std::condition_variable allDone;
-    int done = 0, failed = 0;
-    for (int i = 0; i < kWrites; ++i)
-        store.write([&name](SqlConnection& c) { return registerOwner(c, name, "2026-12-22 00:00:00"); },
-                    [&](Outcome o) {
-                        std::lock_guard<std::mutex> lock(mutex);
-                        failed += o.kind != Outcome::Kind::Reply;
-                        if (++done == kWrites) allDone.notify_one();
-                    },
-                    0);
-    {
-        std::unique_lock<std::mutex> lock(mutex);
-        ASSERT_TRUE(allDone.wait_for(lock, std::chrono::seconds(60), [&] { return done == kWrites; }));
-    }
-    EXPECT_EQ(failed, 0);
-    static_assert(kWrites < WalCheckpointer::kWriterFrames);
-    // Most of the rows are in the database file itself, not only in the log.
-    auto inFile = [&] { return fs::file_size(db) > std::uintmax_t{kWrites} * 3000 / 2; };
-    for (int i = 0; i < 500 && !inFile(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_TRUE(inFile()) << fs::file_size(db);
-    EXPECT_LT(fs::file_size(dir / "s.db-wal"), std::uintmax_t{64} << 20);
-    store.close();
     fs::remove_all(dir);
 }
 
