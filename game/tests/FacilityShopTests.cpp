@@ -3,6 +3,7 @@
 // three pages, and the shop opened from the yard's shop menu.
 #include <gtest/gtest.h>
 
+#include "Database.h"
 #include "FacilityLayer.h"
 #include "MenuFixture.h"
 #include "MyErrorLayer.h"
@@ -109,6 +110,27 @@ TEST_F(FacilityShop, BuyingSetsAtOnceAndReleasesOnlyItsOwnGroup) {
     EXPECT_EQ(f[4], std::make_pair(1, 1));
     EXPECT_EQ(f[2], std::make_pair(1, 1));
     EXPECT_EQ(keys::get(keys::silverCoin), 6000) << "setting is free";
+}
+
+// Tiles are found by the facility's number, not by its place in the list: a
+// missing row leaves its tile empty, and the next tile still sells its own.
+TEST_F(FacilityShop, AMissingRowLeavesItsTileEmptyAndTheOthersSellTheirOwn) {
+    keys::set(keys::silverCoin, 10000);
+    keys::set(keys::goldCoin, 100);
+    ASSERT_TRUE(dbdetail::exec("DELETE FROM facility_data WHERE no=3"));
+    openShop();
+    EXPECT_EQ(button(shop_, 603, 503), nullptr) << "facility 3 has no row: no tile";
+    press(button(shop_, 604, 504));
+    ASSERT_TRUE(shop_->popupOpen());
+    EXPECT_EQ(text(shop_, 1151), "30 枚") << "tile 4 asks facility 4's price";
+    press(button(shop_, 450, 464));
+    EXPECT_EQ(keys::get(keys::goldCoin), 70);
+    EXPECT_EQ(keys::get(keys::silverCoin), 10000);
+    std::map<int, std::pair<int, int>> byNo;
+    for (const auto& r : Util::getAllFacilityAbout()) byNo[std::stoi(r[0])] = {std::stoi(r[6]), std::stoi(r[7])};
+    EXPECT_EQ(byNo.count(3), 0u);
+    EXPECT_EQ(byNo[4], std::make_pair(1, 1)) << "facility 4 bought and in use";
+    EXPECT_EQ(byNo[2], std::make_pair(0, 0));
 }
 
 TEST_F(FacilityShop, RefusalsChangeNothing) {
