@@ -103,33 +103,41 @@ void Store::runBatch(SqlConnection& c, std::vector<Job>& batch) {
         return;
     }
     std::vector<Outcome> results(batch.size(), Outcome::failed());
-    const bool savepoints = batch.size() > 1;
-    bool ok = c.beginWrite();
-    if (ok) {
-        bool rollBack = false;
-        for (std::size_t i = 0; i < batch.size(); ++i) {
-            // A failure that ended the whole transaction (SQLite does that on
-            // a full disk) fails the rest: nothing may run outside it.
-            if (!c.inTransaction() || (savepoints && !c.query("SAVEPOINT job", {}).ok)) break;
-            results[i] = batch[i].task(c);
-            // A request that failed or was refused leaves nothing behind.
-            if (results[i].kind != Outcome::Kind::Reply) {
-                if (savepoints) c.query("ROLLBACK TO job", {});
-                else rollBack = true;
-            }
-            if (savepoints) c.query("RELEASE job", {});
-        }
-        if (rollBack) {
-            c.exec("ROLLBACK");
-        } else if (!c.inTransaction() || !c.exec("COMMIT")) {
-            c.exec("ROLLBACK");
-            ok = false;
-            for (auto& r : results) r = Outcome::failed();
-        }
-    }
+    // Writes nearly always succeed, and a refused one has changed nothing, so
+    // the batch first runs without a savepoint around each write (each one
+    // costs statements and copies of every page the write touches). Only when
+    // a write fails is the whole batch rolled back and run again with them,
+    // so that the failed write alone is undone.
+    if (!runSqliteBatch(c, batch, results, false) && batch.size() > 1) runSqliteBatch(c, batch, results, true);
+    bool ok = true;
     for (const auto& r : results) ok = ok && r.kind != Outcome::Kind::Failed;
     noteWrite(ok, c);
     for (std::size_t i = 0; i < batch.size(); ++i) batch[i].done(std::move(results[i]));
+}
+
+bool Store::runSqliteBatch(SqlConnection& c, std::vector<Job>& batch, std::vector<Outcome>& results,
+                           bool savepoints) {
+    std::fill(results.begin(), results.end(), Outcome::failed());
+    if (!c.beginWrite()) return true;  // nothing ran: running it again would not help
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+        // A failure that ended the whole transaction (SQLite does that on a
+        // full disk) fails the rest: nothing may run outside it.
+        if (!c.inTransaction() || (savepoints && !c.query("SAVEPOINT job", {}).ok)) break;
+        results[i] = batch[i].task(c);
+        if (savepoints) {
+            if (results[i].kind != Outcome::Kind::Reply) c.query("ROLLBACK TO job", {});
+            c.query("RELEASE job", {});
+        } else if (results[i].kind == Outcome::Kind::Failed) {
+            c.exec("ROLLBACK");
+            std::fill(results.begin(), results.end(), Outcome::failed());
+            return false;
+        }
+    }
+    if (!c.inTransaction() || !c.exec("COMMIT")) {
+        c.exec("ROLLBACK");
+        std::fill(results.begin(), results.end(), Outcome::failed());
+    }
+    return true;
 }
 
 void Store::runPostgresBatch(SqlConnection& c, std::vector<Job>& batch) {

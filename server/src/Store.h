@@ -2,9 +2,11 @@
 // The server's database, SQLite or PostgreSQL, behind two queues of work.
 //
 // Writes: SQLite has one writer, which gathers whatever requests are waiting
-// into one transaction (group commit): each request runs in its own
-// savepoint, the batch commits once, and only then are the waiting requests
-// answered. With WAL and synchronous=FULL every answered write is on disk,
+// into one transaction (group commit): the batch commits once, and only then
+// are the waiting requests answered; when a request fails, the batch runs
+// again with each request in a savepoint of its own, so that only the failed
+// one is undone. A write task that refuses a request must have changed
+// nothing. With WAL and synchronous=FULL every answered write is on disk,
 // while the cost of the sync is shared by the whole batch. PostgreSQL has a
 // pool of writer connections, each committing what is waiting in one
 // transaction the same way, but without savepoints (a write there is one
@@ -55,7 +57,9 @@ public:
     void close();
 
     // owner: the owner whose rows the write changes (0 for a new owner); the
-    // order in which a batch takes them.
+    // order in which a batch takes them. The task may run more than once (its
+    // batch rolled back and run again); a task that refuses must have
+    // changed nothing.
     void write(Task task, Done done, std::int64_t owner);
     void read(Task task, Done done);
 
@@ -74,6 +78,10 @@ private:
     void writerLoop(SqlConnection& c);
     void readerLoop(SqlConnection& c);
     void runBatch(SqlConnection& c, std::vector<Job>& batch);
+    // One try at the batch in one transaction; false when a write failed
+    // and the batch was rolled back, so that it can run again with a
+    // savepoint around each write.
+    bool runSqliteBatch(SqlConnection& c, std::vector<Job>& batch, std::vector<Outcome>& results, bool savepoints);
     void runPostgresBatch(SqlConnection& c, std::vector<Job>& batch);
     void noteWrite(bool ok, SqlConnection& c);
 

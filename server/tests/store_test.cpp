@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <future>
 #include <thread>
 
 #include "PostgresConnection.h"
@@ -242,4 +243,52 @@ TEST(PostgresServers, ThreeServersStoreEachRepeatedDepartureOnce) {
         ASSERT_TRUE(r);
         EXPECT_EQ(r->body, std::to_string(10 * (kCats + 1) / 2));
     }
+}
+
+// Writes that queue while the writer is busy commit together. One of them
+// failing after it wrote, and one refused, leave nothing behind; the others
+// are stored, and each is answered once.
+TEST(SqliteStore, AFailedWriteInABatchIsUndoneAlone) {
+    auto dir = tempDir("batch");
+    const std::string target = (dir / "s.db").string();
+    std::atomic<int> answered[6] = {};
+    std::vector<Outcome::Kind> kinds(6, Outcome::Kind::Reply);
+    {
+        Store store;
+        std::string error;
+        ASSERT_TRUE(store.open(target, {}, &error)) << error;
+        std::promise<void> release;
+        std::shared_future<void> released = release.get_future().share();
+        auto registering = [](int i, Outcome::Kind result) {
+            return [i, result](SqlConnection& c) {
+                Outcome o = registerOwner(c, "owner " + std::to_string(i), "2026-12-22 00:00:00");
+                return result == Outcome::Kind::Reply ? o : Outcome::failed();
+            };
+        };
+        // The first write holds the writer until the others have queued.
+        store.write([&](SqlConnection& c) {
+            released.wait();
+            return registerOwner(c, "owner 0", "2026-12-22 00:00:00");
+        }, [&](Outcome o) { kinds[0] = o.kind; ++answered[0]; }, 0);
+        for (int i = 1; i < 6; ++i) {
+            Store::Task task = i == 2   ? registering(i, Outcome::Kind::Failed)
+                               : i == 4 ? Store::Task([](SqlConnection&) { return Outcome::refused(); })
+                                        : registering(i, Outcome::Kind::Reply);
+            store.write(std::move(task), [&, i](Outcome o) { kinds[i] = o.kind; ++answered[i]; }, 0);
+        }
+        release.set_value();
+        store.close();
+    }
+    for (auto& n : answered) EXPECT_EQ(n.load(), 1);
+    EXPECT_EQ(kinds, (std::vector<Outcome::Kind>{Outcome::Kind::Reply, Outcome::Kind::Reply, Outcome::Kind::Failed,
+                                                 Outcome::Kind::Reply, Outcome::Kind::Refused, Outcome::Kind::Reply}));
+    auto c = SqliteConnection::open(target, false, nullptr);
+    ASSERT_TRUE(c);
+    auto names = c->query("SELECT name FROM owners ORDER BY name", {});
+    ASSERT_TRUE(names.ok);
+    std::vector<std::string> stored;
+    for (const auto& row : names.rows) stored.push_back(row[0]);
+    EXPECT_EQ(stored, (std::vector<std::string>{"owner 0", "owner 1", "owner 3", "owner 5"}));
+    c.reset();
+    fs::remove_all(dir);
 }
