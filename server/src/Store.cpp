@@ -38,6 +38,8 @@ bool Store::open(const std::string& target, const StoreOptions& options, std::st
     writesFailing_ = false;
     stopping_ = false;
     open_ = true;
+    answererStopping_ = false;
+    if (!postgres) answerer_ = std::thread([this] { answerLoop(); });
     for (int i = 0; i < writers + readers; ++i) {
         SqlConnection& c = *connections_[static_cast<std::size_t>(i)];
         if (i < writers) threads_.emplace_back([this, &c] { writerLoop(c); });
@@ -56,6 +58,16 @@ void Store::close() {
     reads_.wake.notify_all();
     for (auto& t : threads_) t.join();
     threads_.clear();
+    // The writer has handed over its last answers; they are sent before
+    // close() returns.
+    if (answerer_.joinable()) {
+        {
+            std::lock_guard<std::mutex> lock(answerMutex_);
+            answererStopping_ = true;
+        }
+        answerWake_.notify_one();
+        answerer_.join();
+    }
     connections_.clear();
     open_ = false;
 }
@@ -93,7 +105,7 @@ void Store::writerLoop(SqlConnection& c) {
             }
         }
         runBatch(c, batch);
-        batch.clear();
+        batch.clear();  // on SQLite, moved to the answers
     }
 }
 
@@ -112,7 +124,29 @@ void Store::runBatch(SqlConnection& c, std::vector<Job>& batch) {
     bool ok = true;
     for (const auto& r : results) ok = ok && r.kind != Outcome::Kind::Failed;
     noteWrite(ok, c);
-    for (std::size_t i = 0; i < batch.size(); ++i) batch[i].done(std::move(results[i]));
+    answer(std::move(batch), std::move(results));
+}
+
+void Store::answer(std::vector<Job> batch, std::vector<Outcome> results) {
+    {
+        std::lock_guard<std::mutex> lock(answerMutex_);
+        answers_.push_back({std::move(batch), std::move(results)});
+    }
+    answerWake_.notify_one();
+}
+
+void Store::answerLoop() {
+    for (;;) {
+        Answers next;
+        {
+            std::unique_lock<std::mutex> lock(answerMutex_);
+            answerWake_.wait(lock, [this] { return answererStopping_ || !answers_.empty(); });
+            if (answers_.empty()) return;
+            next = std::move(answers_.front());
+            answers_.pop_front();
+        }
+        for (std::size_t i = 0; i < next.jobs.size(); ++i) next.jobs[i].done(std::move(next.results[i]));
+    }
 }
 
 bool Store::runSqliteBatch(SqlConnection& c, std::vector<Job>& batch, std::vector<Outcome>& results,

@@ -84,10 +84,23 @@ private:
     bool runSqliteBatch(SqlConnection& c, std::vector<Job>& batch, std::vector<Outcome>& results, bool savepoints);
     void runPostgresBatch(SqlConnection& c, std::vector<Job>& batch);
     void noteWrite(bool ok, SqlConnection& c);
+    // Hands a committed batch's answers to the answering thread, so that
+    // the writer goes on to the next batch at once.
+    void answer(std::vector<Job> batch, std::vector<Outcome> results);
+    void answerLoop();
 
     std::vector<std::unique_ptr<SqlConnection>> connections_;
     std::vector<std::thread> threads_;
     Queue writes_, reads_;
+    struct Answers {
+        std::vector<Job> jobs;
+        std::vector<Outcome> results;
+    };
+    std::mutex answerMutex_;
+    std::condition_variable answerWake_;
+    std::deque<Answers> answers_;
+    bool answererStopping_ = false;  // guarded by answerMutex_
+    std::thread answerer_;
     std::size_t maxBatch_ = 1;
     bool stopping_ = false;  // guarded by both queue mutexes
     bool open_ = false;
