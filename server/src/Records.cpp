@@ -154,12 +154,20 @@ Outcome recordDeparture(SqlConnection& c, const Departure& d, const std::string&
                      "ON CONFLICT (month, owner_no) DO UPDATE SET guests = owner_months.guests + 1, "
                      "percent_sum = owner_months.percent_sum + excluded.percent_sum",
                      {month, d.ownerNo, d.percent})
-                 .ok ||
-            !c.query("INSERT INTO owner_kinds (kind, owner_no, best_percent, guests) VALUES ($1, $2, $3, 1) "
-                     "ON CONFLICT (kind, owner_no) DO UPDATE SET guests = owner_kinds.guests + 1, "
-                     "best_percent = CASE WHEN excluded.best_percent > owner_kinds.best_percent "
-                     "THEN excluded.best_percent ELSE owner_kinds.best_percent END",
-                     {d.kind, d.ownerNo, d.percent})
+                 .ok)
+            return Outcome::failed();
+        // The best percentage is a key of the kind ranking's index: written
+        // only when it is beaten, so that most departures leave the index
+        // (a page of it per departure, written to the log at every commit)
+        // alone.
+        auto best = c.query("INSERT INTO owner_kinds (kind, owner_no, best_percent, guests) VALUES ($1, $2, $3, 1) "
+                            "ON CONFLICT (kind, owner_no) DO UPDATE SET guests = owner_kinds.guests + 1 "
+                            "RETURNING best_percent",
+                            {d.kind, d.ownerNo, d.percent});
+        if (!best.ok || best.rows.size() != 1) return Outcome::failed();
+        if (toInt(best.rows[0][0]) < d.percent &&
+            !c.query("UPDATE owner_kinds SET best_percent = $1 WHERE kind = $2 AND owner_no = $3",
+                     {d.percent, d.kind, d.ownerNo})
                  .ok)
             return Outcome::failed();
     } else {

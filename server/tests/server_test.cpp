@@ -250,8 +250,9 @@ TEST_P(ServerTest, TypeTwoRankingsCountThisMonthOnly) {
 }
 
 TEST_P(ServerTest, KindRankingListsTheBestPercentagePerOwner) {
-    seedOwners({{80, 120}, {95}});
+    seedOwners({{80, 120, 100}, {95}});  // a better percentage replaces the best, a worse one does not
     ASSERT_EQ(bye(2, 2, 150, 7), "122");  // another kind
+    EXPECT_EQ(count("SELECT guests FROM owner_kinds WHERE kind = 3 AND owner_no = 1"), 3);
     // score, owner number, name
     EXPECT_EQ(post("ranking_2.php", "&type=3&ownerNo=1"), "2,120,1,owner1,95,2,owner2");
     EXPECT_EQ(post("ranking_2.php", "&type=7&ownerNo=1"), "1,150,2,owner2");
