@@ -194,6 +194,7 @@ void Canvas::beginFrame(Rgba clear) {
     if (target_ != nullptr) endTarget();
     clips_.clear();
     stats_ = {};
+    inFrame_ = true;
     applyView();
     SDL_RenderSetClipRect(ren_, nullptr);
     const Viewport vp = viewport();
@@ -209,6 +210,8 @@ void Canvas::beginFrame(Rgba clear) {
 
 void Canvas::beginRegion(const SDL_Rect& region, Rgba clear) {
     if (target_ != nullptr) endTarget();
+    if (!inFrame_) stats_ = {}; // the first region of a frame
+    inFrame_ = true;
     clips_.clear();
     applyView();
     SDL_Rect inside;
@@ -256,6 +259,7 @@ void Canvas::endFrame(const std::vector<SDL_Rect>* changed) {
         SDL_RenderFlush(ren_);
     }
     ++frame_;
+    inFrame_ = false;
     // Texts not drawn for two seconds are dropped; they come back on demand.
     for (auto it = texts_.begin(); it != texts_.end();) {
         if (frame_ - it->second.lastUsed > 120) it = texts_.erase(it);

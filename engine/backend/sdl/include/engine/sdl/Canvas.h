@@ -301,6 +301,7 @@ private:
     std::uint64_t frame_ = 0;
     Stats stats_;
     std::vector<SDL_Vertex> verts_;
+    bool inFrame_ = false; // begun and not yet ended
     bool measuring_ = false;
     Reach measured_;
     Stats statsBeforeMeasure_;
