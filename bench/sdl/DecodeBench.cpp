@@ -5,6 +5,8 @@
 //   BM_DecodeSheets/SdlImage   SDL_image (libpng) and a conversion to ARGB, the earlier loader.
 // Each repetition decodes every sheet once; min / median / max over the
 // repetitions. The three must give the same pixels (checked first).
+// QB_BENCH_SHEETS=DIR decodes the PNGs of another folder (another build's
+// sheets, say).
 #include "engine/sdl/PngReader.h"
 
 #include <SDL.h>
@@ -13,6 +15,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -27,8 +30,10 @@ namespace {
 const std::vector<std::string>& sheets() {
     static const std::vector<std::string> files = [] {
         std::vector<std::string> out;
+        const char* other = std::getenv("QB_BENCH_SHEETS");
+        const std::string dir = other && *other ? other : std::string(QB_RESOURCE_DIR) + "/hd";
         std::error_code ec;
-        for (const auto& e : std::filesystem::directory_iterator(std::string(QB_RESOURCE_DIR) + "/hd", ec))
+        for (const auto& e : std::filesystem::directory_iterator(dir, ec))
             if (e.path().extension() == ".png") out.push_back(e.path().string());
         std::sort(out.begin(), out.end());
         return out;
