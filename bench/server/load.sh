@@ -4,7 +4,10 @@
 # Cores: sqlite — the server on 0-1, the players on 2-14; postgres — the
 # database on 0-4, the servers sharing 5-9, the players on 10-14.
 # QB_LOAD_SECONDS sets the length (default 10); QB_SERVER_THREADS the
-# server's --threads (default 2 for SQLite, 4 for PostgreSQL). Everything
+# server's --threads (default 2 for SQLite, 4 for PostgreSQL);
+# QB_LOAD_SERVER_CPUS and QB_LOAD_PLAYER_CPUS move the SQLite split (taskset
+# lists) off cores that something else is pinned to: a core shared with
+# another pinned job halves the server and says nothing of the server. Everything
 # runs on loopback and stops by itself; the temporary directory is removed.
 set -euo pipefail
 build=$(cd "$1" && pwd); backend=$2; servers=$3; players=$4
@@ -24,7 +27,8 @@ cleanup() {
 trap cleanup EXIT
 
 if [ "$backend" = sqlite ]; then
-  db="$tmp/server.db"; server_cpus=0,1; player_cpus=2-14; threads=${QB_SERVER_THREADS:-2}
+  db="$tmp/server.db"; server_cpus=${QB_LOAD_SERVER_CPUS:-0,1}; player_cpus=${QB_LOAD_PLAYER_CPUS:-2-14}
+  threads=${QB_SERVER_THREADS:-2}
 else
   pgbin=$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -1)
   $as "$pgbin/initdb" -D "$tmp/data" -A trust -U qb -E UTF8 >/dev/null

@@ -1,7 +1,8 @@
 // The ranking queries over many generated owners, on SQLite and on a real
 // PostgreSQL (PostgreSQL's defaults), with their plans: the SQL time of each
 // with the ranking indexes, and again without them (the schema before them),
-// checking that both give the same rows in the same order.
+// checking that both give the same rows in the same order. PostgreSQL's
+// tables are vacuumed after they are filled, as autovacuum keeps them.
 //   qb_server_rankings [OWNERS...]   (default: 100000 1000000)
 #include <algorithm>
 #include <chrono>
@@ -41,7 +42,7 @@ std::string rowsText(const SqlResult& r) {
     return t;
 }
 
-// min / median / max of `reps` runs, in ms.
+// min / median / 99th percentile / max of `reps` runs, in ms.
 std::string timeIt(SqlConnection& c, const Query& q, int reps) {
     std::vector<double> ms;
     for (int i = 0; i < reps; ++i) {
@@ -51,8 +52,9 @@ std::string timeIt(SqlConnection& c, const Query& q, int reps) {
         if (!r.ok) return "failed: " + c.lastError();
     }
     std::sort(ms.begin(), ms.end());
-    char buf[96];
-    std::snprintf(buf, sizeof buf, "min %.3f / median %.3f / max %.3f ms", ms.front(), ms[ms.size() / 2], ms.back());
+    char buf[128];
+    std::snprintf(buf, sizeof buf, "min %.3f / median %.3f / p99 %.3f / max %.3f ms", ms.front(), ms[ms.size() / 2],
+                  ms[ms.size() * 99 / 100], ms.back());
     return buf;
 }
 
@@ -85,7 +87,7 @@ void measure(const char* backend, const std::string& target, bool postgres, int 
     std::vector<std::string> indexed;
     for (const auto& q : queries) {
         run(*c, q);  // prepared and warm
-        std::printf("%-22s indexed:   %s\n", q.name, timeIt(*c, q, 200).c_str());
+        std::printf("%-22s indexed:   %s\n", q.name, timeIt(*c, q, 1000).c_str());
         indexed.push_back(rowsText(run(*c, q)));
         std::string planSql = postgres ? std::string("ANALYZE ") + q.sql : q.sql;
         std::vector<std::string> plan = q.params.size() == 1 ? c->plan(planSql.c_str(), {q.params[0]})

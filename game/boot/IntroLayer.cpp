@@ -255,7 +255,7 @@ void IntroLayer::onRegistOwner(const online::RegistrationResult& result, const s
     // again instead of running on a half-filled database. A catalogue file
     // that is missing or empty fails before anything is written.
     if (!catalogueFilesPresent()) {
-        MyErrorLayer::show(this, MyErrorLayer::kNetworkError, 1);
+        MyErrorLayer::show(this, MyErrorLayer::kGameFilesBroken, 1);
         return;
     }
     if (!importCatalogue()) {

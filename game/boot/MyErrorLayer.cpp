@@ -47,6 +47,8 @@ std::array<std::string, 2> MyErrorLayer::ReErrorArr(int code) {
     case 106: return {"无法保存", "照片无法保存。\n请确认存储空间是否充足。"};
     // A departure's koban could not be saved: noted, they follow at the next start.
     case 107: return {"无法保存", "小判暂未保存，下次启动时补发。\n请确认存储空间是否充足。"};
+    // Retrying cannot mend a file the installation lacks: the player is told to reinstall.
+    case 108: return {"游戏文件不完整", "游戏的数据文件缺失或损坏，\n请重新安装游戏。"};
     default: return {"出错了", "如果问题没有解决，\n请联系客服。"};
     }
 }

@@ -22,6 +22,7 @@ public:
     static constexpr int kStorageError = Wallet::kNotStoredCode; // a save the device refused
     static constexpr int kRecordsLost = 104;  // a damaged database was kept aside and made anew
     static constexpr int kOwnerLost = 105;    // the key-value store was damaged beyond its copy
+    static constexpr int kGameFilesBroken = 108; // a content file the game ships is missing or empty
     static constexpr int kPictureNotSaved = 106; // a picture for the album or the gallery
     static constexpr int kPaymentDeferred = 107; // koban noted, paid at the next start
 

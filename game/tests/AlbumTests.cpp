@@ -8,11 +8,12 @@
 #include "MenuFixture.h"
 #include "MyErrorLayer.h"
 #include "PlatformBridge.h"
+#include "QuietPlatform.h"
 #include "engine/FileUtils.h"
 
 namespace {
 
-class Device : public PlatformBridge {
+class Device : public QuietPlatform {
 public:
     std::vector<std::string> gallery, shared;
     std::string getUUID() override { return "album-device"; }
@@ -25,14 +26,6 @@ public:
     void callSNSApp(const std::string& t, const std::string& n, const std::string& p) override {
         shared.push_back(t + "|" + n + "|" + p);
     }
-    bool isLoadVideo() override { return false; }
-    bool isVideoRewardComplete() override { return false; }
-    bool checkApplist(const std::string&) override { return false; }
-    void sendUserId(int) override {}
-    void sendAppId(const std::string&) override {}
-    void sendEventId(const std::string&) override {}
-    void sendLoginCnt(int) override {}
-    void messageBox(const std::string&, const std::string&) override {}
 };
 
 class AlbumTest : public MenuFixture {

@@ -9,6 +9,7 @@
 #include "MyErrorLayer.h"
 #include "Online.h"
 #include "PlatformBridge.h"
+#include "QuietPlatform.h"
 #include "SceneFlow.h"
 #include "SendAppInfoLayer.h"
 #include "Util.h"
@@ -22,21 +23,13 @@
 namespace {
 
 // A device with a given set of installed apps that records what is reported.
-class TestDevice : public PlatformBridge {
+class TestDevice : public QuietPlatform {
 public:
     std::set<std::string> installed;
     std::vector<std::string> reported;
     std::string getUUID() override { return "test-device"; }
-    bool saveScreenShot(const std::string&) override { return false; }
-    void callSNSApp(const std::string&, const std::string&, const std::string&) override {}
-    bool isLoadVideo() override { return false; }
-    bool isVideoRewardComplete() override { return false; }
     bool checkApplist(const std::string& p) override { return installed.count(p) > 0; }
-    void sendUserId(int) override {}
     void sendAppId(const std::string& id) override { reported.push_back(id); }
-    void sendEventId(const std::string&) override {}
-    void sendLoginCnt(int) override {}
-    void messageBox(const std::string&, const std::string&) override {}
 };
 
 class AppListTest : public GameFixture {

@@ -576,7 +576,8 @@ TEST_F(BootTest, AMissingOrEmptyCatalogueFileFailsTheRegistrationWithNothingWrit
         if (text) writeResource("food.csv", text);
         peer.reply("4711");
         IntroLayer* intro = registerAs("Kim");
-        EXPECT_EQ(shown(intro), std::make_pair(title(100), 1));
+        EXPECT_EQ(shown(intro), std::make_pair(title(MyErrorLayer::kGameFilesBroken), 1))
+            << "the game's own files are named, not the network";
         EXPECT_EQ(keys::get(keys::ownerNo), 0);
         EXPECT_EQ(keys::get(keys::silverCoin), 0);
         EXPECT_FALSE(Util::hasTables()) << "nothing imported";

@@ -9,6 +9,7 @@
 #include "MenuFixture.h"
 #include "MyErrorLayer.h"
 #include "PlatformBridge.h"
+#include "QuietPlatform.h"
 #include "TutorialLayer.h"
 #include "engine/FileUtils.h"
 #include "engine/Renderer.h"
@@ -16,7 +17,7 @@
 namespace {
 
 // Records what camera mode hands to the device.
-class Device : public PlatformBridge {
+class Device : public QuietPlatform {
 public:
     std::vector<std::string> gallery, boxes;
     struct Share {
@@ -31,13 +32,6 @@ public:
     }
     bool refuse = false;  // the gallery takes nothing (a full device)
     void callSNSApp(const std::string& t, const std::string& n, const std::string& p) override { shares.push_back({t, n, p}); }
-    bool isLoadVideo() override { return false; }
-    bool isVideoRewardComplete() override { return false; }
-    bool checkApplist(const std::string&) override { return false; }
-    void sendUserId(int) override {}
-    void sendAppId(const std::string&) override {}
-    void sendEventId(const std::string&) override {}
-    void sendLoginCnt(int) override {}
     void messageBox(const std::string& title, const std::string& text) override { boxes.push_back(title + "|" + text); }
 };
 

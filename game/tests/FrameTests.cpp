@@ -97,7 +97,7 @@ TEST_F(FrameTest, EveryErrorTextFitsBetweenItsTitleAndItsButton) {
     director->setFontMetrics(std::make_shared<engine::sdl::TtfFontMetrics>());
     addFrames({{"popup002.png", {170, 124}}, {"buttonA_03.png", {80, 34}}});
     auto* scene = runScene();
-    for (int code : {1, 2, 3, 4, 5, 6, 7, 8, 9, 80, 81, 82, 100, 101, 102, 103, 104, 105, 106, 107, 42}) {
+    for (int code : {1, 2, 3, 4, 5, 6, 7, 8, 9, 80, 81, 82, 100, 101, 102, 103, 104, 105, 106, 107, 108, 42}) {
         auto* popup = MyErrorLayer::show(scene, code, 0);
         ASSERT_NE(popup, nullptr);
         std::vector<engine::Rect> texts;

@@ -9,12 +9,13 @@
 #include "ListLayer.h"
 #include "MenuFixture.h"
 #include "PlatformBridge.h"
+#include "QuietPlatform.h"
 #include "engine/FileUtils.h"
 #include "engine/GameClock.h"
 
 namespace {
 
-class Device : public PlatformBridge {
+class Device : public QuietPlatform {
 public:
     std::vector<std::string> shared;
     std::string getUUID() override { return "list-device"; }
@@ -22,14 +23,6 @@ public:
     void callSNSApp(const std::string& t, const std::string& n, const std::string& p) override {
         shared.push_back(t + "|" + n + "|" + p);
     }
-    bool isLoadVideo() override { return false; }
-    bool isVideoRewardComplete() override { return false; }
-    bool checkApplist(const std::string&) override { return false; }
-    void sendUserId(int) override {}
-    void sendAppId(const std::string&) override {}
-    void sendEventId(const std::string&) override {}
-    void sendLoginCnt(int) override {}
-    void messageBox(const std::string&, const std::string&) override {}
 };
 
 class Catalogue : public MenuFixture {

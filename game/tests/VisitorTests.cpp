@@ -18,6 +18,7 @@
 #include "CatsFixture.h"
 #include "Online.h"
 #include "PlatformBridge.h"
+#include "QuietPlatform.h"
 #include "ScriptHarness.h"
 #include "engine/HttpClient.h"
 #include "engine/UserDefault.h"
@@ -29,7 +30,7 @@
 namespace {
 
 // A host that answers what the test sets and records what the yard asked.
-class VisitorHost : public PlatformBridge {
+class VisitorHost : public QuietPlatform {
 public:
     bool videoReady = true;
     bool videoEnded = false;
@@ -40,17 +41,11 @@ public:
     std::vector<Share> shares;
 
     std::string getUUID() override { return "test"; }
-    bool saveScreenShot(const std::string&) override { return false; }
     void callSNSApp(const std::string& text, const std::string& sns, const std::string& image) override {
         shares.push_back({text, sns, image});
     }
     bool isLoadVideo() override { return videoReady; }
     bool isVideoRewardComplete() override { return videoEnded; }
-    bool checkApplist(const std::string&) override { return false; }
-    void sendUserId(int) override {}
-    void sendAppId(const std::string&) override {}
-    void sendEventId(const std::string&) override {}
-    void sendLoginCnt(int) override {}
     void messageBox(const std::string& title, const std::string&) override { boxes.push_back(title); }
 };
 

@@ -45,6 +45,20 @@ CREATE TABLE IF NOT EXISTS owner_kinds (
 );
 )SQL"},
     {2, kRankingIndexes},
+    // The rankings' indexes carry every column their queries read, so the
+    // owners' side of each is an index-only scan: the table's pages are read
+    // only where a recent write has not yet been vacuumed. INCLUDE adds the
+    // columns without changing the order (PostgreSQL 11 and later).
+    {3, R"SQL(
+DROP INDEX IF EXISTS owners_by_average;
+CREATE INDEX owners_by_average ON owners ((percent_sum / guests) DESC, owner_no)
+  INCLUDE (percent_sum, guests, name) WHERE guests > 10;
+DROP INDEX IF EXISTS owners_by_guests;
+CREATE INDEX owners_by_guests ON owners (guests DESC, owner_no) INCLUDE (name) WHERE guests > 0;
+DROP INDEX IF EXISTS owner_months_by_average;
+CREATE INDEX owner_months_by_average ON owner_months (month, (percent_sum / guests) DESC, owner_no)
+  INCLUDE (percent_sum, guests) WHERE guests > 10;
+)SQL"},
 };
 
 struct ResultGuard {

@@ -49,6 +49,8 @@ Outcome kindRanking(SqlConnection& c, std::int64_t askingOwner, std::int64_t kin
 
 // The indexes the rankings read, the same on both databases: each ranking
 // reads the first rows of one in its order (no scan of every owner, no sort).
+// The next schema step makes them cover their queries (on each database in
+// its own form).
 inline constexpr const char* kRankingIndexes = R"SQL(
 CREATE INDEX IF NOT EXISTS owners_by_average ON owners ((percent_sum / guests) DESC, owner_no) WHERE guests > 10;
 CREATE INDEX IF NOT EXISTS owners_by_guests ON owners (guests DESC, owner_no) WHERE guests > 0;

@@ -59,6 +59,19 @@ CREATE TABLE IF NOT EXISTS owner_kinds (
 ) WITHOUT ROWID;
 )SQL"},
     {2, kRankingIndexes},
+    // The same covering indexes as on PostgreSQL; SQLite has no INCLUDE, so
+    // the columns follow the key (owner_no already makes each key unique, so
+    // the order is the same).
+    {3, R"SQL(
+DROP INDEX IF EXISTS owners_by_average;
+CREATE INDEX owners_by_average ON owners ((percent_sum / guests) DESC, owner_no, percent_sum, guests, name)
+  WHERE guests > 10;
+DROP INDEX IF EXISTS owners_by_guests;
+CREATE INDEX owners_by_guests ON owners (guests DESC, owner_no, name) WHERE guests > 0;
+DROP INDEX IF EXISTS owner_months_by_average;
+CREATE INDEX owner_months_by_average ON owner_months (month, (percent_sum / guests) DESC, owner_no, percent_sum, guests)
+  WHERE guests > 10;
+)SQL"},
 };
 
 } // namespace

@@ -14,7 +14,9 @@ bool seedOwners(qbserver::SqlConnection& c, int n) {
                   "SELECT '2026-12', owner_no, guests, percent_sum FROM owners WHERE guests > 0") &&
            c.exec("INSERT INTO owner_kinds (kind, owner_no, best_percent, guests) "
                   "SELECT 1 + owner_no % 60, owner_no, 50 + owner_no % 150, 1 FROM owners") &&
-           c.exec("ANALYZE");
+           // PostgreSQL: vacuumed too, as autovacuum keeps a table whose
+           // writes have settled, so that index-only scans need no table page.
+           c.exec(c.dialect() == qbserver::SqlDialect::Postgres ? "VACUUM ANALYZE" : "ANALYZE");
 }
 
 } // namespace qbtest

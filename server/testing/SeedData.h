@@ -6,7 +6,8 @@
 namespace qbtest {
 
 // Owners 1..n with 0..39 guests each, their month ("2026-12") and one kind
-// row each (kinds 1..60), then fresh planner statistics. False on failure.
+// row each (kinds 1..60), then fresh planner statistics (and, on PostgreSQL,
+// a vacuum). False on failure.
 bool seedOwners(qbserver::SqlConnection& c, int n);
 
 } // namespace qbtest

@@ -1,5 +1,6 @@
-// The standalone program: arguments, serving, a clean stop on SIGTERM, and
-// no answered write lost when it is killed.
+// The standalone program: arguments, serving, a clean stop on SIGTERM, no
+// answered write lost when it is killed, a database it cannot write, and the
+// published key; on a real SQLite file and on a real PostgreSQL.
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <poll.h>
@@ -16,7 +17,10 @@
 #include <string>
 #include <vector>
 
+#include "TestBackend.h"
+
 namespace fs = std::filesystem;
+using qbtest::Backend;
 
 namespace {
 
@@ -108,10 +112,27 @@ TEST(StandaloneServer, BadArgumentsGiveTheUsage) {
     }
 }
 
-TEST(StandaloneServer, ServesAndStopsCleanlyOnSigterm) {
-    auto dir = fs::temp_directory_path() / ("qb_cli_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    Child c = spawn({"--port", "0", "--db", (dir / "s.db").string()}, "abcdefghijk");
+class StandaloneServer : public ::testing::TestWithParam<Backend> {
+protected:
+    void SetUp() override {
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        for (char& c : name)
+            if (c == '/') c = '_';
+        dir_ = fs::temp_directory_path() / ("qb_cli_" + std::to_string(::getpid()) + "_" + name);
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        std::string error;
+        db_ = qbtest::databaseFor(GetParam(), dir_.string(), &error);
+        ASSERT_FALSE(db_.empty()) << error;
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    fs::path dir_;
+    std::string db_;
+};
+
+TEST_P(StandaloneServer, ServesAndStopsCleanlyOnSigterm) {
+    Child c = spawn({"--port", "0", "--db", db_}, "abcdefghijk");
     ASSERT_GT(c.pid, 0);
     std::string out;
     int port = listeningPort(c.err, &out);
@@ -135,13 +156,10 @@ TEST(StandaloneServer, ServesAndStopsCleanlyOnSigterm) {
     EXPECT_EQ(log.find("dev-secret-1"), std::string::npos);
     EXPECT_EQ(log.find("abcdefghijk"), std::string::npos);
     ::close(c.err);
-    fs::remove_all(dir);
 }
 
-TEST(StandaloneServer, EveryAnsweredDepartureSurvivesAKill) {
-    auto dir = fs::temp_directory_path() / ("qb_cli_kill_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    Child c = spawn({"--port", "0", "--db", (dir / "s.db").string(), "--quiet"});
+TEST_P(StandaloneServer, EveryAnsweredDepartureSurvivesAKill) {
+    Child c = spawn({"--port", "0", "--db", db_, "--quiet"});
     ASSERT_GT(c.pid, 0);
     std::string out;
     int port = listeningPort(c.err, &out);
@@ -154,6 +172,7 @@ TEST(StandaloneServer, EveryAnsweredDepartureSurvivesAKill) {
         players.emplace_back([&, p] {
             httplib::Client client("127.0.0.1", port);
             client.set_keep_alive(true);
+            client.set_tcp_nodelay(true);  // else each body waits for the ack of its headers
             auto reg = client.Post("/owners.php", "&ownerName=p" + std::to_string(p) + "&uuid=d",
                                    "application/x-www-form-urlencoded");
             if (!reg || reg->status != 200) return;
@@ -172,53 +191,17 @@ TEST(StandaloneServer, EveryAnsweredDepartureSurvivesAKill) {
     ::close(c.err);
     ASSERT_EQ(answered, 200);
 
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open((dir / "s.db").c_str(), &db), SQLITE_OK);
-    sqlite3_stmt* s = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT count(*), (SELECT sum(guests) FROM owners) FROM departures", -1, &s,
-                                 nullptr),
-              SQLITE_OK);
-    ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
-    EXPECT_EQ(sqlite3_column_int(s, 0), 200);
-    EXPECT_EQ(sqlite3_column_int(s, 1), 200);
-    sqlite3_finalize(s);
-    sqlite3_close(db);
-    fs::remove_all(dir);
+    auto db = qbtest::inspect(GetParam(), db_);
+    ASSERT_TRUE(db);
+    auto r = db->query("SELECT count(*), (SELECT sum(guests) FROM owners) FROM departures", {});
+    ASSERT_TRUE(r.ok) << db->lastError();
+    EXPECT_EQ(r.rows[0][0], "200");
+    EXPECT_EQ(r.rows[0][1], "200");
 }
 
-TEST(StandaloneServer, ADatabaseThatCannotBeWrittenIsSaidAtStartAndEndsIt) {
-    auto dir = fs::temp_directory_path() / ("qb_cli_ro_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    const std::string db = (dir / "s.db").string();
-    {
-        // A database made by an earlier run, now read-only.
-        Child first = spawn({"--port", "0", "--db", db, "--quiet"});
-        std::string out;
-        ASSERT_GT(listeningPort(first.err, &out), 0) << out;
-        ::kill(first.pid, SIGTERM);
-        EXPECT_EQ(waitExit(first.pid), 0);
-        ::close(first.err);
-    }
-    ASSERT_EQ(::chmod(db.c_str(), 0444), 0);
-    ::chmod(dir.c_str(), 0755);
-    // Root writes read-only files anyway: as root, run the server as nobody.
-    const passwd* nobody = ::geteuid() == 0 ? ::getpwnam("nobody") : nullptr;
-    ASSERT_TRUE(::geteuid() != 0 || nobody);
-    Child c = spawn({"--port", "0", "--db", db}, nullptr, nobody);
-    std::string log = readUntil(c.err, "");
-    EXPECT_EQ(waitExit(c.pid), 1) << log;
-    EXPECT_NE(log.find("cannot start"), std::string::npos) << log;
-    EXPECT_NE(log.find("read-only"), std::string::npos) << log;
-    EXPECT_EQ(log.find("listening"), std::string::npos) << log;
-    ::close(c.err);
-    fs::remove_all(dir);
-}
-
-TEST(StandaloneServer, ThePublishedKeyServesNoAppListUnlessAllowed) {
-    auto dir = fs::temp_directory_path() / ("qb_cli_key_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+TEST_P(StandaloneServer, ThePublishedKeyServesNoAppListUnlessAllowed) {
     for (bool allowed : {false, true}) {
-        std::vector<std::string> args{"--port", "0", "--db", (dir / "s.db").string(), "--quiet"};
+        std::vector<std::string> args{"--port", "0", "--db", db_, "--quiet"};
         if (allowed) args.push_back("--allow-default-key");
         Child c = spawn(args);
         std::string out;
@@ -233,5 +216,72 @@ TEST(StandaloneServer, ThePublishedKeyServesNoAppListUnlessAllowed) {
         EXPECT_EQ(waitExit(c.pid), 0);
         ::close(c.err);
     }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sqlite, StandaloneServer, ::testing::Values(Backend::Sqlite), qbtest::backendName);
+INSTANTIATE_TEST_SUITE_P(Postgres, StandaloneServer, ::testing::Values(Backend::Postgres), qbtest::backendName);
+
+namespace {
+
+// Makes the database once, as an earlier run would, then stops.
+void startAndStopOnce(const std::string& db) {
+    Child first = spawn({"--port", "0", "--db", db, "--quiet"});
+    std::string out;
+    ASSERT_GT(listeningPort(first.err, &out), 0) << out;
+    ::kill(first.pid, SIGTERM);
+    EXPECT_EQ(waitExit(first.pid), 0);
+    ::close(first.err);
+}
+
+// A start the database refuses every write to: told at once, exit 1, never
+// listening.
+void expectCannotStart(const std::string& db, const char* reason, const passwd* runAs = nullptr) {
+    Child c = spawn({"--port", "0", "--db", db}, nullptr, runAs);
+    ASSERT_GT(c.pid, 0);
+    std::string log = readUntil(c.err, "");
+    EXPECT_EQ(waitExit(c.pid), 1) << log;
+    EXPECT_NE(log.find("cannot start"), std::string::npos) << log;
+    EXPECT_NE(log.find(reason), std::string::npos) << log;
+    EXPECT_EQ(log.find("listening"), std::string::npos) << log;
+    ::close(c.err);
+}
+
+} // namespace
+
+TEST(StandaloneServer, ASqliteFileThatCannotBeWrittenIsSaidAtStartAndEndsIt) {
+    auto dir = fs::temp_directory_path() / ("qb_cli_ro_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::string db = (dir / "s.db").string();
+    startAndStopOnce(db);
+    ASSERT_EQ(::chmod(db.c_str(), 0444), 0);
+    ::chmod(dir.c_str(), 0755);
+    // Root writes read-only files anyway: as root, run the server as nobody.
+    const passwd* nobody = ::geteuid() == 0 ? ::getpwnam("nobody") : nullptr;
+    ASSERT_TRUE(::geteuid() != 0 || nobody);
+    expectCannotStart(db, "read-only", nobody);
     fs::remove_all(dir);
+}
+
+// A role that may only read, and one whose transactions are read-only by
+// default (as on a standby, or a database set so by its administrator).
+TEST(PostgresStandaloneServer, ARoleThatCannotWriteIsSaidAtStartAndEndsIt) {
+    std::string error;
+    const std::string db = qbtest::databaseFor(Backend::Postgres, {}, &error);
+    ASSERT_FALSE(db.empty()) << error;
+    startAndStopOnce(db);
+    auto admin = qbtest::inspect(Backend::Postgres, db);
+    ASSERT_TRUE(admin);
+    const std::string schema = admin->query("SELECT current_schema()", {}).rows.at(0).at(0);
+    ASSERT_TRUE(admin->exec(("CREATE ROLE qb_reader LOGIN; GRANT USAGE ON SCHEMA " + schema +
+                             " TO qb_reader; GRANT SELECT ON ALL TABLES IN SCHEMA " + schema + " TO qb_reader")
+                                .c_str()))
+        << admin->lastError();
+    ASSERT_TRUE(admin->exec(("CREATE ROLE qb_standby LOGIN; GRANT ALL ON SCHEMA " + schema +
+                             " TO qb_standby; GRANT ALL ON ALL TABLES IN SCHEMA " + schema +
+                             " TO qb_standby; ALTER ROLE qb_standby SET default_transaction_read_only = on")
+                                .c_str()))
+        << admin->lastError();
+    // A later keyword of a conninfo replaces an earlier one.
+    expectCannotStart(db + " user=qb_reader", "permission denied");
+    expectCannotStart(db + " user=qb_standby", "read-only transaction");
 }

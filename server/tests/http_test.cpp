@@ -1,6 +1,7 @@
 // The HTTP front under abuse, over raw loopback sockets: capped bodies and
 // headers, ambiguous lengths refused, a deadline per request, idle
-// connections closed, and a normal client answered beside slow and idle ones.
+// connections closed, and a normal client answered beside slow and idle ones;
+// on each database, as the front answers only once the store has.
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <netinet/in.h>
@@ -16,12 +17,14 @@
 #include <vector>
 
 #include "LoopbackSocket.h"
+#include "TestBackend.h"
 
 #include "qbserver/GameServer.h"
 
 using namespace qbserver;
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+using qbtest::Backend;
 
 namespace {
 
@@ -56,13 +59,17 @@ bool closedWithin(int fd, std::chrono::milliseconds limit) {
     return false;
 }
 
-class HttpFrontTest : public ::testing::Test {
+class HttpFrontTest : public ::testing::TestWithParam<Backend> {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("qb_http_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        for (char& c : name)
+            if (c == '/') c = '_';
+        dir_ = fs::temp_directory_path() / ("qb_http_" + std::to_string(::getpid()) + "_" + name);
         fs::create_directories(dir_);
+        std::string error;
+        db_ = qbtest::databaseFor(GetParam(), dir_.string(), &error);
+        ASSERT_FALSE(db_.empty()) << error;
     }
     void TearDown() override {
         server_.reset();
@@ -70,7 +77,8 @@ protected:
     }
     void start(int requestSeconds = 10, int idleSeconds = 5) {
         ServerSettings s;
-        s.dbPath = (dir_ / "s.db").string();
+        s.dbPath = db_;
+        s.dbConnections = 4;
         s.requestSeconds = requestSeconds;
         s.keepAliveSeconds = idleSeconds;
         server_ = std::make_unique<GameServer>(s);
@@ -93,6 +101,7 @@ protected:
     }
 
     fs::path dir_;
+    std::string db_;
     std::unique_ptr<GameServer> server_;
 };
 
@@ -106,7 +115,7 @@ const std::string kPost = "POST /owners.php HTTP/1.1\r\nHost: x\r\nContent-Type:
 
 } // namespace
 
-TEST_F(HttpFrontTest, ChunkedBodiesAreReadAndCappedLikeOthers) {
+TEST_P(HttpFrontTest, ChunkedBodiesAreReadAndCappedLikeOthers) {
     start();
     EXPECT_NE(exchange(kPost + "Transfer-Encoding: chunked\r\n\r\n" + chunked("&ownerName=a&uuid=d")).find("\r\n\r\n1"),
               std::string::npos);
@@ -124,7 +133,7 @@ TEST_F(HttpFrontTest, ChunkedBodiesAreReadAndCappedLikeOthers) {
     EXPECT_TRUE(registers());
 }
 
-TEST_F(HttpFrontTest, HeaderBlocksAreCappedInSizeAndCount) {
+TEST_P(HttpFrontTest, HeaderBlocksAreCappedInSizeAndCount) {
     start();
     struct Case {
         std::string headers;
@@ -150,7 +159,7 @@ TEST_F(HttpFrontTest, HeaderBlocksAreCappedInSizeAndCount) {
     EXPECT_TRUE(registers());
 }
 
-TEST_F(HttpFrontTest, ARequestHasADeadlineThatBytesDoNotRenew) {
+TEST_P(HttpFrontTest, ARequestHasADeadlineThatBytesDoNotRenew) {
     start(/*requestSeconds=*/1, /*idleSeconds=*/5);
     int fd = qbtest::connectLoopback(server_->port());
     ASSERT_GE(fd, 0);
@@ -166,7 +175,7 @@ TEST_F(HttpFrontTest, ARequestHasADeadlineThatBytesDoNotRenew) {
     ::close(fd);
 }
 
-TEST_F(HttpFrontTest, IdleKeptAliveConnectionsAreClosed) {
+TEST_P(HttpFrontTest, IdleKeptAliveConnectionsAreClosed) {
     start(10, /*idleSeconds=*/1);
     int fd = qbtest::connectLoopback(server_->port());
     ASSERT_GE(fd, 0);
@@ -176,7 +185,7 @@ TEST_F(HttpFrontTest, IdleKeptAliveConnectionsAreClosed) {
     ::close(fd);
 }
 
-TEST_F(HttpFrontTest, ANormalClientIsAnsweredBesideSlowAndIdleConnections) {
+TEST_P(HttpFrontTest, ANormalClientIsAnsweredBesideSlowAndIdleConnections) {
     rlimit lim{};
     ::getrlimit(RLIMIT_NOFILE, &lim);
     if (lim.rlim_cur < 4096 && lim.rlim_max >= 4096) {
@@ -203,3 +212,6 @@ TEST_F(HttpFrontTest, ANormalClientIsAnsweredBesideSlowAndIdleConnections) {
     for (int fd : idle) ::close(fd);
     for (int fd : slow) ::close(fd);
 }
+
+INSTANTIATE_TEST_SUITE_P(Sqlite, HttpFrontTest, ::testing::Values(Backend::Sqlite), qbtest::backendName);
+INSTANTIATE_TEST_SUITE_P(Postgres, HttpFrontTest, ::testing::Values(Backend::Postgres), qbtest::backendName);

@@ -10,9 +10,7 @@
 #include <mutex>
 #include <thread>
 
-#include "PostgresConnection.h"
-#include "SqliteConnection.h"
-#include "TestPostgres.h"
+#include "TestBackend.h"
 #include "qbserver/GameServer.h"
 
 using namespace qbserver;
@@ -23,7 +21,7 @@ namespace {
 // 2026-12-22 06:10:00 UTC
 constexpr std::time_t kNow = 1797919800;
 
-enum class Backend { Sqlite, Postgres };
+using qbtest::Backend;
 
 class ServerTest : public ::testing::TestWithParam<Backend> {
 protected:
@@ -34,13 +32,9 @@ protected:
         dir_ = fs::temp_directory_path() / ("qb_server_test_" + std::to_string(::getpid()) + "_" + name);
         fs::remove_all(dir_);
         fs::create_directories(dir_);
-        if (GetParam() == Backend::Sqlite) {
-            target_ = (dir_ / "server.db").string();
-        } else {
-            std::string error;
-            target_ = qbtest::freshPostgresSchema(&error);
-            ASSERT_FALSE(target_.empty()) << error;
-        }
+        std::string error;
+        target_ = qbtest::databaseFor(GetParam(), dir_.string(), &error);
+        ASSERT_FALSE(target_.empty()) << error;
         startServer();
     }
     void TearDown() override {
@@ -82,10 +76,7 @@ protected:
     }
     // The first column of the first row of a query, read straight from the database.
     long long count(const std::string& sql) {
-        if (!inspector_) {
-            if (GetParam() == Backend::Sqlite) inspector_ = SqliteConnection::open(target_, false, nullptr);
-            else inspector_ = PostgresConnection::open(target_, nullptr);
-        }
+        if (!inspector_) inspector_ = qbtest::inspect(GetParam(), target_);
         if (!inspector_) return -1;
         auto r = inspector_->query(sql.c_str(), {});
         if (!r.ok || r.rows.empty()) return -1;
@@ -375,9 +366,8 @@ TEST_P(ServerTest, DataSurvivesARestart) {
     EXPECT_EQ(registerOwner("b"), "2");
 }
 
-INSTANTIATE_TEST_SUITE_P(Sqlite, ServerTest, ::testing::Values(Backend::Sqlite), [](const auto&) { return "sqlite"; });
-INSTANTIATE_TEST_SUITE_P(Postgres, ServerTest, ::testing::Values(Backend::Postgres),
-                         [](const auto&) { return "postgresql"; });
+INSTANTIATE_TEST_SUITE_P(Sqlite, ServerTest, ::testing::Values(Backend::Sqlite), qbtest::backendName);
+INSTANTIATE_TEST_SUITE_P(Postgres, ServerTest, ::testing::Values(Backend::Postgres), qbtest::backendName);
 
 TEST(EmbeddedServer, StartsOnceOnLoopbackAndStops) {
     auto dir = fs::temp_directory_path() / ("qb_embedded_" + std::to_string(::getpid()));

@@ -44,8 +44,8 @@ struct PlanCase {
     const char* index;
 };
 
-// Every ranking reads its own index from the start: no scan of the
-// owners, no sort of them.
+// Every ranking reads its own index from the start, and that index alone
+// gives the ranking table's columns: no scan of the owners, no sort of them.
 void expectIndexedRankings(SqlConnection& c, bool postgres) {
     const PlanCase cases[] = {
         {ownerRankingSql(OwnerRanking::AverageAllTime), {std::int64_t{100}}, "owners_by_average"},
@@ -61,7 +61,9 @@ void expectIndexedRankings(SqlConnection& c, bool postgres) {
         ASSERT_FALSE(lines.empty()) << pc.sql << ": " << c.lastError();
         std::string all;
         for (const auto& l : lines) all += l + "\n";
-        EXPECT_NE(all.find(std::string(postgres ? "using " : "INDEX ") + pc.index), std::string::npos) << all;
+        EXPECT_NE(all.find(std::string(postgres ? "Index Only Scan using " : "COVERING INDEX ") + pc.index),
+                  std::string::npos)
+            << all;
         for (const auto& l : lines) {
             if (postgres) {
                 EXPECT_EQ(l.find("Seq Scan"), std::string::npos) << all;
@@ -98,36 +100,61 @@ TEST(PostgresStore, RankingsReadTheirIndexes) {
     expectIndexedRankings(*c, true);
 }
 
-TEST(SqliteStore, AnOlderDatabaseIsBroughtUpToDateWithItsData) {
-    auto dir = tempDir("upgrade");
-    const std::string path = (dir / "s.db").string();
+namespace {
+
+// A database of the first schema, made before versions were recorded, with
+// an owner in it: a server brings it up to date keeping the owner, a second
+// start changes nothing, and a database from a newer server is refused.
+void expectOlderDatabaseBroughtUpToDate(const std::string& target, bool postgres) {
     {
-        // A database of the first schema, before versions were recorded.
-        auto old = SqliteConnection::open(path, true, nullptr);
+        auto old = postgres ? std::unique_ptr<SqlConnection>(PostgresConnection::open(target, nullptr))
+                            : std::unique_ptr<SqlConnection>(SqliteConnection::open(target, true, nullptr));
         ASSERT_TRUE(old);
-        ASSERT_TRUE(old->exec(old->migrations()[0].sql));
+        ASSERT_TRUE(old->exec(old->migrations()[0].sql)) << old->lastError();
         ASSERT_TRUE(old->exec("INSERT INTO owners (name, registered_at, guests, percent_sum) "
-                              "VALUES ('old', '2026-01-01 00:00:00', 12, 1200)"));
+                              "VALUES ('old', '2026-01-01 00:00:00', 12, 1200)"))
+            << old->lastError();
     }
-    auto c = preparedConnection(path, false);
+    auto c = preparedConnection(target, postgres);
     ASSERT_TRUE(c);
+    const std::string newest = std::to_string(c->migrations().back().version);
+    const std::string steps = std::to_string(c->migrations().size());
     auto versions = c->query("SELECT count(*), max(version) FROM schema_version", {});
-    ASSERT_TRUE(versions.ok);
-    EXPECT_EQ(versions.rows[0][0], "2");
-    EXPECT_EQ(versions.rows[0][1], "2");
+    ASSERT_TRUE(versions.ok) << c->lastError();
+    EXPECT_EQ(versions.rows[0][0], steps);
+    EXPECT_EQ(versions.rows[0][1], newest);
     EXPECT_EQ(ownerRanking(*c, 1, OwnerRanking::AverageAllTime, "", 100).text, "1,1,100,old,1");
+    EXPECT_EQ(ownerRanking(*c, 1, OwnerRanking::GuestsAllTime, "", 100).text, "1,1,12,old,1");
+    // The next owner is numbered after the one already there.
+    c->beginWrite();
+    EXPECT_EQ(registerOwner(*c, "new", "2026-12-22 00:00:00").text, "2");
+    ASSERT_TRUE(c->exec("COMMIT")) << c->lastError();
     // A second start changes nothing.
-    c = preparedConnection(path, false);
-    EXPECT_EQ(c->query("SELECT count(*) FROM schema_version", {}).rows[0][0], "2");
+    c = preparedConnection(target, postgres);
+    EXPECT_EQ(c->query("SELECT count(*) FROM schema_version", {}).rows[0][0], steps);
 
     // A database from a newer server is not touched.
     ASSERT_TRUE(c->exec("INSERT INTO schema_version (version) VALUES (99)"));
     c.reset();
     Store store;
     std::string error;
-    EXPECT_FALSE(store.open(path, {}, &error));
+    EXPECT_FALSE(store.open(target, {}, &error));
     EXPECT_NE(error.find("newer"), std::string::npos) << error;
+}
+
+} // namespace
+
+TEST(SqliteStore, AnOlderDatabaseIsBroughtUpToDateWithItsData) {
+    auto dir = tempDir("upgrade");
+    expectOlderDatabaseBroughtUpToDate((dir / "s.db").string(), false);
     fs::remove_all(dir);
+}
+
+TEST(PostgresStore, AnOlderDatabaseIsBroughtUpToDateWithItsData) {
+    std::string error;
+    std::string target = qbtest::freshPostgresSchema(&error);
+    ASSERT_FALSE(target.empty()) << error;
+    expectOlderDatabaseBroughtUpToDate(target, true);
 }
 
 TEST(SqliteStore, TheWriteAheadLogIsBounded) {
@@ -175,6 +202,7 @@ TEST(PostgresServers, ThreeServersStoreEachRepeatedDepartureOnce) {
             players.emplace_back([&, owner, port = server->port()] {
                 httplib::Client c("127.0.0.1", port);
                 c.set_keep_alive(true);
+                c.set_tcp_nodelay(true);  // else each body waits for the ack of its headers
                 for (int cat = 1; cat <= kCats; ++cat) {
                     auto r = c.Post("/bye.php",
                                     "&cat_no=" + std::to_string(cat) +
