@@ -6,7 +6,8 @@
 // Each repetition decodes every sheet once; min / median / max over the
 // repetitions. The three must give the same pixels (checked first).
 // QB_BENCH_SHEETS=DIR decodes the PNGs of another folder (another build's
-// sheets, say).
+// sheets, say). On a busy machine --benchmark_enable_random_interleaving=true
+// lets the decoders take turns, so that a drift in speed falls on all.
 #include "engine/sdl/PngReader.h"
 
 #include <SDL.h>
