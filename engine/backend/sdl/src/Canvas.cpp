@@ -194,6 +194,7 @@ void Canvas::beginFrame(Rgba clear) {
     if (target_ != nullptr) endTarget();
     clips_.clear();
     stats_ = {};
+    inFrame_ = true;
     applyView();
     SDL_RenderSetClipRect(ren_, nullptr);
     const Viewport vp = viewport();
@@ -207,11 +208,58 @@ void Canvas::beginFrame(Rgba clear) {
     setClip();
 }
 
-void Canvas::endFrame() {
+void Canvas::beginRegion(const SDL_Rect& region, Rgba clear) {
     if (target_ != nullptr) endTarget();
-    if (window_ != nullptr) SDL_RenderPresent(ren_);
-    else SDL_RenderFlush(ren_);
+    if (!inFrame_) stats_ = {}; // the first region of a frame
+    inFrame_ = true;
+    clips_.clear();
+    applyView();
+    SDL_Rect inside;
+    if (!SDL_IntersectRect(&region, &baseClip_, &inside)) inside = {baseClip_.x, baseClip_.y, 0, 0};
+    baseClip_ = inside; // until the next frame or region
+    SDL_RenderSetClipRect(ren_, nullptr);
+    SDL_SetRenderDrawBlendMode(ren_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(ren_, clear.r, clear.g, clear.b, clear.a);
+    SDL_RenderFillRect(ren_, &baseClip_);
+    setClip();
+}
+
+void Canvas::beginMeasure() {
+    measuring_ = true;
+    measured_ = {};
+    statsBeforeMeasure_ = stats_;
+}
+
+Canvas::Reach Canvas::endMeasure() {
+    measuring_ = false;
+    stats_ = statsBeforeMeasure_;
+    return measured_;
+}
+
+void Canvas::reach(const SDL_FRect& box, bool exact) {
+    // Rounded out, and a pixel more: the software renderer truncates the
+    // corners it is given.
+    const int x0 = static_cast<int>(std::floor(box.x)) - 1, y0 = static_cast<int>(std::floor(box.y)) - 1;
+    const int x1 = static_cast<int>(std::ceil(box.x + box.w)) + 1, y1 = static_cast<int>(std::ceil(box.y + box.h)) + 1;
+    const SDL_Rect r{x0, y0, x1 - x0, y1 - y0};
+    if (measured_.box.w <= 0) measured_.box = r;
+    else SDL_UnionRect(&measured_.box, &r, &measured_.box);
+    measured_.exact = measured_.exact && exact;
+}
+
+void Canvas::endFrame(const std::vector<SDL_Rect>* changed) {
+    if (target_ != nullptr) endTarget();
+    if (window_ != nullptr && changed != nullptr && software_) {
+        SDL_RenderFlush(ren_);
+        if (!changed->empty())
+            SDL_UpdateWindowSurfaceRects(window_, changed->data(), static_cast<int>(changed->size()));
+    } else if (window_ != nullptr) {
+        SDL_RenderPresent(ren_);
+    } else {
+        SDL_RenderFlush(ren_);
+    }
     ++frame_;
+    inFrame_ = false;
     // Texts not drawn for two seconds are dropped; they come back on demand.
     for (auto it = texts_.begin(); it != texts_.end();) {
         if (frame_ - it->second.lastUsed > 120) it = texts_.erase(it);
@@ -263,6 +311,12 @@ void Canvas::drawTextured(const CanvasTexture* tex, const RectF& src, bool rotat
         SDL_Rect s{static_cast<int>(std::lround(src.x)), static_cast<int>(std::lround(src.y)),
                    static_cast<int>(std::lround(src.w)), static_cast<int>(std::lround(src.h))};
         if (software_ && !trimToContent(*tex, s, dst)) return; // nothing visible
+        if (measuring_) {
+            // The software renderer copies without scaling when the sizes
+            // match once truncated.
+            reach(dst, static_cast<int>(dst.w) == s.w && static_cast<int>(dst.h) == s.h);
+            return;
+        }
         SDL_SetTextureColorMod(tex->tex_, color.r, color.g, color.b);
         SDL_SetTextureAlphaMod(tex->tex_, color.a);
         setBlend(*tex, tex->opaque_ && color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
@@ -270,9 +324,11 @@ void Canvas::drawTextured(const CanvasTexture* tex, const RectF& src, bool rotat
         return;
     }
     ++stats_.geometryCalls;
-    SDL_SetTextureColorMod(tex->tex_, 255, 255, 255);
-    SDL_SetTextureAlphaMod(tex->tex_, 255);
-    setBlend(*tex, SDL_BLENDMODE_BLEND);
+    if (!measuring_) {
+        SDL_SetTextureColorMod(tex->tex_, 255, 255, 255);
+        SDL_SetTextureAlphaMod(tex->tex_, 255);
+        setBlend(*tex, SDL_BLENDMODE_BLEND);
+    }
     const float tw = static_cast<float>(tex->w_), th = static_cast<float>(tex->h_);
     // (s, t): position in the upright picture, s to the right, t downwards.
     auto uv = [&](float s, float t) {
@@ -300,6 +356,17 @@ void Canvas::drawTextured(const CanvasTexture* tex, const RectF& src, bool rotat
 
 void Canvas::submitQuad(SDL_Texture* tex, const SDL_Vertex (&v)[4], bool quarterTurned) {
     // v: top-left, top-right, bottom-left, bottom-right.
+    if (measuring_) {
+        float x0 = v[0].position.x, y0 = v[0].position.y, x1 = x0, y1 = y0;
+        for (const SDL_Vertex& p : v) {
+            x0 = std::min(x0, p.position.x);
+            y0 = std::min(y0, p.position.y);
+            x1 = std::max(x1, p.position.x);
+            y1 = std::max(y1, p.position.y);
+        }
+        reach({x0, y0, x1 - x0, y1 - y0}, false);
+        return;
+    }
     if (!software_ || !quarterTurned) {
         static const int idx[6] = {0, 1, 3, 0, 3, 2};
         SDL_RenderGeometry(ren_, tex, v, 4, idx, 6);
@@ -449,6 +516,10 @@ bool Canvas::drawTurned(const CanvasTexture& tex, const RectF& src, const RectF&
     SDL_FRect dst{std::round(m.tx + it->second.offsetX), std::round(m.ty + it->second.offsetY),
                   static_cast<float>(up.w_), static_cast<float>(up.h_)};
     if (!trimToContent(up, s, dst)) return true;
+    if (measuring_) {
+        reach(dst, true);
+        return true;
+    }
     SDL_SetTextureColorMod(up.tex_, color.r, color.g, color.b);
     SDL_SetTextureAlphaMod(up.tex_, color.a);
     setBlend(up, SDL_BLENDMODE_BLEND);
@@ -467,6 +538,10 @@ void Canvas::drawSolid(const RectF& quad, const Affine& transform, Rgba color) {
         m.apply(quad.x, quad.y, x0, y0);
         m.apply(quad.x + quad.w, quad.y + quad.h, x1, y1);
         const SDL_FRect r{std::min(x0, x1), std::min(y0, y1), std::fabs(x1 - x0), std::fabs(y1 - y0)};
+        if (measuring_) {
+            reach(r, true);
+            return;
+        }
         SDL_SetRenderDrawColor(ren_, color.r, color.g, color.b, color.a);
         SDL_RenderFillRectF(ren_, &r);
         return;

@@ -117,8 +117,9 @@ int runMainLoop(SdlWindow& window, const AppHooks& hooks) {
         const double rest = d->getAnimationInterval() - spent;
         if (rest > 0.001) SDL_Delay(static_cast<Uint32>(rest * 1000));
     }
-    QB_LOGD("window frames: %llu drawn, %llu unchanged and left out",
+    QB_LOGD("window frames: %llu drawn (%llu of them only where they changed), %llu unchanged and left out",
             static_cast<unsigned long long>(renderer->framesDrawn()),
+            static_cast<unsigned long long>(renderer->framesDrawnInPart()),
             static_cast<unsigned long long>(renderer->framesKept()));
     shutDown();
     return 0;

@@ -4,6 +4,7 @@
 #include "engine/Texture.h"
 
 #include <cmath>
+#include <string_view>
 
 namespace engine::sdl {
 namespace {
@@ -98,23 +99,87 @@ void SdlRenderer::beginFrame(Color4B clear) {
     clear_ = clear;
     pending_.clear();
     frameKey_.clear();
+    frameStarts_.clear();
     put(frameKey_, clear);
+}
+
+namespace {
+
+std::string_view commandKey(const std::string& key, const std::vector<std::size_t>& starts, std::size_t i) {
+    const std::size_t end = i + 1 < starts.size() ? starts[i + 1] : key.size();
+    return std::string_view(key).substr(starts[i], end - starts[i]);
+}
+
+} // namespace
+
+bool SdlRenderer::findChangedRegion(ChangedRegion& region) const {
+    const std::size_t clearOld = shownStarts_.empty() ? shownKey_.size() : shownStarts_.front();
+    const std::size_t clearNew = frameStarts_.empty() ? frameKey_.size() : frameStarts_.front();
+    if (std::string_view(shownKey_).substr(0, clearOld) != std::string_view(frameKey_).substr(0, clearNew))
+        return false;
+    // The commands before the first difference and after the last one draw
+    // the same pixels as before; a pixel that none of the others reaches,
+    // in either frame, is left as it is.
+    const std::size_t n0 = shownStarts_.size(), n1 = frameStarts_.size();
+    std::size_t head = 0, tail = 0;
+    while (head < std::min(n0, n1) && commandKey(shownKey_, shownStarts_, head) == commandKey(frameKey_, frameStarts_, head))
+        ++head;
+    while (tail < std::min(n0, n1) - head &&
+           commandKey(shownKey_, shownStarts_, n0 - 1 - tail) == commandKey(frameKey_, frameStarts_, n1 - 1 - tail))
+        ++tail;
+    for (std::size_t i = head; i < n0 - tail; ++i) region.add(shownReach_[i].box);
+    for (std::size_t i = head; i < n1 - tail; ++i) region.add(frameReach_[i].box);
+    // A command that samples differently when clipped is drawn whole.
+    for (bool grown = true; grown;) {
+        grown = false;
+        for (const Canvas::Reach& r : frameReach_)
+            if (!r.exact && region.intersects(r.box) && !region.contains(r.box)) {
+                region.add(r.box);
+                grown = true;
+            }
+    }
+    return true;
 }
 
 void SdlRenderer::endFrame() {
     frameOpen_ = false;
+    const Viewport vp = canvas_->viewport();
+    ChangedRegion region({0, 0, vp.outputW, vp.outputH});
+    bool partial = false;
     if (canvas_->hasWindow()) {
         if (!redraw_ && framePath_.empty() && frameKey_ == shownKey_) {
             ++framesKept_;
             pending_.clear();
             return;
         }
+        frameReach_.resize(pending_.size());
+        for (std::size_t i = 0; i < pending_.size(); ++i) {
+            canvas_->beginMeasure();
+            std::visit([this](const auto& c) { paint(c); }, pending_[i]);
+            frameReach_[i] = canvas_->endMeasure();
+        }
+        const bool sameOutput = vp.outputW == shownW_ && vp.outputH == shownH_;
+        partial = partialRedraw_ && canvas_->isSoftware() && !redraw_ && sameOutput && findChangedRegion(region);
         redraw_ = false;
         ++framesDrawn_;
-        canvas_->beginFrame(toRgba(clear_));
-        for (const auto& command : pending_) std::visit([this](const auto& c) { paint(c); }, command);
+        if (partial) {
+            ++framesInPart_;
+            for (const SDL_Rect& r : region.rects()) {
+                canvas_->beginRegion(r, toRgba(clear_));
+                for (std::size_t i = 0; i < pending_.size(); ++i)
+                    if (SDL_HasIntersection(&frameReach_[i].box, &r))
+                        std::visit([this](const auto& c) { paint(c); }, pending_[i]);
+            }
+        } else {
+            canvas_->beginFrame(toRgba(clear_));
+            for (const auto& command : pending_) std::visit([this](const auto& c) { paint(c); }, command);
+        }
         pending_.clear();
         shownKey_.swap(frameKey_);
+        shownStarts_.swap(frameStarts_);
+        shownReach_.swap(frameReach_);
+        shownW_ = vp.outputW;
+        shownH_ = vp.outputH;
     }
     if (!framePath_.empty()) {
         SDL_Surface* s = canvas_->readPixels();
@@ -125,7 +190,7 @@ void SdlRenderer::endFrame() {
         frameDone_ = nullptr;
         if (done) done(ok);
     }
-    canvas_->endFrame();
+    canvas_->endFrame(partial ? &region.rects() : nullptr);
 }
 
 void SdlRenderer::captureNextFrame(const std::string& pngPath, std::function<void(bool ok)> done) {
@@ -135,6 +200,7 @@ void SdlRenderer::captureNextFrame(const std::string& pngPath, std::function<voi
 
 void SdlRenderer::drawQuad(const engine::QuadDraw& q) {
     if (deferring()) {
+        nextCommand();
         put(frameKey_, 'q');
         put(frameKey_, q.texture ? q.texture->handle() : 0);
         put(frameKey_, q.source);
@@ -166,6 +232,7 @@ void SdlRenderer::paint(const engine::QuadDraw& q) {
 
 void SdlRenderer::drawRect(const engine::RectDraw& r) {
     if (deferring()) {
+        nextCommand();
         put(frameKey_, 'r');
         put(frameKey_, r.dest);
         put(frameKey_, r.transform);
@@ -183,6 +250,7 @@ void SdlRenderer::paint(const engine::RectDraw& r) {
 void SdlRenderer::drawText(const engine::TextDraw& t) {
     if (deferring()) {
         if (t.layout == nullptr) return;
+        nextCommand();
         put(frameKey_, 't');
         for (const TextLine& line : t.layout->lines) {
             put(frameKey_, line.text);
@@ -226,6 +294,7 @@ void SdlRenderer::paint(const engine::TextDraw& t) {
 
 void SdlRenderer::drawNineSlice(const engine::NineSliceDraw& n) {
     if (deferring()) {
+        nextCommand();
         put(frameKey_, 'n');
         put(frameKey_, n.texture ? n.texture->handle() : 0);
         put(frameKey_, n.source);

@@ -2,10 +2,13 @@
 // clipping, text and offscreen targets, read back pixel by pixel.
 #include "TestPictures.h"
 #include "engine/sdl/Canvas.h"
+#include "engine/sdl/ChangedRegion.h"
 
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+
+#include <algorithm>
 
 using namespace engine::sdl;
 using namespace testpics;
@@ -311,4 +314,46 @@ TEST_F(CanvasFixture, TexturesLoadFromFilesAndSurviveTheCanvas) {
     EXPECT_EQ(canvas->loadTexture(::testing::TempDir() + "missing.png"), nullptr);
     canvas.reset(); // the texture outlives its canvas without a double free
     t.reset();
+}
+
+TEST(ChangedRegion, RectanglesStayDisjointAndInsideTheBounds) {
+    struct Case {
+        const char* what;
+        std::vector<SDL_Rect> added, want;
+    };
+    const Case cases[] = {
+        {"apart: kept apart", {{0, 0, 10, 10}, {20, 0, 10, 10}}, {{0, 0, 10, 10}, {20, 0, 10, 10}}},
+        {"touching edges do not overlap", {{0, 0, 10, 10}, {10, 0, 10, 10}}, {{0, 0, 10, 10}, {10, 0, 10, 10}}},
+        {"overlapping: their bounding box", {{0, 0, 10, 10}, {5, 5, 10, 10}}, {{0, 0, 15, 15}}},
+        // The union of the first and the bridge overlaps the third.
+        {"a bridge unites all", {{0, 0, 10, 10}, {30, 18, 10, 10}, {8, 8, 25, 12}}, {{0, 0, 40, 28}}},
+        {"cut to the bounds", {{-5, -5, 10, 10}, {95, 95, 20, 20}}, {{0, 0, 5, 5}, {95, 95, 5, 5}}},
+        {"outside: nothing", {{100, 0, 10, 10}, {0, -10, 10, 10}}, {}},
+    };
+    for (const Case& c : cases) {
+        ChangedRegion region({0, 0, 100, 100});
+        for (const SDL_Rect& r : c.added) region.add(r);
+        EXPECT_EQ(region.rects().size(), c.want.size()) << c.what;
+        for (const SDL_Rect& w : c.want)
+            EXPECT_TRUE(std::any_of(region.rects().begin(), region.rects().end(),
+                                    [&](const SDL_Rect& r) { return SDL_RectEquals(&r, &w); }))
+                << c.what << ": " << w.x << "," << w.y << " " << w.w << "x" << w.h;
+    }
+    // Many small changes are held in a few rectangles.
+    ChangedRegion many({0, 0, 1000, 100});
+    for (int i = 0; i < 40; ++i) many.add({i * 20, 0, 5, 5});
+    EXPECT_LE(many.rects().size(), 16u);
+    for (int i = 0; i < 40; ++i) EXPECT_TRUE(many.contains({i * 20, 0, 5, 5})) << i;
+}
+
+TEST(ChangedRegion, ARectangleIsHeldOnlyWhollyByOne) {
+    ChangedRegion region({0, 0, 100, 100});
+    region.add({0, 0, 50, 50});
+    region.add({60, 0, 40, 50});
+    EXPECT_TRUE(region.contains({10, 10, 20, 20}));
+    EXPECT_FALSE(region.contains({40, 10, 30, 20})) << "across the gap between two";
+    EXPECT_TRUE(region.intersects({40, 10, 30, 20}));
+    EXPECT_TRUE(region.contains({70, -20, 40, 30})) << "its part outside the bounds does not count";
+    EXPECT_FALSE(region.intersects({0, 60, 100, 10}));
+    EXPECT_EQ(region.area(), 50 * 50 + 40 * 50);
 }

@@ -336,3 +336,61 @@ TEST_F(Backend, AWindowFrameThatShowsNothingNewIsNotDrawnAgain) {
     std::remove(shot.c_str());
     d->setRenderer(std::make_unique<NullRenderer>());
 }
+
+namespace {
+
+// The window's pixels after each of `frames` frames of the demo scene, with
+// a few changes of the test's own on top: a cat that walks a fraction of a
+// pixel each frame and blinks, a label whose text changes and a layer that
+// fades. The actions of the scene move a scaled cat and turn another.
+std::vector<std::vector<Uint8>> demoWindowFrames(const std::string& dir, bool partial, int frames,
+                                                 std::uint64_t* drawnInPart) {
+    sdl::SdlWindow::Options o;
+    o.fitToDisplay = false;
+    auto window = sdl::SdlWindow::open(o);
+    if (!window) return {};
+    sdl::SdlRenderer* renderer = sdl::installSdlBackend(window->sharedCanvas());
+    renderer->setPartialRedraw(partial);
+    Director* d = Director::getInstance();
+    Scene* scene = qbdemo::createDemoScene(dir);
+    d->runWithScene(scene);
+    Node* layer = scene->getChildren().front().get();
+    auto* walker = Sprite::create(dir + "/cat.png");
+    walker->setPosition(40, 260);
+    layer->addChild(walker, 2);
+    auto* counter = Label::createWithSystemFont("0", "Helvetica", 14);
+    counter->setPosition(150, 430); // over the corner of a scaled cat that stays put
+    layer->addChild(counter, 3);
+    auto* shade = LayerColor::create(Color4B(20, 40, 200, 0), 120, 60);
+    shade->setPosition(150, 240);
+    layer->addChild(shade, 4);
+    std::vector<std::vector<Uint8>> out;
+    for (int i = 0; i < frames; ++i) {
+        walker->setPositionX(40 + 0.37f * static_cast<float>(i));
+        walker->setVisible(i % 9 != 4);
+        if (i % 4 == 0) counter->setString(std::to_string(i * 7));
+        shade->setOpacity(static_cast<std::uint8_t>((i * 11) % 256));
+        d->step(1.0f / 60);
+        SDL_Surface* s = window->canvas().readPixels();
+        const auto* p = static_cast<const Uint8*>(s->pixels);
+        out.emplace_back(p, p + static_cast<std::size_t>(s->pitch) * static_cast<std::size_t>(s->h));
+        SDL_FreeSurface(s);
+    }
+    *drawnInPart = renderer->framesDrawnInPart();
+    d->setRenderer(std::make_unique<NullRenderer>());
+    d->reset();
+    return out;
+}
+
+} // namespace
+
+TEST_F(Backend, AWindowFrameDrawnOnlyWhereItChangedShowsTheSamePixelsAsOneDrawnWhole) {
+    std::uint64_t inPart = 0, inPartWhenOff = 0;
+    const auto partial = demoWindowFrames(dir, true, 40, &inPart);
+    if (partial.empty()) GTEST_SKIP() << "no video driver";
+    const auto whole = demoWindowFrames(dir, false, 40, &inPartWhenOff);
+    ASSERT_EQ(partial.size(), whole.size());
+    EXPECT_GT(inPart, 30u) << "most frames change only a part of the window";
+    EXPECT_EQ(inPartWhenOff, 0u);
+    for (std::size_t i = 0; i < whole.size(); ++i) EXPECT_TRUE(partial[i] == whole[i]) << "frame " << i;
+}

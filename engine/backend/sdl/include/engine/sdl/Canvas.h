@@ -205,6 +205,24 @@ public:
     // One frame: clears to black, fills the design area with `clear`, and
     // confines drawing to the design area.
     void beginFrame(Rgba clear = {0, 0, 0, 255});
+    // Part of a frame over the one on show: fills `region` (output pixels,
+    // within the design area) with `clear` and confines drawing to it, so
+    // that the draw calls that follow give its pixels exactly as a whole
+    // frame would (exactly: see Reach). Several regions may follow one
+    // another before endFrame.
+    void beginRegion(const SDL_Rect& region, Rgba clear);
+
+    // Where a draw call reaches on the output, found without drawing
+    // (between beginMeasure and endMeasure, draw calls only measure).
+    struct Reach {
+        SDL_Rect box{0, 0, 0, 0}; // output pixels; empty when nothing shows
+        // Its pixels come out the same whatever the clip: plain copies and
+        // fills do, scaled copies and triangles may sample differently when
+        // clipped, so they must be drawn whole.
+        bool exact = true;
+    };
+    void beginMeasure();
+    Reach endMeasure();
     void draw(const SpriteDraw& s);
     void draw(const SolidDraw& r);
     void draw(const TextLineDraw& t);
@@ -212,8 +230,10 @@ public:
     // Drawing clipped to a world rectangle (nested clips intersect).
     void pushClip(const RectF& world);
     void popClip();
-    // Shows the frame on a window; ages the text cache.
-    void endFrame();
+    // Shows the frame on a window; ages the text cache. With `changed`, only
+    // those rectangles of a software window are sent to the display (the
+    // rest is as it was).
+    void endFrame(const std::vector<SDL_Rect>* changed = nullptr);
     const Stats& stats() const { return stats_; }
 
     // The current output as a new RGBA surface (caller frees); null on failure.
@@ -255,6 +275,7 @@ private:
     TexturePtr wrapTexture(SDL_Texture* t, int w, int h, bool opaque, SDL_Surface* view);
     void submitQuad(SDL_Texture* tex, const SDL_Vertex (&v)[4], bool quarterTurned);
     void setClip();
+    void reach(const SDL_FRect& box, bool exact);
 
     std::unique_ptr<SdlSystem> system_; // first in, last out: SDL stays up while the canvas lives
     SDL_Renderer* ren_;
@@ -280,6 +301,10 @@ private:
     std::uint64_t frame_ = 0;
     Stats stats_;
     std::vector<SDL_Vertex> verts_;
+    bool inFrame_ = false; // begun and not yet ended
+    bool measuring_ = false;
+    Reach measured_;
+    Stats statsBeforeMeasure_;
 };
 
 } // namespace engine::sdl

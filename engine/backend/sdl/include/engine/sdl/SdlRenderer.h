@@ -11,6 +11,7 @@
 #include "engine/FontMetrics.h"
 #include "engine/Renderer.h"
 #include "engine/sdl/Canvas.h"
+#include "engine/sdl/ChangedRegion.h"
 #include "engine/sdl/PngWriter.h"
 
 #include <functional>
@@ -84,9 +85,16 @@ public:
     // screen costs no rendering. The next frame is drawn in any case after
     // this call (the window was exposed or resized).
     void redrawNextFrame() { redraw_ = true; }
-    // Window frames drawn and left out since the renderer started.
+    // Window frames drawn and left out since the renderer started; of those
+    // drawn, how many were drawn only where they differ from the frame on
+    // show.
     std::uint64_t framesDrawn() const { return framesDrawn_; }
     std::uint64_t framesKept() const { return framesKept_; }
+    std::uint64_t framesDrawnInPart() const { return framesInPart_; }
+    // In software a window frame is drawn again only where its commands
+    // differ from those on show (on by default; off draws every changed
+    // frame whole, to compare).
+    void setPartialRedraw(bool on) { partialRedraw_ = on; }
 
 private:
     void paint(const engine::QuadDraw& q);
@@ -94,6 +102,11 @@ private:
     void paint(const engine::TextDraw& t);
     void paint(const engine::NineSliceDraw& n);
     bool deferring() const { return frameOpen_ && !capture_ && canvas_->hasWindow(); }
+    // Starts the key of the next deferred command.
+    void nextCommand() { frameStarts_.push_back(frameKey_.size()); }
+    // Where the frame being built differs from the one on show, or false
+    // when it must be drawn whole.
+    bool findChangedRegion(ChangedRegion& region) const;
 
     std::shared_ptr<Canvas> canvas_;
     std::map<std::uint64_t, TexturePtr> textures_;
@@ -110,9 +123,15 @@ private:
     // Pointers in the commands (textures, text layouts) stay valid until the
     // frame ends, when they are drawn.
     std::vector<std::variant<engine::QuadDraw, engine::RectDraw, engine::TextDraw, engine::NineSliceDraw>> pending_;
+    // Each command's key is frameKey_ from its start to the next one's (the
+    // clear colour comes first); its reach is where it draws.
     std::string frameKey_, shownKey_;
+    std::vector<std::size_t> frameStarts_, shownStarts_;
+    std::vector<Canvas::Reach> frameReach_, shownReach_;
+    int shownW_ = 0, shownH_ = 0;
     bool redraw_ = true;
-    std::uint64_t framesDrawn_ = 0, framesKept_ = 0;
+    bool partialRedraw_ = true;
+    std::uint64_t framesDrawn_ = 0, framesKept_ = 0, framesInPart_ = 0;
 };
 
 } // namespace engine::sdl
