@@ -300,7 +300,6 @@ private:
     std::unordered_map<std::string, CachedText> texts_;
     std::uint64_t frame_ = 0;
     Stats stats_;
-    std::vector<SDL_Vertex> verts_;
     bool inFrame_ = false; // begun and not yet ended
     bool measuring_ = false;
     Reach measured_;
