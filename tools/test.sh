@@ -36,7 +36,7 @@ if [ "$main_rc" -eq 0 ]; then
 fi
 asan_rc=0
 wait "$asan_run" || asan_rc=$?
-tail -n 4 "$asan_log"
+echo "sanitizer tree:"; grep -E "tests passed|Total Test time" "$asan_log" || true
 if [ "$asan_rc" -ne 0 ]; then
   cat "$asan_log" >&2
   echo "test.sh: the sanitizer tree failed (see above)" >&2
