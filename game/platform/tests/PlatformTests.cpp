@@ -10,6 +10,7 @@
 #include "DesktopPlatform.h"
 #include "NativeCallbacks.h"
 #include "PlatformBridge.h"
+#include "QuietPlatform.h"
 #include "engine/FileUtils.h"
 #include "engine/GameClock.h"
 #include "engine/MessageBox.h"
@@ -41,7 +42,7 @@ protected:
 };
 
 // A bridge that records what the game asked of the platform.
-struct RecordingBridge : PlatformBridge {
+struct RecordingBridge : QuietPlatform {
     bool videoReady = false;
     std::vector<std::string> boxes;
     std::string lastSns;
@@ -49,12 +50,6 @@ struct RecordingBridge : PlatformBridge {
     bool saveScreenShot(const std::string&) override { return true; }
     void callSNSApp(const std::string&, const std::string& sns, const std::string&) override { lastSns = sns; }
     bool isLoadVideo() override { return videoReady; }
-    bool isVideoRewardComplete() override { return false; }
-    bool checkApplist(const std::string&) override { return false; }
-    void sendUserId(int) override {}
-    void sendAppId(const std::string&) override {}
-    void sendEventId(const std::string&) override {}
-    void sendLoginCnt(int) override {}
     void messageBox(const std::string& title, const std::string&) override { boxes.push_back(title); }
 };
 
