@@ -98,10 +98,14 @@ std::unique_ptr<SqliteConnection> SqliteConnection::open(const std::string& path
         // WAL lets the readers work while the writer commits; synchronous=FULL
         // syncs the log on every commit, so an answered write survives a
         // power cut (group commit keeps that affordable). The log is
-        // checkpointed every 1000 pages and cut back to 64 MiB afterwards, so
-        // it cannot keep the space of a burst on a nearly full volume.
+        // checkpointed every 10000 pages (40 MiB): a checkpoint copies each
+        // page once however often it was written since the last, and the
+        // owners' rows and the rankings' indexes are written again and again,
+        // so a rarer checkpoint copies far fewer pages per departure and
+        // stalls fewer batches. It is cut back to 64 MiB afterwards, so it
+        // cannot keep the space of a burst on a nearly full volume.
         if (!c->exec("PRAGMA journal_mode=WAL") || !c->exec("PRAGMA synchronous=FULL") ||
-            !c->exec("PRAGMA wal_autocheckpoint=1000") || !c->exec("PRAGMA journal_size_limit=67108864")) {
+            !c->exec("PRAGMA wal_autocheckpoint=10000") || !c->exec("PRAGMA journal_size_limit=67108864")) {
             if (error) *error = c->lastError();
             return nullptr;
         }

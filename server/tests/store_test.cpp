@@ -164,7 +164,7 @@ TEST(SqliteStore, TheWriteAheadLogIsBounded) {
     ASSERT_TRUE(c);
     EXPECT_EQ(c->query("PRAGMA journal_mode", {}).rows[0][0], "wal");
     EXPECT_EQ(c->query("PRAGMA journal_size_limit", {}).rows[0][0], "67108864");
-    EXPECT_EQ(c->query("PRAGMA wal_autocheckpoint", {}).rows[0][0], "1000");
+    EXPECT_EQ(c->query("PRAGMA wal_autocheckpoint", {}).rows[0][0], "10000");
     c.reset();
     fs::remove_all(dir);
 }
