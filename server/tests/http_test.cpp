@@ -133,6 +133,26 @@ TEST_P(HttpFrontTest, ChunkedBodiesAreReadAndCappedLikeOthers) {
     EXPECT_TRUE(registers());
 }
 
+// The cap is the same whichever way the length is told: a body of exactly
+// 16 KiB is taken, one byte more is refused.
+TEST_P(HttpFrontTest, ABodyOfExactlyTheCapIsTakenAndOneByteMoreIsNot) {
+    start();
+    const std::string form = "&ownerName=a&uuid=d&pad=";
+    for (bool isChunked : {false, true})
+        for (std::size_t size : {std::size_t{16 * 1024}, std::size_t{16 * 1024 + 1}}) {
+            const std::string body = form + std::string(size - form.size(), 'a');
+            const std::string request = isChunked ? kPost + "Transfer-Encoding: chunked\r\n\r\n" + chunked(body)
+                                                  : kPost + "Content-Length: " + std::to_string(size) + "\r\n\r\n" + body;
+            const std::string reply = exchange(request);
+            const bool taken = reply.rfind("HTTP/1.1 200", 0) == 0 && reply.find("\r\n\r\n-9999") == std::string::npos;
+            EXPECT_EQ(taken, size == 16 * 1024) << (isChunked ? "chunked, " : "Content-Length, ") << size << " bytes: "
+                                                << reply.substr(0, 40);
+            if (size > 16 * 1024 && !reply.empty()) {
+                EXPECT_EQ(reply.substr(0, 12), "HTTP/1.1 413");
+            }
+        }
+}
+
 TEST_P(HttpFrontTest, HeaderBlocksAreCappedInSizeAndCount) {
     start();
     struct Case {
