@@ -492,6 +492,9 @@ class Playtest:
     def close_by_button(self, screen_tag):
         """Closes a screen with its close button (the picture "closebutton.png", or its back button)."""
         def close():
+            # A lesson page that came meanwhile (a cat played, say) lies over
+            # the screen and takes the tap.
+            self.game.read_guide()
             tree = self.game.dump()
             screen = by_tag(tree, screen_tag)
             if screen is None:
