@@ -44,26 +44,32 @@ bool runOnce(const fs::path& dir, int interval, Run& out) {
     std::string error;
     auto c = SqliteConnection::open((dir / "w.db").string(), true, &error);
     if (!c || !prepareDatabase(*c, &error)) {
-        std::printf("cannot open: %s\n", error.c_str());
+        std::printf("cannot open the database: %s\n", error.c_str());
         return false;
     }
-    c->exec(("PRAGMA wal_autocheckpoint=" + std::to_string(interval)).c_str());
-    for (int i = 0; i < kOwners; ++i) registerOwner(*c, "player " + std::to_string(i), kNow);
+    auto fail = [&c](const char* what) {
+        std::printf("%s failed: %s\n", what, c->lastError().c_str());
+        return false;
+    };
+    if (!c->exec(("PRAGMA wal_autocheckpoint=" + std::to_string(interval)).c_str())) return fail("the interval");
+    for (int i = 0; i < kOwners; ++i)
+        if (registerOwner(*c, "player " + std::to_string(i), kNow).kind != Outcome::Kind::Reply)
+            return fail("a registration");
     std::vector<std::int64_t> visits(kOwners + 1, 0);
     std::vector<double> batchMs;
     double sql = 0, commit = 0;
     int next = 0;
     for (int b = 0; b < kWarmBatches + kBatches; ++b) {
         const auto t0 = Clock::now();
-        if (!c->beginWrite()) return false;
+        if (!c->beginWrite()) return fail("a batch's start");
         for (int j = 0; j < kBatch; ++j) {
             const std::int64_t owner = 1 + next++ % kOwners;
             const std::int64_t visit = ++visits[static_cast<std::size_t>(owner)];
             Departure d{owner, visit, "2026-12-25 09:00:00", 1 + visit * 7 % 60, 10, 0, 30 + visit * 13 % 70};
-            if (recordDeparture(*c, d, kNow).kind != Outcome::Kind::Reply) return false;
+            if (recordDeparture(*c, d, kNow).kind != Outcome::Kind::Reply) return fail("a departure");
         }
         const auto t1 = Clock::now();
-        if (!c->exec("COMMIT")) return false;
+        if (!c->exec("COMMIT")) return fail("a commit");
         const auto t2 = Clock::now();
         if (b < kWarmBatches) continue;
         sql += std::chrono::duration<double, std::micro>(t1 - t0).count();
