@@ -18,10 +18,11 @@ public:
     std::string getWritablePath();
     void setWritablePath(const std::string& dir);
 
-    // Resource root (the build's resource folder by default) and the search
-    // paths below it, tried in order before the root itself (e.g. {"hd"});
-    // an absolute search path is taken as it is. The root defaults to the
-    // build's resource folder, or $QUILLBROOK_RESOURCES when set.
+    // Resource root and the search paths below it, tried in order before the
+    // root itself (e.g. {"hd"}); an absolute search path is taken as it is.
+    // The root defaults to $QUILLBROOK_RESOURCES when set, else to
+    // ../share/quillbrook/ beside the executable when that folder exists (an
+    // installed game, under any prefix), else to the build's resource folder.
     void setResourceRoot(const std::string& dir);
     const std::string& resourceRoot() const;
     void setSearchPaths(const std::vector<std::string>& paths);

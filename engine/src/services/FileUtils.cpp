@@ -16,6 +16,11 @@
 #ifndef QB_DEFAULT_RESOURCE_DIR
 #define QB_DEFAULT_RESOURCE_DIR "resources"
 #endif
+// Where an installed game keeps its resources, seen from the folder of its
+// executable (bin/ -> share/quillbrook/ under the same prefix).
+#ifndef QB_RESOURCES_FROM_EXE
+#define QB_RESOURCES_FROM_EXE "../share/quillbrook"
+#endif
 
 namespace engine {
 namespace {
@@ -54,6 +59,28 @@ std::string defaultWritablePath() {
     return withSlash(home) + ".local/share/quillbrook/";
 }
 
+bool isDirectory(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// $QUILLBROOK_RESOURCES when set; else the share folder beside the running
+// executable, so that an installed game works under any prefix; else the
+// build's resource folder (the build tree has no share folder beside it).
+std::string defaultResourceRoot() {
+    const char* env = std::getenv("QUILLBROOK_RESOURCES");
+    if (env && *env) return env;
+    char exe[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe);
+    if (n > 0 && static_cast<std::size_t>(n) < sizeof exe) {
+        const auto installed =
+            (std::filesystem::path(std::string(exe, static_cast<std::size_t>(n))).parent_path() / QB_RESOURCES_FROM_EXE)
+                .lexically_normal();
+        if (isDirectory(installed.string())) return installed.string();
+    }
+    return QB_DEFAULT_RESOURCE_DIR;
+}
+
 } // namespace
 
 FileUtils& FileUtils::getInstance() {
@@ -61,9 +88,9 @@ FileUtils& FileUtils::getInstance() {
     return instance;
 }
 
-FileUtils::FileUtils() : search_{"hd"} {
-    const char* env = std::getenv("QUILLBROOK_RESOURCES");
-    root_ = withSlash(env && *env ? env : QB_DEFAULT_RESOURCE_DIR);
+FileUtils::FileUtils() : root_(withSlash(defaultResourceRoot())), search_{"hd"} {
+    if (!isDirectory(root_)) QB_LOGW("files: no resource folder at %s", root_.c_str());
+    else QB_LOGD("files: resources from %s", root_.c_str());
 }
 
 std::string FileUtils::getWritablePath() {
