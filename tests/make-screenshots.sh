@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Makes the README's pictures from the build: the scripted first playthrough
-# with its captures kept, and one frame of the full-yard benchmark. Run after
+# with its captures kept, one frame of the full-yard benchmark and the icon. Run after
 # a build with the benchmarks (the default): tests/make-screenshots.sh [BUILD]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,5 +16,8 @@ cp "$out/22-yard-with-cats.png" docs/screenshot-yard.png
 cp "$out/10-food-shop.png" docs/screenshot-food-shop.png
 cp "$out/20-result-card.png" docs/screenshot-result-card.png
 cp "$out/full-yard.png" docs/screenshot-full-yard.png
+# The desktop icon at a menu's size and a software centre's.
+cp "$build"/icons/hicolor/48x48/apps/*.png docs/icon-48.png
+cp "$build"/icons/hicolor/256x256/apps/*.png docs/icon-256.png
 rm -rf "$out"
-echo "docs/screenshot-*.png written"
+echo "docs/screenshot-*.png and docs/icon-*.png written"

@@ -30,6 +30,7 @@ import urllib.parse
 import urllib.request
 from pathlib import Path
 
+SOURCE = Path(__file__).resolve().parents[2]
 GAME_PACKAGE = "quillbrook"
 SERVER_PACKAGE = "quillbrook-server"
 ICON_SIZES = [16, 24, 32, 48, 64, 128, 256, 512]
@@ -194,6 +195,17 @@ def cmd_contents(args):
         check(line in unit, f"the unit lacks {line!r}")
     nofile = int(re.search(r"^LimitNOFILE=(\d+)$", unit, re.M).group(1))
     check(nofile > 4096, f"LimitNOFILE={nofile} is below the default --max-connections 4096")
+
+    # What the READMEs show is what the packages are.
+    readme = (SOURCE / "README.md").read_text()
+    for deb in found.values():
+        check(f"./build-package/{deb.name}" in readme, f"README.md's install command does not name {deb.name}")
+    server_readme = (SOURCE / "server/README.md").read_text()
+    shown = re.search(r"^    \[Unit\]\n(?:    .*\n|\n)*?    WantedBy=.*$", server_readme, re.M)
+    check(shown, "server/README.md shows no unit")
+    settings = [l for l in unit.splitlines() if l and not l.startswith("#")]
+    check([l.strip() for l in shown.group(0).splitlines() if l.strip()] == settings,
+          "server/README.md shows another unit than the package's")
 
 
 # --- maintainer scripts ----------------------------------------------------
