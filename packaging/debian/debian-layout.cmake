@@ -2,12 +2,19 @@
 # install component): what only a Debian package has.
 #  - Debian keeps the programs of games in /usr/games, where a plain install
 #    has bin/; the game finds its resources from its executable
-#    (../share/quillbrook), which is the same folder from either.
+#    (../share/quillbrook), which is the same folder from either; its menu
+#    entry names it there.
 #  - The Debian changelog and the lintian overrides of each package.
 set(prefix ${CPACK_PACKAGING_INSTALL_PREFIX})
 set(game ${CPACK_TEMPORARY_DIRECTORY}/game${prefix})
 file(MAKE_DIRECTORY ${game}/games)
 file(RENAME ${game}/bin/quillbrook ${game}/games/quillbrook)
+file(GLOB entries ${game}/share/applications/*.desktop)
+foreach(entry ${entries})
+  file(READ ${entry} text)
+  string(REPLACE "Exec=${prefix}/bin/quillbrook\n" "Exec=${prefix}/games/quillbrook\n" text "${text}")
+  file(WRITE ${entry} "${text}")
+endforeach()
 file(GLOB left ${game}/bin/*)
 if(NOT left)
   file(REMOVE_RECURSE ${game}/bin)

@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """The Debian packages as a player and an administrator get them.
 
+  package_test.py install   cmake --install into a prefix of its own: the
+                            install tree, and the game started from it
   package_test.py build     cpack the build tree's programs into the two
                             packages and unpack them with dpkg-deb -x into a
                             temporary root (nothing is installed on the machine)
@@ -11,7 +13,7 @@
   package_test.py validate  desktop-file-validate, appstreamcli, systemd-analyze
   package_test.py lintian   lintian on both packages
 
-Every command but build reads what build left in --work.
+Every command but install and build reads what build left in --work.
 """
 import argparse
 import gzip
@@ -86,8 +88,8 @@ def field(deb, name):
     return run(["dpkg-deb", "-f", str(deb), name]).stdout.strip()
 
 
-def app_id(root):
-    desktops = list((root / "usr/share/applications").glob("*.desktop"))
+def app_id(root, share="usr/share"):
+    desktops = list((root / share / "applications").glob("*.desktop"))
     check(len(desktops) == 1, f"desktop entries: {desktops}")
     return desktops[0].name[: -len(".desktop")]
 
@@ -97,6 +99,46 @@ def png_size(path):
         head = f.read(24)
     check(head[:8] == b"\x89PNG\r\n\x1a\n", f"{path} is not a PNG")
     return struct.unpack(">II", head[16:24])
+
+
+# --- install ---------------------------------------------------------------
+
+def cmd_install(args):
+    build = args.build_dir
+    with tempfile.TemporaryDirectory() as tmp:
+        prefix = Path(tmp) / "prefix"
+        r = run(["cmake", "--install", str(build), "--prefix", str(prefix)])
+        check(r.returncode == 0, f"cmake --install failed: {r.stdout[-2000:]} {r.stderr[-2000:]}")
+        files = sorted(p.relative_to(prefix).as_posix() for p in prefix.rglob("*") if p.is_file())
+        print("\n".join(f for f in files if not f.startswith("share/quillbrook/hd/")))
+        print(f"(and {sum(f.startswith('share/quillbrook/hd/') for f in files)} files in share/quillbrook/hd/)")
+        check(resource_files(build / "resources") == resource_files(prefix / "share/quillbrook"),
+              "the install tree lacks resources of the build")
+        for program in ("bin/quillbrook", "bin/quillbrook-server"):
+            check(stat.S_IMODE((prefix / program).stat().st_mode) == 0o755, f"{program} is not 0755")
+        ident = app_id(prefix, "share")
+        expected = [f"share/metainfo/{ident}.metainfo.xml", "share/man/man6/quillbrook.6.gz",
+                    "share/man/man8/quillbrook-server.8.gz", "share/quillbrook-server/server.env",
+                    "share/doc/quillbrook/copyright", "share/doc/quillbrook-server/copyright"]
+        expected += [f"share/icons/hicolor/{n}x{n}/apps/{ident}.png" for n in ICON_SIZES]
+        for rel in expected:
+            check(rel in files, f"{rel} is not installed")
+        # What only a Debian package has stays out of a plain install.
+        check(not any(f.startswith(("games/", "share/lintian/")) or f.endswith("changelog.Debian.gz")
+                      for f in files), "Debian-only files in the install tree")
+        desktop = (prefix / f"share/applications/{ident}.desktop").read_text()
+        check(f"\nExec={prefix}/bin/quillbrook\n" in desktop, "the menu entry does not name the installed game")
+        unit = (prefix / "lib/systemd/system/quillbrook-server@.service").read_text()
+        check(f"\nExecStart={prefix}/bin/quillbrook-server " in unit, "the unit does not name the installed server")
+
+        # Started from the prefix, the game reads its resources there.
+        (Path(tmp) / "quit.txt").write_text("quit\n")
+        env = {k: v for k, v in os.environ.items() if not k.startswith("QUILLBROOK_")}
+        env.update(QUILLBROOK_DEBUG="1", HOME=tmp)
+        r = run([str(prefix / "bin/quillbrook"), "--data-dir", f"{tmp}/data", "--headless", "--script",
+                 f"{tmp}/quit.txt"], env=env, timeout=120)
+        check(r.returncode == 0 and f"files: resources from {prefix}/share/quillbrook/\n" in r.stderr,
+              f"the installed game did not read its resources from the prefix: {r.stderr[:500]}")
 
 
 # --- build -----------------------------------------------------------------
@@ -153,6 +195,7 @@ def cmd_contents(args):
     check(re.fullmatch(r"[a-z]+(\.[a-z0-9_]+){2,}", ident), f"desktop id {ident} is not a reverse-DNS name")
     desktop = (root / f"usr/share/applications/{ident}.desktop").read_text()
     check(f"\nIcon={ident}\n" in desktop, "the desktop entry names another icon")
+    check("\nExec=/usr/games/quillbrook\n" in desktop, "the menu entry does not start /usr/games/quillbrook")
     metainfo = (root / f"usr/share/metainfo/{ident}.metainfo.xml").read_text()
     check(f"<id>{ident}</id>" in metainfo and f">{ident}.desktop</launchable>" in metainfo,
           "the metainfo names another id or desktop entry")
@@ -395,7 +438,7 @@ def cmd_lintian(args):
 
 def main():
     p = argparse.ArgumentParser()
-    p.add_argument("command", choices=["build", "contents", "scripts", "play", "validate", "lintian"])
+    p.add_argument("command", choices=["install", "build", "contents", "scripts", "play", "validate", "lintian"])
     p.add_argument("--build-dir", type=Path, required=True)
     p.add_argument("--work", type=Path, required=True)
     args = p.parse_args()
