@@ -3,7 +3,7 @@
 
   package_test.py install   cmake --install into a prefix of its own: the
                             install tree, and the game started from it
-  package_test.py build     cpack the build tree's programs into the two
+  package_test.py build     cpack the build tree's programs into the three
                             packages and unpack them with dpkg-deb -x into a
                             temporary root (nothing is installed on the machine)
   package_test.py contents  what the packages hold, their fields and modes
@@ -11,7 +11,7 @@
   package_test.py play      the unpacked server and the unpacked game, which
                             registers with it and reaches the yard
   package_test.py validate  desktop-file-validate, appstreamcli, systemd-analyze
-  package_test.py lintian   lintian on both packages
+  package_test.py lintian   lintian on the packages
 
 Every command but install and build reads what build left in --work.
 """
@@ -34,7 +34,9 @@ from pathlib import Path
 
 SOURCE = Path(__file__).resolve().parents[2]
 GAME_PACKAGE = "quillbrook"
+DATA_PACKAGE = "quillbrook-data"
 SERVER_PACKAGE = "quillbrook-server"
+PACKAGES = (GAME_PACKAGE, DATA_PACKAGE, SERVER_PACKAGE)
 ICON_SIZES = [16, 24, 32, 48, 64, 128, 256, 512]
 # Terms agreed, the guide's first three pages read, a name typed and sent,
 # the reply and the catalogue import waited for; then the yard is dumped.
@@ -80,7 +82,7 @@ def debs(work):
     found = {}
     for deb in (work / "debs").glob("*.deb"):
         found[deb.name.split("_")[0]] = deb
-    check(set(found) == {GAME_PACKAGE, SERVER_PACKAGE}, f"packages built: {sorted(found)}")
+    check(set(found) == set(PACKAGES), f"packages built: {sorted(found)}")
     return found
 
 
@@ -119,7 +121,8 @@ def cmd_install(args):
         ident = app_id(prefix, "share")
         expected = [f"share/metainfo/{ident}.metainfo.xml", "share/man/man6/quillbrook.6.gz",
                     "share/man/man8/quillbrook-server.8.gz", "share/quillbrook-server/server.env",
-                    "share/doc/quillbrook/copyright", "share/doc/quillbrook-server/copyright"]
+                    "share/doc/quillbrook/copyright", "share/doc/quillbrook-data/copyright",
+                    "share/doc/quillbrook-server/copyright"]
         expected += [f"share/icons/hicolor/{n}x{n}/apps/{ident}.png" for n in ICON_SIZES]
         for rel in expected:
             check(rel in files, f"{rel} is not installed")
@@ -169,12 +172,21 @@ def cmd_contents(args):
     version = project_version(build)
     found = debs(args.work)
     for name, deb in found.items():
-        check(deb.name == f"{name}_{version}-1_amd64.deb", f"file name {deb.name}")
+        arch = "all" if name == DATA_PACKAGE else "amd64"
+        check(deb.name == f"{name}_{version}-1_{arch}.deb", f"file name {deb.name}")
         check(field(deb, "Version") == f"{version}-1", f"{name} version {field(deb, 'Version')}")
+    # The programs in their packages, the resources in the one for every
+    # architecture.
+    listing = {name: run(["dpkg-deb", "-c", str(deb)]).stdout for name, deb in found.items()}
+    check("./usr/games/quillbrook\n" in listing[GAME_PACKAGE] and "share/quillbrook/" not in listing[GAME_PACKAGE],
+          "quillbrook holds the resources or lacks the game")
+    check("./usr/share/quillbrook/cat_kinds.csv\n" in listing[DATA_PACKAGE] and "usr/games" not in listing[DATA_PACKAGE],
+          "quillbrook-data lacks the resources or holds a program")
 
     # The game: every resource the build made, the program where Debian
     # keeps games, and its library dependencies found by dpkg-shlibdeps.
     game_depends = field(found[GAME_PACKAGE], "Depends")
+    check(f"quillbrook-data (= {version}-1)" in game_depends, f"quillbrook's data dependency: {game_depends}")
     for dep in ("libsdl2-2.0-0", "libsqlite3-0", "libc6", "fonts-noto-cjk"):
         check(dep in game_depends, f"quillbrook does not depend on {dep}: {game_depends}")
     server_depends = field(found[SERVER_PACKAGE], "Depends")
@@ -212,7 +224,7 @@ def cmd_contents(args):
         "usr/share/man/man6/quillbrook.6.gz": 0o644,
         "usr/share/man/man8/quillbrook-server.8.gz": 0o644,
     }
-    for package in (GAME_PACKAGE, SERVER_PACKAGE):
+    for package in PACKAGES:
         expected_modes[f"usr/share/doc/{package}/copyright"] = 0o644
         expected_modes[f"usr/share/doc/{package}/changelog.Debian.gz"] = 0o644
     for rel, mode in expected_modes.items():
