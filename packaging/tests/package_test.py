@@ -123,8 +123,10 @@ def cmd_install(args):
                     "share/man/man8/quillbrook-server.8.gz", "share/quillbrook-server/server.env",
                     "share/doc/quillbrook/copyright", "share/doc/quillbrook-data/copyright",
                     "share/doc/quillbrook-server/copyright"]
-        expected += [f"share/icons/hicolor/{n}x{n}/apps/{ident}.png" for n in ICON_SIZES]
-        for rel in expected:
+        icons = [f"share/icons/hicolor/{n}x{n}/apps/{ident}.png" for n in ICON_SIZES]
+        check(sorted(f for f in files if f.startswith("share/icons/")) == sorted(icons),
+              "the icon theme folder holds other files than the icon at each size")
+        for rel in expected + icons:
             check(rel in files, f"{rel} is not installed")
         # What only a Debian package has stays out of a plain install.
         check(not any(f.startswith(("games/", "share/lintian/")) or f.endswith("changelog.Debian.gz")
@@ -211,6 +213,9 @@ def cmd_contents(args):
     metainfo = (root / f"usr/share/metainfo/{ident}.metainfo.xml").read_text()
     check(f"<id>{ident}</id>" in metainfo and f">{ident}.desktop</launchable>" in metainfo,
           "the metainfo names another id or desktop entry")
+    icons = sorted(p.relative_to(root).as_posix() for p in (root / "usr/share/icons").rglob("*") if p.is_file())
+    check(icons == sorted(f"usr/share/icons/hicolor/{n}x{n}/apps/{ident}.png" for n in ICON_SIZES),
+          f"the icon theme folder holds other files than the icon at each size: {icons}")
     for size in ICON_SIZES:
         icon = root / f"usr/share/icons/hicolor/{size}x{size}/apps/{ident}.png"
         check(icon.is_file(), f"no {size} px icon")
