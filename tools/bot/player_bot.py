@@ -1,0 +1,1027 @@
+#!/usr/bin/env python3
+"""A seeded player bot: plays the real game headless, through its control
+channel, as a steady player would, for a number of game days, and checks
+the game's rules after every action (checks.py).
+
+  player_bot.py [--days N] [--seed S] [--game PATH] [--out DIR] [--impatience P]
+
+Each game day the café is open from 08:00 to 22:00; overnight the game is in
+the background (as a phone leaves it), and the morning's return starts it
+again at the boot scene, as the game's resume rule says, with the day's login
+bonus. While it is open the bot keeps a catnip set, opens the door to every
+cat that comes or leaves, buys each cat's favourite foods and carries the cat
+to them, strokes the cats and carries them to the toys, answers every card
+and popup, follows the guide, buys toys and fittings and exchanges koban when
+rich, and takes a part-time job now and then. When nothing is to be done it
+moves the game clock on (never further than the next moment a cat is due to
+leave), so a day costs a few minutes of frames, not fourteen hours.
+
+The game runs at --time-scale (game seconds per second of frames); the
+bot's every choice comes from one generator seeded with --seed, and the
+game gets --seed and --clock, so a run repeats exactly.
+
+It prints a table, one line per game day (arrivals, paid and unpaid visits,
+koban in and out, what first became affordable, the game's memory), and
+every fault the checks found. Exit status: 0 when every check held, 1 when a
+fault was found, 2 when the game could not be played (it ended, or the bot
+got stuck: the report says where).
+"""
+import argparse
+import datetime
+import json
+import os
+import random
+import shutil
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(os.path.dirname(HERE), "control"))
+sys.path.insert(0, HERE)
+
+import checks  # noqa: E402
+import qbcontrol  # noqa: E402
+import rules  # noqa: E402
+from saves import Saved  # noqa: E402
+
+OPEN_HOUR, CLOSE_HOUR = 8, 22
+RESERVE = 300  # silver kept back for catnip and food
+CATNIP_BASIC, CATNIP_SPECIAL = 3, 4
+
+
+class Stuck(Exception):
+    """The bot cannot go on (the game ended, or it found no way forward)."""
+
+
+class Fault:
+    """A broken rule: when, after what, which check, what; known: listed with --known."""
+
+    def __init__(self, day, when, action, kind, text, known):
+        self.day, self.when, self.action, self.kind, self.text, self.known = day, when, action, kind, text, known
+
+    def __str__(self):
+        return "%s day %d %s after %s [%s]: %s" % ("KNOWN FAULT" if self.known else "FAULT", self.day, self.when,
+                                                  self.action, self.kind, self.text)
+
+
+# ---------------------------------------------------------------- the scene
+
+def walk(node):
+    return qbcontrol.walk(node)
+
+
+def centre(node):
+    return qbcontrol.centre(node)
+
+
+def first(tree, pred, within=None):
+    return next((n for n in walk(within if within is not None else tree) if pred(n)), None)
+
+
+def of_class(tree, cls):
+    return first(tree, lambda n: n.get("class") == cls)
+
+
+def tagged(tree, tag, within=None):
+    return first(tree, lambda n: n.get("tag") == tag, within)
+
+
+def child(node, tag):
+    return qbcontrol.child_tag(node, tag)
+
+
+def buttons(node):
+    """The visible buttons (menu items) under node, in draw order."""
+    return [n for n in walk(node) if n.get("class") == "MenuItemSprite" and n.get("visible", True)]
+
+
+def texts(node):
+    return [n["text"] for n in walk(node) if n.get("text")]
+
+
+class Day:
+    """What one game day brought."""
+
+    def __init__(self, number, date):
+        self.number, self.date = number, date
+        self.arrivals = self.paid = self.unpaid = 0
+        self.silver_in = self.silver_out = self.gold_in = self.gold_out = 0
+        self.affordable = []
+        self.rss_end = self.rss_max = 0
+        self.balance = (0, 0)
+        self.actions = 0
+        self.frames = 0
+
+
+# ---------------------------------------------------------------- the player
+
+class Bot:
+    def __init__(self, game, data_dir, rng, args, log):
+        self.game, self.data_dir, self.rng, self.args, self.log = game, data_dir, rng, args, log
+        self.checker = checks.Checker()
+        self.faults = []          # (day, clock text, action, fault)
+        self.days = []
+        self.day = None
+        self.tree = None
+        self.saved = None
+        self.now = 0.0
+        self.frame = 0
+        self.cooldown = {}        # (what, visit no) → frame when it may be tried again
+        self.affordable_ever = set()
+        self.due = (0, 0)
+        self.last_item_day = -1
+        self.job_day = -1
+        self.max_step = 0
+        self.stalls = 0
+        self.last_action, self.last_state, self.repeats = "", None, 0
+        self.scale = args.time_scale
+
+    # -- a bot going round in circles stops and says where
+    def notice_stall(self):
+        state = (self.saved.silver, self.saved.gold, len(self.saved.visits), len(self.saved.bowls),
+                 self.last_action, self.scene_shape())
+        if state == self.last_state:
+            self.repeats += 1
+            # Waiting for a cat may take a while; anything else repeated is going round in circles.
+            most = 150 if self.last_action in ("waiting", "time passes") else 15
+            if self.repeats >= most:
+                raise Stuck("the same action (%s) %d times without any change" % (self.last_action, most))
+        else:
+            self.repeats = 0
+        self.last_state = state
+
+    def scene_shape(self):
+        """The screens and popups open (not where the cats are)."""
+        yard = self.yard()
+        return tuple((c.get("class"), c.get("tag")) for c in (yard or self.tree or {}).get("children", []))
+
+    # -- talking to the game
+    def send(self, lines):
+        for line in lines:
+            answer = self.game.ask(line)
+            if not answer.get("ok"):
+                raise Stuck("the game refused %r: %s" % (line, answer.get("error")))
+            self.now, self.frame = answer["clock"], answer["frame"]
+
+    def look(self):
+        self.tree = self.game.dump()
+        self.now, self.frame = self.game.conn.last["clock"], self.game.conn.last["frame"]
+        self.saved = Saved(self.data_dir)
+
+    def clock_text(self):
+        return time.strftime("%Y-%m-%d %H:%M:%S", time.localtime(self.now))
+
+    def act(self, name, lines, bought=(), flows=()):
+        """Runs one action's commands, then reads the game and checks every rule."""
+        before = self.saved
+        frame = self.frame
+        self.last_action = name
+        self.send(lines)
+        self.look()
+        found, faults = self.checker.record_flows(before, self.saved, set(bought), self.now)
+        for silver, gold, why in flows:
+            found.add(silver, gold, why)
+        faults += self.checker.check(self.saved, self.tree, found, name)
+        faults += self.guide_goes_forward()
+        for kind, text in faults:
+            self.fault(name, kind, text)
+        self.account(before, found)
+        if self.day:
+            self.day.actions += 1
+            self.day.frames += self.frame - frame
+        if self.args.trace:
+            self.log("%s %-28s %d/%d step %d" % (self.clock_text(), name, self.saved.silver, self.saved.gold, self.step()))
+
+    def fault(self, action, kind, text):
+        entry = Fault(self.day.number if self.day else 0, self.clock_text(), action, kind, text,
+                      kind in self.args.known)
+        self.faults.append(entry)
+        self.log(str(entry))
+
+    def guide_goes_forward(self):
+        step = self.saved.kv.get("step_no", 0)
+        if step < self.max_step:
+            text = "the guide's step went back from %d to %d (page %d came)" % (self.max_step, step, step)
+            self.max_step = step
+            return [("guide-back", text)]
+        self.max_step = step
+        return []
+
+    def account(self, before, flows):
+        due = self.checker.due
+        d = self.day
+        if d is None:
+            self.due = due
+            return
+        paid = (due[0] - self.due[0], due[1] - self.due[1])
+        self.due = due
+        d.silver_in += max(paid[0], 0)
+        d.gold_in += max(paid[1], 0)
+        for silver, gold, _ in flows.entries:
+            d.silver_in += max(silver, 0)
+            d.silver_out += max(-silver, 0)
+            d.gold_in += max(gold, 0)
+            d.gold_out += max(-gold, 0)
+        for no, v in self.saved.visits.items():
+            if no not in before.visits:
+                d.arrivals += 1
+            if not v["isAlive"] and before.visits.get(no, {}).get("isAlive", 1):
+                if v["result_percent"] >= 100:
+                    d.paid += 1
+                else:
+                    d.unpaid += 1
+        self.note_affordable()
+        rss = self.game.rss_kib()
+        d.rss_max = max(d.rss_max, rss)
+        d.rss_end = rss
+        d.balance = (self.saved.silver, self.saved.gold)
+
+    def note_affordable(self):
+        s = self.saved
+        things = ([("catnip", n, r) for n, r in s.catnip.items()] + [("food", n, r) for n, r in s.foods.items()] +
+                  [("item", n, r) for n, r in s.items.items() if n <= 36] +
+                  [("facility", n, r) for n, r in s.facilities.items() if n != 1])
+        for kind, no, row in things:
+            if (kind, no) in self.affordable_ever or not rules.affords(s.silver, s.gold, row):
+                continue
+            self.affordable_ever.add((kind, no))
+            self.day.affordable.append("%s %s" % (kind, row["name"]))
+
+    # -- taps and gestures, in design points
+    def tap(self, x, y, wait=0.3):
+        return ["tap %.1f %.1f" % (x, y), "wait %g" % wait]
+
+    def tap_node(self, node, wait=0.3):
+        return self.tap(*centre(node), wait=wait)
+
+    # -- what is on screen
+    def yard(self):
+        return of_class(self.tree, "GameLayer")
+
+    def yard_node(self):
+        return child(self.yard(), 10000)
+
+    def cats(self):
+        """Staying cats on the floor: (visit, kind row, node), by kind (no kind stays twice)."""
+        node = self.yard_node()
+        if node is None:
+            return []
+        by_kind = {v["type"]: v for v in self.saved.staying().values()}
+        out = []
+        for n in node.get("children", []):
+            if n.get("class") != "Cats" or not n.get("visible", True):
+                continue
+            m = checks.CAT_PICTURE.search(n.get("picture", ""))
+            v = by_kind.get(int(m.group(1))) if m else None
+            if v:
+                out.append((v, self.saved.kinds[v["type"]], n))
+        return out
+
+    def at_door(self, cat_node):
+        return cat_node["position"][1] > 405  # the queue of leaving cats stands above the floor
+
+    def bowls(self):
+        node = self.yard_node()
+        return [n for n in (node or {}).get("children", []) if n.get("class") == "Food"]
+
+    def toys(self):
+        node = self.yard_node()
+        return [n for n in (node or {}).get("children", []) if n.get("class") == "Item" and n.get("visible", True)]
+
+    # ------------------------------------------------------------ turns
+    def turn(self):
+        """One thing a player does: answers what asks, else the most useful action, else lets time pass."""
+        self.look()
+        self.notice_stall()
+        # A new owner reads the guide in real time; the café's days then go by at the run's pace.
+        scale = 1 if 0 < self.step() < 17 else self.args.time_scale
+        if scale != self.scale:
+            self.send(["time-scale %g" % scale])
+            self.scale = scale
+        for handler in (self.popups, self.guide, self.away, self.door, self.catnip, self.feed, self.stroke, self.play,
+                        self.shop, self.exchange, self.job):
+            if handler():
+                self.stalls = 0
+                return
+        self.idle()
+
+    def popups(self):
+        t = self.tree
+        if self.yard() is None:
+            self.act("boot", ["wait 1"])
+            self.stalls += 1
+            if self.stalls > 120:
+                raise Stuck("no yard after 120 s of frames")
+            return True
+        page = of_class(t, "TutorialLayer")
+        if page is not None:
+            arrow = buttons(page)
+            self.act("guide page", self.tap_node(arrow[-1], 0.5) if arrow else ["wait 0.5"])
+            return True
+        error = of_class(t, "MyErrorLayer")
+        if error is not None:
+            ok = buttons(error)
+            self.act("error popup %s" % "/".join(texts(error))[:40], self.tap_node(ok[0], 0.5) if ok else ["wait 1"])
+            return True
+        bonus = of_class(t, "BonusLayer")
+        if bonus is not None:
+            return self.bonus(bonus)
+        modal = child(self.yard(), 994)  # over the cards: it takes the touches
+        if modal is not None:
+            return self.question(modal)
+        card = tagged(t, 111, self.yard())
+        if card is not None:
+            return self.card(card)
+        if tagged(t, 900) is not None:  # a report on its way
+            self.act("loading", ["wait 0.5"])
+            return True
+        status = child(self.yard(), 995)
+        if status is not None:
+            self.act("status popup closed", self.tap(250, 450, 0.4))
+            return True
+        return False
+
+    def bonus(self, layer):
+        """A login, new-year or event gift: its koban as the popup names them, then OK."""
+        amounts = [int(x[:-1]) for x in texts(layer) if x.endswith("枚") and x[:-1].isdigit()]
+        gold = [int(x[2:-5]) for x in texts(layer) if x.startswith("送你") and x.endswith("枚金小判！")]
+        flows = []
+        if len(amounts) >= 2:
+            flows.append((amounts[0], amounts[1], "login bonus"))
+        elif gold:
+            flows.append((0, gold[0], "new-year gift"))
+        ok = buttons(layer)
+        self.act("gift popup", self.tap_node(ok[-1], 0.6) if ok else ["wait 1"], flows=flows)
+        return True
+
+    def card(self, card):
+        """An arrival or result card: OK once it shows its button and stands still."""
+        ok = buttons(card)
+        arrival = card.get("picture") == "popup005.png"
+        if self.args.impatience and self.rng.random() < self.args.impatience and not (ok and card["actions"] == 0):
+            return self.impatient_tap(card)
+        if not ok or card["actions"]:
+            self.act("card shows", ["wait 0.5"])
+            return True
+        self.act("arrival card OK" if arrival else "result card OK", self.tap_node(ok[0], 1.0))
+        return True
+
+    def impatient_tap(self, card):
+        """A tap on a card before it can be answered (as a hurried player
+        taps): the card must hold it; nothing beneath may answer."""
+        x, y = centre(card)
+        x0, y0, w, h = card["worldBox"]
+        # Where the card's OK button will be, or the middle of the card.
+        spot = (x, y0 + h * 0.17) if self.rng.random() < 0.7 else (x, y)
+        before_modal = child(self.yard(), 994) is not None
+        before_status = child(self.yard(), 995) is not None
+        self.act("tap on a card before its OK", self.tap(spot[0], spot[1], 0.3))
+        modal = child(self.yard(), 994)
+        if modal is not None and not before_modal:
+            self.fault("tap on a card before its OK", "card-touch", "a tap on the %s card at (%.0f, %.0f) reached the yard beneath: "
+                       "%s opened over the card" % ("arrival" if card.get("picture") == "popup005.png" else "result",
+                                                   spot[0], spot[1], "/".join(texts(modal)) or "a popup"))
+        if child(self.yard(), 995) is not None and not before_status:
+            self.fault("tap on a card before its OK", "card-touch", "a tap on a card reached a cat beneath: its status popup opened")
+        return True
+
+    def question(self, modal):
+        """A popup of the yard that waits for an answer: the safe answer."""
+        words = texts(modal)
+        answers = buttons(modal)
+        if not answers:
+            self.act("popup", ["wait 0.5"])
+            return True
+        if any("丢" in w for w in words):  # throw a bowl away? no
+            no = [b for b in answers if b["tag"] == 2100] or answers[-1:]
+            self.act("discard question: no", self.tap_node(no[0], 0.4))
+        elif tagged(modal, 480) is not None and any(b["tag"] == 2100 for b in answers):  # quit, review: no
+            self.act("question: no (%s)" % "/".join(words)[:30], self.tap_node([b for b in answers if b["tag"] == 2100][0], 0.4))
+        else:  # the shop choice or another chooser left open: closed
+            self.act("popup closed", self.tap_node(answers[0], 0.4))
+        return True
+
+    # -- the guide: its arrow says what to touch next
+    def step(self):
+        return self.saved.kv.get("step_no", 0)
+
+    def allowed(self, what):
+        """What the guide lets a player do before it is through (a player
+        following it does things in its order; pages come with events)."""
+        return self.step() >= {"door": 5, "catnip": 5, "feed": 8, "play": 10, "stroke": 12}.get(what, 25)
+
+    def guide(self):
+        step = self.step()
+        arrow = child(self.yard(), 15100)
+        if step == 6 and not self.saved.kv.get("isFirstTouch"):
+            cats = self.cats()
+            if cats:  # the page asks for a look at the cat
+                self.act("guide: the cat's status", self.tap_node(cats[0][2], 0.6))
+                return True
+        if arrow is None or arrow.get("picture") != "yajirushi.png":
+            return False
+        if step == 4:
+            return self.buy_catnip(CATNIP_BASIC, "guide: catnip")
+        if step == 5:
+            return self.door(force=True)
+        if step == 7:
+            return self.buy_food(1, "guide: food")
+        if step == 9:
+            return self.item_shop(None, "guide: item shop")
+        if step == 20:
+            return self.open_and_close(1062, "ListLayer", "guide: catalogue")
+        if step == 21:
+            return self.rankings()
+        if step == 24:
+            return self.exchange(guide=True)
+        if step == 32:
+            return self.camera()
+        return False
+
+    # -- the door
+    def door(self, force=False):
+        node = self.yard_node()
+        if node is None or not (force or self.allowed("door")):
+            return False
+        silhouette = child(node, 110)
+        leaving = [c for c in self.cats() if self.at_door(c[2])]
+        if not (silhouette is not None or leaving or force):
+            return False
+        if silhouette is None and not leaving:
+            self.act("wait for a cat at the door", ["wait 1"])
+            return True
+        door = child(node, 10005)
+        x, y = centre(door)
+        before = set(self.saved.visits)
+        self.act("door opened" + (" (a cat leaves)" if leaving else " (a cat comes in)"),
+                 ["drag %.1f %.1f %.1f %.1f 0.4" % (x, y - 2, x - 36, y - 2), "wait 2.5"])
+        if silhouette is not None and not leaving and set(self.saved.visits) == before:
+            self.cooldown[("door", 0)] = self.frame + 60 * 12  # within 10 s of the last arrival: later
+        return True
+
+    # -- catnip
+    def catnip(self):
+        s = self.saved
+        if s.catnip_in_use() is not None or self.cooling("catnip", 0) or not self.allowed("catnip"):
+            return False
+        if s.kv.get("isArank") and s.silver >= 1200 + RESERVE * 2 and self.rng.random() < 0.5:
+            return self.buy_catnip(1, "catnip A")
+        if s.kv.get("isBrank") and s.silver >= 500 + RESERVE * 2 and self.rng.random() < 0.6:
+            return self.buy_catnip(2, "catnip B")
+        if s.gold >= 8 + 4 and self.rng.random() < 0.3:
+            return self.buy_catnip(CATNIP_SPECIAL, "special catnip")
+        if s.silver >= 100:
+            return self.buy_catnip(CATNIP_BASIC, "basic catnip")
+        return False
+
+    def buy_catnip(self, no, name):
+        self.cooldown[("catnip", 0)] = self.frame + 60 * 20
+        hud = tagged(self.tree, 60, child(self.yard(), 51))
+        if hud is None:
+            return False
+        self.act(name + ": shop", self.tap_node(hud, 0.5))
+        shop = child(self.yard(), 10994)
+        cell = tagged(self.tree, 259 + no, shop) if shop else None
+        if cell is None:
+            return True
+        self.act(name + ": chosen", self.tap_node(cell, 0.5))
+        confirm = child(self.yard(), 20994)
+        buy = [b for b in buttons(confirm) if b["tag"] != 470] if confirm else []
+        if buy:
+            self.act(name + ": bought", self.tap_node(buy[0], 0.5))
+        self.close_catnip_views()
+        return True
+
+    def close_catnip_views(self):
+        for _ in range(4):
+            notice = child(self.yard(), 30994) or child(self.yard(), 20994)
+            if of_class(self.tree, "MyErrorLayer") is not None:
+                self.popups()
+                continue
+            if notice is not None:
+                ok = [b for b in buttons(notice) if b["tag"] in (660, 470)]
+                if ok:
+                    self.act("catnip: notice closed", self.tap_node(ok[0], 0.4))
+                    continue
+            shop = child(self.yard(), 10994)
+            if shop is None:
+                return
+            close = tagged(self.tree, 240, shop)
+            self.act("catnip shop closed", self.tap_node(close, 0.4) if close else ["key back", "wait 0.3"])
+
+    # -- food
+    def feed(self):
+        s = self.saved
+        if not self.allowed("feed"):
+            return False
+        for visit, kind, node in self.rng.sample(self.cats(), len(self.cats())):
+            if self.at_door(node) or self.cooling("feed", visit["no"]) or not self.wants_more(visit, kind):
+                continue
+            if rules.hunger(visit, kind, self.now) >= 0.7:
+                continue
+            wanted = self.foods_wanted(visit, kind)
+            bowl = next((b for b in self.bowls() if self.bowl_type(b) in wanted), None)
+            if bowl is None:
+                choice = self.food_to_buy(wanted)
+                if choice is None or len(s.bowls) >= self.bowl_limit():
+                    continue
+                self.cooldown[("feed", visit["no"])] = self.frame + 60 * 3
+                return self.buy_food(choice, "food %d for kind %d" % (choice, visit["type"]))
+            self.cooldown[("feed", visit["no"])] = self.frame + 60 * 10
+            self.carry(node, bowl, "cat kind %d carried to food %d" % (visit["type"], self.bowl_type(bowl)))
+            return True
+        return False
+
+    def wants_more(self, visit, kind):
+        """Not yet sure to pay: below 100 % with a margin for what the stay may still bring."""
+        p = rules.departure(dict(visit, satisfaction=visit["satisfaction"] - 4), kind)[0]
+        return p < 100
+
+    def bowl_limit(self):
+        return 12 if self.saved.facilities.get(5, {}).get("isBuy") else 6
+
+    def bowl_type(self, node):
+        m = checks.FOOD_PICTURE.search(node.get("picture", ""))
+        return int(m.group(1)) if m else 0
+
+    def foods_wanted(self, visit, kind):
+        eatable = [int(f) for f in (kind["eatable"] or "").split()]
+        eaten = {int(f) for f in (visit["food"] or "").split()}
+        missing = [f for f in eatable if f not in eaten]
+        return missing or eatable or list(self.saved.foods)
+
+    def food_to_buy(self, wanted):
+        s = self.saved
+        budget = max(s.silver - RESERVE // 3, 0)
+        affordable = [f for f in wanted if f in s.foods and self.affordable(s.foods[f], budget)]
+        if not affordable:
+            return None
+        if len(wanted) == len(s.foods):  # eats anything: the best food costing a twentieth of the silver
+            cheap = [f for f in affordable if s.foods[f]["priceA"] and s.foods[f]["priceA"] <= max(10, s.silver // 20)]
+            return max(cheap or [1], key=lambda f: s.foods[f]["satisfaction"])
+        return affordable[0]
+
+    def affordable(self, row, silver_budget):
+        silver, gold = rules.price(row)
+        return silver <= silver_budget and gold <= self.saved.gold
+
+    def buy_food(self, food, name):
+        button = tagged(self.tree, 1060, child(self.yard(), 1050))
+        if button is None:
+            return False
+        self.act(name + ": food shop", self.tap_node(button, 0.8))
+        shop = child(self.yard(), 997)
+        if shop is None:
+            return True
+        if food > 4:
+            arrow = tagged(self.tree, 4001, shop)
+            if arrow is not None:
+                self.act(name + ": next page", self.tap_node(arrow, 0.4))
+        tile = tagged(self.tree, 500 + food, child(self.yard(), 997))
+        if tile is None:
+            return self.close_screen(997)
+        self.act(name + ": chosen", self.tap_node(tile, 0.5))
+        yes = tagged(self.tree, 460 + food, child(self.yard(), 997))
+        if yes is not None:
+            self.act(name + ": bought", self.tap_node(yes, 0.5), bought=[("food", food)])
+        self.finish_purchase(997)
+        return True
+
+    def finish_purchase(self, tag):
+        """The purchase message's OK (it closes the shop), or a refusal's OK and the shop's close button."""
+        for _ in range(4):
+            screen = child(self.yard(), tag)
+            if screen is None:
+                return True
+            error = of_class(screen, "MyErrorLayer")
+            message = child(screen, 1000)
+            if error is not None:
+                self.act("refusal closed: %s" % "/".join(texts(error))[:30], self.tap_node(buttons(error)[0], 0.4))
+            elif message is not None and buttons(message):
+                self.act("purchase message OK", self.tap_node(buttons(message)[0], 0.6))
+            else:
+                return self.close_screen(tag)
+        return True
+
+    def close_screen(self, tag):
+        screen = child(self.yard(), tag)
+        if screen is None:
+            return True
+        close = first(screen, lambda n: n.get("tag") == 1066 and n.get("class") == "MenuItemSprite")
+        self.act("screen %d closed" % tag, self.tap_node(close, 0.6) if close else ["key back", "wait 0.5"])
+        return True
+
+    # -- carrying a cat (to a bowl or a toy)
+    def carry(self, cat, target, name, low=False):
+        """Lifts the cat by an upward drag and puts it down over the target
+        (it hangs 22 points below the finger, 25 to the side it faces)."""
+        cx, cy = centre(cat)
+        tx, ty = centre(target)
+        if low:  # a toy is played with from its lower part
+            tx -= target["worldBox"][2] / 4
+            ty -= target["worldBox"][3] / 4
+        fx = tx - 25 if cat["flip"][0] else tx + 25
+        fy = ty + 22
+        self.act(name, ["press %.1f %.1f" % (cx, cy), "move %.1f %.1f" % (cx, cy + 10), "move %.1f %.1f" % (fx, fy),
+                        "move %.1f %.1f" % (fx, fy), "release %.1f %.1f" % (fx, fy), "wait 1"])
+
+    # -- strokes
+    def stroke(self):
+        if not self.allowed("stroke"):
+            return False
+        lesson = self.step() < 16  # the guide's lesson: any cat, until a stroke completes
+        for visit, kind, node in self.rng.sample(self.cats(), len(self.cats())):
+            if self.at_door(node) or self.cooling("stroke", visit["no"]):
+                continue
+            if not lesson and (kind["stroke_like"] == -1 or not self.wants_more(visit, kind)):
+                continue
+            last = rules.epoch(visit["strokeDate"])
+            if last is not None and self.now - last < (1200 if kind["stroke_like"] == 0 else 600):
+                continue
+            self.cooldown[("stroke", visit["no"])] = self.frame + 60 * 8
+            x, y = centre(node)
+            at = lambda x, y: "%.1f %.1f" % (x, y)
+            # A sideways rub starts the stroke (the cat jumps 25 points
+            # ahead of the finger); a second rub on it, held, counts it.
+            self.act("cat kind %d stroked" % visit["type"],
+                     ["press " + at(x, y), "move " + at(x + 25, y), "release " + at(x + 25, y),
+                      "press " + at(x + 50, y), "move " + at(x + 75, y), "wait 0.6", "release " + at(x + 75, y),
+                      "wait 0.5"])
+            return True
+        return False
+
+    # -- play
+    def play(self):
+        toys = self.toys()
+        if not toys or not self.allowed("play"):
+            return False
+        for visit, kind, node in self.rng.sample(self.cats(), len(self.cats())):
+            if self.at_door(node) or kind["play_like"] == -1 or self.cooling("play", visit["no"]):
+                continue
+            if not self.wants_more(visit, kind):
+                continue
+            last = rules.epoch(visit["playDate"])
+            if last is not None and self.now - last < 1800:
+                continue
+            self.cooldown[("play", visit["no"])] = self.frame + 60 * 30
+            toy = self.rng.choice(toys)
+            self.carry(node, toy, "cat kind %d carried to a toy" % visit["type"], low=True)
+            return True
+        return False
+
+    # -- shops, the exchange, jobs
+    def shop(self):
+        s = self.saved
+        day = self.day.number if self.day else 0
+        if s.kv.get("step_no", 0) < 25 or self.cooling("shop", 0):
+            return False
+        self.cooldown[("shop", 0)] = self.frame + 60 * 30
+        owned = {p["type"] for p in s.placed.values()}
+        facility = next((f for n, f in sorted(s.facilities.items(), key=lambda kv: rules.price(kv[1]))
+                         if n != 1 and not f["isBuy"] and f["priceA"] and s.silver >= f["priceA"] + 1500), None)
+        if facility is None:
+            facility = next((f for n, f in s.facilities.items() if n != 1 and not f["isBuy"] and not f["priceA"]
+                             and s.gold >= f["priceB"] + 4), None)
+        if facility is not None:
+            return self.facility_shop(facility["no"])
+        if self.last_item_day == day:
+            return False
+        wished = set()
+        for v, k, _ in self.cats():
+            wished.update(int(t) for t in (k["only_items"] or "").split())
+        candidates = [n for n, it in s.items.items() if n <= 33 and n not in owned and not it["isExpand"] and
+                      it["priceA"] and s.silver >= it["priceA"] + 800]
+        if not candidates:
+            return False
+        wanted = [n for n in candidates if n in wished]
+        choice = (wanted or sorted(candidates, key=lambda n: s.items[n]["priceA"]))[0]
+        self.last_item_day = day
+        return self.item_shop(choice, "item %d" % choice)
+
+    def shop_choice(self, tag, name):
+        button = tagged(self.tree, 1061, child(self.yard(), 1050))
+        if button is None:
+            return False
+        self.act(name + ": shop choice", self.tap_node(button, 0.8))
+        chooser = child(self.yard(), 994)
+        # Its close button shares the first choice's tag: the choice is the picture's.
+        choice = first(chooser, lambda n: n.get("tag") == tag and n.get("picture", "").startswith("buttonD")) \
+            if chooser else None
+        if choice is None:
+            return False
+        self.act(name + ": opened", self.tap_node(choice, 1.2))
+        return True
+
+    def item_shop(self, item, name):
+        if not self.shop_choice(2060, name):
+            return True
+        if item is None:  # the guide's visit: its gift comes after a second
+            self.act(name + ": gift", ["wait 1.5"])
+            self.popups()
+            return self.close_screen(998)
+        for _ in range((item - 1) // 4):
+            arrow = tagged(self.tree, 4001, child(self.yard(), 998))
+            if arrow is None:
+                break
+            self.act(name + ": next page", self.tap_node(arrow, 0.4))
+        tile = tagged(self.tree, 500 + item, child(self.yard(), 998))
+        if tile is None:
+            return self.close_screen(998)
+        self.act(name + ": chosen", self.tap_node(tile, 0.5))
+        yes = tagged(self.tree, 460 + item, child(self.yard(), 998))
+        if yes is not None:
+            self.act(name + ": bought", self.tap_node(yes, 0.5), bought=[("item", item)])
+        return self.finish_purchase(998)
+
+    def facility_shop(self, no):
+        name = "facility %d" % no
+        if not self.shop_choice(2061, name):
+            return True
+        for _ in range((no - 1) // 4):
+            arrow = tagged(self.tree, 4001, child(self.yard(), 992))
+            if arrow is None:
+                break
+            self.act(name + ": next page", self.tap_node(arrow, 0.4))
+        tile = tagged(self.tree, 500 + no, child(self.yard(), 992))
+        if tile is None:
+            return self.close_screen(992)
+        self.act(name + ": chosen", self.tap_node(tile, 0.5))
+        yes = tagged(self.tree, 460 + no, child(self.yard(), 992))
+        if yes is not None:
+            self.act(name + ": bought", self.tap_node(yes, 0.5))
+        return self.finish_purchase(992)
+
+    def exchange(self, guide=False):
+        s = self.saved
+        n = 0 if guide else min((s.silver - 2500) // 100, 10)
+        if not guide and (s.kv.get("step_no", 0) < 25 or n <= 0 or self.cooling("exchange", 0)):
+            return False
+        self.cooldown[("exchange", 0)] = self.frame + 60 * 60
+        button = tagged(self.tree, 62, child(self.yard(), 54))
+        if button is None:
+            return False
+        self.act("exchange opened", self.tap_node(button, 0.8))
+        screen = child(self.yard(), 987)
+        if screen is not None and n > 0:
+            self.act("exchange: silver to gold", self.tap_node(tagged(self.tree, 64, screen), 0.5))
+            question = child(child(self.yard(), 987), 1000)
+            if question is not None:
+                more = tagged(self.tree, 4001, question)
+                if n > 1 and more is not None:
+                    self.act("exchange: %d gold" % n, [l for _ in range(n - 1) for l in self.tap_node(more, 0.1)])
+                question = child(child(self.yard(), 987), 1000)
+                amount = [t for t in texts(question) if t.endswith("枚") and t[:-1].isdigit()]
+                gold = int(amount[1][:-1]) if len(amount) > 1 else 0
+                yes = tagged(self.tree, 300, question)
+                self.act("exchange: yes", self.tap_node(yes, 0.5), flows=[(-100 * gold, gold, "exchange")])
+                done = child(child(self.yard(), 987), 1001)
+                if done is not None and buttons(done):
+                    self.act("exchange: done", self.tap_node(buttons(done)[0], 0.4))
+        screen = child(self.yard(), 987)
+        close = tagged(self.tree, 242, screen) if screen else None
+        if close is not None:
+            self.act("exchange closed", self.tap_node(close, 0.6))
+        return True
+
+    def job(self):
+        s = self.saved
+        day = self.day.number if self.day else 0
+        hour = time.localtime(self.now).tm_hour
+        if (s.kv.get("step_no", 0) < 25 or self.job_day == day or not 10 <= hour < 17 or s.running_job()
+                or self.cooling("job", 0)):
+            return False
+        self.cooldown[("job", 0)] = self.frame + 60 * 60
+        if self.rng.random() < 0.5:
+            self.job_day = day  # not today
+            return False
+        no = self.rng.choice([1, 2, 3, 4])
+        job = s.jobs.get(no)
+        if job is None or s.silver < job["priceA"] * 4 + RESERVE:
+            return False
+        self.job_day = day
+        if not self.shop_choice(2062, "job %d" % no):
+            return True
+        self.popups()  # the first visit's guide page
+        tile = tagged(self.tree, 500 + no, child(self.yard(), 991))
+        if tile is None:
+            return self.close_screen(991)
+        self.act("job %d: chosen" % no, self.tap_node(tile, 0.5))
+        yes = tagged(self.tree, 460 + no, child(self.yard(), 991))
+        if yes is not None:
+            self.act("job %d: booked for 4 hours" % no, self.tap_node(yes, 0.6))
+        if child(self.yard(), 991) is not None:
+            self.finish_purchase(991)
+        return True
+
+    def away(self):
+        """The owner works: the time passes; once the job is over, its end is settled."""
+        notice = child(self.yard(), 990)
+        job = self.saved.running_job()
+        if notice is None and job is None:
+            return False
+        if job is None:
+            return False
+        end = rules.epoch(job["workEnd"])
+        if self.now < end + 60:
+            self.act("at the job", ["clock +%d" % min(max(end + 61 - self.now, 1), 3600), "wait 1"])
+            return True
+        button = tagged(self.tree, 63, notice) if notice else None
+        if button is None:
+            self.act("job over", ["wait 1"])
+            return True
+        self.act("job %d: back" % job["no"], self.tap_node(button, 0.6))
+        popup = child(child(self.yard(), 991), 994) if child(self.yard(), 991) else None
+        yes = [b for b in buttons(popup) if b["tag"] != 470] if popup else []
+        if yes:
+            self.act("job %d: ended" % job["no"], self.tap_node(yes[0], 0.8))
+        for _ in range(3):
+            screen = child(self.yard(), 991)
+            popup = child(screen, 994) if screen else None
+            if popup is None or not buttons(popup):
+                break
+            self.act("job %d: settled" % job["no"], self.tap_node(buttons(popup)[0], 0.6))
+        return True
+
+    # -- screens the guide asks for
+    def open_and_close(self, menu_tag, cls, name):
+        button = tagged(self.tree, menu_tag, child(self.yard(), 1050))
+        if button is None:
+            return False
+        self.act(name, self.tap_node(button, 1.0))
+        for _ in range(3):
+            screen = of_class(self.tree, cls)
+            if screen is None:
+                return True
+            page = of_class(self.tree, "TutorialLayer")
+            if page is not None:
+                self.popups()
+                continue
+            close = first(screen, lambda n: n.get("picture") == "closebutton.png" and n.get("class") == "MenuItemSprite")
+            self.act(name + ": closed", self.tap_node(close, 0.8) if close else ["key back", "wait 0.5"])
+        return True
+
+    def rankings(self):
+        button = tagged(self.tree, 61, child(self.yard(), 50))
+        if button is None:
+            return False
+        self.act("guide: rankings", self.tap_node(button, 1.0))
+        choice = child(self.yard(), 988)
+        close = tagged(self.tree, 241, choice) if choice else None
+        self.act("rankings closed", self.tap_node(close, 0.8) if close else ["key back", "wait 0.5"])
+        return True
+
+    def camera(self):
+        button = tagged(self.tree, 1063, child(self.yard(), 1050))
+        if button is None:
+            return False
+        self.act("guide: camera", self.tap_node(button, 1.0))
+        for _ in range(6):
+            if of_class(self.tree, "TutorialLayer") is not None:
+                self.popups()
+                continue
+            back = tagged(self.tree, 1065, child(self.yard(), 30000))
+            if back is None:
+                return True
+            self.act("camera: back to the yard", self.tap_node(back, 0.8))
+        return True
+
+    # -- time
+    def cooling(self, what, no):
+        return self.cooldown.get((what, no), 0) > self.frame
+
+    def idle(self):
+        """Nothing to do: frames while a cat may come, else the clock moved on."""
+        s = self.saved
+        cats = self.cats()
+        slots = 3 + bool(s.kv.get("isBrank")) + bool(s.kv.get("isArank")) + bool(s.facilities.get(5, {}).get("isBuy"))
+        coming = s.catnip_in_use() is not None and len(s.staying()) < slots
+        if coming or any(self.at_door(n) for _, _, n in cats) or self.stalls > 0 or self.step() < 17:
+            self.act("waiting", ["wait 3"])
+            self.stalls = 0
+            return
+        # The next moment something may be done: a stay ends, a cat grows hungry.
+        soon = [rules.epoch(v["arrival"]) + k["lifeSpan"] * 3600 + 1 for v, k, _ in cats]
+        jump = max(60, min([t - self.now for t in soon] + [1800]))
+        self.act("time passes", ["clock +%d" % jump, "wait 2"])
+
+    # ------------------------------------------------------------ days
+    def register(self):
+        self.send(["wait 1", "tap 205 195", "wait 0.5", "tap 284 249", "wait 0.3", "tap 284 249", "wait 0.3",
+                   "tap 284 249", "wait 0.3", "tap 160 312", "type Bot", "tap 160 268", "wait 8"])
+        self.look()
+        if not self.saved.kv.get("ownerNo"):
+            raise Stuck("registration failed")
+
+    def play_days(self, days, start):
+        self.register()
+        for number in range(1, days + 1):
+            date = start + datetime.timedelta(days=number - 1)
+            self.day = Day(number, date)
+            self.days.append(self.day)
+            close = time.mktime((date.year, date.month, date.day, CLOSE_HOUR, 0, 0, 0, 0, -1))
+            while self.now < close:
+                if self.args.until and self.clock_text() >= self.args.until:
+                    raise Stuck("stopped at %s as asked" % self.args.until)
+                self.turn()
+            reopen = time.mktime((date.year, date.month, date.day + 1, OPEN_HOUR, 0, 0, 0, 0, -1))
+            self.act("night", ["background %d" % max(reopen - self.now, 0), "wait 1"])
+            self.log("day %d done: %d actions, %d frames, %d/%d koban, %d faults so far" %
+                     (number, self.day.actions, self.day.frames, self.saved.silver, self.saved.gold, len(self.faults)))
+
+
+# ---------------------------------------------------------------- the table
+
+def table(days):
+    head = ("day", "date", "arrivals", "paid", "unpaid", "silver in", "silver out", "gold in", "gold out", "balance",
+            "RSS MiB", "newly affordable")
+    rows = [head]
+    for d in days:
+        new = ", ".join(d.affordable[:4]) + (" (+%d)" % (len(d.affordable) - 4) if len(d.affordable) > 4 else "")
+        rows.append((str(d.number), d.date.isoformat(), str(d.arrivals), str(d.paid), str(d.unpaid), str(d.silver_in),
+                     str(d.silver_out), str(d.gold_in), str(d.gold_out), "%d/%d" % d.balance,
+                     "%.0f (max %.0f)" % (d.rss_end / 1024, d.rss_max / 1024), new or "-"))
+    widths = [max(len(r[i]) for r in rows) for i in range(len(head) - 1)]
+    out = []
+    for r in rows:
+        out.append("  ".join(c.rjust(w) for c, w in zip(r, widths)) + "  " + r[-1])
+    return "\n".join(out)
+
+
+def main(argv=None):
+    here_root = os.path.dirname(os.path.dirname(HERE))
+    p = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    p.add_argument("--days", type=int, default=3)
+    p.add_argument("--seed", type=int, default=1)
+    p.add_argument("--game", default=os.path.join(here_root, "build", "game", "quillbrook"))
+    p.add_argument("--out", default=None, help="data directory, log and table (default: a temporary folder, removed)")
+    p.add_argument("--start", default="2027-03-10", help="the first game day")
+    p.add_argument("--time-scale", type=float, default=60)
+    p.add_argument("--impatience", type=float, default=0.0,
+                   help="how often a card is tapped before it can be answered (0 to 1)")
+    p.add_argument("--trace", action="store_true", help="log every action")
+    p.add_argument("--draw", type=int, default=60, metavar="N",
+                   help="draw every Nth frame, as a window shows them, so pictures are loaded as they are seen "
+                        "(default 60: a frame a second; 0: none)")
+    p.add_argument("--hold", action="store_true", help="when stuck, leave the game running to look at it")
+    p.add_argument("--until", help="stop at this game time (YYYY-MM-DD HH:MM:SS), as if stuck (with --hold)")
+    p.add_argument("--known", action="append", default=[], metavar="KIND",
+                   help="a kind of fault known today: reported, but not failing the run (repeatable)")
+    p.add_argument("--json", help="write the table and the faults as JSON to this file")
+    args = p.parse_args(argv)
+
+    out = args.out or os.path.join(os.environ.get("TMPDIR", "/tmp"), "qb-bot-%d" % os.getpid())
+    shutil.rmtree(out, ignore_errors=True)
+    data = os.path.join(out, "data")
+    os.makedirs(data)
+    log_file = open(os.path.join(out, "bot.log"), "w")
+
+    def log(text):
+        print(text, file=log_file, flush=True)
+        if args.trace or text.startswith(("FAULT", "KNOWN FAULT", "day ")):
+            print("bot: " + text, flush=True)
+
+    start = datetime.date.fromisoformat(args.start)
+    started = time.time()
+    rc = 0
+    game = qbcontrol.Game.start(args.game, data, clock="%s %02d:00:00" % (start.isoformat(), OPEN_HOUR),
+                                time_scale=args.time_scale, seed=args.seed, log=os.path.join(out, "game.log"),
+                                extra=["--draw-every", str(args.draw)] if args.draw else [])
+    bot = Bot(game, data, random.Random(args.seed), args, log)
+    try:
+        bot.play_days(args.days, start)
+    except (Stuck, qbcontrol.ControlError, OSError) as e:
+        bot.log("STUCK at %s: %s" % (bot.clock_text(), e))
+        print("bot: stuck at %s: %s (the last scene is in %s)" % (bot.clock_text(), e, out), file=sys.stderr)
+        if bot.tree is not None:
+            with open(os.path.join(out, "last-scene.json"), "w") as f:
+                json.dump(bot.tree, f)
+        rc = 2
+        if args.hold:
+            print("bot: the game is left running; its control socket: %s (interrupt to end it)" % game.socket_path,
+                  file=sys.stderr, flush=True)
+            try:
+                game.proc.wait()
+            except KeyboardInterrupt:
+                pass
+    finally:
+        status = game.close()
+    if status not in (0, None) and rc == 0:
+        bot.fault("quit", "exit", "the game ended with exit status %s" % status)
+    new = [f for f in bot.faults if not f.known]
+    print(table(bot.days))
+    print("%d game days in %.0f s of wall time; %d faults (%d of them known)" %
+          (len(bot.days), time.time() - started, len(bot.faults), len(bot.faults) - len(new)))
+    for f in bot.faults:
+        print(f)
+    if args.json:
+        with open(args.json, "w") as f:
+            json.dump({"days": [dict(vars(d), date=d.date.isoformat()) for d in bot.days],
+                       "faults": [vars(f) for f in bot.faults]}, f, ensure_ascii=False, indent=1)
+    log_file.close()
+    if args.out is None and rc == 0 and not new:
+        shutil.rmtree(out, ignore_errors=True)
+    return rc or (1 if new else 0)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
