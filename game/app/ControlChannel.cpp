@@ -125,11 +125,13 @@ bool ControlChannel::receive(Client& client) {
         const std::size_t lastBreak = client.pending.rfind('\n');
         const std::size_t unbroken = lastBreak == std::string::npos ? client.pending.size()
                                                                      : client.pending.size() - lastBreak - 1;
-        if (unbroken > kLongestLine) {
-            send(client, header(false, "a line longer than " + std::to_string(kLongestLine) + " bytes") + "\n");
-            return false;
-        }
+        if (unbroken > kLongestLine) return refuseLongLine(client);
     }
+}
+
+bool ControlChannel::refuseLongLine(Client& client) {
+    send(client, header(false, "a line longer than " + std::to_string(kLongestLine) + " bytes") + "\n");
+    return false;
 }
 
 bool ControlChannel::send(Client& client, const std::string& reply) {
@@ -193,6 +195,12 @@ bool ControlChannel::serve(ScriptRunner& runner, bool wait) {
         for (auto& c : clients_) {
             std::size_t end;
             while (c.fd >= 0 && (end = c.pending.find('\n')) != std::string::npos) {
+                if (end > kLongestLine) {
+                    refuseLongLine(c);
+                    ::close(c.fd);
+                    c.fd = -1;
+                    break;
+                }
                 std::string line = c.pending.substr(0, end);
                 c.pending.erase(0, end + 1);
                 if (!line.empty() && line.back() == '\r') line.pop_back();

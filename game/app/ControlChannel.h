@@ -53,6 +53,8 @@ private:
     // Runs one line and answers it; false when the channel is to end.
     bool answer(Client& client, const std::string& line, ScriptRunner& runner);
     bool send(Client& client, const std::string& reply);
+    // Answers that a line is too long; false (the client is to be dropped).
+    bool refuseLongLine(Client& client);
 
     int listener_;
     std::string path_;

@@ -127,6 +127,15 @@ private:
     long long frames_ = 0;
 };
 
+// What the window shows, as PNG.
+bool saveWindowFrame(engine::sdl::SdlWindow& window, const std::string& path) {
+    SDL_Surface* s = window.canvas().readPixels();
+    if (!s) return false;
+    const bool ok = engine::sdl::savePng(s, path);
+    SDL_FreeSurface(s);
+    return ok;
+}
+
 // Runs a script in the window: frames at real speed, so a person can watch.
 class WindowDriver : public FrameDriver {
 public:
@@ -141,13 +150,7 @@ public:
         if (spent < 16) SDL_Delay(16 - spent);
         return !d->isEndRequested();
     }
-    bool capture(const std::string& path) override {
-        SDL_Surface* s = window_.canvas().readPixels();
-        if (!s) return false;
-        bool ok = engine::sdl::savePng(s, path);
-        SDL_FreeSurface(s);
-        return ok;
-    }
+    bool capture(const std::string& path) override { return saveWindowFrame(window_, path); }
 
 private:
     engine::sdl::SdlWindow& window_;
@@ -159,13 +162,7 @@ class LiveWindowDriver : public FrameDriver {
 public:
     LiveWindowDriver(engine::sdl::MainLoop& loop, engine::sdl::SdlWindow& w) : loop_(loop), window_(w) {}
     bool frame(float /*dt*/, bool /*shown*/) override { return loop_.pass(); }
-    bool capture(const std::string& path) override {
-        SDL_Surface* s = window_.canvas().readPixels();
-        if (!s) return false;
-        bool ok = engine::sdl::savePng(s, path);
-        SDL_FreeSurface(s);
-        return ok;
-    }
+    bool capture(const std::string& path) override { return saveWindowFrame(window_, path); }
 
 private:
     engine::sdl::MainLoop& loop_;

@@ -12,25 +12,10 @@ from nowhere) is a fault of the step that made it."""
 import re
 
 import rules
+from qbcontrol import by_class, child_tag, walk
 
 FOOD_PICTURE = re.compile(r"itemB_(\d\d)(?:_2)?\.png$")
 CAT_PICTURE = re.compile(r"cat(\d\d\d)_\d\d\.png$")
-
-
-def walk(node):
-    if not isinstance(node, dict):
-        return
-    yield node
-    for child in node.get("children", []):
-        yield from walk(child)
-
-
-def child_tag(node, tag):
-    return next((c for c in (node or {}).get("children", []) if c.get("tag") == tag), None)
-
-
-def by_class(tree, cls):
-    return next((n for n in walk(tree) if n.get("class") == cls), None)
 
 
 class Flows:
@@ -212,8 +197,10 @@ class Checker:
         tags = [n["tag"] for n in cats]
         if len(set(tags)) != len(tags):
             faults.append(("cats", "two cats in the yard share a slot: tags %s" % sorted(tags)))
-        arriving = child_tag(node, 110) is not None  # recorded, still jumping in
-        if kinds != staying and not (arriving and len(kinds) < len(staying)):
+        # A cat recorded as it comes in is a picture jumping through the door until it lands.
+        door = CAT_PICTURE.search((child_tag(node, 110) or {}).get("picture", ""))
+        landing = sorted(kinds + [int(door.group(1))]) if door else None
+        if kinds != staying and landing != staying:
             faults.append(("cats", "the yard shows cats of kinds %s, the records hold %s staying" % (kinds, staying)))
         return faults
 

@@ -105,12 +105,16 @@ class Day:
     def __init__(self, number, date):
         self.number, self.date = number, date
         self.arrivals = self.paid = self.unpaid = 0
-        self.silver_in = self.silver_out = self.gold_in = self.gold_out = 0
+        # Koban as [silver, gold]: paid by the cats, given (login bonus, gifts),
+        # spent (purchases, jobs), and exchanged (given, got).
+        self.paid_by_cats, self.given, self.spent = [0, 0], [0, 0], [0, 0]
+        self.exchanged = [0, 0]
         self.affordable = []
         self.rss_end = self.rss_max = 0
         self.balance = (0, 0)
         self.actions = 0
         self.frames = 0
+        self.wall = 0.0  # seconds the day took to play
 
 
 # ---------------------------------------------------------------- the player
@@ -135,6 +139,7 @@ class Bot:
         self.stalls = 0
         self.last_action, self.last_state, self.repeats = "", None, 0
         self.scale = args.time_scale
+        self.looked_at_rankings = False
 
     # -- a bot going round in circles stops and says where
     def notice_stall(self):
@@ -179,6 +184,8 @@ class Bot:
         self.send(lines)
         self.look()
         found, faults = self.checker.record_flows(before, self.saved, set(bought), self.now)
+        if callable(flows):  # what the screen confirmed after the step
+            flows = flows()
         for silver, gold, why in flows:
             found.add(silver, gold, why)
         faults += self.checker.check(self.saved, self.tree, found, name)
@@ -189,8 +196,7 @@ class Bot:
         if self.day:
             self.day.actions += 1
             self.day.frames += self.frame - frame
-        if self.args.trace:
-            self.log("%s %-28s %d/%d step %d" % (self.clock_text(), name, self.saved.silver, self.saved.gold, self.step()))
+        self.log("%s %-28s %d/%d step %d" % (self.clock_text(), name, self.saved.silver, self.saved.gold, self.step()))
 
     def fault(self, action, kind, text):
         entry = Fault(self.day.number if self.day else 0, self.clock_text(), action, kind, text,
@@ -215,13 +221,18 @@ class Bot:
             return
         paid = (due[0] - self.due[0], due[1] - self.due[1])
         self.due = due
-        d.silver_in += max(paid[0], 0)
-        d.gold_in += max(paid[1], 0)
-        for silver, gold, _ in flows.entries:
-            d.silver_in += max(silver, 0)
-            d.silver_out += max(-silver, 0)
-            d.gold_in += max(gold, 0)
-            d.gold_out += max(-gold, 0)
+        d.paid_by_cats[0] += paid[0]
+        d.paid_by_cats[1] += paid[1]
+        for silver, gold, why in flows.entries:
+            if why == "exchange":
+                d.exchanged[0] -= silver
+                d.exchanged[1] += gold
+                continue
+            for i, amount in enumerate((silver, gold)):
+                if amount > 0:
+                    d.given[i] += amount
+                else:
+                    d.spent[i] -= amount
         for no, v in self.saved.visits.items():
             if no not in before.visits:
                 d.arrivals += 1
@@ -339,7 +350,46 @@ class Bot:
         if status is not None:
             self.act("status popup closed", self.tap(250, 450, 0.4))
             return True
+        return self.close_leftover()
+
+    def close_leftover(self):
+        """A screen a sequence left open (a popup came over it and took a tap):
+        its own popups answered (OK, else no), then the screen closed."""
+        yard = self.yard()
+        for screen in (yard or {}).get("children", []):
+            inner = [c for c in screen.get("children", []) if c.get("class") == "ModalLayer" and buttons(c)]
+            if screen.get("tag", -1) > 900 and inner:
+                answers = buttons(inner[-1])
+                pick = next((b for t in (660, 301, 470, 2100) for b in answers if b["tag"] == t), answers[-1])
+                self.act("popup of screen %d answered" % screen["tag"], self.tap_node(pick, 0.5))
+                return True
+        for tag in (997, 998, 992, 991, 993):
+            if child(yard, tag) is not None:
+                return self.close_screen(tag)
+        for tag, close in ((987, 242), (988, 241)):
+            button = tagged(self.tree, close, child(yard, tag))
+            if button is not None:
+                self.act("screen %d closed" % tag, self.tap_node(button, 0.6))
+                return True
+        catalogue = of_class(self.tree, "ListLayer")
+        if catalogue is not None:
+            close = first(catalogue, lambda n: n.get("picture") == "closebutton.png" and n.get("class") == "MenuItemSprite")
+            self.act("catalogue closed", self.tap_node(close, 0.6) if close else ["key back", "wait 0.5"])
+            return True
+        back = tagged(self.tree, 1065, child(yard, 30000))
+        if back is not None:
+            self.act("camera closed", self.tap_node(back, 0.6))
+            return True
         return False
+
+    def read_pages(self, most=6):
+        """Reads on while a page of the guide is up (a screen's first opening brings some)."""
+        for _ in range(most):
+            page = of_class(self.tree, "TutorialLayer")
+            if page is None:
+                return
+            arrow = buttons(page)
+            self.act("guide page", self.tap_node(arrow[-1], 0.5) if arrow else ["wait 0.5"])
 
     def bonus(self, layer):
         """A login, new-year or event gift: its koban as the popup names them, then OK."""
@@ -413,6 +463,10 @@ class Bot:
     def guide(self):
         step = self.step()
         arrow = child(self.yard(), 15100)
+        if step == 21 and not self.looked_at_rankings:
+            # The page names the satisfaction button: a player who reads it looks once.
+            self.looked_at_rankings = True
+            return self.rankings()
         if step == 6 and not self.saved.kv.get("isFirstTouch"):
             cats = self.cats()
             if cats:  # the page asks for a look at the cat
@@ -556,9 +610,9 @@ class Bot:
         affordable = [f for f in wanted if f in s.foods and self.affordable(s.foods[f], budget)]
         if not affordable:
             return None
-        if len(wanted) == len(s.foods):  # eats anything: the best food costing a twentieth of the silver
-            cheap = [f for f in affordable if s.foods[f]["priceA"] and s.foods[f]["priceA"] <= max(10, s.silver // 20)]
-            return max(cheap or [1], key=lambda f: s.foods[f]["satisfaction"])
+        if len(wanted) == len(s.foods):  # eats anything: strokes do the most; a cheap bowl, a better one when rich
+            cheap = [f for f in affordable if s.foods[f]["priceA"] and s.foods[f]["priceA"] <= (30 if s.silver > 1500 else 10)]
+            return max(cheap, key=lambda f: s.foods[f]["satisfaction"]) if cheap else None
         return affordable[0]
 
     def affordable(self, row, silver_budget):
@@ -570,21 +624,8 @@ class Bot:
         if button is None:
             return False
         self.act(name + ": food shop", self.tap_node(button, 0.8))
-        shop = child(self.yard(), 997)
-        if shop is None:
-            return True
-        if food > 4:
-            arrow = tagged(self.tree, 4001, shop)
-            if arrow is not None:
-                self.act(name + ": next page", self.tap_node(arrow, 0.4))
-        tile = tagged(self.tree, 500 + food, child(self.yard(), 997))
-        if tile is None:
-            return self.close_screen(997)
-        self.act(name + ": chosen", self.tap_node(tile, 0.5))
-        yes = tagged(self.tree, 460 + food, child(self.yard(), 997))
-        if yes is not None:
-            self.act(name + ": bought", self.tap_node(yes, 0.5), bought=[("food", food)])
-        self.finish_purchase(997)
+        if child(self.yard(), 997) is not None:
+            self.buy_tile(997, food, name, bought=[("food", food)])
         return True
 
     def finish_purchase(self, tag):
@@ -717,43 +758,47 @@ class Bot:
             return True
         if item is None:  # the guide's visit: its gift comes after a second
             self.act(name + ": gift", ["wait 1.5"])
-            self.popups()
+            self.read_pages()
             return self.close_screen(998)
-        for _ in range((item - 1) // 4):
-            arrow = tagged(self.tree, 4001, child(self.yard(), 998))
-            if arrow is None:
-                break
-            self.act(name + ": next page", self.tap_node(arrow, 0.4))
-        tile = tagged(self.tree, 500 + item, child(self.yard(), 998))
-        if tile is None:
-            return self.close_screen(998)
-        self.act(name + ": chosen", self.tap_node(tile, 0.5))
-        yes = tagged(self.tree, 460 + item, child(self.yard(), 998))
-        if yes is not None:
-            self.act(name + ": bought", self.tap_node(yes, 0.5), bought=[("item", item)])
-        return self.finish_purchase(998)
+        return self.buy_tile(998, item, name, bought=[("item", item)])
 
     def facility_shop(self, no):
         name = "facility %d" % no
         if not self.shop_choice(2061, name):
             return True
-        for _ in range((no - 1) // 4):
-            arrow = tagged(self.tree, 4001, child(self.yard(), 992))
+        return self.buy_tile(992, no, name)
+
+    def buy_tile(self, screen, number, name, bought=()):
+        """In an open shop (four tiles a page): pages on to the thing's tile,
+        taps it and its popup's yes, then the purchase message's OK."""
+        for _ in range((number - 1) // 4):
+            arrow = tagged(self.tree, 4001, child(self.yard(), screen))
             if arrow is None:
                 break
             self.act(name + ": next page", self.tap_node(arrow, 0.4))
-        tile = tagged(self.tree, 500 + no, child(self.yard(), 992))
+        tile = tagged(self.tree, 500 + number, child(self.yard(), screen))
         if tile is None:
-            return self.close_screen(992)
+            return self.close_screen(screen)
         self.act(name + ": chosen", self.tap_node(tile, 0.5))
-        yes = tagged(self.tree, 460 + no, child(self.yard(), 992))
+        yes = tagged(self.tree, 460 + number, child(self.yard(), screen))
         if yes is not None:
-            self.act(name + ": bought", self.tap_node(yes, 0.5))
-        return self.finish_purchase(992)
+            self.act(name + ": bought", self.tap_node(yes, 0.5), bought=bought)
+        return self.finish_purchase(screen)
+
+    def gold_wanted(self):
+        """The gold the cheapest thing sold for gold and not owned yet costs."""
+        s = self.saved
+        owned = {p["type"] for p in s.placed.values()}
+        prices = [f["priceB"] for n, f in s.facilities.items() if not f["priceA"] and f["priceB"] and not f["isBuy"]]
+        prices += [it["priceB"] for n, it in s.items.items() if n <= 36 and not it["priceA"] and it["priceB"]
+                   and n not in owned and not it["isExpand"]]
+        prices += [c["priceB"] for c in s.catnip.values() if not c["priceA"] and c["priceB"]]
+        return min(prices, default=0)
 
     def exchange(self, guide=False):
+        """Silver into the gold a wanted thing costs, when silver is plentiful."""
         s = self.saved
-        n = 0 if guide else min((s.silver - 2500) // 100, 10)
+        n = 0 if guide else min(self.gold_wanted() - s.gold, (s.silver - 1500) // 100, 10)
         if not guide and (s.kv.get("step_no", 0) < 25 or n <= 0 or self.cooling("exchange", 0)):
             return False
         self.cooldown[("exchange", 0)] = self.frame + 60 * 60
@@ -773,7 +818,9 @@ class Bot:
                 amount = [t for t in texts(question) if t.endswith("枚") and t[:-1].isdigit()]
                 gold = int(amount[1][:-1]) if len(amount) > 1 else 0
                 yes = tagged(self.tree, 300, question)
-                self.act("exchange: yes", self.tap_node(yes, 0.5), flows=[(-100 * gold, gold, "exchange")])
+                # Exchanged when the screen says so (a popup that came over it takes the tap).
+                done = lambda: [(-100 * gold, gold, "exchange")] if child(child(self.yard(), 987), 1001) else []
+                self.act("exchange: yes", self.tap_node(yes, 0.5), flows=done)
                 done = child(child(self.yard(), 987), 1001)
                 if done is not None and buttons(done):
                     self.act("exchange: done", self.tap_node(buttons(done)[0], 0.4))
@@ -791,24 +838,31 @@ class Bot:
                 or self.cooling("job", 0)):
             return False
         self.cooldown[("job", 0)] = self.frame + 60 * 60
-        if self.rng.random() < 0.5:
-            self.job_day = day  # not today
+        self.job_day = day
+        if self.rng.random() < 0.7:  # now and then: on about a third of the days
             return False
-        no = self.rng.choice([1, 2, 3, 4])
+        no = self.rng.choice([1, 2])
+        hours = self.rng.choice([1, 2])
         job = s.jobs.get(no)
-        if job is None or s.silver < job["priceA"] * 4 + RESERVE:
+        if job is None or s.silver < job["priceA"] * hours + RESERVE * 2:
             return False
         self.job_day = day
         if not self.shop_choice(2062, "job %d" % no):
             return True
-        self.popups()  # the first visit's guide page
+        self.read_pages()  # the first visit's guide
         tile = tagged(self.tree, 500 + no, child(self.yard(), 991))
         if tile is None:
             return self.close_screen(991)
         self.act("job %d: chosen" % no, self.tap_node(tile, 0.5))
+        knob = tagged(self.tree, 100, child(self.yard(), 991))
+        if knob is not None:  # the slider's knob, from 4 hours to the hours wanted
+            x, y = centre(knob)
+            to = {1: 92, 2: 110}[hours]
+            self.act("job %d: %d hours" % (no, hours), ["press %.1f %.1f" % (x, y), "move %.1f %.1f" % ((x + to) / 2, y),
+                                                        "move %d %.1f" % (to, y), "release %d %.1f" % (to, y), "wait 0.2"])
         yes = tagged(self.tree, 460 + no, child(self.yard(), 991))
         if yes is not None:
-            self.act("job %d: booked for 4 hours" % no, self.tap_node(yes, 0.6))
+            self.act("job %d: booked" % no, self.tap_node(yes, 0.6))
         if child(self.yard(), 991) is not None:
             self.finish_purchase(991)
         return True
@@ -899,8 +953,16 @@ class Bot:
             self.act("waiting", ["wait 3"])
             self.stalls = 0
             return
-        # The next moment something may be done: a stay ends, a cat grows hungry.
+        # The next moment something may be done: a stay ends, a cat may be
+        # stroked again, grows hungry.
         soon = [rules.epoch(v["arrival"]) + k["lifeSpan"] * 3600 + 1 for v, k, _ in cats]
+        for v, k, _ in cats:
+            if not self.wants_more(v, k):
+                continue
+            if v["strokeDate"] and k["stroke_like"] != -1:
+                soon.append(rules.epoch(v["strokeDate"]) + (1200 if k["stroke_like"] == 0 else 600) + 1)
+            if v["lastEat"]:
+                soon.append(rules.epoch(v["lastEat"]) + (k["eatable_time"] * 3600 if k["eatable_time"] else 2400) + 60)
         jump = max(60, min([t - self.now for t in soon] + [1800]))
         self.act("time passes", ["clock +%d" % jump, "wait 2"])
 
@@ -918,6 +980,7 @@ class Bot:
             date = start + datetime.timedelta(days=number - 1)
             self.day = Day(number, date)
             self.days.append(self.day)
+            began = time.time()
             close = time.mktime((date.year, date.month, date.day, CLOSE_HOUR, 0, 0, 0, 0, -1))
             while self.now < close:
                 if self.args.until and self.clock_text() >= self.args.until:
@@ -925,6 +988,7 @@ class Bot:
                 self.turn()
             reopen = time.mktime((date.year, date.month, date.day + 1, OPEN_HOUR, 0, 0, 0, 0, -1))
             self.act("night", ["background %d" % max(reopen - self.now, 0), "wait 1"])
+            self.day.wall = time.time() - began
             self.log("day %d done: %d actions, %d frames, %d/%d koban, %d faults so far" %
                      (number, self.day.actions, self.day.frames, self.saved.silver, self.saved.gold, len(self.faults)))
 
@@ -932,13 +996,16 @@ class Bot:
 # ---------------------------------------------------------------- the table
 
 def table(days):
-    head = ("day", "date", "arrivals", "paid", "unpaid", "silver in", "silver out", "gold in", "gold out", "balance",
+    """One line a day; koban as silver/gold."""
+    head = ("day", "date", "arrivals", "paid", "unpaid", "cats paid", "gifts", "spent", "exchanged", "balance",
             "RSS MiB", "newly affordable")
     rows = [head]
+    pair = lambda p: "%d/%d" % tuple(p)
     for d in days:
         new = ", ".join(d.affordable[:4]) + (" (+%d)" % (len(d.affordable) - 4) if len(d.affordable) > 4 else "")
-        rows.append((str(d.number), d.date.isoformat(), str(d.arrivals), str(d.paid), str(d.unpaid), str(d.silver_in),
-                     str(d.silver_out), str(d.gold_in), str(d.gold_out), "%d/%d" % d.balance,
+        rows.append((str(d.number), d.date.isoformat(), str(d.arrivals), str(d.paid), str(d.unpaid),
+                     pair(d.paid_by_cats), pair(d.given), pair(d.spent),
+                     "%d→%d" % tuple(d.exchanged) if d.exchanged[0] else "-", pair(d.balance),
                      "%.0f (max %.0f)" % (d.rss_end / 1024, d.rss_max / 1024), new or "-"))
     widths = [max(len(r[i]) for r in rows) for i in range(len(head) - 1)]
     out = []

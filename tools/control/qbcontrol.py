@@ -30,7 +30,11 @@ class Connection:
     def __init__(self, path, timeout=600):
         self.sock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
         self.sock.settimeout(timeout)
-        self.sock.connect(path)
+        try:
+            self.sock.connect(path)
+        except OSError:
+            self.sock.close()
+            raise
         self.reader = self.sock.makefile("rb")
         self.last = None  # the last answer
 
