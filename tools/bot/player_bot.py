@@ -42,9 +42,9 @@ sys.path.insert(0, HERE)
 import checks  # noqa: E402
 import qbcontrol  # noqa: E402
 import rules  # noqa: E402
-from saves import Saved  # noqa: E402
+from saves import Reader  # noqa: E402
 
-OPEN_HOUR, CLOSE_HOUR = 8, 22
+OPEN_HOUR = 8
 RESERVE = 300  # silver kept back for catnip and food
 CATNIP_BASIC, CATNIP_SPECIAL = 3, 4
 
@@ -123,6 +123,8 @@ class Bot:
     def __init__(self, game, data_dir, rng, args, log):
         self.game, self.data_dir, self.rng, self.args, self.log = game, data_dir, rng, args, log
         self.checker = checks.Checker()
+        self.reader = Reader(data_dir)
+        self.fresh = False        # tree and saved tell what the game shows now
         self.faults = []          # (day, clock text, action, fault)
         self.days = []
         self.day = None
@@ -140,6 +142,7 @@ class Bot:
         self.last_action, self.last_state, self.repeats = "", None, 0
         self.scale = args.time_scale
         self.looked_at_rankings = False
+        self.yard_day = None      # the day the yard was made or last gave its bonus
 
     # -- a bot going round in circles stops and says where
     def notice_stall(self):
@@ -162,6 +165,7 @@ class Bot:
 
     # -- talking to the game
     def send(self, lines):
+        self.fresh = False
         for line in lines:
             answer = self.game.ask(line)
             if not answer.get("ok"):
@@ -171,7 +175,8 @@ class Bot:
     def look(self):
         self.tree = self.game.dump()
         self.now, self.frame = self.game.conn.last["clock"], self.game.conn.last["frame"]
-        self.saved = Saved(self.data_dir)
+        self.saved = self.reader.read()
+        self.fresh = True
 
     def clock_text(self):
         return time.strftime("%Y-%m-%d %H:%M:%S", time.localtime(self.now))
@@ -302,7 +307,8 @@ class Bot:
     # ------------------------------------------------------------ turns
     def turn(self):
         """One thing a player does: answers what asks, else the most useful action, else lets time pass."""
-        self.look()
+        if not self.fresh:
+            self.look()
         self.notice_stall()
         # A new owner reads the guide in real time; the café's days then go by at the run's pace.
         scale = 1 if 0 < self.step() < 17 else self.args.time_scale
@@ -318,6 +324,7 @@ class Bot:
 
     def popups(self):
         t = self.tree
+        self.day_change()
         if self.yard() is None:
             self.act("boot", ["wait 1"])
             self.stalls += 1
@@ -391,6 +398,22 @@ class Bot:
             arrow = buttons(page)
             self.act("guide page", self.tap_node(arrow[-1], 0.5) if arrow else ["wait 0.5"])
 
+    def day_change(self):
+        """A new day with the yard open brings the login bonus as a new start would."""
+        today = time.localtime(self.now)[:3]
+        if self.yard() is None:  # starting again: the new yard gives the day's bonus
+            self.yard_day = None
+            return
+        if self.yard_day is None:
+            self.yard_day = today  # a yard made (at a start, or on the return from the background)
+        if of_class(self.tree, "BonusLayer") is not None:
+            self.yard_day = today
+        if self.yard_day is not None and today != self.yard_day and time.localtime(self.now).tm_hour * 60 + \
+                time.localtime(self.now).tm_min >= 10:
+            self.fault("the day changed", "day-change", "the day changed at midnight with the yard open and by %s "
+                       "no login bonus came" % self.clock_text())
+            self.yard_day = today
+
     def bonus(self, layer):
         """A login, new-year or event gift: its koban as the popup names them, then OK."""
         amounts = [int(x[:-1]) for x in texts(layer) if x.endswith("枚") and x[:-1].isdigit()]
@@ -425,14 +448,15 @@ class Bot:
         spot = (x, y0 + h * 0.17) if self.rng.random() < 0.7 else (x, y)
         before_modal = child(self.yard(), 994) is not None
         before_status = child(self.yard(), 995) is not None
+        which = "%s card at (%.0f, %.0f)" % ("arrival" if card.get("picture") == "popup005.png" else "result", *spot)
         self.act("tap on a card before its OK", self.tap(spot[0], spot[1], 0.3))
         modal = child(self.yard(), 994)
         if modal is not None and not before_modal:
-            self.fault("tap on a card before its OK", "card-touch", "a tap on the %s card at (%.0f, %.0f) reached the yard beneath: "
-                       "%s opened over the card" % ("arrival" if card.get("picture") == "popup005.png" else "result",
-                                                   spot[0], spot[1], "/".join(texts(modal)) or "a popup"))
+            self.fault("tap on a card before its OK", "card-touch", "a tap on the %s reached the yard beneath: %s "
+                       "opened over the card" % (which, "/".join(texts(modal)) or "a popup"))
         if child(self.yard(), 995) is not None and not before_status:
-            self.fault("tap on a card before its OK", "card-touch", "a tap on a card reached a cat beneath: its status popup opened")
+            self.fault("tap on a card before its OK", "card-touch",
+                       "a tap on the %s reached a cat beneath: its status popup opened" % which)
         return True
 
     def question(self, modal):
@@ -981,7 +1005,7 @@ class Bot:
             self.day = Day(number, date)
             self.days.append(self.day)
             began = time.time()
-            close = time.mktime((date.year, date.month, date.day, CLOSE_HOUR, 0, 0, 0, 0, -1))
+            close = time.mktime((date.year, date.month, date.day, self.args.close, 0, 0, 0, 0, -1))
             while self.now < close:
                 if self.args.until and self.clock_text() >= self.args.until:
                     raise Stuck("stopped at %s as asked" % self.args.until)
@@ -1023,6 +1047,8 @@ def main(argv=None):
     p.add_argument("--out", default=None, help="data directory, log and table (default: a temporary folder, removed)")
     p.add_argument("--start", default="2027-03-10", help="the first game day")
     p.add_argument("--time-scale", type=float, default=60)
+    p.add_argument("--close", type=int, default=22, choices=range(9, 32), metavar="HOUR",
+                   help="the hour the café closes for the night (24 and later: after midnight; default 22)")
     p.add_argument("--impatience", type=float, default=0.0,
                    help="how often a card is tapped before it can be answered (0 to 1)")
     p.add_argument("--trace", action="store_true", help="log every action")
@@ -1071,6 +1097,7 @@ def main(argv=None):
             except KeyboardInterrupt:
                 pass
     finally:
+        bot.reader.close()
         status = game.close()
     if status not in (0, None) and rc == 0:
         bot.fault("quit", "exit", "the game ended with exit status %s" % status)

@@ -56,16 +56,42 @@ def _open(path):
     return con
 
 
+class Reader:
+    """Reads a data directory again and again; its database connections stay
+    open between readings (each reading sees every commit made before it)."""
+
+    def __init__(self, data_dir):
+        self.data_dir = data_dir
+        self.connections = {}
+
+    def connection(self, name):
+        con = self.connections.get(name)
+        if con is None:
+            con = _open(os.path.join(self.data_dir, name))
+            if con is not None:
+                self.connections[name] = con
+        return con
+
+    def read(self):
+        return Saved(self.data_dir, self)
+
+    def close(self):
+        for con in self.connections.values():
+            con.close()
+        self.connections = {}
+
+
 class Saved:
     """One reading of the data directory. Tables are dicts by `no` (kinds by
     `cNo`), rows as dicts of their columns."""
 
-    def __init__(self, data_dir):
+    def __init__(self, data_dir, reader=None):
+        reader = reader or Reader(data_dir)
         self.kv = read_kv(os.path.join(data_dir, "UserDefault.kv"))
         self.visits, self.kinds, self.foods, self.items = {}, {}, {}, {}
         self.catnip, self.facilities, self.jobs, self.bowls, self.placed = {}, {}, {}, {}, {}
         self.charges, self.server = [], []
-        con = _open(os.path.join(data_dir, "Quillbrook.db"))
+        con = reader.connection("Quillbrook.db")
         if con is not None:
             by = lambda table, key="no": {r[key]: r for r in _rows(con, "SELECT * FROM %s ORDER BY %s" % (table, key))}
             self.visits = by("cat_data")
@@ -74,12 +100,10 @@ class Saved:
             self.catnip, self.facilities, self.jobs = by("matatabi_data"), by("facility_data"), by("byte_data")
             self.bowls, self.placed = by("food_data"), by("item_data")
             self.charges = _rows(con, "SELECT * FROM pending_charge ORDER BY no")
-            con.close()
-        con = _open(os.path.join(data_dir, "server.db"))
+        con = reader.connection("server.db")
         if con is not None:
             self.server = _rows(con, "SELECT * FROM departures WHERE owner_no = ? ORDER BY cat_no",
                                 (self.kv.get("ownerNo", 0),))
-            con.close()
 
     @property
     def silver(self):
