@@ -2,12 +2,13 @@
 // --script it runs a play script without a display at a fixed 60 frames per
 // second of frame time, the game clock advancing with frame time. Headless,
 // only the frames a capture shows are drawn (--draw-all-frames draws every
-// one; the run is the same either way). With --control PATH a program drives
-// the game with the same commands over a Unix socket (ControlChannel.h):
-// headless, frames run only for its commands, in a window the game runs on
-// at real speed and the commands run between its frames. In a window, F11 switches to the
-// full screen and back, M mutes and unmutes, and the window's size and place
-// are remembered in the data directory.
+// one, --draw-every N every Nth; the run is the same either way). With
+// --control SOCKET a program drives the game with the same commands over a
+// Unix socket (ControlChannel.h): headless, frames run only for its
+// commands; in a window the game runs on at real speed and the commands run
+// between its frames. In a window, F11 switches to the full screen and back,
+// M mutes and unmutes, and the window's size and place are remembered in the
+// data directory.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
