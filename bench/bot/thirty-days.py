@@ -29,10 +29,9 @@ def play(game, days, seed, known):
     result = os.path.join(out, "result.json")
     args = [sys.executable, "-B", BOT, "--game", game, "--days", str(days), "--seed", str(seed), "--out",
             os.path.join(out, "run"), "--json", result] + [a for k in known for a in ("--known", k)]
-    r = subprocess.run(args, capture_output=True, text=True)
-    print(r.stdout, end="")
-    if r.returncode == 2 or not os.path.exists(result):
-        print(r.stderr, end="", file=sys.stderr)
+    r = subprocess.run(args)  # its progress, table and faults as they come
+    if not os.path.exists(result):
+        return {"days": [], "faults": []}, r.returncode or 2
     with open(result, encoding="utf-8") as f:
         return json.load(f), r.returncode
 
