@@ -195,6 +195,21 @@ def has_text(tree, text):
     return any(n.get("text") == text for n in walk(tree))
 
 
+def first(tree, pred, within=None):
+    """The first node (under within when given) for which pred holds, or None."""
+    return next((n for n in walk(within if within is not None else tree) if pred(n)), None)
+
+
+def buttons(node):
+    """The visible buttons (menu items) under node, in draw order."""
+    return [n for n in walk(node) if n.get("class") == "MenuItemSprite" and n.get("visible", True)]
+
+
+def texts(node):
+    """Every text shown under node, in draw order."""
+    return [n["text"] for n in walk(node) if n.get("text")]
+
+
 def centre(node):
     x, y, w, h = node["worldBox"]
     return x + w / 2, y + h / 2
