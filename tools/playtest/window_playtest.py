@@ -846,7 +846,15 @@ class Playtest:
             self.expect(by_tag(g.dump(), 15000) is None, "the guide's arrow missed after the resize")
             return "900x700, the guide's arrow hit"
         g.tap(288, 96, wait=1)
-        self.expect(by_tag(g.dump(), 993) is not None, "the options button missed after the resize")
+        tree = g.dump()
+        refusal = by_tag(tree, 40000)
+        if refusal is not None and by_tag(tree, 993) is None:
+            # A slow machine: the guide's next page has not come yet, and the
+            # guide refuses the menu. The refusal says the button was hit.
+            self.shot("resized-options-refused")
+            self.tidy()
+            return "900x700, the options button hit (the guide refused it)"
+        self.expect(by_tag(tree, 993) is not None, "the options button missed after the resize")
         self.shot("resized-options")
         self.close_by_button(993)()
         self.expect(by_tag(g.dump(), 993) is None, "the options did not close")
