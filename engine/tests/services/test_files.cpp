@@ -151,3 +151,17 @@ TEST_F(FileUtilsTest, ArmedWriteFaultsFailOnlyTheNamedFileAndOnlyAsOftenAsArmed)
     EXPECT_TRUE(fu().writeFileAtomically(save, "x"));
     EXPECT_EQ(dir.count(), 2u) << "no temporary file left behind";
 }
+
+TEST_F(FileUtilsTest, AFailedDirectorySyncAfterTheRenameCountsAsStoredAndIsLogged) {
+    TempDir dir;
+    const std::string save = dir.file("save.kv");
+    ASSERT_TRUE(fu().writeFileAtomically(save, "old"));
+    LogCapture log;
+    engine::WriteFaults::failDirectorySyncs("save.kv", 1);
+    EXPECT_TRUE(fu().writeFileAtomically(save, "new")) << "the new file is in place";
+    EXPECT_EQ(dir.read("save.kv"), "new");
+    EXPECT_TRUE(log.contains("save.kv"));
+    EXPECT_TRUE(log.contains("3 tries"));
+    EXPECT_EQ(dir.count(), 1u) << "no temporary file left behind";
+    engine::WriteFaults::clear();
+}
