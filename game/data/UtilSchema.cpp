@@ -159,6 +159,7 @@ Util::DatabaseState Util::checkDatabase() {
     struct stat st{};
     if (::stat(dbdetail::databasePath().c_str(), &st) != 0)
         return errno == ENOENT ? DatabaseState::Missing : DatabaseState::Unknown;
+    if (!S_ISREG(st.st_mode)) return DatabaseState::Unknown;  // not opened at all (see the connection)
     if (st.st_size == 0) return DatabaseState::Empty;
     switch (dbdetail::quickCheck()) {
     case dbdetail::Health::Sound: return hasTables() ? DatabaseState::Sound : DatabaseState::Empty;

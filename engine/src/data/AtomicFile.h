@@ -11,7 +11,4 @@ namespace engine::detail {
 // is logged, not reported as a failure.
 bool writeFileAtomically(const std::string& path, const std::string& data, std::string* error = nullptr);
 
-// Reads a whole file; false when it cannot be opened or read.
-bool readWholeFile(const std::string& path, std::string& out);
-
 } // namespace engine::detail

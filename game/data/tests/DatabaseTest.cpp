@@ -498,6 +498,19 @@ TEST_F(Connection, TheQuickCheckFindsADamagedFileWhichIsKeptAsideForAFreshOne) {
     std::filesystem::remove(dbPath());
     std::filesystem::create_directory(dbPath());
     EXPECT_EQ(Util::checkDatabase(), State::Unknown);
+
+    // Nor is a FIFO, which is never opened either: SQLite would wait on it
+    // for ever (in a child the alarm ends if it does).
+    std::filesystem::remove(dbPath());
+    ASSERT_EQ(::mkfifo(dbPath().c_str(), 0600), 0);
+    ASSERT_EXIT(
+        {
+            ::alarm(10);
+            const bool unknown = Util::checkDatabase() == State::Unknown;
+            Util::createTables();
+            std::exit(unknown && Util::getAllCatData(true).empty() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(Connection, ADatabaseHeldByAnotherProgramIsNotCalledDamaged) {
