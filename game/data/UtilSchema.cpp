@@ -75,11 +75,14 @@ int insertAll(catalogue::Catalogue which, const std::vector<std::vector<std::str
     return inserted;
 }
 
-// The data rows of a catalogue text; none (logged) for a broken file.
+// The data rows of a catalogue text; none (logged) for a broken or
+// malformed file, which is read as a whole or not at all.
 std::vector<std::vector<std::string>> dataRows(const catalogue::Info& info, const std::string& text) {
-    auto rows = catalogue::rows(text);
-    if (rows.empty()) QB_LOGW("%s holds no data line: a broken file, nothing read from it", info.fileName);
-    return rows;
+    if (const std::string why = catalogue::fileProblem(info.id, text); !why.empty()) {
+        QB_LOGW("%s %s: a broken file, nothing read from it", info.fileName, why.c_str());
+        return {};
+    }
+    return catalogue::rows(text);
 }
 
 // Runs fill inside one immediate transaction, so either all of its rows go
