@@ -313,7 +313,7 @@ TEST_F(AlbumTest, FilesThatAreNoPictureFilesAreSkippedAndTheRestShown) {
         {
             ::alarm(10);
             AlbumLayer* album = openAlbum();
-            std::exit(album && pictures(album) == std::vector<std::string>{"4.png"} ? 0 : 1);
+            std::_Exit(album && pictures(album) == std::vector<std::string>{"4.png"} ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
     AlbumLayer* album = openAlbum();

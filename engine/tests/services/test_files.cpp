@@ -182,7 +182,7 @@ TEST_F(FileUtilsTest, OnlyRegularFilesOfABoundedSizeAreReadAndNothingBlocks) {
             ::alarm(10);
             const bool skipped = fu().getStringFromFile(dir.file("folder.txt")).empty() &&
                                  fu().getStringFromFile(dir.file("pipe.txt")).empty();
-            std::exit(skipped && fu().getStringFromFile(dir.file("small.txt")) == "small" ? 0 : 1);
+            std::_Exit(skipped && fu().getStringFromFile(dir.file("small.txt")) == "small" ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
 

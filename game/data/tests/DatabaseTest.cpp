@@ -565,7 +565,7 @@ TEST_F(Connection, TheQuickCheckFindsADamagedFileWhichIsKeptAsideForAFreshOne) {
             ::alarm(10);
             const bool unknown = Util::checkDatabase() == State::Unknown;
             Util::createTables();
-            std::exit(unknown && Util::getAllCatData(true).empty() ? 0 : 1);
+            std::_Exit(unknown && Util::getAllCatData(true).empty() ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
 }

@@ -185,7 +185,7 @@ TEST_F(PngReading, WhatIsNoPictureFileIsSkippedWithoutBlocking) {
             ::alarm(10);
             auto canvas = Canvas::headless(64, 64);
             const auto t = canvas->loadTextures({folder, pipe, huge, good});
-            std::exit(!t[0] && !t[1] && !t[2] && t[3] && t[3]->width() == 4 ? 0 : 1);
+            std::_Exit(!t[0] && !t[1] && !t[2] && t[3] && t[3]->width() == 4 ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
     std::filesystem::remove(folder);
