@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/RegularFile.h"
+
 namespace engine {
 
 class FileUtils {
@@ -31,9 +33,11 @@ public:
     // Absolute path of a resource (or the path itself when it is already an
     // existing path); empty when not found.
     std::string fullPathForFilename(const std::string& name) const;
-    // Whole contents of a resource or path; empty when missing or unreadable.
-    std::string getStringFromFile(const std::string& nameOrPath) const;
-    std::vector<std::uint8_t> getDataFromFile(const std::string& nameOrPath) const;
+    // Whole contents of a resource or path; empty when missing, unreadable,
+    // not a regular file or larger than maxBytes (see RegularFile.h).
+    std::string getStringFromFile(const std::string& nameOrPath, std::size_t maxBytes = kMaxFileBytes) const;
+    std::vector<std::uint8_t> getDataFromFile(const std::string& nameOrPath,
+                                              std::size_t maxBytes = kMaxFileBytes) const;
 
     bool isFileExist(const std::string& path) const;
     bool removeFile(const std::string& path);

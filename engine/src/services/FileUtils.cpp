@@ -12,6 +12,7 @@
 #include "data/AtomicFile.h"
 #include "engine/GameClock.h"
 #include "engine/Log.h"
+#include "engine/RegularFile.h"
 
 #ifndef QB_DEFAULT_RESOURCE_DIR
 #define QB_DEFAULT_RESOURCE_DIR "resources"
@@ -134,15 +135,15 @@ std::string FileUtils::fullPathForFilename(const std::string& name) const {
     return {};
 }
 
-std::string FileUtils::getStringFromFile(const std::string& nameOrPath) const {
+std::string FileUtils::getStringFromFile(const std::string& nameOrPath, std::size_t maxBytes) const {
     std::string path = fullPathForFilename(nameOrPath);
     std::string out;
-    if (path.empty() || !detail::readWholeFile(path, out)) return {};
+    if (path.empty() || !readRegularFile(path, out, maxBytes)) return {};
     return out;
 }
 
-std::vector<std::uint8_t> FileUtils::getDataFromFile(const std::string& nameOrPath) const {
-    std::string s = getStringFromFile(nameOrPath);
+std::vector<std::uint8_t> FileUtils::getDataFromFile(const std::string& nameOrPath, std::size_t maxBytes) const {
+    std::string s = getStringFromFile(nameOrPath, maxBytes);
     return std::vector<std::uint8_t>(s.begin(), s.end());
 }
 
