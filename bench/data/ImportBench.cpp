@@ -62,7 +62,7 @@ std::string generated(Catalogue which) {
     case Catalogue::Facility:
         for (int i = 1; i <= 10; ++i) text += line(i, 5, ",説明");
         break;
-    case Catalogue::Byte:
+    case Catalogue::Job:
         for (int i = 1; i <= 4; ++i) text += line(i, 5, ",説明");
         break;
     }

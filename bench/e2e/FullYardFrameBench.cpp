@@ -13,7 +13,7 @@
 #include <string>
 
 #include "App.h"
-#include "Cats.h"
+#include "Cat.h"
 #include "GameLayer.h"
 #include "Item.h"
 #include "Keys.h"
@@ -45,7 +45,7 @@ struct FullYard {
 
         Util::init_app();
         for (auto which : {catalogue::Catalogue::CatKinds, catalogue::Catalogue::Matatabi, catalogue::Catalogue::Food,
-                           catalogue::Catalogue::Item, catalogue::Catalogue::Facility, catalogue::Catalogue::Byte})
+                           catalogue::Catalogue::Item, catalogue::Catalogue::Facility, catalogue::Catalogue::Job})
             Util::importCatalogueFile(which);
         Util::updateFacilityData(5, true, false);  // the extension: one more cat, twelve bowls
         keys::set(keys::ownerNo, 1);
@@ -78,7 +78,7 @@ struct FullYard {
         const int kinds[] = {1, 2, 4, 5, 6, 8};
         const int types[] = {1, 2, 7, 8, 18, 24};
         for (int t = 1; t <= 6; ++t) {
-            Cats* cat = layer->catByTag(t);
+            Cat* cat = layer->catByTag(t);
             Item* item = nullptr;
             for (int k = 0; k < layer->objects().itemCount() && !item; ++k)
                 if (Item* it = layer->objects().itemAt(k); it && it->type == types[t - 1] && it->player == 0) item = it;

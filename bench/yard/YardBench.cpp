@@ -12,7 +12,7 @@
 #include <string>
 
 #include "App.h"
-#include "Cats.h"
+#include "Cat.h"
 #include "Food.h"
 #include "GameLayer.h"
 #include "Item.h"
@@ -133,7 +133,7 @@ struct Yard {
         const int kinds[] = {1, 2, 4, 5, 6, 8};
         const int types[] = {1, 2, 7, 8, 18, 24};
         for (int t = 1; t <= 6; ++t) {
-            Cats* cat = layer->catByTag(t);
+            Cat* cat = layer->catByTag(t);
             Item* item = nullptr;
             for (int k = 0; k < layer->objects().itemCount() && !item; ++k)
                 if (Item* it = layer->objects().itemAt(k); it && it->type == types[t - 1] && it->player == 0) item = it;
@@ -170,7 +170,7 @@ void BM_FullYardFrame(benchmark::State& state) {
     Yard yard;
     int cats = 0, engaged = 0;
     for (int t = 1; t <= 6; ++t)
-        if (Cats* c = yard.layer->catByTag(t)) {
+        if (Cat* c = yard.layer->catByTag(t)) {
             ++cats;
             engaged += (c->playing || c->perched || c->pausing || c->running || c->treading) ? 1 : 0;
         }

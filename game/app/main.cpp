@@ -23,7 +23,7 @@
 #include "GameLayer.h"
 #include "IntroLayer.h"
 #include "MuteKey.h"
-#include "MyErrorLayer.h"
+#include "ErrorLayer.h"
 #include "NativeCallbacks.h"
 #include "NoticeLayer.h"
 #include "Online.h"
@@ -181,7 +181,7 @@ void installGame(const Options& o) {
     });
     NativeCallbacks::setSaveFailureNotice([] {
         if (auto* scene = engine::Director::getInstance()->getRunningScene())
-            MyErrorLayer::show(scene, MyErrorLayer::kStorageError, 0);
+            ErrorLayer::show(scene, ErrorLayer::kStorageError, 0);
     });
     // The phone's system screens become small in-game dialogs.
     auto platform = std::make_shared<DesktopPlatform>();

@@ -1,4 +1,4 @@
-#include "MyErrorLayer.h"
+#include "ErrorLayer.h"
 
 #include <algorithm>
 
@@ -19,7 +19,7 @@ std::string nameLimit() { return "主人名请在" + std::to_string(IntroLayer::
 
 } // namespace
 
-std::array<std::string, 2> MyErrorLayer::ReErrorArr(int code) {
+std::array<std::string, 2> ErrorLayer::ReErrorArr(int code) {
     switch (code) {
     case 1: return {"无法购买", "食物最多只能放" + std::to_string(Util::ReSetFoodLimit()) + "份，\n吃完后再来买吧。"};
     case 2: return {"无法购买", "银小判不足。"};
@@ -53,7 +53,7 @@ std::array<std::string, 2> MyErrorLayer::ReErrorArr(int code) {
     }
 }
 
-bool MyErrorLayer::init() {
+bool ErrorLayer::init() {
     setColor(engine::Color3B(0, 0, 0));
     setOpacity(0);
     setContentSize(ui::visibleSize());
@@ -61,7 +61,7 @@ bool MyErrorLayer::init() {
     return true;
 }
 
-void MyErrorLayer::viewPopup(int code, int flag) {
+void ErrorLayer::viewPopup(int code, int flag) {
     auto texts = ReErrorArr(code);
     engine::Size s = ui::visibleSize();
     const float w = s.width, h = s.height;
@@ -90,7 +90,7 @@ void MyErrorLayer::viewPopup(int code, int flag) {
                h / 2 - 30 + okHalf, frameWidth - 2 * kTextMargin);
 }
 
-void MyErrorLayer::fitMessage(engine::Label* message, float titleBottom, float buttonTop, float width) {
+void ErrorLayer::fitMessage(engine::Label* message, float titleBottom, float buttonTop, float width) {
     const float top = titleBottom - kTextGap, bottom = buttonTop + kTextGap;
     const engine::Size size = message->getContentSize();
     if (size.height <= 0 || size.width <= 0) return;
@@ -101,7 +101,7 @@ void MyErrorLayer::fitMessage(engine::Label* message, float titleBottom, float b
     if (y + half > top || y - half < bottom) message->setPositionY((top + bottom) / 2);
 }
 
-void MyErrorLayer::closePopup(engine::Ref* sender) {
+void ErrorLayer::closePopup(engine::Ref* sender) {
     auto* node = dynamic_cast<engine::Node*>(sender);
     const bool restart = node && node->getTag() != 0;
     ui::playSe("button.mp3");
@@ -112,7 +112,7 @@ void MyErrorLayer::closePopup(engine::Ref* sender) {
     if (onClose) onClose();
 }
 
-MyErrorLayer* MyErrorLayer::show(engine::Node* parent, int code, int flag, int z, int tag) {
+ErrorLayer* ErrorLayer::show(engine::Node* parent, int code, int flag, int z, int tag) {
     if (!parent) return nullptr;
     auto* layer = create();
     if (!layer) return nullptr;
@@ -121,7 +121,7 @@ MyErrorLayer* MyErrorLayer::show(engine::Node* parent, int code, int flag, int z
     return layer;
 }
 
-MyErrorLayer* MyErrorLayer::showRequestFailure(engine::Node* parent, int code, int flag) {
+ErrorLayer* ErrorLayer::showRequestFailure(engine::Node* parent, int code, int flag) {
     if (code == kNetworkError && !keys::flush()) code = kStorageError;
     return show(parent, code, flag);
 }

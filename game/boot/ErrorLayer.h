@@ -14,7 +14,7 @@ namespace engine {
 class Label;
 }
 
-class MyErrorLayer : public engine::LayerColor {
+class ErrorLayer : public engine::LayerColor {
 public:
     static constexpr int kReplyZ = 40000;    // z of popups for network replies
     static constexpr int kFormTag = 996;     // tag and z of shop and form refusals
@@ -26,8 +26,8 @@ public:
     static constexpr int kPictureNotSaved = 106; // a picture for the album or the gallery
     static constexpr int kPaymentDeferred = 107; // koban noted, paid at the next start
 
-    static MyErrorLayer* create() { return engine::makeRef<MyErrorLayer>(); }
-    const char* className() const override { return "MyErrorLayer"; }
+    static ErrorLayer* create() { return engine::makeRef<ErrorLayer>(); }
+    const char* className() const override { return "ErrorLayer"; }
 
     // [title, message] of a code; unknown codes get the fallback texts.
     static std::array<std::string, 2> ReErrorArr(int code);
@@ -38,16 +38,16 @@ public:
     void setOnClose(std::function<void()> onClose) { onClose_ = std::move(onClose); }
 
     // Creates the popup, adds it to parent with the tag and z, and shows it.
-    static MyErrorLayer* show(engine::Node* parent, int code, int flag, int z = kReplyZ, int tag = -1);
+    static ErrorLayer* show(engine::Node* parent, int code, int flag, int z = kReplyZ, int tag = -1);
     // The same for a request to the game server that failed (code 100 or
     // 102). A request that got no reply while this device cannot store
     // anything either shows the storage error: a full device stops the
     // embedded server too, and the storage is what the player can set right.
     // Finding out writes the key-value store once more.
-    static MyErrorLayer* showRequestFailure(engine::Node* parent, int code, int flag);
+    static ErrorLayer* showRequestFailure(engine::Node* parent, int code, int flag);
 
 protected:
-    MyErrorLayer() = default;
+    ErrorLayer() = default;
     bool init();
     // The message stays where it is put unless it would come nearer than
     // kTextGap to the title above or the OK button below: then it is centred

@@ -8,7 +8,7 @@
 #include "Keys.h"
 #include "LoadingLayer.h"
 #include "ModalLayer.h"
-#include "MyErrorLayer.h"
+#include "ErrorLayer.h"
 #include "SaveCheck.h"
 #include "SceneFlow.h"
 #include "TutorialLayer.h"
@@ -77,7 +77,7 @@ void IntroLayer::showNextNotice() {
     }
     const int code = notices_.front();
     notices_.erase(notices_.begin());
-    if (auto* popup = MyErrorLayer::show(this, code, 0)) popup->setOnClose([this] { showNextNotice(); });
+    if (auto* popup = ErrorLayer::show(this, code, 0)) popup->setOnClose([this] { showNextNotice(); });
 }
 
 void IntroLayer::proceed() {
@@ -90,7 +90,7 @@ bool IntroLayer::stored() {
     if (keys::flush()) return true;
     // The device refused the save: the player is told so, and starting over
     // tries it again.
-    MyErrorLayer::show(this, MyErrorLayer::kStorageError, 1);
+    ErrorLayer::show(this, ErrorLayer::kStorageError, 1);
     return false;
 }
 
@@ -228,7 +228,7 @@ void IntroLayer::pushEnterBtn(engine::Ref*) {
     const std::string name = box ? box->getText() : std::string();
     if (int code = nameErrorCode(name)) {
         removeChildByTag(kFormError);
-        MyErrorLayer::show(this, code, 0, kFormError, kFormError);
+        ErrorLayer::show(this, code, 0, kFormError, kFormError);
         return;
     }
     removeChildByTag(kFormError);
@@ -247,7 +247,7 @@ void IntroLayer::onRegistOwner(const online::RegistrationResult& result, const s
     // Failures leave the loading popup under the error popup, whose OK
     // button starts over.
     if (result.outcome != online::Outcome::Ok || result.ownerNo <= 0) {
-        MyErrorLayer::showRequestFailure(this, failureCode(result.outcome), 1);
+        ErrorLayer::showRequestFailure(this, failureCode(result.outcome), 1);
         return;
     }
     // The owner exists for the game only once its catalogue is in place:
@@ -255,11 +255,11 @@ void IntroLayer::onRegistOwner(const online::RegistrationResult& result, const s
     // again instead of running on a half-filled database. A catalogue file
     // that is missing, empty or malformed fails before anything is written.
     if (!catalogueFilesSound()) {
-        MyErrorLayer::show(this, MyErrorLayer::kGameFilesBroken, 1);
+        ErrorLayer::show(this, ErrorLayer::kGameFilesBroken, 1);
         return;
     }
     if (!importCatalogue()) {
-        MyErrorLayer::show(this, MyErrorLayer::kStorageError, 1);
+        ErrorLayer::show(this, ErrorLayer::kStorageError, 1);
         return;
     }
     keys::set(keys::ownerNo, result.ownerNo);
@@ -269,7 +269,7 @@ void IntroLayer::onRegistOwner(const online::RegistrationResult& result, const s
     keys::set(keys::isPush, true);
     // The owner and the starting silver are saved together or not at all.
     if (!Wallet::instance().open(2000, 0)) {
-        MyErrorLayer::show(this, MyErrorLayer::kStorageError, 1);
+        ErrorLayer::show(this, ErrorLayer::kStorageError, 1);
         return;
     }
     handOver(false);
@@ -282,7 +282,7 @@ bool IntroLayer::initMatatabiDB() { return imported(catalogue::Catalogue::Matata
 bool IntroLayer::initFoodDB() { return imported(catalogue::Catalogue::Food); }
 bool IntroLayer::initItemDB() { return imported(catalogue::Catalogue::Item); }
 bool IntroLayer::initFacilityDB() { return imported(catalogue::Catalogue::Facility); }
-bool IntroLayer::initByteDB() { return imported(catalogue::Catalogue::Byte); }
+bool IntroLayer::initByteDB() { return imported(catalogue::Catalogue::Job); }
 
 bool IntroLayer::catalogueFilesSound() {
     for (const auto& info : catalogue::all()) {
@@ -322,13 +322,13 @@ void IntroLayer::bootReturningOwner() {
     // Without the game's own files nothing is made anew over the owner's
     // records: the player is told, and the next start looks again.
     if (!catalogueFilesSound()) {
-        MyErrorLayer::show(this, MyErrorLayer::kGameFilesBroken, 1);
+        ErrorLayer::show(this, ErrorLayer::kGameFilesBroken, 1);
         return;
     }
     showLoading();
     if (keys::get(keys::version) < kCatalogueVersion) updateCatalogue();
     if (!restoreCatalogue()) {
-        MyErrorLayer::show(this, MyErrorLayer::kStorageError, 1);
+        ErrorLayer::show(this, ErrorLayer::kStorageError, 1);
         return;
     }
     timeCheck();
@@ -344,7 +344,7 @@ void IntroLayer::onTimeCheck(const online::TimeCheckResult& result) {
         LoadingLayer::closeIn(this);
         // Maintenance: the player waits on the title until the next start.
         const bool refused = result.outcome == online::Outcome::Refused;
-        MyErrorLayer::showRequestFailure(this, failureCode(result.outcome), refused ? 0 : 1);
+        ErrorLayer::showRequestFailure(this, failureCode(result.outcome), refused ? 0 : 1);
         return;
     }
     keys::set(keys::weather_no, result.weather);
@@ -360,7 +360,7 @@ void IntroLayer::onTimeCheck(const online::TimeCheckResult& result) {
     const double d = Util::pastGmtTimeCheck(result.serverTime);
     if (d >= kClockTolerance || d <= -kClockTolerance) {
         LoadingLayer::closeIn(this);
-        MyErrorLayer::show(this, 101, 1);
+        ErrorLayer::show(this, 101, 1);
         return;
     }
     handOver(true);

@@ -5,7 +5,7 @@
 #include "AppPlatform.h"
 #include "Keys.h"
 #include "LoadingLayer.h"
-#include "MyErrorLayer.h"
+#include "ErrorLayer.h"
 #include "SceneFlow.h"
 #include "Util.h"
 #include "engine/Action.h"
@@ -38,11 +38,11 @@ void SendAppInfoLayer::http_getapplist() {
 
 void SendAppInfoLayer::onAppList(const online::AppListResult& result) {
     if (result.outcome == online::Outcome::TransportFailure) {
-        MyErrorLayer::showRequestFailure(this, MyErrorLayer::kNetworkError, 1);
+        ErrorLayer::showRequestFailure(this, ErrorLayer::kNetworkError, 1);
         return;
     }
     if (!result.skip && !applyAppList(result.apps)) {
-        MyErrorLayer::show(this, MyErrorLayer::kStorageError, 1);
+        ErrorLayer::show(this, ErrorLayer::kStorageError, 1);
         return;
     }
     leave();

@@ -28,7 +28,7 @@ const std::array<Info, 6> kInfo{{
     {Catalogue::Facility, "facility.csv", "facility_data",
      "INSERT INTO facility_data (name, about, priceA, priceB) VALUES(?,?,?,?)", 5, 6, true, "no",
      "INSERT INTO facility_data (no, name, about, priceA, priceB) VALUES(?,?,?,?,?)"},
-    {Catalogue::Byte, "byte.csv", "byte_data",
+    {Catalogue::Job, "byte.csv", "byte_data",
      "INSERT INTO byte_data (name, about, priceA, priceB, expectedValue) VALUES(?,?,?,?,?)", 5, 6, true, "no",
      "INSERT INTO byte_data (no, name, about, priceA, priceB, expectedValue) VALUES(?,?,?,?,?,?)"},
 }};
@@ -56,7 +56,7 @@ std::vector<NumberField> numberFields(Catalogue which) {
         return {{3, "satisfaction"}, {4, "priceA"}, {5, "priceB"}, {6, "item_type"},
                 {8, "toughness"}, {9, "action_type"}, {10, "isExpand"}};
     case Catalogue::Facility: return {{3, "priceA"}, {4, "priceB"}};
-    case Catalogue::Byte: return {{3, "expectedValue"}, {4, "priceA"}};
+    case Catalogue::Job: return {{3, "expectedValue"}, {4, "priceA"}};
     }
     return {};
 }
@@ -171,7 +171,7 @@ std::vector<Value> insertValues(Catalogue which, const std::vector<std::string>&
     case Catalogue::Facility:
         // name, about, priceA, priceB
         return {text(2), text(5), num(3), num(4)};
-    case Catalogue::Byte:
+    case Catalogue::Job:
         // name, about, priceA, priceB, expectedValue
         return {text(2), text(5), num(4), Value(std::int32_t{0}), num(3)};
     }

@@ -186,7 +186,7 @@ void Util::regMatatabiData(const std::vector<std::string>& fields) { insertRow(c
 void Util::regFoodAbout(const std::vector<std::string>& fields) { insertRow(catalogue::Catalogue::Food, fields); }
 void Util::regItemAbout(const std::vector<std::string>& fields) { insertRow(catalogue::Catalogue::Item, fields); }
 void Util::regFacilityAbout(const std::vector<std::string>& fields) { insertRow(catalogue::Catalogue::Facility, fields); }
-void Util::regByteAbout(const std::vector<std::string>& fields) { insertRow(catalogue::Catalogue::Byte, fields); }
+void Util::regByteAbout(const std::vector<std::string>& fields) { insertRow(catalogue::Catalogue::Job, fields); }
 
 int Util::importCatalogueText(catalogue::Catalogue which, const std::string& text) {
     const auto& info = catalogue::info(which);

@@ -6,7 +6,7 @@
 #include "AppPlatform.h"
 #include "BackKey.h"
 #include "CameraLayer.h"
-#include "MyErrorLayer.h"
+#include "ErrorLayer.h"
 #include "Ui.h"
 #include "Util.h"
 #include "engine/Director.h"
@@ -261,7 +261,7 @@ void AlbumLayer::pushSaveBtn(engine::Ref*) {
     if (!picturePath_.empty() && AppPlatform::saveScreenShot(picturePath_))
         engine::messageBox(CameraLayer::kGalleryTitle, CameraLayer::kGalleryMessage);
     else
-        MyErrorLayer::show(this, MyErrorLayer::kPictureNotSaved, 0);
+        ErrorLayer::show(this, ErrorLayer::kPictureNotSaved, 0);
 }
 
 void AlbumLayer::pushImgDelCheckBtn(engine::Ref*) {
@@ -299,7 +299,7 @@ void AlbumLayer::pushImgDelBtn(engine::Ref*) {
         // The row goes first; a file that cannot be removed is left behind.
         // While the row stays (the database refused), so does its file.
         if (!Util::delImgList(selected_)) {
-            MyErrorLayer::show(this, MyErrorLayer::kStorageError, 0);
+            ErrorLayer::show(this, ErrorLayer::kStorageError, 0);
         } else if (const std::string path = row.size() >= 3 ? picturePath(row[1]) : std::string(); !path.empty()) {
             engine::FileUtils::getInstance().removeFile(path);
         }

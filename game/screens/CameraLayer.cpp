@@ -8,7 +8,7 @@
 
 #include "AppPlatform.h"
 #include "BackKey.h"
-#include "MyErrorLayer.h"
+#include "ErrorLayer.h"
 #include "Keys.h"
 #include "TutorialLayer.h"
 #include "Capture.h"
@@ -397,7 +397,7 @@ void CameraLayer::pushSaveSpriteImgBtn(engine::Ref*) {
     }
 }
 
-void CameraLayer::showPictureNotSaved() { MyErrorLayer::show(this, MyErrorLayer::kPictureNotSaved, 0); }
+void CameraLayer::showPictureNotSaved() { ErrorLayer::show(this, ErrorLayer::kPictureNotSaved, 0); }
 
 void CameraLayer::exportToGallery(const std::string& path) {
     if (!path.empty() && AppPlatform::saveScreenShot(path)) engine::messageBox(kGalleryTitle, kGalleryMessage);
@@ -488,7 +488,7 @@ void CameraLayer::update(float dt) {
     }
     keys::set(keys::isCoinUpdate, true);
     if (!Wallet::instance().credit(0, 5)) {
-        if (!rewardFailed_) MyErrorLayer::show(this, MyErrorLayer::kStorageError, 0, MyErrorLayer::kReplyZ);
+        if (!rewardFailed_) ErrorLayer::show(this, ErrorLayer::kStorageError, 0, ErrorLayer::kReplyZ);
         rewardFailed_ = true;
         rewardRetryIn_ = 5;
         return;

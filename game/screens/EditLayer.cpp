@@ -6,7 +6,7 @@
 #include "IntroLayer.h"
 #include "Keys.h"
 #include "LoadingLayer.h"
-#include "MyErrorLayer.h"
+#include "ErrorLayer.h"
 #include "Ui.h"
 #include "engine/Director.h"
 #include "engine/EditBox.h"
@@ -156,7 +156,7 @@ void EditLayer::requestNameChange(const std::string& name) {
     // would send the name twice.
     if (sending_) return;
     removeChildByTag(kFormError);
-    auto* error = MyErrorLayer::create();
+    auto* error = ErrorLayer::create();
     if (!error) return;
     addChild(error, kFormError, kFormError);
     if (const int code = IntroLayer::nameErrorCode(name)) {
@@ -181,14 +181,14 @@ void EditLayer::http_ChangeOwner(const std::string& name) {
 void EditLayer::onChangeOwner(const online::NameChangeResult& result, const std::string& name) {
     if (result.outcome != online::Outcome::Ok) {
         // The OK button starts over at the boot scene.
-        MyErrorLayer::showRequestFailure(this, online::errorCode(result.outcome), 1);
+        ErrorLayer::showRequestFailure(this, online::errorCode(result.outcome), 1);
         return;
     }
     keys::set(keys::owner, name);
     if (!keys::flush()) {
         // The server took the name but this device could not store it (the
         // store keeps the old one).
-        MyErrorLayer::show(this, MyErrorLayer::kStorageError, 1);
+        ErrorLayer::show(this, ErrorLayer::kStorageError, 1);
         return;
     }
     scheduleOnce(

@@ -1,4 +1,4 @@
-#include "KakinLayer.h"
+#include "ExchangeLayer.h"
 
 #include <string>
 #include <vector>
@@ -21,7 +21,7 @@ int tagOf(engine::Ref* sender) {
 
 } // namespace
 
-bool KakinLayer::init() {
+bool ExchangeLayer::init() {
     initLayer();
     const engine::Size vs = ui::visibleSize();
     const float w = vs.width, h = vs.height;
@@ -52,13 +52,13 @@ bool KakinLayer::init() {
     return true;
 }
 
-void KakinLayer::resetAmount() {
+void ExchangeLayer::resetAmount() {
     silverAmount_ = 100;
     goldCount_ = 1;
     goldToSilver_ = false;
 }
 
-void KakinLayer::pushExchangeBtn(engine::Ref* sender) {
+void ExchangeLayer::pushExchangeBtn(engine::Ref* sender) {
     // One question at a time (a second tap in the same frame opens nothing).
     if (getChildByTag(kQuestion)) return;
     ui::playSe("button.mp3");
@@ -102,7 +102,7 @@ void KakinLayer::pushExchangeBtn(engine::Ref* sender) {
     }
 }
 
-void KakinLayer::pushUpDownBtn(engine::Ref* sender) {
+void ExchangeLayer::pushUpDownBtn(engine::Ref* sender) {
     const int most = goldToSilver_ ? Wallet::instance().gold() : Wallet::instance().silver() / 100;
     const int tag = tagOf(sender);
     const int before = goldCount_;
@@ -116,7 +116,7 @@ void KakinLayer::pushUpDownBtn(engine::Ref* sender) {
     }
 }
 
-ShopLayer::Deal KakinLayer::exchange() const {
+ShopLayer::Deal ExchangeLayer::exchange() const {
     Deal deal;
     deal.priceA = goldToSilver_ ? 0 : silverAmount_;
     deal.priceB = goldToSilver_ ? goldCount_ : 0;
@@ -130,7 +130,7 @@ ShopLayer::Deal KakinLayer::exchange() const {
     return deal;
 }
 
-void KakinLayer::doExchange(engine::Ref* sender) {
+void ExchangeLayer::doExchange(engine::Ref* sender) {
     if (tagOf(sender) == kNo) {
         removeChildByTag(kQuestion);
         resetAmount();
@@ -142,7 +142,7 @@ void KakinLayer::doExchange(engine::Ref* sender) {
     conclude(exchange(), kResult, [this](engine::Ref* s) { endExchange(s); });
 }
 
-void KakinLayer::endExchange(engine::Ref*) {
+void ExchangeLayer::endExchange(engine::Ref*) {
     removeChildByTag(kQuestion);
     removeChildByTag(kResult);
     resetAmount();

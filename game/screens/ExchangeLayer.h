@@ -7,7 +7,7 @@
 #include "ShopLayer.h"
 #include "engine/Ref.h"
 
-class KakinLayer : public ShopLayer {
+class ExchangeLayer : public ShopLayer {
 public:
     static constexpr int kBoard = 40;  // the panel under the rate and the direction buttons
     static constexpr int kDirectionMenu = 50, kToGold = 64, kToSilver = 65;
@@ -17,8 +17,8 @@ public:
     static constexpr int kYes = 300, kNo = 301, kAnswerMenu = 310;
     static constexpr int kResultOk = kMessageOk;
 
-    static KakinLayer* create() { return engine::makeRef<KakinLayer>(); }
-    const char* className() const override { return "KakinLayer"; }
+    static ExchangeLayer* create() { return engine::makeRef<ExchangeLayer>(); }
+    const char* className() const override { return "ExchangeLayer"; }
 
     int silverAmount() const { return silverAmount_; }
     int goldCount() const { return goldCount_; }
@@ -30,7 +30,7 @@ public:
     void endExchange(engine::Ref* sender);
 
 protected:
-    KakinLayer() = default;
+    ExchangeLayer() = default;
     bool init();
 
     template <class T, class... A>

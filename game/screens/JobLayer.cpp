@@ -1,4 +1,4 @@
-#include "ByteLayer.h"
+#include "JobLayer.h"
 
 #include <cmath>
 #include <cstdio>
@@ -8,7 +8,7 @@
 #include "BackKey.h"
 #include "Keys.h"
 #include "ModalLayer.h"
-#include "MyErrorLayer.h"
+#include "ErrorLayer.h"
 #include "Row.h"
 #include "Ui.h"
 #include "Wallet.h"
@@ -43,7 +43,7 @@ constexpr float kPanelScale = 1.15f, kPopupDrop = 14, kAnswersBelow = 102;
 
 } // namespace
 
-bool ByteLayer::init() {
+bool JobLayer::init() {
     setColor(engine::Color3B(200, 120, 120));
     setOpacity(0);
     setContentSize(ui::visibleSize());
@@ -73,19 +73,19 @@ bool ByteLayer::init() {
     return true;
 }
 
-const Util::Row* ByteLayer::row(int i) const {
+const Util::Row* JobLayer::row(int i) const {
     if (i < 1 || i > static_cast<int>(rows_.size())) return nullptr;
     return &rows_[static_cast<std::size_t>(i - 1)];
 }
 
-void ByteLayer::setTileMenusEnabled(bool enabled) {
+void JobLayer::setTileMenusEnabled(bool enabled) {
     for (int i = 1; i <= static_cast<int>(rows_.size()); ++i)
         if (auto* m = getChildByTag<engine::Menu>(i + kTileMenu)) m->setEnabled(enabled);
 }
 
 // ---- the job list
 
-void ByteLayer::byteView(int page) {
+void JobLayer::byteView(int page) {
     page_ = page;
     const engine::Size vs = ui::visibleSize();
     const float w = vs.width, h = vs.height;
@@ -126,7 +126,7 @@ void ByteLayer::byteView(int page) {
 
 // ---- booking
 
-void ByteLayer::pushByteBtn(engine::Ref* sender) {
+void JobLayer::pushByteBtn(engine::Ref* sender) {
     auto* node = dynamic_cast<engine::Node*>(sender);
     if (!node || getChildByTag(kPanel) || getChildByTag(kJobPopup)) return;
     if (runningJob_ != 0) {
@@ -189,7 +189,7 @@ void ByteLayer::pushByteBtn(engine::Ref* sender) {
     }
 }
 
-int ByteLayer::hoursAt(int x) {
+int JobLayer::hoursAt(int x) {
     if (x <= 95) return 1;
     if (x <= 120) return 2;
     if (x <= 145) return 3;
@@ -200,7 +200,7 @@ int ByteLayer::hoursAt(int x) {
     return 8;
 }
 
-void ByteLayer::moveSlider(float touchX) {
+void JobLayer::moveSlider(float touchX) {
     auto* knob = getChildByTag(kKnob);
     if (!knob) return;
     int x = static_cast<int>(touchX);
@@ -217,7 +217,7 @@ void ByteLayer::moveSlider(float touchX) {
     if (auto* l = getChildByTag<engine::Label>(kHoursText)) l->setString(hoursText(hours_));
 }
 
-void ByteLayer::workStart(engine::Ref* sender) {
+void JobLayer::workStart(engine::Ref* sender) {
     auto* node = dynamic_cast<engine::Node*>(sender);
     // Booked already (a second tap in the same frame): nothing more.
     if (!node || runningJob_ != 0) return;
@@ -230,18 +230,18 @@ void ByteLayer::workStart(engine::Ref* sender) {
     const bool silver = row::integer(*r, kColPriceA) != 0;
     const auto cover = Wallet::instance().canSpend(silver ? cost : 0, silver ? 0 : cost);
     if (cover != Wallet::Result::ok) {
-        MyErrorLayer::show(this, Wallet::errorCode(cover, 7, 8), 0, kError, kError);
+        ErrorLayer::show(this, Wallet::errorCode(cover, 7, 8), 0, kError, kError);
         return;
     }
     if (!Util::updateByteData(i, hours_)) {
-        MyErrorLayer::show(this, MyErrorLayer::kStorageError, 0, kError, kError);
+        ErrorLayer::show(this, ErrorLayer::kStorageError, 0, kError, kError);
         return;
     }
     keys::set(keys::isByteUpdate, true);
     if (!keys::flush()) {
         Util::updateByteData(i, 0);
         rows_ = Util::getAllByteAbout();
-        MyErrorLayer::show(this, MyErrorLayer::kStorageError, 0, kError, kError);
+        ErrorLayer::show(this, ErrorLayer::kStorageError, 0, kError, kError);
         return;
     }
     runningJob_ = i;
@@ -251,7 +251,7 @@ void ByteLayer::workStart(engine::Ref* sender) {
 
 // ---- time and pay so far
 
-std::array<int, 4> ByteLayer::calPayment(int j) const {
+std::array<int, 4> JobLayer::calPayment(int j) const {
     const Util::Row* r = row(j);
     if (!r) return {0, 0, 0, 0};
     const std::string start = row::text(*r, kColStart);
@@ -261,7 +261,7 @@ std::array<int, 4> ByteLayer::calPayment(int j) const {
     return {pay.satisfaction, pay.price, pay.hours, pay.minutes};
 }
 
-void ByteLayer::addJobPopup(int j, const std::array<int, 4>& pay, bool ended) {
+void JobLayer::addJobPopup(int j, const std::array<int, 4>& pay, bool ended) {
     const Util::Row* r = row(j);
     if (!r) return;
     const engine::Size vs = ui::visibleSize();
@@ -308,7 +308,7 @@ void ByteLayer::addJobPopup(int j, const std::array<int, 4>& pay, bool ended) {
     panel->addChild(menu, 51, kPopupMenu);
 }
 
-void ByteLayer::calByteView() {
+void JobLayer::calByteView() {
     if (getChildByTag(kJobPopup)) return;
     for (const auto& r : rows_)
         if (row::integer(r, kColIsUse) != 0) {
@@ -317,7 +317,7 @@ void ByteLayer::calByteView() {
         }
 }
 
-void ByteLayer::pushCalByteBtn(engine::Ref* sender) {
+void JobLayer::pushCalByteBtn(engine::Ref* sender) {
     auto* node = dynamic_cast<engine::Node*>(sender);
     if (!node) return;
     const int j = node->getTag() - kYesBase;
@@ -328,13 +328,13 @@ void ByteLayer::pushCalByteBtn(engine::Ref* sender) {
 // ---- settlement
 
 
-const Util::Row* ByteLayer::runningRow(const Util::Rows& rows) {
+const Util::Row* JobLayer::runningRow(const Util::Rows& rows) {
     for (const auto& r : rows)
         if (row::integer(r, kColIsUse) != 0) return &r;
     return nullptr;
 }
 
-void ByteLayer::endByteView(int j) {
+void JobLayer::endByteView(int j) {
     runningJob_ = 0;
     for (int t = kRunningMark; t <= kRunningMark + 4; ++t) removeChildByTag(t);
     const Util::Row* r = row(j);
@@ -375,7 +375,7 @@ void ByteLayer::endByteView(int j) {
         // The job goes on; the screen makes way for the message, on the yard
         // when there is one, so the absence notice can settle it later.
         engine::Node* host = getParent() ? getParent() : this;
-        MyErrorLayer::show(host, MyErrorLayer::kStorageError, 0, MyErrorLayer::kReplyZ, kError);
+        ErrorLayer::show(host, ErrorLayer::kStorageError, 0, ErrorLayer::kReplyZ, kError);
         if (host != this) removeFromParent();
         return;
     }
@@ -388,13 +388,13 @@ void ByteLayer::endByteView(int j) {
 
 // ---- closing
 
-void ByteLayer::removeRequestPopup() {
+void JobLayer::removeRequestPopup() {
     removeChildByTag(kPanel);
     for (int t = kBar; t <= kCoin; ++t) removeChildByTag(t);
     for (int t = kTotal; t <= kQuestion; ++t) removeChildByTag(t);
 }
 
-void ByteLayer::closeControl(engine::Ref* sender) {
+void JobLayer::closeControl(engine::Ref* sender) {
     auto* node = dynamic_cast<engine::Node*>(sender);
     if (node && node->getTag() == kNo) {
         setTileMenusEnabled(true);

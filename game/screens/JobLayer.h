@@ -14,7 +14,7 @@
 #include "engine/Node.h"
 #include "engine/Ref.h"
 
-class ByteLayer : public engine::LayerColor {
+class JobLayer : public engine::LayerColor {
 public:
     // Node tags on the screen. Job i (1-based) gives the tile's nodes i
     // (picture), i + 500 (button), i + 600 (its menu), i + 700 (running mark),
@@ -28,8 +28,8 @@ public:
     static constexpr int kJobPopup = 994, kError = 996;
     static constexpr int kDefaultHours = 4;
 
-    static ByteLayer* create() { return engine::makeRef<ByteLayer>(); }
-    const char* className() const override { return "ByteLayer"; }
+    static JobLayer* create() { return engine::makeRef<JobLayer>(); }
+    const char* className() const override { return "JobLayer"; }
 
     // The job list (page 1: jobs 1–4).
     void byteView(int page);
@@ -65,7 +65,7 @@ public:
     const Util::Rows& rows() const { return rows_; }
 
 protected:
-    ByteLayer() = default;
+    JobLayer() = default;
     bool init();
 
     template <class T, class... A>

@@ -5,7 +5,7 @@
 
 #include "AppPlatform.h"
 #include "BackKey.h"
-#include "MyErrorLayer.h"
+#include "ErrorLayer.h"
 #include "ItemLayer.h"
 #include "Keys.h"
 #include "ModalLayer.h"
@@ -320,7 +320,7 @@ void ListLayer::popPageBonus(int page) {
     keys::set(keys::page, page, true);
     keys::set(keys::isCoinUpdate, true);
     if (!Wallet::instance().credit(0, 5)) {
-        MyErrorLayer::show(this, MyErrorLayer::kStorageError, 0, MyErrorLayer::kReplyZ, kPopup);
+        ErrorLayer::show(this, ErrorLayer::kStorageError, 0, ErrorLayer::kReplyZ, kPopup);
         return;
     }
     removeChildByTag(kPopup);

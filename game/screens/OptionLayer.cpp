@@ -8,7 +8,7 @@
 #include "ModalLayer.h"
 #include "Online.h"
 #include "PlayInfoLayer.h"
-#include "RirekiLayer.h"
+#include "VisitHistoryLayer.h"
 #include "RankingLayer.h"
 #include "Ui.h"
 #include "engine/MessageBox.h"
@@ -123,7 +123,7 @@ void OptionLayer::pushMenuBtn(engine::Ref* sender) {
         break;
     }
     case 2062:
-        if (auto* history = RirekiLayer::create()) addSubScreen(history, "tittlebar009.png");
+        if (auto* history = VisitHistoryLayer::create()) addSubScreen(history, "tittlebar009.png");
         break;
     case 2063:
         if (auto* settings = EditLayer::create()) addSubScreen(settings, "tittlebar006.png");

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "LoadingLayer.h"
-#include "MyErrorLayer.h"
+#include "ErrorLayer.h"
 #include "Ui.h"
 #include "engine/Director.h"
 #include "engine/Event.h"
@@ -54,7 +54,7 @@ void RankingBaseLayer::callLoading() {
 bool RankingBaseLayer::replied(online::Outcome outcome) {
     LoadingLayer::closeIn(this);
     if (outcome == online::Outcome::Ok) return true;
-    MyErrorLayer::show(this, online::errorCode(outcome), 0);
+    ErrorLayer::show(this, online::errorCode(outcome), 0);
     return false;
 }
 

@@ -1,4 +1,4 @@
-#include "RirekiLayer.h"
+#include "VisitHistoryLayer.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -32,13 +32,13 @@ constexpr float kLineY[4] = {87.5f, 32.5f, -22.5f, -77.5f};
 
 } // namespace
 
-int RirekiLayer::earned(int percent, int money) {
+int VisitHistoryLayer::earned(int percent, int money) {
     if (percent < 100) return 0;
     const int product = percent * money;
     return static_cast<int>(product * 0.01);
 }
 
-bool RirekiLayer::init() {
+bool VisitHistoryLayer::init() {
     setColor({0, 0, 0});
     setOpacity(100);
     const engine::Size vs = ui::visibleSize();
@@ -79,13 +79,13 @@ bool RirekiLayer::init() {
     return true;
 }
 
-void RirekiLayer::swipe(double startX, double endX) {
+void VisitHistoryLayer::swipe(double startX, double endX) {
     const int d = static_cast<int>(startX - endX);
     if (d < -100) pageChange(false);
     else if (d > 100) pageChange(true);
 }
 
-void RirekiLayer::catView(int page) {
+void VisitHistoryLayer::catView(int page) {
     page_ = page;
     const engine::Size vs = ui::visibleSize();
     const float w = vs.width, h = vs.height;
@@ -145,7 +145,7 @@ void RirekiLayer::catView(int page) {
     if (page != pageCount_) arrow(kForward, kForwardMenu, w - 30, false);
 }
 
-void RirekiLayer::pageChange(bool forward) {
+void VisitHistoryLayer::pageChange(bool forward) {
     for (int base : {kPicture, kSilverIcon, kGoldIcon, kName, kTime, kPercent, kSilver, kGold})
         for (int i = 0; i < 4; ++i) removeChildByTag(base + i);
     for (int tag : {kBack, kBackMenu, kForward, kForwardMenu}) removeChildByTag(tag);
@@ -158,7 +158,7 @@ void RirekiLayer::pageChange(bool forward) {
     if (changed && keys::get(keys::isSound)) ui::playSe("pageturn1.mp3");
 }
 
-void RirekiLayer::aboutPageSelect(engine::Ref* sender) {
+void VisitHistoryLayer::aboutPageSelect(engine::Ref* sender) {
     auto* node = dynamic_cast<engine::Node*>(sender);
     pageChange(!(node && node->getTag() == kBack));
 }

@@ -8,15 +8,15 @@
 #include "engine/Node.h"
 #include "engine/Ref.h"
 
-class RirekiLayer : public engine::LayerColor {
+class VisitHistoryLayer : public engine::LayerColor {
 public:
     static constexpr int kPanel = 2100, kPageLabel = 200;
     static constexpr int kPicture = 500, kSilverIcon = 510, kGoldIcon = 520, kName = 600, kTime = 610, kPercent = 620,
                          kSilver = 630, kGold = 640;
     static constexpr int kBack = 4000, kBackMenu = 4010, kForward = 4001, kForwardMenu = 4011;
 
-    static RirekiLayer* create() { return engine::makeRef<RirekiLayer>(); }
-    const char* className() const override { return "RirekiLayer"; }
+    static VisitHistoryLayer* create() { return engine::makeRef<VisitHistoryLayer>(); }
+    const char* className() const override { return "VisitHistoryLayer"; }
 
     void catView(int page);
     void pageChange(bool forward);
@@ -32,7 +32,7 @@ public:
     int pageCount() const { return pageCount_; }
 
 protected:
-    RirekiLayer() = default;
+    VisitHistoryLayer() = default;
     bool init();
 
     template <class T, class... A>

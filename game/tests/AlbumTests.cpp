@@ -10,7 +10,7 @@
 
 #include "AlbumLayer.h"
 #include "MenuFixture.h"
-#include "MyErrorLayer.h"
+#include "ErrorLayer.h"
 #include "PlatformBridge.h"
 #include "QuietPlatform.h"
 #include "engine/FileUtils.h"
@@ -250,7 +250,7 @@ TEST_F(AlbumTest, PicturesTakenLargerShowAtTheSameSize) {
 // is closed when asked to.
 std::vector<std::string> popupOn(engine::Node* node, bool close = false) {
     for (const auto& c : node->getChildren())
-        if (auto* popup = dynamic_cast<MyErrorLayer*>(c.get())) {
+        if (auto* popup = dynamic_cast<ErrorLayer*>(c.get())) {
             std::vector<std::string> texts;
             for (const auto& l : popup->getChildren())
                 if (auto* label = dynamic_cast<engine::Label*>(l.get())) texts.push_back(label->getString());

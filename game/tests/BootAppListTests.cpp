@@ -6,7 +6,7 @@
 
 #include "GameFixture.h"
 #include "Keys.h"
-#include "MyErrorLayer.h"
+#include "ErrorLayer.h"
 #include "Online.h"
 #include "PlatformBridge.h"
 #include "QuietPlatform.h"
@@ -136,9 +136,9 @@ TEST_F(AppListTest, NoReplyShowsTheNetworkErrorWithRestart) {
     auto* layer = runLayer();
     online::AppListResult failed;  // a transport failure
     layer->onAppList(failed);
-    MyErrorLayer* popup = nullptr;
+    ErrorLayer* popup = nullptr;
     for (const auto& c : layer->getChildren())
-        if (auto* e = dynamic_cast<MyErrorLayer*>(c.get())) popup = e;
+        if (auto* e = dynamic_cast<ErrorLayer*>(c.get())) popup = e;
     ASSERT_NE(popup, nullptr);
     EXPECT_EQ(popup->getLocalZOrder(), 40000);
     auto* menu = popup->getChildByTag(650);
@@ -157,14 +157,14 @@ TEST_F(AppListTest, AListTheDeviceCannotStoreShowsTheStorageErrorWithRestart) {
     list.apps = {{"jp.a", "A"}};
     layer->onAppList(list);
     engine::WriteFaults::clear();
-    MyErrorLayer* popup = nullptr;
+    ErrorLayer* popup = nullptr;
     for (const auto& c : layer->getChildren())
-        if (auto* e = dynamic_cast<MyErrorLayer*>(c.get())) popup = e;
+        if (auto* e = dynamic_cast<ErrorLayer*>(c.get())) popup = e;
     ASSERT_NE(popup, nullptr);
     std::vector<std::string> texts;
     for (const auto& c : popup->getChildren())
         if (auto* l = dynamic_cast<engine::Label*>(c.get())) texts.push_back(l->getString());
-    EXPECT_EQ(texts.at(0), MyErrorLayer::ReErrorArr(MyErrorLayer::kStorageError)[0]);
+    EXPECT_EQ(texts.at(0), ErrorLayer::ReErrorArr(ErrorLayer::kStorageError)[0]);
     EXPECT_EQ(popup->getChildByTag(650)->getChildren().front()->getTag(), 1) << "restart";
     stepFrames(200);
     EXPECT_EQ(yardScenes, 0);

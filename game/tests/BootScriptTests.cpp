@@ -184,14 +184,14 @@ TEST_F(BootScriptTest, RefusedOrFailedRegistrationRestartsAtTheForm) {
                      "--server " + url);
         ASSERT_EQ(r.exitCode, 0) << r.output;
         auto error = dump("error.json");
-        const json* popup = findClass(error, "MyErrorLayer");
+        const json* popup = findClass(error, "ErrorLayer");
         ASSERT_NE(popup, nullptr) << title;
         EXPECT_NE(findText(*popup, title), nullptr) << title;
         EXPECT_EQ((*popup)["z"], 40000);
         EXPECT_NE(findByTag(error, 900), nullptr) << "the loading popup stays beneath";
 
         auto restarted = dump("restarted.json");
-        EXPECT_EQ(findClass(restarted, "MyErrorLayer"), nullptr) << title;
+        EXPECT_EQ(findClass(restarted, "ErrorLayer"), nullptr) << title;
         EXPECT_EQ(findByTag(restarted, 900), nullptr) << "a fresh boot scene";
         EXPECT_EQ(findByTag(restarted, 994), nullptr) << "the terms were agreed to";
         EXPECT_NE(findByTag(restarted, 200), nullptr) << "the form again";

@@ -19,7 +19,7 @@
 #include "IntroLayer.h"
 #include "Keys.h"
 #include "LoadingLayer.h"
-#include "MyErrorLayer.h"
+#include "ErrorLayer.h"
 #include "Online.h"
 #include "SceneFlow.h"
 #include "TutorialLayer.h"
@@ -165,10 +165,10 @@ protected:
             if (http.pending() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
     }
-    static MyErrorLayer* errorPopup(engine::Node* layer) {
-        MyErrorLayer* last = nullptr;
+    static ErrorLayer* errorPopup(engine::Node* layer) {
+        ErrorLayer* last = nullptr;
         for (const auto& c : layer->getChildren())
-            if (auto* e = dynamic_cast<MyErrorLayer*>(c.get())) last = e;
+            if (auto* e = dynamic_cast<ErrorLayer*>(c.get())) last = e;
         return last;
     }
     // [code title, restart flag] of the popup on show.
@@ -183,7 +183,7 @@ protected:
             flag = menu->getChildren().front()->getTag();
         return {title, flag};
     }
-    static std::string title(int code) { return MyErrorLayer::ReErrorArr(code)[0]; }
+    static std::string title(int code) { return ErrorLayer::ReErrorArr(code)[0]; }
     static engine::MenuItem* findItem(engine::Node* n, int tag) {
         for (const auto& c : n->getChildren()) {
             if (auto* i = dynamic_cast<engine::MenuItem*>(c.get()); i && i->getTag() == tag) return i;
@@ -365,7 +365,7 @@ TEST_F(BootTest, RefusedNamesShowTheirCodeAndSendNothing) {
         ASSERT_NE(popup, nullptr) << name;
         EXPECT_EQ(popup->getLocalZOrder(), 996);
         EXPECT_EQ(shown(intro), std::make_pair(title(code), 0)) << name;
-        dynamic_cast<MyErrorLayer*>(popup)->closePopup(findItem(popup, 0));
+        dynamic_cast<ErrorLayer*>(popup)->closePopup(findItem(popup, 0));
     }
     stepFrames(40);
     EXPECT_EQ(intro->getChildByTag(IntroLayer::kLoading), nullptr);
@@ -577,7 +577,7 @@ TEST_F(BootTest, AMissingOrEmptyCatalogueFileFailsTheRegistrationWithNothingWrit
         if (text) writeResource("food.csv", text);
         peer.reply("4711");
         IntroLayer* intro = registerAs("Kim");
-        EXPECT_EQ(shown(intro), std::make_pair(title(MyErrorLayer::kGameFilesBroken), 1))
+        EXPECT_EQ(shown(intro), std::make_pair(title(ErrorLayer::kGameFilesBroken), 1))
             << "the game's own files are named, not the network";
         EXPECT_EQ(keys::get(keys::ownerNo), 0);
         EXPECT_EQ(keys::get(keys::silverCoin), 0);
@@ -617,7 +617,7 @@ TEST_F(BootTest, AReturningOwnersBrokenCatalogueFileIsToldAndNothingIsMadeAnew) 
         yardScenes = 0;
         const std::size_t asked = peer.paths().size();
         IntroLayer* intro = boot();
-        EXPECT_EQ(shown(intro), std::make_pair(title(MyErrorLayer::kGameFilesBroken), 1));
+        EXPECT_EQ(shown(intro), std::make_pair(title(ErrorLayer::kGameFilesBroken), 1));
         stepFrames(200);
         awaitReplies();
         EXPECT_EQ(peer.paths().size(), asked) << "no time check";
@@ -639,7 +639,7 @@ TEST_F(BootTest, AReturningOwnersMissingDatabaseIsToldAndMadeAnew) {
     for (const char* f : {"Quillbrook.db", "Quillbrook.db-wal", "Quillbrook.db-shm"}) std::filesystem::remove(dir_ / f);
     peer.reply("1," + serverTime(0));
     IntroLayer* intro = boot();
-    ASSERT_EQ(shown(intro), std::make_pair(title(MyErrorLayer::kRecordsLost), 0));
+    ASSERT_EQ(shown(intro), std::make_pair(title(ErrorLayer::kRecordsLost), 0));
     EXPECT_EQ(intro->getChildByTag(IntroLayer::kLoading), nullptr) << "the boot waits for OK";
     EXPECT_EQ(catKinds(), 2) << "made anew with the catalogue";
     EXPECT_TRUE(Util::getAllFoodPosiData().empty());
@@ -699,7 +699,7 @@ TEST_F(BootTest, ADamagedDatabaseIsKeptAsideMadeAnewAndThePlayerIsTold) {
         const std::size_t asked = peer.paths().size();
         IntroLayer* intro = boot();
         ASSERT_EQ(shown(intro), std::make_pair(title(104), 0));
-        EXPECT_EQ(MyErrorLayer::ReErrorArr(104)[1], "庭院里的猫、来访记录、食物道具\n和相册已丢失，损坏的文件已保留。");
+        EXPECT_EQ(ErrorLayer::ReErrorArr(104)[1], "庭院里的猫、来访记录、食物道具\n和相册已丢失，损坏的文件已保留。");
         EXPECT_EQ(intro->getChildByTag(IntroLayer::kLoading), nullptr) << "the boot waits for OK";
         EXPECT_EQ(peer.paths().size(), asked);
         EXPECT_EQ(keptCopies("Quillbrook.db.damaged-"), std::vector<std::string>{content});
@@ -737,7 +737,7 @@ TEST_F(BootTest, BothKeyValueFilesDamagedTellThePlayerAndKeepTheCopies) {
         engine::UserDefault::getInstance().reload();  // as a new start finds them
         IntroLayer* intro = boot();
         ASSERT_EQ(shown(intro), std::make_pair(title(105), 0));
-        EXPECT_EQ(MyErrorLayer::ReErrorArr(105)[1], "主人名、小判和设置已丢失，\n请重新注册。损坏的文件已保留。");
+        EXPECT_EQ(ErrorLayer::ReErrorArr(105)[1], "主人名、小判和设置已丢失，\n请重新注册。损坏的文件已保留。");
         EXPECT_EQ(intro->getChildByTag(IntroLayer::kPolicy), nullptr) << "the terms wait for OK";
         EXPECT_EQ(keptCopies("UserDefault.kv.damaged-"), std::vector<std::string>{main});
         EXPECT_EQ(keptCopies("UserDefault.kv.bak.damaged-"), std::vector<std::string>{copy});

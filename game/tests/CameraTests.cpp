@@ -7,7 +7,7 @@
 
 #include "CameraLayer.h"
 #include "MenuFixture.h"
-#include "MyErrorLayer.h"
+#include "ErrorLayer.h"
 #include "PlatformBridge.h"
 #include "QuietPlatform.h"
 #include "TutorialLayer.h"
@@ -102,9 +102,9 @@ protected:
     // each is closed with its OK button.
     static std::vector<std::string> popups(CameraLayer* c) {
         std::vector<std::string> texts;
-        std::vector<MyErrorLayer*> shown;
+        std::vector<ErrorLayer*> shown;
         for (const auto& child : c->getChildren())
-            if (auto* popup = dynamic_cast<MyErrorLayer*>(child.get())) shown.push_back(popup);
+            if (auto* popup = dynamic_cast<ErrorLayer*>(child.get())) shown.push_back(popup);
         for (auto* popup : shown) {
             for (const auto& l : popup->getChildren())
                 if (auto* label = dynamic_cast<engine::Label*>(l.get())) texts.push_back(label->getString());

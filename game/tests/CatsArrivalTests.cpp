@@ -135,7 +135,7 @@ TEST_F(CatsArrival, TheFirstCatArrivesEndToEnd) {
     EXPECT_TRUE(yard_->arrivals().inProgress());
 
     seconds(0.8);
-    Cats* newcomer = yard_->catByTag(GameLayer::kNewCat);
+    Cat* newcomer = yard_->catByTag(GameLayer::kNewCat);
     ASSERT_NE(newcomer, nullptr);
     EXPECT_FALSE(newcomer->isVisible());
     EXPECT_GT(newcomer->baseScale, 0) << "breathing around a real base scale";
@@ -259,7 +259,7 @@ TEST_F(CatsArrival, AFreedSlotTakesTheNewcomerUnderItsTag) {
     // The second cat has left: its row is closed and its slot freed.
     ASSERT_TRUE(yard_->roster().depart(yard_->roster().at(2)->no, 100));
     yardNode()->removeChildByTag(2);
-    Cats* fourth = cat(4);
+    Cat* fourth = cat(4);
 
     yard_->arrivals().turnAway();
     yardNode()->removeChildByTag(GameLayer::kDoorCat);

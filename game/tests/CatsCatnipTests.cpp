@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "CatsFixture.h"
-#include "MyErrorLayer.h"
+#include "ErrorLayer.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
 #include "engine/NodeInfo.h"
@@ -190,7 +190,7 @@ TEST_F(CatsCatnip, LockedGradesRefuseAndTheBasicCatnipIsBoughtThroughTheCards) {
         yard_->catnip().pushItem(button(tag));
         auto* error = yard_->getChildByTag(40000);
         ASSERT_NE(error, nullptr) << tag;
-        EXPECT_TRUE(hasText(error, MyErrorLayer::ReErrorArr(tag == 260 ? 4 : 5)[1])) << tag;
+        EXPECT_TRUE(hasText(error, ErrorLayer::ReErrorArr(tag == 260 ? 4 : 5)[1])) << tag;
         EXPECT_EQ(yard_->getChildByTag(20994), nullptr) << "no confirmation";
         error->removeFromParent();
     }

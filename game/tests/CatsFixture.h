@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "Cats.h"
+#include "Cat.h"
 #include "GameFixture.h"
 #include "GameLayer.h"
 #include "Keys.h"
@@ -97,11 +97,11 @@ protected:
         return yard_;
     }
     engine::Node* yardNode() { return yard_->getChildByTag(GameLayer::kYardNode); }
-    Cats* cat(int tag) { return yard_->catByTag(tag); }
+    Cat* cat(int tag) { return yard_->catByTag(tag); }
     // Puts cat `tag` awake and free at a point (yard space = world space
     // while the yard is not panned).
     void freeCatAt(int tag, engine::Vec2 at) {
-        Cats* c = cat(tag);
+        Cat* c = cat(tag);
         ASSERT_NE(c, nullptr) << tag;
         if (c->asleep) yard_->life().statusChange(tag, 1);
         c->setPosition(at);

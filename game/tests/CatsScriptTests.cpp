@@ -96,7 +96,7 @@ TEST_F(CatsScript, TheFirstCatArrivesThroughTheCatnipShopAndTheDoor) {
     ASSERT_NE(yard, nullptr) << "the yard is shown";
     const nlohmann::json* first = findByTag(*yard, 1);
     ASSERT_NE(first, nullptr) << "the cat in slot 1";
-    EXPECT_EQ((*first)["class"], "Cats");
+    EXPECT_EQ((*first)["class"], "Cat");
     EXPECT_EQ((*first)["visible"], true);
     EXPECT_EQ(findByTag(tree, 111), nullptr) << "the card is closed";
     EXPECT_EQ(findByTag(*yard, 20), nullptr) << "no newcomer left without a slot";

@@ -47,27 +47,27 @@ TEST_F(CatsFixture, RestoredCatsSleepAndTheFirstFrameShowsThem) {
 TEST_F(CatsStates, StateChangeTableSetsFlagsAndAnimations) {
     struct Case {
         int code;
-        bool Cats::*flag;  // flag the code sets or clears (null: none)
+        bool Cat::*flag;  // flag the code sets or clears (null: none)
         bool value;
         const char* frame;  // picture one frame later
     };
     const Case cases[] = {
-        {6, &Cats::asleep, true, "cat001_04.png"},   {1, &Cats::asleep, false, "cat001_02.png"},
-        {3, &Cats::asleep, false, "cat001_02.png"},  {2, &Cats::resting, false, "cat001_02.png"},
-        {4, &Cats::resting, false, "cat001_02.png"}, {5, &Cats::running, false, "cat001_02.png"},
-        {7, &Cats::stroked, true, "cat001_07.png"},  {8, &Cats::stroked, false, "cat001_02.png"},
-        {9, &Cats::playing, true, "cat001_09.png"},  {10, &Cats::playing, false, "cat001_02.png"},
-        {11, &Cats::eating, true, "cat001_05.png"},  {12, &Cats::eating, false, "cat001_02.png"},
-        {13, &Cats::playing, true, "cat001_09.png"}, {14, &Cats::playing, false, "cat001_02.png"},
-        {15, &Cats::playing, true, "cat001_07.png"}, {16, &Cats::playing, false, "cat001_02.png"},
-        {17, &Cats::perched, true, "cat001_01.png"}, {18, &Cats::perched, false, "cat001_02.png"},
-        {19, &Cats::playing, true, "cat001_11.png"}, {20, &Cats::playing, false, "cat001_02.png"},
-        {21, &Cats::pausing, true, "cat001_01.png"}, {22, &Cats::pausing, false, "cat001_02.png"},
-        {23, &Cats::pausing, true, "cat001_04.png"}, {24, &Cats::pausing, false, "cat001_02.png"},
+        {6, &Cat::asleep, true, "cat001_04.png"},   {1, &Cat::asleep, false, "cat001_02.png"},
+        {3, &Cat::asleep, false, "cat001_02.png"},  {2, &Cat::resting, false, "cat001_02.png"},
+        {4, &Cat::resting, false, "cat001_02.png"}, {5, &Cat::running, false, "cat001_02.png"},
+        {7, &Cat::stroked, true, "cat001_07.png"},  {8, &Cat::stroked, false, "cat001_02.png"},
+        {9, &Cat::playing, true, "cat001_09.png"},  {10, &Cat::playing, false, "cat001_02.png"},
+        {11, &Cat::eating, true, "cat001_05.png"},  {12, &Cat::eating, false, "cat001_02.png"},
+        {13, &Cat::playing, true, "cat001_09.png"}, {14, &Cat::playing, false, "cat001_02.png"},
+        {15, &Cat::playing, true, "cat001_07.png"}, {16, &Cat::playing, false, "cat001_02.png"},
+        {17, &Cat::perched, true, "cat001_01.png"}, {18, &Cat::perched, false, "cat001_02.png"},
+        {19, &Cat::playing, true, "cat001_11.png"}, {20, &Cat::playing, false, "cat001_02.png"},
+        {21, &Cat::pausing, true, "cat001_01.png"}, {22, &Cat::pausing, false, "cat001_02.png"},
+        {23, &Cat::pausing, true, "cat001_04.png"}, {24, &Cat::pausing, false, "cat001_02.png"},
         {25, nullptr, false, "cat001_13.png"},       {26, nullptr, false, "cat001_02.png"},
     };
     for (const Case& c : cases) {
-        Cats* k = cat(1);
+        Cat* k = cat(1);
         if (c.flag) k->*c.flag = !c.value;
         k->strokeTimer = 3;  // a stroke would otherwise end in the same frame
         yard_->life().statusChange(1, c.code);
@@ -77,7 +77,7 @@ TEST_F(CatsStates, StateChangeTableSetsFlagsAndAnimations) {
         EXPECT_EQ(picture(1), c.frame) << "code " << c.code;
     }
     // Unknown codes only bring the cat back to its base scale.
-    Cats* k = cat(1);
+    Cat* k = cat(1);
     k->catScaleAction(30, 30);
     yard_->life().statusChange(1, 27);
     EXPECT_EQ(k->getActionByTag(30), nullptr);
@@ -86,7 +86,7 @@ TEST_F(CatsStates, StateChangeTableSetsFlagsAndAnimations) {
 }
 
 TEST_F(CatsStates, WakingByCodeOneRestartsBreathingCodeThreeDoesNot) {
-    Cats* k = cat(2);
+    Cat* k = cat(2);
     yard_->life().statusChange(2, 6);
     EXPECT_NE(k->getActionByTag(31), nullptr);
     EXPECT_EQ(k->getActionByTag(30), nullptr);
@@ -99,7 +99,7 @@ TEST_F(CatsStates, WakingByCodeOneRestartsBreathingCodeThreeDoesNot) {
 }
 
 TEST_F(CatsStates, ChangeImageZeroDoesNotStopTheRunningAnimationSixteenDoes) {
-    Cats* k = cat(3);
+    Cat* k = cat(3);
     k->stopAllActions();
     k->changeCatImage(3, 3, 3);
     k->changeCatImage(0, 3, 3);
@@ -148,7 +148,7 @@ TEST_F(CatsStates, ChangeStopWakesAndRaisesByTheFortyEightBitDraws) {
 }
 
 TEST_F(CatsStates, WanderStepFollowsFourDraws) {
-    Cats* k = cat(1);
+    Cat* k = cat(1);
     k->setPosition(150, 200);
     yard_->life().scaleAdjust(1);
     for (long seed : {0L, 3L, 99L}) {
@@ -167,7 +167,7 @@ TEST_F(CatsStates, WanderStepFollowsFourDraws) {
 
 TEST_F(CatsStates, CreatingACatReseedsTheWanderSequence) {
     auto steps = [&] {
-        Cats* c = Cats::create(2);
+        Cat* c = Cat::create(2);
         c->baseScale = 1;
         c->catMove();
         c->catMove();
@@ -197,7 +197,7 @@ TEST_F(CatsStates, PerspectiveBandsAtTheirEdges) {
 }
 
 TEST_F(CatsStates, ScaleAndDepthFollowTheFloorUnlessAPoseOwnsThem) {
-    Cats* k = cat(1);
+    Cat* k = cat(1);
     k->stopAllActions();
     k->setPosition(100, 300.5f);
     yard_->life().scaleAdjust(1);
@@ -257,7 +257,7 @@ TEST_F(CatsStates, RandomSpotsStayOnTheGridAndUseTheExtension) {
 }
 
 TEST_F(CatsStates, RunawayEndsWalkingAfterTwoSeconds) {
-    Cats* k = cat(1);
+    Cat* k = cat(1);
     k->running = true;
     yard_->life().runaway(1);
     seconds(1.9);
@@ -365,7 +365,7 @@ TEST_F(CatsFixture, FiveCatsLeftAloneForTwoMinutesStayOnTheFloor) {
     for (int second = 0; second < 120; ++second) {
         stepFrames(60);
         for (int t = 1; t <= 5; ++t) {
-            Cats* c = cat(t);
+            Cat* c = cat(t);
             ASSERT_NE(c, nullptr);
             const engine::Vec2 p = c->getPosition();
             // A run heads for a random spot, which may lie just off the floor

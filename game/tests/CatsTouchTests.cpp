@@ -86,7 +86,7 @@ TEST_F(CatsTouch, ASidewaysRubStartsAStrokeFacingTheRub) {
 }
 
 TEST_F(CatsTouch, ARunningOrLeavingCatIsNotStroked) {
-    for (bool Cats::*flag : {&Cats::running, &Cats::leaving}) {
+    for (bool Cat::*flag : {&Cat::running, &Cat::leaving}) {
         cat(1)->*flag = true;
         press({160, 200});
         move({175, 201});

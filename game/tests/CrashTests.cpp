@@ -233,7 +233,7 @@ protected:
             } else {
                 int staying = 0;
                 for (const auto& v : s.visits) staying += v.isAlive != 0;
-                const int shown = countClass(*yard, "Cats");
+                const int shown = countClass(*yard, "Cat");
                 if (shown != staying)
                     out.faults.push_back("after the restart: " + std::to_string(shown) + " cats in the yard, " +
                                          std::to_string(staying) + " staying in the records");

@@ -3,11 +3,11 @@
 // the embedded server), failures and restarts, and the grades.
 #include <gtest/gtest.h>
 
-#include "Cats.h"
+#include "Cat.h"
 #include "LoadingLayer.h"
 #include "MenuFixture.h"
 #include "MenuLoopbackPeer.h"
-#include "MyErrorLayer.h"
+#include "ErrorLayer.h"
 #include "Online.h"
 #include "SceneFlow.h"
 #include "engine/GameClock.h"
@@ -70,14 +70,14 @@ protected:
     void ensureCats() {
         for (int tag = 1; tag <= yard_->roster().slots(); ++tag) {
             if (yard_->catByTag(tag) || !yard_->roster().at(tag)) continue;
-            auto* c = Cats::create(yard_->roster().at(tag)->kind);
+            auto* c = Cat::create(yard_->roster().at(tag)->kind);
             ASSERT_NE(c, nullptr);
             c->setPosition(100, 150);
             yard_->yardNode()->addChild(c, 1, tag);
         }
     }
     void sendToDoor(int tag) {
-        Cats* c = yard_->catByTag(tag);
+        Cat* c = yard_->catByTag(tag);
         ASSERT_NE(c, nullptr);
         c->leaving = true;
         yard_->departures().waitAtDoor(tag);
@@ -177,7 +177,7 @@ TEST_F(Departure, LeavingCatsWalkToTheQueueInOneAndAHalfSeconds) {
     openYard();
     ensureCats();
     for (int t = 1; t <= 2; ++t) {
-        Cats* c = yard_->catByTag(t);
+        Cat* c = yard_->catByTag(t);
         c->setPosition(60.0f * t, 150);
         c->leaving = true;
         yard_->departures().goToDoor(t);
@@ -334,7 +334,7 @@ TEST_F(Departure, RefusedUnreachableOrMalformedServerLeavesTheCatWaitingAfterThe
         restarts_ = 0;
         yard_->departures().leave();
         ASSERT_TRUE(framesUntil([&] { return replied(); })) << c.code;
-        auto* error = dynamic_cast<MyErrorLayer*>(yard_->getChildByTag(GameLayer::kError));
+        auto* error = dynamic_cast<ErrorLayer*>(yard_->getChildByTag(GameLayer::kError));
         ASSERT_NE(error, nullptr) << c.code;
         EXPECT_EQ(text(error, 750), c.title);
         EXPECT_NE(yard_->getChildByTag(LoadingLayer::kTag), nullptr) << "the loading popup stays beneath";
@@ -345,7 +345,7 @@ TEST_F(Departure, RefusedUnreachableOrMalformedServerLeavesTheCatWaitingAfterThe
         press(button(error, 650, 1));  // OK restarts
         stepFrames(1);
         EXPECT_EQ(restarts_, 1);
-        Cats* again = yard_->catByTag(1);
+        Cat* again = yard_->catByTag(1);
         ASSERT_NE(again, nullptr);
         EXPECT_TRUE(again->leaving) << "waiting at the door again";
         EXPECT_TRUE(yard_->departures().leavingAtDoor());

@@ -3,23 +3,23 @@
 // the screen opened from the yard's coin panel during the tutorial.
 #include <gtest/gtest.h>
 
-#include "KakinLayer.h"
+#include "ExchangeLayer.h"
 #include "MenuFixture.h"
-#include "MyErrorLayer.h"
+#include "ErrorLayer.h"
 
 namespace {
 
-class KakinExchange : public MenuFixture {
+class Exchange : public MenuFixture {
 protected:
     void SetUp() override {
         MenuFixture::SetUp();
         addFrames({{"buttonC_02_05.png", {240, 50}}, {"buttonC_02_06.png", {240, 50}}});
     }
-    KakinLayer* openScreen(int silver, int gold) {
+    ExchangeLayer* openScreen(int silver, int gold) {
         keys::set(keys::silverCoin, silver);
         keys::set(keys::goldCoin, gold);
         auto* scene = engine::Scene::create();
-        screen_ = KakinLayer::create();
+        screen_ = ExchangeLayer::create();
         scene->addChild(screen_);
         engine::Director::getInstance()->runWithScene(scene);
         stepFrames(1);
@@ -30,10 +30,10 @@ protected:
     void arrow(int tag) { press(button(question(), tag == 4000 ? 4010 : 4011, tag)); }
     // The amounts the open question shows, "silver/gold".
     std::string shown() { return text(question(), 200) + "/" + text(question(), 201); }
-    KakinLayer* screen_ = nullptr;
+    ExchangeLayer* screen_ = nullptr;
 };
 
-TEST_F(KakinExchange, ArrowsStayWithinWhatIsHeld) {
+TEST_F(Exchange, ArrowsStayWithinWhatIsHeld) {
     struct Case { int silver, gold, dir, ups; std::string most; };
     const Case cases[] = {
         {100, 0, 64, 3, "100枚/1枚"},
@@ -55,7 +55,7 @@ TEST_F(KakinExchange, ArrowsStayWithinWhatIsHeld) {
     }
 }
 
-TEST_F(KakinExchange, ExchangesBothWaysAndStaysOpen) {
+TEST_F(Exchange, ExchangesBothWaysAndStaysOpen) {
     openScreen(100, 0);
     direction(64);
     press(button(question(), 310, 300));
@@ -87,19 +87,19 @@ TEST_F(KakinExchange, ExchangesBothWaysAndStaysOpen) {
     EXPECT_FALSE(screen_->goldToSilver());
 }
 
-TEST_F(KakinExchange, RefusalsAndNoLeaveEverythingAsItWas) {
+TEST_F(Exchange, RefusalsAndNoLeaveEverythingAsItWas) {
     struct Case { int silver, gold, dir, code; };
     const Case cases[] = {{5000, 0, 65, 8}, {99, 5, 64, 7}};
     for (const Case& c : cases) {
         openScreen(c.silver, c.gold);
         direction(c.dir);
-        auto* error = dynamic_cast<MyErrorLayer*>(screen_->getChildByTag(996));
+        auto* error = dynamic_cast<ErrorLayer*>(screen_->getChildByTag(996));
         ASSERT_NE(error, nullptr) << c.code;
         EXPECT_EQ(error->getLocalZOrder(), 996);
         bool saysWhy = false;
         for (const auto& child : error->getChildren())
             if (auto* l = dynamic_cast<engine::Label*>(child.get()))
-                saysWhy = saysWhy || l->getString() == MyErrorLayer::ReErrorArr(c.code)[1];
+                saysWhy = saysWhy || l->getString() == ErrorLayer::ReErrorArr(c.code)[1];
         EXPECT_TRUE(saysWhy) << c.code;
         EXPECT_EQ(question(), nullptr);
         EXPECT_EQ(keys::get(keys::silverCoin), c.silver);
@@ -119,13 +119,13 @@ TEST_F(KakinExchange, RefusalsAndNoLeaveEverythingAsItWas) {
     EXPECT_EQ(shown(), "100枚/1枚") << "each question starts again at 100 / 1";
 }
 
-TEST_F(KakinExchange, CoinPanelOpensItAndClosingItAdvancesTheTutorial) {
+TEST_F(Exchange, CoinPanelOpensItAndClosingItAdvancesTheTutorial) {
     keys::set(keys::step_no, 24);
     keys::set(keys::silverCoin, 1000);
     keys::flush();
     openYard();
     press(button(yard_, 54, 62));
-    screen_ = dynamic_cast<KakinLayer*>(yard_->getChildByTag(987));
+    screen_ = dynamic_cast<ExchangeLayer*>(yard_->getChildByTag(987));
     ASSERT_NE(screen_, nullptr);
     EXPECT_EQ(screen_->getLocalZOrder(), 987);
     EXPECT_TRUE(keys::get(keys::isFirstKakin));

@@ -6,7 +6,7 @@
 #include "Database.h"
 #include "FacilityLayer.h"
 #include "MenuFixture.h"
-#include "MyErrorLayer.h"
+#include "ErrorLayer.h"
 
 namespace {
 
@@ -141,7 +141,7 @@ TEST_F(FacilityShop, RefusalsChangeNothing) {
         keys::set(keys::goldCoin, c.gold);
         openShop();
         confirm(c.no);
-        auto* error = dynamic_cast<MyErrorLayer*>(shop_->getChildByTag(996));
+        auto* error = dynamic_cast<ErrorLayer*>(shop_->getChildByTag(996));
         ASSERT_NE(error, nullptr) << c.no;
         EXPECT_EQ(text(error, 750), "无法购买");
         EXPECT_EQ(shop_->getChildByTag(1000), nullptr);

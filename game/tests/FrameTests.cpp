@@ -7,7 +7,7 @@
 #include "Keys.h"
 #include "LoadingLayer.h"
 #include "ModalLayer.h"
-#include "MyErrorLayer.h"
+#include "ErrorLayer.h"
 #include "SceneFlow.h"
 #include "Util.h"
 #include "engine/Director.h"
@@ -85,7 +85,7 @@ TEST_F(FrameTest, ErrorCodesHaveTheirTexts) {
         {42, "出错了", "如果问题没有解决，\n请联系客服。"},
     };
     for (auto [code, title, message] : cases) {
-        auto texts = MyErrorLayer::ReErrorArr(code);
+        auto texts = ErrorLayer::ReErrorArr(code);
         EXPECT_EQ(texts[0], title) << code;
         EXPECT_EQ(texts[1], message) << code;
     }
@@ -98,7 +98,7 @@ TEST_F(FrameTest, EveryErrorTextFitsBetweenItsTitleAndItsButton) {
     addFrames({{"popup002.png", {170, 124}}, {"buttonA_03.png", {80, 34}}});
     auto* scene = runScene();
     for (int code : {1, 2, 3, 4, 5, 6, 7, 8, 9, 80, 81, 82, 100, 101, 102, 103, 104, 105, 106, 107, 108, 42}) {
-        auto* popup = MyErrorLayer::show(scene, code, 0);
+        auto* popup = ErrorLayer::show(scene, code, 0);
         ASSERT_NE(popup, nullptr);
         std::vector<engine::Rect> texts;
         for (const auto& c : popup->getChildren())
@@ -125,7 +125,7 @@ TEST_F(FrameTest, ErrorPopupSwallowsTouchesAndRestartsOnlyWithItsFlag) {
         auto* listener = engine::EventListenerTouchOneByOne::create();
         listener->onTouchBegan = [&](engine::Touch*, engine::Event*) { ++below; return true; };
         engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, under);
-        auto* popup = MyErrorLayer::show(scene, 100, flag, 40000, 40000);
+        auto* popup = ErrorLayer::show(scene, 100, flag, 40000, 40000);
         ASSERT_NE(popup, nullptr);
         auto* title = dynamic_cast<engine::Label*>(popup->getChildByTag(750));
         ASSERT_NE(title, nullptr);

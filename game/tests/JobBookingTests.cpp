@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "ByteLayer.h"
+#include "JobLayer.h"
 #include "MenuFixture.h"
 #include "engine/AudioEngine.h"
 #include "engine/GameClock.h"
@@ -15,7 +15,7 @@ namespace {
 // Job 1 of the catalogue: 10 satisfaction and 20 silver per hour.
 constexpr int kJob = 1;
 
-class Byte : public MenuFixture {
+class Job : public MenuFixture {
 protected:
     void SetUp() override {
         MenuFixture::SetUp();
@@ -38,9 +38,9 @@ protected:
     static engine::NullAudioEngine& audio() { return dynamic_cast<engine::NullAudioEngine&>(engine::AudioEngine::get()); }
 
     // The job screen on a scene of its own, showing the list.
-    ByteLayer* openScreen() {
+    JobLayer* openScreen() {
         auto* scene = engine::Scene::create();
-        screen_ = ByteLayer::create();
+        screen_ = JobLayer::create();
         scene->addChild(screen_);
         engine::Director::getInstance()->runWithScene(scene);
         screen_->byteView(1);
@@ -73,7 +73,7 @@ protected:
     }
     // A button of the popup menu 450 (on the request panel or on popup 994).
     static engine::MenuItem* popupButton(engine::Node* parent, int tag) {
-        auto* menu = find(parent, ByteLayer::kPopupMenu);
+        auto* menu = find(parent, JobLayer::kPopupMenu);
         return menu ? dynamic_cast<engine::MenuItem*>(menu->getChildByTag(tag)) : nullptr;
     }
     static int satisfactionOf(int catNo) {
@@ -87,19 +87,19 @@ protected:
     }
     static Util::Row jobRow(int j) { return Util::getAllByteAbout()[static_cast<std::size_t>(j - 1)]; }
 
-    ByteLayer* screen_ = nullptr;
+    JobLayer* screen_ = nullptr;
 };
 
-TEST_F(Byte, SliderSetsHoursByKnobPositionAndOnlyMovesWhenDraggedFromTheKnob) {
+TEST_F(Job, SliderSetsHoursByKnobPositionAndOnlyMovesWhenDraggedFromTheKnob) {
     openScreen();
     press(button(screen_, 601, 501));
-    ASSERT_NE(screen_->getChildByTag(ByteLayer::kPanel), nullptr);
-    auto* knob = screen_->getChildByTag(ByteLayer::kKnob);
+    ASSERT_NE(screen_->getChildByTag(JobLayer::kPanel), nullptr);
+    auto* knob = screen_->getChildByTag(JobLayer::kKnob);
     ASSERT_NE(knob, nullptr);
     const float knobY = knob->getPositionY();
     EXPECT_EQ(knob->getPositionX(), 160);
     EXPECT_EQ(screen_->hours(), 4);
-    EXPECT_EQ(text(screen_, ByteLayer::kTotal), "80枚");
+    EXPECT_EQ(text(screen_, JobLayer::kTotal), "80枚");
 
     // A drag that begins beside the knob's doubled rectangle moves nothing.
     touch(0, 160 + 23, knobY);
@@ -119,24 +119,24 @@ TEST_F(Byte, SliderSetsHoursByKnobPositionAndOnlyMovesWhenDraggedFromTheKnob) {
         EXPECT_EQ(knob->getPositionX(), c.knobX) << c.x;
         EXPECT_EQ(knob->getPositionY(), knobY);
         EXPECT_EQ(screen_->hours(), c.hours) << c.x;
-        EXPECT_EQ(text(screen_, ByteLayer::kTotal), std::to_string(20 * c.hours) + "枚") << c.x;
-        EXPECT_EQ(text(screen_, ByteLayer::kHoursText), "工作" + std::to_string(c.hours) + "小时：");
+        EXPECT_EQ(text(screen_, JobLayer::kTotal), std::to_string(20 * c.hours) + "枚") << c.x;
+        EXPECT_EQ(text(screen_, JobLayer::kHoursText), "工作" + std::to_string(c.hours) + "小时：");
     }
-    EXPECT_FLOAT_EQ(screen_->getChildByTag(ByteLayer::kFill)->getScaleX(), (228.0f - 160 + 70) / 70);
+    EXPECT_FLOAT_EQ(screen_->getChildByTag(JobLayer::kFill)->getScaleX(), (228.0f - 160 + 70) / 70);
     touch(2, 228, knobY);
     touch(1, 100, knobY);
     EXPECT_EQ(screen_->hours(), 8) << "the drag ended with the touch";
 
     // "No" closes the popup, frees the tiles and forgets the hours.
-    press(popupButton(screen_, ByteLayer::kNo));
-    for (int t : {ByteLayer::kPanel, ByteLayer::kKnob, ByteLayer::kBar, ByteLayer::kFill, ByteLayer::kTotal})
+    press(popupButton(screen_, JobLayer::kNo));
+    for (int t : {JobLayer::kPanel, JobLayer::kKnob, JobLayer::kBar, JobLayer::kFill, JobLayer::kTotal})
         EXPECT_EQ(screen_->getChildByTag(t), nullptr) << t;
     EXPECT_EQ(screen_->hours(), 4);
     EXPECT_TRUE(dynamic_cast<engine::Menu*>(screen_->getChildByTag(601))->isEnabled());
     EXPECT_NE(screen_->getParent(), nullptr) << "the list stays";
 }
 
-TEST_F(Byte, BookingNeedsThePayInHandButTakesNone) {
+TEST_F(Job, BookingNeedsThePayInHandButTakesNone) {
     keys::set(keys::silverCoin, 59);
     keys::flush();
     openScreen();
@@ -145,17 +145,17 @@ TEST_F(Byte, BookingNeedsThePayInHandButTakesNone) {
     screen_->moveSlider(130);  // 3 hours: 60 silver
     ASSERT_EQ(screen_->hours(), 3);
     press(popupButton(screen_, 461));
-    auto* error = screen_->getChildByTag(ByteLayer::kError);
+    auto* error = screen_->getChildByTag(JobLayer::kError);
     ASSERT_NE(error, nullptr);
     EXPECT_TRUE(hasText(error, "银小判不够，\n请在持有的数量以内选择。"));
     EXPECT_EQ(jobRow(kJob)[7], "0");
     EXPECT_FALSE(keys::get(keys::isByteUpdate));
-    EXPECT_NE(screen_->getChildByTag(ByteLayer::kPanel), nullptr) << "the request stays open";
+    EXPECT_NE(screen_->getChildByTag(JobLayer::kPanel), nullptr) << "the request stays open";
 
-    screen_->removeChildByTag(ByteLayer::kError);
+    screen_->removeChildByTag(JobLayer::kError);
     keys::set(keys::silverCoin, 60);
     keys::flush();
-    engine::RefPtr<ByteLayer> keep(screen_);
+    engine::RefPtr<JobLayer> keep(screen_);
     press(popupButton(screen_, 461));
     const auto row = jobRow(kJob);
     EXPECT_EQ(row[7], "1");
@@ -166,7 +166,7 @@ TEST_F(Byte, BookingNeedsThePayInHandButTakesNone) {
     EXPECT_EQ(screen_->getParent(), nullptr) << "the screen closed";
 }
 
-TEST_F(Byte, YardAfterTheEndSettlesFullHoursAndRewardsCatsBelowTarget) {
+TEST_F(Job, YardAfterTheEndSettlesFullHoursAndRewardsCatsBelowTarget) {
     keys::set(keys::silverCoin, 100);
     keys::flush();
     const int plain = addCat(13, 0);       // rarity 1, target 20
@@ -180,14 +180,14 @@ TEST_F(Byte, YardAfterTheEndSettlesFullHoursAndRewardsCatsBelowTarget) {
 
     openYard();
     EXPECT_EQ(yard_->getChildByTag(990), nullptr) << "no absence notice";
-    auto* screen = dynamic_cast<ByteLayer*>(yard_->getChildByTag(991));
+    auto* screen = dynamic_cast<JobLayer*>(yard_->getChildByTag(991));
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(screen->getLocalZOrder(), 1991);
-    auto* popup = screen->getChildByTag(ByteLayer::kJobPopup);
+    auto* popup = screen->getChildByTag(JobLayer::kJobPopup);
     ASSERT_NE(popup, nullptr);
     EXPECT_TRUE(hasText(popup, "「辛苦了喵♪」"));
     EXPECT_TRUE(hasText(popup, "03:00"));
-    EXPECT_EQ(text(popup, ByteLayer::kTotal), "60枚");
+    EXPECT_EQ(text(popup, JobLayer::kTotal), "60枚");
 
     EXPECT_EQ(keys::get(keys::silverCoin), 40);
     EXPECT_EQ(jobRow(kJob)[7], "0");
@@ -213,7 +213,7 @@ TEST_F(Byte, YardAfterTheEndSettlesFullHoursAndRewardsCatsBelowTarget) {
     EXPECT_EQ(keys::get(keys::silverCoin), 40);
 }
 
-TEST_F(Byte, EndingEarlyFromTheNoticeCountsWholeMinutes) {
+TEST_F(Job, EndingEarlyFromTheNoticeCountsWholeMinutes) {
     keys::set(keys::silverCoin, 100);
     keys::flush();
     const int cat = addCat(13, 0);
@@ -225,17 +225,17 @@ TEST_F(Byte, EndingEarlyFromTheNoticeCountsWholeMinutes) {
     ASSERT_NE(notice, nullptr);
     EXPECT_EQ(text(yard_, 2099), "01:29");
     press(button(notice, 53, 63));
-    auto* screen = dynamic_cast<ByteLayer*>(yard_->getChildByTag(991));
+    auto* screen = dynamic_cast<JobLayer*>(yard_->getChildByTag(991));
     ASSERT_NE(screen, nullptr);
-    auto* popup = screen->getChildByTag(ByteLayer::kJobPopup);
+    auto* popup = screen->getChildByTag(JobLayer::kJobPopup);
     ASSERT_NE(popup, nullptr);
     EXPECT_TRUE(hasText(popup, "01:29"));
-    EXPECT_EQ(text(popup, ByteLayer::kTotal), "29枚") << "20 + 20 × 29/60, floored";
+    EXPECT_EQ(text(popup, JobLayer::kTotal), "29枚") << "20 + 20 × 29/60, floored";
     EXPECT_EQ(screen->calPayment(kJob), (std::array<int, 4>{14, 29, 1, 29}));
     EXPECT_EQ(keys::get(keys::silverCoin), 100) << "nothing paid before yes";
 
     press(popupButton(popup, 461));
-    popup = screen->getChildByTag(ByteLayer::kJobPopup);
+    popup = screen->getChildByTag(JobLayer::kJobPopup);
     ASSERT_NE(popup, nullptr);
     EXPECT_TRUE(hasText(popup, "工作结束了。"));
     EXPECT_TRUE(hasText(popup, "01:29")) << "the settled time, not the reset row";
@@ -245,13 +245,13 @@ TEST_F(Byte, EndingEarlyFromTheNoticeCountsWholeMinutes) {
     EXPECT_EQ(yard_->getChildByTag(2099), nullptr);
 
     // A second settlement finds nothing running and pays nothing.
-    engine::RefPtr<ByteLayer> keep(screen);
+    engine::RefPtr<JobLayer> keep(screen);
     screen->endByteView(kJob);
     EXPECT_EQ(keys::get(keys::silverCoin), 71);
     EXPECT_EQ(satisfactionOf(cat), 14);
 }
 
-TEST_F(Byte, NoticeShowsTheFirstRunningJobAndItsClockAcrossRestarts) {
+TEST_F(Job, NoticeShowsTheFirstRunningJobAndItsClockAcrossRestarts) {
     Util::updateByteData(2, 8);
     clock().advance(60);
     Util::updateByteData(3, 8);
@@ -291,7 +291,7 @@ TEST_F(Byte, NoticeShowsTheFirstRunningJobAndItsClockAcrossRestarts) {
     EXPECT_EQ(text(yard_, 2099), "02:06");
 }
 
-TEST_F(Byte, AJobEndingWhileTheYardIsOpenStopsItsClockAndSettles) {
+TEST_F(Job, AJobEndingWhileTheYardIsOpenStopsItsClockAndSettles) {
     keys::set(keys::silverCoin, 100);
     keys::flush();
     Util::updateByteData(kJob, 1);
@@ -304,7 +304,7 @@ TEST_F(Byte, AJobEndingWhileTheYardIsOpenStopsItsClockAndSettles) {
     }
     auto* screen = yard_->getChildByTag(991);
     ASSERT_NE(screen, nullptr) << "settled as the yard settles at its creation";
-    auto* popup = screen->getChildByTag(ByteLayer::kJobPopup);
+    auto* popup = screen->getChildByTag(JobLayer::kJobPopup);
     ASSERT_NE(popup, nullptr);
     EXPECT_TRUE(hasText(popup, "01:00"));
     EXPECT_EQ(jobRow(kJob)[7], "0");
@@ -312,7 +312,7 @@ TEST_F(Byte, AJobEndingWhileTheYardIsOpenStopsItsClockAndSettles) {
     EXPECT_EQ(yard_->getChildByTag(990), nullptr) << "the yard is free again";
 }
 
-TEST_F(Byte, AJobBookedLaterThanNowRunsFromNow) {
+TEST_F(Job, AJobBookedLaterThanNowRunsFromNow) {
     for (const double ahead : {3600.0, 86400.0}) {
         SCOPED_TRACE(ahead);
         Util::updateByteData(kJob, 1);
@@ -324,25 +324,25 @@ TEST_F(Byte, AJobBookedLaterThanNowRunsFromNow) {
         stepFrames(10 * 60 + 1);
         auto* screen = yard_->getChildByTag(991);
         ASSERT_NE(screen, nullptr) << "it ends an hour after the clock went back";
-        EXPECT_TRUE(hasText(screen->getChildByTag(ByteLayer::kJobPopup), "01:00"));
+        EXPECT_TRUE(hasText(screen->getChildByTag(JobLayer::kJobPopup), "01:00"));
         EXPECT_EQ(jobRow(kJob)[7], "0");
     }
 }
 
-TEST_F(Byte, ClockStartsAtZeroForTheFirstMinute) {
+TEST_F(Job, ClockStartsAtZeroForTheFirstMinute) {
     Util::updateByteData(kJob, 1);
     clock().advance(59);
     openYard();
     EXPECT_EQ(text(yard_, 2099), "00:00");
 }
 
-TEST_F(Byte, MenuOpensTheListAndARunningJobAnswersEveryTileSilently) {
+TEST_F(Job, MenuOpensTheListAndARunningJobAnswersEveryTileSilently) {
     keys::set(keys::isFirstByte, false);
     keys::flush();
     openYard();
     pressMenu(1061);
     press(shopChoice(2062));
-    auto* list = dynamic_cast<ByteLayer*>(yard_->getChildByTag(991));
+    auto* list = dynamic_cast<JobLayer*>(yard_->getChildByTag(991));
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->page(), 1);
     EXPECT_EQ(list->getLocalZOrder(), 991);
@@ -362,15 +362,15 @@ TEST_F(Byte, MenuOpensTheListAndARunningJobAnswersEveryTileSilently) {
     EXPECT_NE(screen_->getChildByTag(702), nullptr) << "the running mark";
     audio().clear();
     press(button(screen_, 601, 501));
-    EXPECT_EQ(screen_->getChildByTag(ByteLayer::kPanel), nullptr) << "no request";
-    auto* popup = screen_->getChildByTag(ByteLayer::kJobPopup);
+    EXPECT_EQ(screen_->getChildByTag(JobLayer::kPanel), nullptr) << "no request";
+    auto* popup = screen_->getChildByTag(JobLayer::kJobPopup);
     ASSERT_NE(popup, nullptr);
     EXPECT_TRUE(hasText(popup, "要让店员提前下班吗？"));
     for (const auto& c : audio().calls()) EXPECT_NE(c.file, "button.mp3");
 
     // Opened from the list, "no" closes only the popup.
-    press(popupButton(popup, ByteLayer::kNo));
-    EXPECT_EQ(screen_->getChildByTag(ByteLayer::kJobPopup), nullptr);
+    press(popupButton(popup, JobLayer::kNo));
+    EXPECT_EQ(screen_->getChildByTag(JobLayer::kJobPopup), nullptr);
     EXPECT_NE(screen_->getParent(), nullptr);
     EXPECT_EQ(jobRow(2)[7], "1");
 }
@@ -380,7 +380,7 @@ TEST_F(Byte, MenuOpensTheListAndARunningJobAnswersEveryTileSilently) {
 // A catalogue row that promises no satisfaction still ends: its job is
 // settled by the same rule (here: the pay, no satisfaction) and frees the row,
 // so later jobs can be booked.
-TEST_F(Byte, AJobThatPromisesNoSatisfactionStillEndsAndFreesTheRow) {
+TEST_F(Job, AJobThatPromisesNoSatisfactionStillEndsAndFreesTheRow) {
     keys::set(keys::silverCoin, 100);
     keys::flush();
     Util::createTable("UPDATE byte_data SET expectedValue=0 WHERE no=1");
@@ -388,9 +388,9 @@ TEST_F(Byte, AJobThatPromisesNoSatisfactionStillEndsAndFreesTheRow) {
     Util::updateByteData(kJob, 2);
     clock().advance(2 * 3600);
     openYard();
-    auto* screen = dynamic_cast<ByteLayer*>(yard_->getChildByTag(991));
+    auto* screen = dynamic_cast<JobLayer*>(yard_->getChildByTag(991));
     ASSERT_NE(screen, nullptr);
-    ASSERT_NE(screen->getChildByTag(ByteLayer::kJobPopup), nullptr) << "the settlement's popup";
+    ASSERT_NE(screen->getChildByTag(JobLayer::kJobPopup), nullptr) << "the settlement's popup";
     EXPECT_EQ(jobRow(kJob)[7], "0") << "the row is free again";
     EXPECT_EQ(keys::get(keys::silverCoin), 60) << "two hours of 20 silver";
     EXPECT_EQ(satisfactionOf(cat), 0);
@@ -398,15 +398,15 @@ TEST_F(Byte, AJobThatPromisesNoSatisfactionStillEndsAndFreesTheRow) {
     EXPECT_EQ(screen_->runningJob(), 0) << "nothing blocks the next booking";
 }
 
-TEST_F(Byte, TheScreenMeansTheFirstRunningRowAsTheYardDoes) {
+TEST_F(Job, TheScreenMeansTheFirstRunningRowAsTheYardDoes) {
     Util::updateByteData(2, 8);
     Util::updateByteData(3, 8);
     openScreen();
     EXPECT_EQ(screen_->runningJob(), 2);
-    EXPECT_EQ(ByteLayer::runningRow(Util::getAllByteAbout())->at(0), "2");
+    EXPECT_EQ(JobLayer::runningRow(Util::getAllByteAbout())->at(0), "2");
 }
 
-TEST_F(Byte, AGoldPricedJobNeedsTheGoldInHand) {
+TEST_F(Job, AGoldPricedJobNeedsTheGoldInHand) {
     Util::createTable("UPDATE byte_data SET priceA=0, priceB=2 WHERE no=1");
     keys::set(keys::silverCoin, 1000);
     keys::set(keys::goldCoin, 7);
@@ -415,14 +415,14 @@ TEST_F(Byte, AGoldPricedJobNeedsTheGoldInHand) {
     press(button(screen_, 601, 501));
     ASSERT_EQ(screen_->hours(), 4);  // 8 gold
     press(popupButton(screen_, 461));
-    auto* error = screen_->getChildByTag(ByteLayer::kError);
+    auto* error = screen_->getChildByTag(JobLayer::kError);
     ASSERT_NE(error, nullptr);
     EXPECT_TRUE(hasText(error, "金小判不够，\n请在持有的数量以内选择。"));
     EXPECT_EQ(jobRow(kJob)[7], "0");
-    screen_->removeChildByTag(ByteLayer::kError);
+    screen_->removeChildByTag(JobLayer::kError);
     keys::set(keys::goldCoin, 8);
     keys::flush();
-    engine::RefPtr<ByteLayer> keep(screen_);
+    engine::RefPtr<JobLayer> keep(screen_);
     press(popupButton(screen_, 461));
     EXPECT_EQ(jobRow(kJob)[7], "1");
     EXPECT_EQ(keys::get(keys::goldCoin), 8) << "booking takes nothing";

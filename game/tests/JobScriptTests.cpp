@@ -24,9 +24,9 @@ namespace {
 
 constexpr const char* kClock = "2027-01-04 12:00:00";
 
-class ByteScript : public OwnerScriptFixture {
+class JobScript : public OwnerScriptFixture {
 protected:
-    ByteScript() : OwnerScriptFixture("QB_BYTE_CAPTURES", "byte-script", kClock) {}
+    JobScript() : OwnerScriptFixture("QB_BYTE_CAPTURES", "byte-script", kClock) {}
     // The text of the yard layer's own child with the tag (the clock, not
     // the notice's texts of the same tag).
     static std::string yardChildText(const nlohmann::json& t, int tag) {
@@ -51,7 +51,7 @@ protected:
     }
 };
 
-TEST_F(ByteScript, BookWithTheSliderBeAwayThenSettleAfterARestart) {
+TEST_F(JobScript, BookWithTheSliderBeAwayThenSettleAfterARestart) {
     prepare(shopperKeys);
     const std::string script =
         "wait 5\n"
@@ -112,7 +112,7 @@ TEST_F(ByteScript, BookWithTheSliderBeAwayThenSettleAfterARestart) {
     Util::closeDatabase();
 }
 
-TEST_F(ByteScript, AJobEndingWhileTheYardIsOpenIsSettledThere) {
+TEST_F(JobScript, AJobEndingWhileTheYardIsOpenIsSettledThere) {
     prepare(bookOneHour);
     const std::string script = "wait 5\n" + cap("j1-away.png") +
                                "clock +3540\nwait 11\n" + cap("j2-clock.png") + dump("j-clock.json") +
@@ -139,7 +139,7 @@ TEST_F(ByteScript, AJobEndingWhileTheYardIsOpenIsSettledThere) {
     Util::closeDatabase();
 }
 
-TEST_F(ByteScript, AfterTheClockWentBackADayTheJobAndTheDoorCountFromNow) {
+TEST_F(JobScript, AfterTheClockWentBackADayTheJobAndTheDoorCountFromNow) {
     prepare([] {
         bookOneHour();
         // The last cat came "tomorrow"; the basic catnip is set out.

@@ -54,7 +54,7 @@ TEST_F(LifeEating, TheMealRunsOnItsTimelineInFrames) {
     const int no = b->no;
     draws_ = {10};  // score 25 + 10 = 35: gain 15, bubble 6
     stepFrames(1);
-    Cats* c = cat(1);
+    Cat* c = cat(1);
     ASSERT_TRUE(c->eating);
     EXPECT_TRUE(c->occupied);
     EXPECT_EQ(b->eater, 1);

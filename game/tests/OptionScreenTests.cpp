@@ -8,7 +8,7 @@
 #include "LoadingLayer.h"
 #include "MenuFixture.h"
 #include "MenuLoopbackPeer.h"
-#include "MyErrorLayer.h"
+#include "ErrorLayer.h"
 #include "Online.h"
 #include "OptionLayer.h"
 #include "PlayInfoLayer.h"
@@ -27,10 +27,10 @@ std::string picture(const engine::Node* n) { return n ? engine::describeNode(n).
 int errorCode(engine::Node* parent, int* flag = nullptr) {
     if (!parent) return 0;
     for (const auto& child : parent->getChildren()) {
-        auto* popup = dynamic_cast<MyErrorLayer*>(child.get());
+        auto* popup = dynamic_cast<ErrorLayer*>(child.get());
         if (!popup) continue;
         for (int code : {80, 81, 82, 100, 101, 102, 103}) {
-            const std::string title = MyErrorLayer::ReErrorArr(code)[0];
+            const std::string title = ErrorLayer::ReErrorArr(code)[0];
             for (const auto& n : popup->getChildren())
                 if (auto* l = dynamic_cast<engine::Label*>(n.get()); l && l->getString() == title) {
                     if (flag)
@@ -349,7 +349,7 @@ TEST_F(OptionScreen, TheSettingsTellTheNameLimitTheyCheckAndTheCafesName) {
     auto shown = [&](const std::string& t) { return std::find(texts.begin(), texts.end(), t) != texts.end(); };
     EXPECT_TRUE(shown("20个字以内"));
     EXPECT_TRUE(shown("的Quillbrook"));
-    for (int code : {80, 81}) EXPECT_EQ(MyErrorLayer::ReErrorArr(code)[1], "主人名请在20个字以内。") << code;
+    for (int code : {80, 81}) EXPECT_EQ(ErrorLayer::ReErrorArr(code)[1], "主人名请在20个字以内。") << code;
     EXPECT_EQ(IntroLayer::kNameMaxChars, 20);
 }
 

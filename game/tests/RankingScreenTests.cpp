@@ -5,7 +5,7 @@
 #include "LoadingLayer.h"
 #include "MenuFixture.h"
 #include "MenuLoopbackPeer.h"
-#include "MyErrorLayer.h"
+#include "ErrorLayer.h"
 #include "Online.h"
 #include "RankingLayer.h"
 #include "TypeRankingLayer.h"
@@ -18,10 +18,10 @@ namespace {
 int errorCode(engine::Node* parent, int* flag = nullptr) {
     if (!parent) return 0;
     for (const auto& child : parent->getChildren()) {
-        auto* popup = dynamic_cast<MyErrorLayer*>(child.get());
+        auto* popup = dynamic_cast<ErrorLayer*>(child.get());
         if (!popup) continue;
         for (int code : {100, 102}) {
-            const std::string title = MyErrorLayer::ReErrorArr(code)[0];
+            const std::string title = ErrorLayer::ReErrorArr(code)[0];
             for (const auto& n : popup->getChildren())
                 if (auto* l = dynamic_cast<engine::Label*>(n.get()); l && l->getString() == title) {
                     if (flag)

@@ -19,11 +19,11 @@
 #include <functional>
 
 #include "BonusLayer.h"
-#include "ByteLayer.h"
-#include "Cats.h"
+#include "JobLayer.h"
+#include "Cat.h"
 #include "MenuFixture.h"
 #include "MenuLoopbackPeer.h"
-#include "MyErrorLayer.h"
+#include "ErrorLayer.h"
 #include "Online.h"
 #include "data/Database.h"
 #include "engine/FileUtils.h"
@@ -174,7 +174,7 @@ protected:
     // ---- what the player saw and what a new start finds
     static bool toldCannotSave(engine::Node* n) {
         if (!n) return false;
-        if (dynamic_cast<MyErrorLayer*>(n))
+        if (dynamic_cast<ErrorLayer*>(n))
             for (const auto& c : n->getChildren())
                 if (auto* l = dynamic_cast<engine::Label*>(c.get()); l && l->getString() == "无法保存") return true;
         for (const auto& c : n->getChildren())
@@ -278,7 +278,7 @@ protected:
                  press(button(shop(GameLayer::kJobs), 601, 501));
              },
              [=, this] {
-                 auto* menu = shop(GameLayer::kJobs)->getChildByTag(ByteLayer::kPanel)->getChildByTag(ByteLayer::kPopupMenu);
+                 auto* menu = shop(GameLayer::kJobs)->getChildByTag(JobLayer::kPanel)->getChildByTag(JobLayer::kPopupMenu);
                  press(dynamic_cast<engine::MenuItem*>(menu->getChildByTag(461)));
              },
              [](Ledger l) {
@@ -295,10 +295,10 @@ protected:
                  press(button(yard_->getChildByTag(990), 53, 63));
              },
              [=, this] {
-                 auto* popup = shop(GameLayer::kJobs)->getChildByTag(ByteLayer::kJobPopup);
+                 auto* popup = shop(GameLayer::kJobs)->getChildByTag(JobLayer::kJobPopup);
                  ASSERT_NE(popup, nullptr);
                  for (const auto& c : popup->getChildren())
-                     if (auto* menu = c->getChildByTag(ByteLayer::kPopupMenu)) {
+                     if (auto* menu = c->getChildByTag(JobLayer::kPopupMenu)) {
                          press(dynamic_cast<engine::MenuItem*>(menu->getChildByTag(461)));
                          return;
                      }
@@ -335,7 +335,7 @@ protected:
                  keys::flush();
                  openYard();
                  if (!yard_->catByTag(1)) {
-                     auto* c = Cats::create(90);
+                     auto* c = Cat::create(90);
                      c->setPosition(100, 150);
                      yard_->yardNode()->addChild(c, 1, 1);
                  }

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "AlbumLayer.h"
-#include "ByteLayer.h"
+#include "JobLayer.h"
 #include "CameraLayer.h"
 #include "CatalogueShopLayer.h"
-#include "KakinLayer.h"
+#include "ExchangeLayer.h"
 #include "ListLayer.h"
 #include "MenuFixture.h"
 #include "NoticeLayer.h"
@@ -246,22 +246,22 @@ TEST_F(ScreensBack, TheKeyClosesAScreensPopupAloneAndThenTheScreen) {
              openShop(2062);
              askShop(GameLayer::kJobs, 1);
          },
-         [&] { return child(on(GameLayer::kJobs), ByteLayer::kPanel); }, [&] { return on(GameLayer::kJobs); }},
+         [&] { return child(on(GameLayer::kJobs), JobLayer::kPanel); }, [&] { return on(GameLayer::kJobs); }},
         {"exchange: exchange? (no)",
          [&] {
              press(button(yard_, GameLayer::kHudExchangeMenu, GameLayer::kHudExchangeButton));
-             press(button(on(GameLayer::kCoinExchange), KakinLayer::kDirectionMenu, KakinLayer::kToGold));
+             press(button(on(GameLayer::kCoinExchange), ExchangeLayer::kDirectionMenu, ExchangeLayer::kToGold));
          },
-         [&] { return child(on(GameLayer::kCoinExchange), KakinLayer::kQuestion); },
+         [&] { return child(on(GameLayer::kCoinExchange), ExchangeLayer::kQuestion); },
          [&] { return on(GameLayer::kCoinExchange); }},
         {"exchange: done (OK)",
          [&] {
              press(button(yard_, GameLayer::kHudExchangeMenu, GameLayer::kHudExchangeButton));
              auto* exchange = on(GameLayer::kCoinExchange);
-             press(button(exchange, KakinLayer::kDirectionMenu, KakinLayer::kToGold));
-             press(button(child(exchange, KakinLayer::kQuestion), KakinLayer::kAnswerMenu, KakinLayer::kYes));
+             press(button(exchange, ExchangeLayer::kDirectionMenu, ExchangeLayer::kToGold));
+             press(button(child(exchange, ExchangeLayer::kQuestion), ExchangeLayer::kAnswerMenu, ExchangeLayer::kYes));
          },
-         [&] { return child(on(GameLayer::kCoinExchange), KakinLayer::kResult); },
+         [&] { return child(on(GameLayer::kCoinExchange), ExchangeLayer::kResult); },
          [&] { return on(GameLayer::kCoinExchange); }},
         {"a page of text over the options (OK)",
          [&] {
@@ -313,7 +313,7 @@ TEST_F(ScreensBack, AButtonThatEndsTheScreenEndsItOnTheKeyToo) {
              keys::set(keys::isByteUpdate, true);
              stepFrames(1);
              press(button(on(GameLayer::kAbsenceNotice), GameLayer::kJobMenu, GameLayer::kJobButton));
-             ASSERT_NE(child(on(GameLayer::kJobs), ByteLayer::kJobPopup), nullptr);
+             ASSERT_NE(child(on(GameLayer::kJobs), JobLayer::kJobPopup), nullptr);
          },
          GameLayer::kJobs},
     };

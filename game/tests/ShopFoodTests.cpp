@@ -4,7 +4,7 @@
 
 #include "FoodLayer.h"
 #include "MenuFixture.h"
-#include "MyErrorLayer.h"
+#include "ErrorLayer.h"
 #include "engine/Event.h"
 
 namespace {
@@ -44,7 +44,7 @@ TEST_F(ShopFood, LimitOfSixIsCheckedBeforeThePrice) {
 
     press(tile(2));
     press(button(shop_, 450, 462));
-    auto* error = dynamic_cast<MyErrorLayer*>(shop_->getChildByTag(996));
+    auto* error = dynamic_cast<ErrorLayer*>(shop_->getChildByTag(996));
     ASSERT_NE(error, nullptr);
     std::vector<std::string> texts;
     for (const auto& c : error->getChildren())

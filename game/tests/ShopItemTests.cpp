@@ -4,7 +4,7 @@
 
 #include "ItemLayer.h"
 #include "MenuFixture.h"
-#include "MyErrorLayer.h"
+#include "ErrorLayer.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ TEST_F(ShopItem, ExtensionItemsAreLockedUntilFacilityFiveIsBought) {
     EXPECT_EQ(picture->getColor(), engine::Color3B::gray());
 
     press(button(shop_, 34 + 600, 34 + 500));
-    auto* error = dynamic_cast<MyErrorLayer*>(shop_->getChildByTag(996));
+    auto* error = dynamic_cast<ErrorLayer*>(shop_->getChildByTag(996));
     ASSERT_NE(error, nullptr);
     EXPECT_EQ(text(error, 750), "无法购买");
     EXPECT_FALSE(shop_->popupOpen());

@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "Cats.h"
+#include "Cat.h"
 #include "GameFixture.h"
 #include "GameLayer.h"
 #include "Keys.h"
@@ -334,7 +334,7 @@ TEST_F(YardTutorialTest, StrokingArrowBlinksAtTheStrokedCatAndGoes) {
     yard->guide().arrow(13);
     EXPECT_EQ(yard->getChildByTag(GameLayer::kTutorialArrow), nullptr) << "no cat is stroked";
 
-    Cats* cat = Cats::create(1);
+    Cat* cat = Cat::create(1);
     ASSERT_NE(cat, nullptr);
     cat->setPosition(200, 180);
     yard->yardNode()->addChild(cat, 1, 1);

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "MenuFixture.h"
-#include "RirekiLayer.h"
+#include "VisitHistoryLayer.h"
 #include "engine/AudioEngine.h"
 #include "engine/GameClock.h"
 
@@ -26,9 +26,9 @@ protected:
         for (const auto& r : Util::getAllCatData(true)) no = std::max(no, std::atoi(r[0].c_str()));
         Util::catBye2(no, percent);
     }
-    RirekiLayer* open() {
+    VisitHistoryLayer* open() {
         auto* scene = engine::Scene::create();
-        layer_ = RirekiLayer::create();
+        layer_ = VisitHistoryLayer::create();
         scene->addChild(layer_, 0, 900);
         engine::Director::getInstance()->runWithScene(scene);
         stepFrames(1);
@@ -43,48 +43,48 @@ protected:
     }
     int lines() const {
         int n = 0;
-        for (int i = 0; i < 4; ++i) n += layer_->getChildByTag(RirekiLayer::kName + i) != nullptr;
+        for (int i = 0; i < 4; ++i) n += layer_->getChildByTag(VisitHistoryLayer::kName + i) != nullptr;
         return n;
     }
     bool arrow(int menuTag) const { return layer_->getChildByTag(menuTag) != nullptr; }
-    RirekiLayer* layer_ = nullptr;
+    VisitHistoryLayer* layer_ = nullptr;
 };
 
 TEST_F(History, NoVisitsShowsAnEmptySinglePage) {
     open();
-    EXPECT_EQ(text(layer_, RirekiLayer::kPageLabel), "1/1");
+    EXPECT_EQ(text(layer_, VisitHistoryLayer::kPageLabel), "1/1");
     EXPECT_EQ(lines(), 0);
-    EXPECT_FALSE(arrow(RirekiLayer::kBackMenu));
-    EXPECT_FALSE(arrow(RirekiLayer::kForwardMenu));
+    EXPECT_FALSE(arrow(VisitHistoryLayer::kBackMenu));
+    EXPECT_FALSE(arrow(VisitHistoryLayer::kForwardMenu));
     layer_->swipe(300, 100);
     layer_->swipe(100, 300);
     EXPECT_EQ(lines(), 0);
-    EXPECT_EQ(text(layer_, RirekiLayer::kPageLabel), "1/1");
+    EXPECT_EQ(text(layer_, VisitHistoryLayer::kPageLabel), "1/1");
     EXPECT_EQ(pageTurns(), 0);
 }
 
 TEST_F(History, PagesOfFourLatestFirst) {
     for (int k = 0; k < 4; ++k) departed(1, 100);
     open();
-    EXPECT_EQ(text(layer_, RirekiLayer::kPageLabel), "1/1");
+    EXPECT_EQ(text(layer_, VisitHistoryLayer::kPageLabel), "1/1");
     EXPECT_EQ(lines(), 4);
-    EXPECT_FALSE(arrow(RirekiLayer::kForwardMenu));
+    EXPECT_FALSE(arrow(VisitHistoryLayer::kForwardMenu));
 
     departed(2, 100);  // the latest: first line of page 1
     open();
-    EXPECT_EQ(text(layer_, RirekiLayer::kPageLabel), "1/2");
-    EXPECT_EQ(text(layer_, RirekiLayer::kName), "小白");
-    EXPECT_EQ(text(layer_, RirekiLayer::kTime), Util::getAllCatData(false)[0][3]);
-    EXPECT_FALSE(arrow(RirekiLayer::kBackMenu));
-    ASSERT_TRUE(arrow(RirekiLayer::kForwardMenu));
+    EXPECT_EQ(text(layer_, VisitHistoryLayer::kPageLabel), "1/2");
+    EXPECT_EQ(text(layer_, VisitHistoryLayer::kName), "小白");
+    EXPECT_EQ(text(layer_, VisitHistoryLayer::kTime), Util::getAllCatData(false)[0][3]);
+    EXPECT_FALSE(arrow(VisitHistoryLayer::kBackMenu));
+    ASSERT_TRUE(arrow(VisitHistoryLayer::kForwardMenu));
 
-    press(button(layer_, RirekiLayer::kForwardMenu, RirekiLayer::kForward));
+    press(button(layer_, VisitHistoryLayer::kForwardMenu, VisitHistoryLayer::kForward));
     EXPECT_EQ(layer_->currentPage(), 2);
-    EXPECT_EQ(text(layer_, RirekiLayer::kPageLabel), "2/2");
+    EXPECT_EQ(text(layer_, VisitHistoryLayer::kPageLabel), "2/2");
     EXPECT_EQ(lines(), 1);
-    EXPECT_EQ(text(layer_, RirekiLayer::kName), "小橘");
-    EXPECT_TRUE(arrow(RirekiLayer::kBackMenu));
-    EXPECT_FALSE(arrow(RirekiLayer::kForwardMenu));
+    EXPECT_EQ(text(layer_, VisitHistoryLayer::kName), "小橘");
+    EXPECT_TRUE(arrow(VisitHistoryLayer::kBackMenu));
+    EXPECT_FALSE(arrow(VisitHistoryLayer::kForwardMenu));
     EXPECT_EQ(pageTurns(), 1);
 
     // Past the last page: page 2 is redrawn, silently.
@@ -92,7 +92,7 @@ TEST_F(History, PagesOfFourLatestFirst) {
     EXPECT_EQ(layer_->currentPage(), 2);
     EXPECT_EQ(lines(), 1);
     EXPECT_EQ(pageTurns(), 1);
-    press(button(layer_, RirekiLayer::kBackMenu, RirekiLayer::kBack));
+    press(button(layer_, VisitHistoryLayer::kBackMenu, VisitHistoryLayer::kBack));
     EXPECT_EQ(layer_->currentPage(), 1);
     EXPECT_EQ(lines(), 4);
     EXPECT_EQ(pageTurns(), 2);
@@ -111,29 +111,29 @@ TEST_F(History, SwipesTurnOnlyBeyondAHundredPoints) {
         EXPECT_EQ(layer_->currentPage(), c.page) << c.start << " → " << c.end;
         EXPECT_EQ(pageTurns(), c.turns) << c.start << " → " << c.end;
     }
-    EXPECT_EQ(text(layer_, RirekiLayer::kPageLabel), "3/3");
+    EXPECT_EQ(text(layer_, VisitHistoryLayer::kPageLabel), "3/3");
 }
 
 TEST_F(History, ALineShowsTheVisitAndWhatItEarned) {
     departed(9, 99);   // never collected: hidden name, nothing earned
     departed(19, 150);  // silver 230, gold 1
     open();
-    EXPECT_EQ(text(layer_, RirekiLayer::kName), "蓝影");
-    EXPECT_EQ(text(layer_, RirekiLayer::kPercent), "100%") << "satisfaction shows up to full; the koban show the rest";
-    EXPECT_EQ(text(layer_, RirekiLayer::kSilver), "345枚");
-    EXPECT_EQ(text(layer_, RirekiLayer::kGold), "1枚");
-    EXPECT_EQ(text(layer_, RirekiLayer::kName + 1), "？？？");
-    EXPECT_EQ(text(layer_, RirekiLayer::kPercent + 1), "99%");
-    EXPECT_EQ(text(layer_, RirekiLayer::kSilver + 1), "0枚");
-    EXPECT_EQ(text(layer_, RirekiLayer::kGold + 1), "0枚");
-    auto* picture = dynamic_cast<engine::Sprite*>(layer_->getChildByTag(RirekiLayer::kPicture + 1));
+    EXPECT_EQ(text(layer_, VisitHistoryLayer::kName), "蓝影");
+    EXPECT_EQ(text(layer_, VisitHistoryLayer::kPercent), "100%") << "satisfaction shows up to full; the koban show the rest";
+    EXPECT_EQ(text(layer_, VisitHistoryLayer::kSilver), "345枚");
+    EXPECT_EQ(text(layer_, VisitHistoryLayer::kGold), "1枚");
+    EXPECT_EQ(text(layer_, VisitHistoryLayer::kName + 1), "？？？");
+    EXPECT_EQ(text(layer_, VisitHistoryLayer::kPercent + 1), "99%");
+    EXPECT_EQ(text(layer_, VisitHistoryLayer::kSilver + 1), "0枚");
+    EXPECT_EQ(text(layer_, VisitHistoryLayer::kGold + 1), "0枚");
+    auto* picture = dynamic_cast<engine::Sprite*>(layer_->getChildByTag(VisitHistoryLayer::kPicture + 1));
     ASSERT_NE(picture, nullptr) << "the real picture even when the name is hidden";
     EXPECT_NE(picture->getColor(), engine::Color3B::black());
 
     struct Case {
         int percent, money, earned;
     } cases[] = {{150, 30, 45}, {150, 1, 1}, {99, 1000, 0}, {100, 140, 140}, {101, 333, 336}, {133, 1, 1}};
-    for (const auto& c : cases) EXPECT_EQ(RirekiLayer::earned(c.percent, c.money), c.earned) << c.percent;
+    for (const auto& c : cases) EXPECT_EQ(VisitHistoryLayer::earned(c.percent, c.money), c.earned) << c.percent;
 }
 
 } // namespace

@@ -7,11 +7,11 @@
 
 #include "BackKey.h"
 #include "CatRoster.h"
-#include "Cats.h"
+#include "Cat.h"
 #include "CatnipShop.h"
 #include "Guide.h"
 #include "Keys.h"
-#include "MyErrorLayer.h"
+#include "ErrorLayer.h"
 #include "Ui.h"
 #include "rules/ArrivalRules.h"
 #include "rules/Perspective.h"
@@ -118,7 +118,7 @@ void Arrivals::comeIn() {
     // player learns why.
     catNo_ = yard_.roster().arrive(now, kind_, catnip_.nextCharge());
     if (catNo_ == 0) {
-        yard_.showError(MyErrorLayer::kStorageError);
+        yard_.showError(ErrorLayer::kStorageError);
         return;
     }
     keys::set(keys::lastArrival, now);
@@ -162,7 +162,7 @@ void Arrivals::jump(int kind, float x, float y) {
                 slot = i;
                 break;
             }
-        if (Cats* cat = Cats::create(kind)) {
+        if (Cat* cat = Cat::create(kind)) {
             cat->setPosition(x, y);
             cat->setTag(kNewCat);
             cat->changeCatImage(0, slot + 1, kind);
@@ -253,7 +253,7 @@ void Arrivals::closeCard() {
     if (!inProgress_) return;
 
     const std::optional<CatRecord> arrived = CatRoster::stored(catNo_);
-    Cats* cat = yard_.cat(kNewCat);
+    Cat* cat = yard_.cat(kNewCat);
     if (!arrived || !cat) {
         // The record could not be read back: the newcomer cannot take a slot.
         if (cat) cat->removeFromParent();

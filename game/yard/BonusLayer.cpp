@@ -8,7 +8,7 @@
 #include "BackKey.h"
 #include "Keys.h"
 #include "ModalLayer.h"
-#include "MyErrorLayer.h"
+#include "ErrorLayer.h"
 #include "Ui.h"
 #include "Util.h"
 #include "Wallet.h"
@@ -165,7 +165,7 @@ void BonusLayer::closeBonusPop(engine::Ref*) {
 void BonusLayer::closeGift(bool stored) {
     if (!stored)
         if (engine::Node* host = getParent())
-            MyErrorLayer::show(host, MyErrorLayer::kStorageError, 0, MyErrorLayer::kReplyZ);
+            ErrorLayer::show(host, ErrorLayer::kStorageError, 0, ErrorLayer::kReplyZ);
     removeFromParent();
 }
 

@@ -1,4 +1,4 @@
-#include "Cats.h"
+#include "Cat.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -54,8 +54,8 @@ const AnimSpec* specFor(int code) {
 
 } // namespace
 
-Cats* Cats::create(int kind) {
-    auto* cat = new Cats();
+Cat* Cat::create(int kind) {
+    auto* cat = new Cat();
     if (!cat->init(kind)) {
         delete cat;
         return nullptr;
@@ -64,7 +64,7 @@ Cats* Cats::create(int kind) {
     return cat;
 }
 
-bool Cats::init(int kind) {
+bool Cat::init(int kind) {
     kind_ = kind;
     // A kind whose pictures are missing cannot be shown: no cat at all rather
     // than a broken one.
@@ -87,7 +87,7 @@ bool Cats::init(int kind) {
     return true;
 }
 
-void Cats::changeCatImage(int code, int tag, int kind) {
+void Cat::changeCatImage(int code, int tag, int kind) {
     const bool odd = code % 2 != 0 && code > 0 && code <= 19;
     const bool evenStop = code % 2 == 0 && code >= 2 && code <= 20;
     if (odd || evenStop) stopActionByTag(tag);
@@ -100,7 +100,7 @@ void Cats::changeCatImage(int code, int tag, int kind) {
     runAction(action);
 }
 
-void Cats::catScaleAction(int type, int stopTag, int) {
+void Cat::catScaleAction(int type, int stopTag, int) {
     if (stopTag != 0) {
         stopActionByTag(stopTag);
         setScale(baseScale);
@@ -115,7 +115,7 @@ void Cats::catScaleAction(int type, int stopTag, int) {
     runAction(breathe);
 }
 
-void Cats::catMove() {
+void Cat::catMove() {
     // Four draws of the 48-bit generator, each cut to 0 … 9: two steps and
     // two signs.
     auto u = [] { return static_cast<int>(static_cast<double>(lrand48()) / 2147483648.0 * 10); };

@@ -4,11 +4,11 @@
 // write. State changes go through GameLayer::catStatusChange.
 #include "engine/Sprite.h"
 
-class Cats : public engine::Sprite {
+class Cat : public engine::Sprite {
 public:
     // Frames "cat%03d_%02d.png" of the kind must exist; nullptr otherwise.
-    static Cats* create(int kind);
-    const char* className() const override { return "Cats"; }
+    static Cat* create(int kind);
+    const char* className() const override { return "Cat"; }
 
     // Switches the running animation (action tag = tag). Odd codes stop the
     // current animation and start one; even codes 2–20 stop it and walk;
@@ -53,7 +53,7 @@ public:
     int depth = 0;
 
 protected:
-    Cats() = default;
+    Cat() = default;
     bool init(int kind);
     int kind_ = 0;
 };

@@ -5,11 +5,11 @@
 #include <cstdlib>
 
 #include "CatRoster.h"
-#include "Cats.h"
+#include "Cat.h"
 #include "Food.h"
 #include "Guide.h"
 #include "Keys.h"
-#include "MyErrorLayer.h"
+#include "ErrorLayer.h"
 #include "StatusLayer.h"
 #include "Ui.h"
 #include "YardObjects.h"
@@ -30,7 +30,7 @@ bool listHolds(const std::string& list, int number) {
 
 
 // Cats whose scale or depth a breathing or pose animation owns.
-bool poseOwnsScale(const Cats* c) {
+bool poseOwnsScale(const Cat* c) {
     return c->asleep || c->resting || c->stroked || c->pausing || c->playing || c->treading;
 }
 
@@ -41,7 +41,7 @@ int CatLife::kindOf(int tag) const {
 }
 
 void CatLife::statusChange(int tag, int code) {
-    Cats* cat = yard_.cat(tag);
+    Cat* cat = yard_.cat(tag);
     if (!cat) return;
     int k = kindOf(tag);
     if (k == 0) k = cat->kind();
@@ -108,7 +108,7 @@ void CatLife::statusChange(int tag, int code) {
 void CatLife::changeStart() {
     for (int i = 0; i < yard_.roster().slots(); ++i) {
         const int tag = i + 1;
-        Cats* cat = yard_.cat(tag);
+        Cat* cat = yard_.cat(tag);
         if (!cat) continue;
         // The pass ends at the first engaged cat: at most one cat of those
         // before it changes per tick.
@@ -132,7 +132,7 @@ void CatLife::changeStart() {
 void CatLife::changeStop() {
     for (int i = 0; i < yard_.roster().slots(); ++i) {
         const int tag = i + 1;
-        Cats* cat = yard_.cat(tag);
+        Cat* cat = yard_.cat(tag);
         if (!cat) continue;
         const int m = static_cast<int>(static_cast<double>(lrand48()) / 2147483648.0 * 100);
         if (m >= 1 && m <= 4 && cat->resting) statusChange(tag, 2);
@@ -148,7 +148,7 @@ engine::Vec2 CatLife::randomSpot() const {
 }
 
 void CatLife::runaway(int tag) {
-    Cats* cat = yard_.cat(tag);
+    Cat* cat = yard_.cat(tag);
     if (!cat) return;
     const engine::Vec2 to = randomSpot();
     cat->setFlippedX(to.x > cat->getPositionX());
@@ -158,7 +158,7 @@ void CatLife::runaway(int tag) {
 }
 
 void CatLife::scaleAdjust(int tag) {
-    Cats* cat = yard_.cat(tag);
+    Cat* cat = yard_.cat(tag);
     if (!cat) return;
     const rules::Perspective p = rules::catPerspective(cat->getPositionY());
     cat->baseScale = p.scale;
@@ -167,13 +167,13 @@ void CatLife::scaleAdjust(int tag) {
 }
 
 void CatLife::zOrderAdjust(int tag) {
-    Cats* cat = yard_.cat(tag);
+    Cat* cat = yard_.cat(tag);
     if (!cat || poseOwnsScale(cat)) return;
     if (auto* yard = yard_.yardNode(); yard && cat->getLocalZOrder() != cat->depth) yard->reorderChild(cat, cat->depth);
 }
 
 void CatLife::notBump(int tag) {
-    Cats* cat = yard_.cat(tag);
+    Cat* cat = yard_.cat(tag);
     if (!cat) return;
     const engine::Rect bb = cat->getBoundingBox();
     const int bw = static_cast<int>(bb.size.width * cat->baseScale);
@@ -185,7 +185,7 @@ void CatLife::notBump(int tag) {
     for (int i = 0; i < yard_.roster().slots(); ++i) {
         const int other = i + 1;
         if (other == tag) continue;
-        Cats* o = yard_.cat(other);
+        Cat* o = yard_.cat(other);
         if (!o || !mine.intersectsRect(box(o->getPosition()))) continue;
         if (o->playing || o->perched || o->pausing || o->eating) continue;
         const float v = rides ? 5 * o->baseScale : 0;
@@ -197,7 +197,7 @@ void CatLife::notBump(int tag) {
     }
 }
 
-void CatLife::endActivityForEpisode(int tag, Cats* cat) {
+void CatLife::endActivityForEpisode(int tag, Cat* cat) {
     const int c = cat->asleep ? 3 : cat->resting ? 4 : cat->running ? 5 : cat->stroked ? 8 : 0;
     statusChange(tag, c);
 }
@@ -214,7 +214,7 @@ double CatLife::eatWantIndex(int tag) const {
 // ---- finding a bowl
 
 void CatLife::searchFoods(int tag) {
-    Cats* cat = yard_.cat(tag);
+    Cat* cat = yard_.cat(tag);
     if (!cat) return;
     if (cat->playing || cat->running || cat->stroked || cat->pausing || cat->asleep || cat->occupied ||
         cat->withFavourite)
@@ -244,7 +244,7 @@ void CatLife::searchFoods(int tag) {
         } else if (!cat->grumbling) {
             setFukidashi(tag, 2);
             cat->grumbling = true;
-            engine::RefPtr<Cats> keep(cat);
+            engine::RefPtr<Cat> keep(cat);
             yard_.layer().runAction(engine::Sequence::create(engine::DelayTime::create(0.5f), engine::CallFunc::create([this, tag, keep] {
                                                    delFukidashi(tag);
                                                    keep->grumbling = false;
@@ -256,7 +256,7 @@ void CatLife::searchFoods(int tag) {
 // ---- the meal
 
 void CatLife::eatStart(int tag) {
-    Cats* cat = yard_.cat(tag);
+    Cat* cat = yard_.cat(tag);
     if (!cat) {
         for (int k = 0; k < objects_.bowlSlotCount(); ++k)
             if (Food* b = objects_.bowlAt(k); b && b->eater == tag) {
@@ -292,7 +292,7 @@ void CatLife::eatStart(int tag) {
     const engine::Vec2 food(bowl->getPositionX(), bowl->getPositionY() + 9 * s);
     cat->runAction(engine::MoveTo::create(1.0f, yard_.geometry().onFloor(food - head)));
 
-    engine::RefPtr<Cats> keep(cat);
+    engine::RefPtr<Cat> keep(cat);
     yard_.layer().runAction(engine::Sequence::create(engine::DelayTime::create(1.0f), engine::CallFunc::create([this, tag, no, keep] {
         statusChange(tag, 5);
         statusChange(tag, 11);
@@ -324,7 +324,7 @@ void CatLife::eatStart(int tag) {
                     b->eating = false;
                 }
         }
-        if (!fed) yard_.showError(MyErrorLayer::kStorageError);
+        if (!fed) yard_.showError(ErrorLayer::kStorageError);
         statusChange(tag, 21);
         const int bubble = out.bubble;
         yard_.layer().runAction(engine::Sequence::create(engine::DelayTime::create(0.2f),
@@ -347,7 +347,7 @@ void CatLife::eatStart(int tag) {
 // ---- stroking
 
 void CatLife::stroking(int tag) {
-    Cats* cat = yard_.cat(tag);
+    Cat* cat = yard_.cat(tag);
     if (!cat || cat->occupied) return;
     cat->strokeCount += 1;
     if (cat->strokeCount > 20) {  // the 21st counted frame completes the stroke
@@ -357,7 +357,7 @@ void CatLife::stroking(int tag) {
 }
 
 void CatLife::strokingEnd(int tag) {
-    Cats* cat = yard_.cat(tag);
+    Cat* cat = yard_.cat(tag);
     const CatRecord* record = yard_.roster().at(tag);
     if (!cat || !record) return;
     const int satisfaction = record->satisfaction;
@@ -368,10 +368,10 @@ void CatLife::strokingEnd(int tag) {
     const int roll = L == -1 ? 0 : YardContext::draw(20);
     const rules::Outcome out = rules::strokeOutcome(L, e, satisfaction, roll);
     if (out.recorded && !yard_.roster().stroke(tag, out.gain))
-        yard_.showError(MyErrorLayer::kStorageError);
+        yard_.showError(ErrorLayer::kStorageError);
     cat->touched = false;
 
-    engine::RefPtr<Cats> keep(cat);
+    engine::RefPtr<Cat> keep(cat);
     const int bubble = out.bubble;
     yard_.layer().runAction(engine::Sequence::create(engine::DelayTime::create(0.4f), engine::CallFunc::create([this, tag, bubble, keep] {
         statusChange(tag, 8);
@@ -399,7 +399,7 @@ void CatLife::strokingEnd(int tag) {
 // ---- speech bubbles
 
 void CatLife::setFukidashi(int tag, int n) {
-    Cats* cat = yard_.cat(tag);
+    Cat* cat = yard_.cat(tag);
     auto* yard = yard_.yardNode();
     if (!cat || !yard) return;
     char name[32];
@@ -422,7 +422,7 @@ void CatLife::setFukidashi(int tag, int n) {
 }
 
 void CatLife::delFukidashi(int tag) {
-    Cats* cat = yard_.cat(tag);
+    Cat* cat = yard_.cat(tag);
     auto* yard = yard_.yardNode();
     if (!cat || !yard) return;
     if (cat->secondBubble) {
@@ -450,23 +450,23 @@ void CatLife::delStatusPop() {
     yard_.layer().removeChildByTag(3060);
 }
 
-void CatLife::endSleepOrRest(int tag, Cats* cat) {
+void CatLife::endSleepOrRest(int tag, Cat* cat) {
     statusChange(tag, cat->asleep ? 3 : cat->resting ? 4 : 0);
 }
 
 void CatLife::tapCheck(int tag) {
-    Cats* cat = yard_.cat(tag);
+    Cat* cat = yard_.cat(tag);
     if (!cat || !cat->selected || !yard_.gesture().released || cat->leaving || yard_.popupBusy()) return;
     if (const CatRecord* c = yard_.roster().slot(tag)) setStatusPop(c->no);
 }
 
 
-void CatLife::strokePulse(Cats* cat) {
+void CatLife::strokePulse(Cat* cat) {
     const float base = cat->baseScale;
     cat->runAction(engine::Sequence::create(engine::ScaleTo::create(0.2f, base * 1.15f),
                                             engine::ScaleTo::create(0.2f, base)));
     cat->pulsing = true;
-    engine::RefPtr<Cats> keep(cat);
+    engine::RefPtr<Cat> keep(cat);
     yard_.later(0.4f, [keep] { keep->pulsing = false; });
 }
 
@@ -474,7 +474,7 @@ void CatLife::strokePulse(Cats* cat) {
 // ---- each frame of a stroke
 
 void CatLife::strokeFrame(int t) {
-    Cats* cat = yard_.cat(t);
+    Cat* cat = yard_.cat(t);
     if (!cat || !cat->stroked) return;
     if (cat->strokeMotion) {
         stroking(t);
@@ -495,7 +495,7 @@ void CatLife::strokeFrame(int t) {
 }
 
 void CatLife::followBubble(int t) {
-    Cats* cat = yard_.cat(t);
+    Cat* cat = yard_.cat(t);
     auto* yard = yard_.yardNode();
     if (!cat || !yard) return;
     if (auto* bubble = yard->getChildByTag(kBubbleBase + t)) {
@@ -510,7 +510,7 @@ void CatLife::followBubble(int t) {
 bool CatLife::touchBegan(engine::Vec2 p) {
     YardGesture& g = yard_.gesture();
     for (int tag = 1; tag <= yard_.roster().slots(); ++tag) {
-        Cats* cat = yard_.cat(tag);
+        Cat* cat = yard_.cat(tag);
         if (!cat || !yard_.hitRect(cat).containsPoint(p)) continue;
         g.objectTouched = true;
         cat->touched = true;
@@ -531,7 +531,7 @@ bool CatLife::touchBegan(engine::Vec2 p) {
 bool CatLife::touchMoved(engine::Vec2 p, engine::Vec2 q) {
     YardGesture& g = yard_.gesture();
     for (int t = 1; t <= yard_.roster().slots(); ++t) {
-        Cats* cat = yard_.cat(t);
+        Cat* cat = yard_.cat(t);
         if (!cat) continue;
         const int k = kindOf(t) ? kindOf(t) : cat->kind();
         if (cat->touched) {
@@ -588,7 +588,7 @@ bool CatLife::touchMoved(engine::Vec2 p, engine::Vec2 q) {
 
 void CatLife::touchEnded() {
     for (int t = 1; t <= yard_.roster().slots(); ++t) {
-        Cats* cat = yard_.cat(t);
+        Cat* cat = yard_.cat(t);
         if (!cat) continue;
         const int k = kindOf(t) ? kindOf(t) : cat->kind();
         cat->strokeMotion = false;

@@ -7,7 +7,7 @@
 // and their score; the speech bubbles.
 #include "YardContext.h"
 
-class Cats;
+class Cat;
 class YardObjects;
 
 class CatLife : private YardTags {
@@ -20,7 +20,7 @@ public:
     // The kind of the cat in slot tag − 1; 0 when unknown.
     int kindOf(int tag) const;
     // Ends a rest, a sleep, a run or a stroke before an episode (a meal, a play).
-    void endActivityForEpisode(int tag, Cats* cat);
+    void endActivityForEpisode(int tag, Cat* cat);
     // Random changes of the cat tick: at most one cat of those before the
     // first engaged one starts resting, sleeping or running; resting and
     // sleeping cats may wake.
@@ -66,9 +66,9 @@ public:
     void touchEnded();
 
 private:
-    void endSleepOrRest(int tag, Cats* cat);
+    void endSleepOrRest(int tag, Cat* cat);
     void tapCheck(int tag);
-    void strokePulse(Cats* cat);
+    void strokePulse(Cat* cat);
 
     YardContext& yard_;
     YardObjects& objects_;

@@ -5,11 +5,11 @@
 
 #include "CatLife.h"
 #include "CatRoster.h"
-#include "Cats.h"
+#include "Cat.h"
 #include "Guide.h"
 #include "Item.h"
 #include "Keys.h"
-#include "MyErrorLayer.h"
+#include "ErrorLayer.h"
 #include "YardObjects.h"
 #include "engine/Action.h"
 #include "engine/Sprite.h"
@@ -48,7 +48,7 @@ bool bigMouthKind(int kind) {
 
 struct CatPlay::Play {
     int tag, kind;
-    engine::RefPtr<Cats> cat;
+    engine::RefPtr<Cat> cat;
     engine::RefPtr<Item> item;
     int itag, type, no;
     float s, x, y;  // the cat's scale, the item's position
@@ -63,7 +63,7 @@ const CatPlay::Kind CatPlay::kKinds[15] = {
 // ---- search
 
 void CatPlay::searchItems(int tag) {
-    Cats* cat = yard_.cat(tag);
+    Cat* cat = yard_.cat(tag);
     if (!cat) return;
     if (cat->playing || cat->running || cat->eating || cat->asleep || cat->stroked || cat->withFavourite) return;
     const engine::Size cs = cat->getContentSize() * (2.0f / 3.0f) * cat->baseScale;
@@ -96,7 +96,7 @@ void CatPlay::searchItems(int tag) {
             cat->withFavourite = true;
         } else if (rules::refusesPlay(playLike, a, n)) {
             cat->occupied = true;
-            engine::RefPtr<Cats> keep(cat);
+            engine::RefPtr<Cat> keep(cat);
             yard_.later(5.0f, [keep] { keep->occupied = false; });
             return;
         }
@@ -110,7 +110,7 @@ void CatPlay::searchItems(int tag) {
 }
 
 int CatPlay::choosePlayKind(int tag, Item* item, int a, int playLike) {
-    Cats* cat = yard_.cat(tag);
+    Cat* cat = yard_.cat(tag);
     const int G = playLike != -1 ? 3 : 2;
     auto eightNineOr = [&](int c) {
         const int m = draw(G);
@@ -175,7 +175,7 @@ int CatPlay::choosePlayKind(int tag, Item* item, int a, int playLike) {
 }
 
 void CatPlay::releaseItem(int tag, int itemNo) {
-    if (Cats* cat = yard_.cat(tag)) cat->occupied = false;
+    if (Cat* cat = yard_.cat(tag)) cat->occupied = false;
     Item* item = objects_.itemByNo(itemNo);
     if (!item) return;
     item->player = 0;
@@ -188,7 +188,7 @@ void CatPlay::releaseItem(int tag, int itemNo) {
 // ---- the play kinds
 
 void CatPlay::start(int tag, int kind) {
-    Cats* cat = yard_.cat(tag);
+    Cat* cat = yard_.cat(tag);
     if (!cat) return;
     life_.endActivityForEpisode(tag, cat);
     life_.scaleAdjust(tag);
@@ -327,9 +327,9 @@ void CatPlay::chase(const Play& p) {
         p.item->carrier = 0;
         for (int i = 0; i < yard_.roster().slots(); ++i) {
             const int t = i + 1;
-            Cats* rider = yard_.cat(t);
+            Cat* rider = yard_.cat(t);
             if (!rider || rider->riddenItem != p.no) continue;
-            engine::RefPtr<Cats> keepRider(rider);
+            engine::RefPtr<Cat> keepRider(rider);
             yard_.later(2.8f, [=, this] {
                 life_.statusChange(t, 5);
                 bonus(t, draw(10), p.type);
@@ -533,7 +533,7 @@ void CatPlay::cuddle(const Play& p) {
 // ---- bonus
 
 void CatPlay::bonus(int tag, int roll, int itemType) {
-    Cats* cat = yard_.cat(tag);
+    Cat* cat = yard_.cat(tag);
     const CatRecord* record = yard_.roster().at(tag);
     if (!cat || !record) return;
     const Util::Row about = Util::getAbout(record->kind);
@@ -545,13 +545,13 @@ void CatPlay::bonus(int tag, int roll, int itemType) {
     const bool favourite = cat->withFavourite;
     const rules::Outcome out = rules::playOutcome(playLike, a, e, favourite, v, roll, [] { return draw(10); });
     if (out.recorded && out.gain > 0 && !yard_.roster().play(tag, out.gain))
-        yard_.showError(MyErrorLayer::kStorageError);
+        yard_.showError(ErrorLayer::kStorageError);
     const int bubble = out.bubble;
     yard_.later(0.2f, [this, tag, bubble, favourite] {
         life_.setFukidashi(tag, bubble);
         if (favourite) life_.statusChange(tag, 25);
     });
-    engine::RefPtr<Cats> keep(cat);
+    engine::RefPtr<Cat> keep(cat);
     yard_.later(favourite ? 3.0f : 1.5f, [this, tag, favourite, keep] {
         life_.delFukidashi(tag);
         if (favourite) {
@@ -573,12 +573,12 @@ void CatPlay::chaseFrame() {
     if (!yard) return;
     for (int i = 0; i < yard_.roster().slots(); ++i) {
         const int t = i + 1;
-        Cats* cat = yard_.cat(t);
+        Cat* cat = yard_.cat(t);
         if (!cat || cat->riddenItem == 0) continue;
         Item* item = objects_.itemByNo(cat->riddenItem);
         if (!item || !item->isVisible()) continue;
         if (item->type != 7) yard->reorderChild(item, cat->getLocalZOrder() + 3);
-        engine::RefPtr<Cats> keepCat(cat);
+        engine::RefPtr<Cat> keepCat(cat);
         engine::RefPtr<Item> keepItem(item);
         yard_.later(0.9f, [keepCat, keepItem] { keepCat->setFlippedX(keepItem->getPositionX() > keepCat->getPositionX()); });
     }
@@ -588,7 +588,7 @@ void CatPlay::rideFrame() {
     auto* yard = yard_.yardNode();
     if (!yard) return;
     for (int i = 0; i < yard_.roster().slots(); ++i) {
-        Cats* cat = yard_.cat(i + 1);
+        Cat* cat = yard_.cat(i + 1);
         if (!cat || !cat->perched || cat->riddenItem == 0) continue;
         if (Item* item = objects_.itemByNo(cat->riddenItem)) yard->reorderChild(item, cat->getLocalZOrder() - 20);
     }
@@ -596,7 +596,7 @@ void CatPlay::rideFrame() {
 
 void CatPlay::treadFrame() {
     for (int i = 0; i < yard_.roster().slots(); ++i) {
-        Cats* cat = yard_.cat(i + 1);
+        Cat* cat = yard_.cat(i + 1);
         if (!cat || cat->riddenItem == 0) continue;
         Item* item = objects_.itemByNo(cat->riddenItem);
         if (!item) continue;
@@ -626,7 +626,7 @@ void CatPlay::radiconRunaway(int tag) {
     const float k = item->type == 7 ? 0.0f : 60.0f;
     yard_.later(0.8f, [this, keep, no, target, k] {
         for (int i = 0; i < yard_.roster().slots(); ++i) {
-            Cats* cat = yard_.cat(i + 1);
+            Cat* cat = yard_.cat(i + 1);
             if (!cat || cat->riddenItem != no) continue;
             cat->setFlippedX(keep->getPositionX() > cat->getPositionX());
             float t = static_cast<float>(draw(20)) * 0.1f;
@@ -642,9 +642,9 @@ void CatPlay::radiconRunaway(int tag) {
 void CatPlay::cleanerMove(int tag) {
     Item* item = objects_.itemByTag(tag);
     if (!item) return;
-    Cats* rider = nullptr;
+    Cat* rider = nullptr;
     for (int i = 0; i < yard_.roster().slots() && !rider; ++i)
-        if (Cats* cat = yard_.cat(i + 1); cat && cat->riddenItem == item->no) rider = cat;
+        if (Cat* cat = yard_.cat(i + 1); cat && cat->riddenItem == item->no) rider = cat;
     if (!rider) return;  // a cleaner with nobody on it stays put
     const engine::Vec2 target = itemPosition();
     item->runAction(engine::MoveTo::create(2.0f, target));
@@ -675,7 +675,7 @@ void CatPlay::itemSyncAction() {
     for (int k = 0; k < objects_.itemCount(); ++k) {
         Item* item = objects_.itemAt(k);
         if (!item || !item->isVisible() || item->type != 18 || item->carrier == 0) continue;
-        Cats* cat = yard_.cat(item->carrier);
+        Cat* cat = yard_.cat(item->carrier);
         if (!cat) continue;
         const CatRecord* record = yard_.roster().at(item->carrier);
         const int kind = record ? record->kind : cat->kind();

@@ -6,7 +6,7 @@
 // with its rider, the wind-up mouse, the toy carried in a mouth).
 #include "YardContext.h"
 
-class Cats;
+class Cat;
 class CatLife;
 class Item;
 class YardObjects;

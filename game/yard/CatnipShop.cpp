@@ -7,7 +7,7 @@
 #include "Keys.h"
 #include "ModalLayer.h"
 #include "Row.h"
-#include "MyErrorLayer.h"
+#include "ErrorLayer.h"
 #include "Ui.h"
 #include "Wallet.h"
 #include "engine/Label.h"
@@ -178,11 +178,11 @@ void CatnipShop::pushItem(engine::Ref* sender) {
     const int j = node->getTag() - 260;
     if (j < 0 || j >= static_cast<int>(catnips_.size())) return;
     if (j == 0 && !keys::get(keys::isArank)) {
-        MyErrorLayer::show(&yard_.layer(), 4, 0, 40000, 40000);
+        ErrorLayer::show(&yard_.layer(), 4, 0, 40000, 40000);
         return;
     }
     if (j == 1 && !keys::get(keys::isBrank)) {
-        MyErrorLayer::show(&yard_.layer(), 5, 0, 40000, 40000);
+        ErrorLayer::show(&yard_.layer(), 5, 0, 40000, 40000);
         return;
     }
     yard_.layer().removeChildByTag(YardTags::kCatnipConfirm);
@@ -257,7 +257,7 @@ void CatnipShop::buy(engine::Ref* sender) {
     if (!node) return;
     const int result = purchase(node->getTag() - 459);
     if (result > 0) {
-        MyErrorLayer::show(&yard_.layer(), result, 0, 40000, 40000);
+        ErrorLayer::show(&yard_.layer(), result, 0, 40000, 40000);
         return;
     }
     if (result < 0) return;

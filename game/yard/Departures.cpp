@@ -9,12 +9,12 @@
 #include "BackKey.h"
 #include "CatLife.h"
 #include "CatRoster.h"
-#include "Cats.h"
+#include "Cat.h"
 #include "Gifts.h"
 #include "Guide.h"
 #include "Keys.h"
 #include "LoadingLayer.h"
-#include "MyErrorLayer.h"
+#include "ErrorLayer.h"
 #include "NumberRoll.h"
 #include "Online.h"
 #include "Ui.h"
@@ -70,12 +70,12 @@ engine::Vec2 queuePlace(int q, float dy) {
 } // namespace
 
 void Departures::goToDoor(int tag) {
-    Cats* cat = yard_.cat(tag);
+    Cat* cat = yard_.cat(tag);
     if (!cat) return;
     int q = 0;
     for (int i = 0; i < yard_.roster().slots(); ++i) {
         const int t = i + 1;
-        Cats* other = t == tag ? nullptr : yard_.cat(t);
+        Cat* other = t == tag ? nullptr : yard_.cat(t);
         if (other && other->leaving && !other->occupied) ++q;
     }
     const engine::Vec2 to = queuePlace(q, yard_.geometry().dy);
@@ -88,18 +88,18 @@ void Departures::goToDoor(int tag) {
         life_.statusChange(tag, 5);
         for (int i = 0; i < yard_.roster().slots(); ++i) {
             const int t = i + 1;
-            Cats* c = yard_.cat(t);
+            Cat* c = yard_.cat(t);
             if (c && c->leaving && !c->occupied) waitAtDoor(t);
         }
     });
 }
 
 void Departures::waitAtDoor(int tag) {
-    Cats* cat = yard_.cat(tag);
+    Cat* cat = yard_.cat(tag);
     if (!cat) return;
     int q = 0;
     for (int t = 1; t < tag; ++t)
-        if (Cats* other = yard_.cat(t); other && other->leaving && !other->occupied) ++q;
+        if (Cat* other = yard_.cat(t); other && other->leaving && !other->occupied) ++q;
     cat->setPosition(queuePlace(q, yard_.geometry().dy));
     life_.scaleAdjust(tag);
     life_.zOrderAdjust(tag);
@@ -141,11 +141,11 @@ void Departures::leave() {
     int tag = 0;
     for (int i = 0; i < yard_.roster().slots() && tag == 0; ++i) {
         const int t = i + 1;
-        Cats* c = yard_.cat(t);
+        Cat* c = yard_.cat(t);
         if (c && c->leaving && stayOver(t)) tag = t;
     }
     if (tag == 0) return;
-    Cats* cat = yard_.cat(tag);
+    Cat* cat = yard_.cat(tag);
     const int no = yard_.roster().at(tag)->no;
     // The satisfaction gathered so far is in the record (matched by number,
     // never by position: freed slots make positions differ).
@@ -163,7 +163,7 @@ void Departures::leave() {
     cat->setFlippedX(true);
     cat->changeCatImage(17, tag, d.kind);
     cat->runAction(engine::Spawn::create(engine::MoveTo::create(0.5f, out), engine::ScaleTo::create(0.5f, 0.5f)));
-    engine::RefPtr<Cats> keep(cat);
+    engine::RefPtr<Cat> keep(cat);
     // Transparent rather than only hidden: the per-frame loop shows hidden
     // cats again.
     yard_.later(0.4f, [keep] {
@@ -193,7 +193,7 @@ void Departures::report(const Departure& d) {
                 // The loading popup stays beneath; OK starts over at the boot
                 // scene, where the cat, still staying in the records, waits
                 // at the door again.
-                MyErrorLayer::show(&yard_.layer(), r.outcome == online::Outcome::Refused ? 102 : 100, 1, MyErrorLayer::kReplyZ,
+                ErrorLayer::show(&yard_.layer(), r.outcome == online::Outcome::Refused ? 102 : 100, 1, ErrorLayer::kReplyZ,
                                    kError);
                 return;
             }
@@ -240,7 +240,7 @@ bool Departures::recordDeparture(const Departure& d) {
 void Departures::backToDoor(const Departure& d) {
     inFlight_ = false;
     if (const int tag = yard_.roster().tagOf(d.no)) {
-        Cats* cat = yard_.cat(tag);
+        Cat* cat = yard_.cat(tag);
         if (!cat) return;
         cat->stopAllActions();
         cat->occupied = false;
@@ -257,7 +257,7 @@ void Departures::showResult(const Departure& d) {
         // Nothing was recorded: the cat waits at the door again and leaves
         // at the next opening.
         backToDoor(d);
-        yard_.showError(MyErrorLayer::kStorageError);
+        yard_.showError(ErrorLayer::kStorageError);
         return;
     }
     leavingAtDoor_ = false;
@@ -269,7 +269,7 @@ void Departures::showResult(const Departure& d) {
         // The noted koban are paid as the card shows them.
         later(2.5f, [this] {
             if (!settlePendingPayment())
-                yard_.showError(MyErrorLayer::kPaymentDeferred);
+                yard_.showError(ErrorLayer::kPaymentDeferred);
         });
         later(1.7f, [] { ui::playSe("result_succeed.mp3"); });
     } else {
@@ -418,7 +418,7 @@ void Departures::closeCard(engine::Ref* sender) {
 
     for (int i = 0; i < yard_.roster().slots(); ++i) {
         const int t = i + 1;
-        Cats* c = yard_.cat(t);
+        Cat* c = yard_.cat(t);
         if (!c || c->occupied || c->asleep || !stayOver(t)) continue;
         c->leaving = true;
         waitAtDoor(t);

@@ -4,7 +4,7 @@
 #include <ctime>
 
 #include "AppPlatform.h"
-#include "Cats.h"
+#include "Cat.h"
 #include "Ui.h"
 #include "engine/Action.h"
 #include "engine/Animation.h"
@@ -15,7 +15,7 @@
 #include "engine/Label.h"
 #include "engine/Sprite.h"
 #include "Keys.h"
-#include "MyErrorLayer.h"
+#include "ErrorLayer.h"
 
 engine::Scene* GameLayer::createScene() {
     auto* scene = engine::Scene::create();
@@ -127,8 +127,8 @@ bool GameLayer::init() {
     listen();
 
     // What could not be settled stays noted for the next start.
-    if (!paymentSettled) context_.showError(MyErrorLayer::kPaymentDeferred);
-    else if (!chargesSettled || !stampsStored) context_.showError(MyErrorLayer::kStorageError);
+    if (!paymentSettled) context_.showError(ErrorLayer::kPaymentDeferred);
+    else if (!chargesSettled || !stampsStored) context_.showError(ErrorLayer::kStorageError);
 
     // 16. Timers.
     schedule([this](float dt) { catUpdate(dt); }, 0.5f, "catUpdate");
@@ -167,7 +167,7 @@ void GameLayer::update(float) {
 
 void GameLayer::perCatLoop() {
     for (int t = 1; t <= roster_.slots(); ++t) {
-        Cats* cat = catByTag(t);
+        Cat* cat = catByTag(t);
         if (!cat) continue;
         if (!cat->isVisible()) cat->setVisible(true);
         if (!cat->lifted && !cat->leaving) {
@@ -265,7 +265,7 @@ void GameLayer::catComeUpdate(float) {
         salesCat_.comeWindow();
     for (int i = 0; i < roster_.slots(); ++i) {
         const int tag = i + 1;
-        Cats* cat = catByTag(tag);
+        Cat* cat = catByTag(tag);
         if (!cat || cat->leaving || cat->occupied || cat->running) continue;
         if (departures_.stayOver(tag)) {
             cat->leaving = true;
@@ -281,7 +281,7 @@ void GameLayer::seatStayingCats() {
     for (int i = 0; i < roster_.slots(); ++i) {
         const int tag = i + 1;
         const int kind = roster_.slot(tag)->kind;
-        Cats* cat = Cats::create(kind);
+        Cat* cat = Cat::create(kind);
         if (!cat) continue;  // no pictures for this kind: the slot stays empty on screen
         cat->setPosition(life_.randomSpot());
         cat->setTag(tag);
@@ -311,7 +311,7 @@ void GameLayer::catUpdate(float) {
     }
     life_.changeStart();
     for (int i = 0; i < roster_.slots(); ++i) {
-        Cats* cat = catByTag(i + 1);
+        Cat* cat = catByTag(i + 1);
         if (!cat) continue;
         if (!(cat->asleep || cat->resting || cat->running || cat->lifted || cat->stroked || cat->playing ||
               cat->eating || cat->perched || cat->pausing || cat->leaving || cat->withFavourite))

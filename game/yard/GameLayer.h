@@ -40,7 +40,7 @@ class Sprite;
 class Touch;
 class Event;
 }
-class Cats;
+class Cat;
 
 class GameLayer : public engine::Layer, public YardTags {
 public:
@@ -49,7 +49,7 @@ public:
     const char* className() const override { return "GameLayer"; }
 
     engine::Sprite* yardNode() const { return context_.yardNode(); }
-    Cats* catByTag(int tag) const { return context_.cat(tag); }
+    Cat* catByTag(int tag) const { return context_.cat(tag); }
 
     // ---- the timers' steps
     void update(float dt) override;

@@ -6,7 +6,7 @@
 #include <functional>
 #include <cstdlib>
 
-#include "Cats.h"
+#include "Cat.h"
 #include "GameLayer.h"
 #include "Keys.h"
 #include "Ui.h"

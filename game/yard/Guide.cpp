@@ -4,7 +4,7 @@
 
 #include "BackKey.h"
 #include "CatRoster.h"
-#include "Cats.h"
+#include "Cat.h"
 #include "Keys.h"
 #include "TutorialLayer.h"
 #include "Ui.h"
@@ -93,9 +93,9 @@ void Guide::arrow(int step) {
     yard_.layer().removeChildByTag(YardTags::kTutorialArrow);
     if (step == 13) {
         // The stroking lesson: a short-lived arrow at the cat being stroked.
-        const Cats* stroked = nullptr;
+        const Cat* stroked = nullptr;
         for (int t = 1; t <= yard_.roster().slots(); ++t)
-            if (const Cats* cat = yard_.cat(t); cat && cat->stroked) stroked = cat;
+            if (const Cat* cat = yard_.cat(t); cat && cat->stroked) stroked = cat;
         if (!stroked) return;
         auto* arrow = ui::sprite("yajirushi2.png");
         if (!arrow) return;

@@ -7,7 +7,7 @@
 #include "CatnipShop.h"
 #include "Guide.h"
 #include "Keys.h"
-#include "MyErrorLayer.h"
+#include "ErrorLayer.h"
 #include "Ui.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
@@ -91,7 +91,7 @@ void Hud::refreshSatisfaction() {
 }
 
 void Hud::pay(int silver, int gold) {
-    if (!Wallet::instance().credit(silver, gold)) yard_.showError(MyErrorLayer::kStorageError);
+    if (!Wallet::instance().credit(silver, gold)) yard_.showError(ErrorLayer::kStorageError);
 }
 
 void Hud::push(engine::Ref* sender) {

@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "ByteLayer.h"
+#include "JobLayer.h"
 #include "CatRoster.h"
 #include "JobNotice.h"
 #include "ModalLayer.h"
@@ -13,7 +13,7 @@
 namespace {
 
 const Util::Row* runningJob(const Util::Rows& rows) {
-    const Util::Row* r = ByteLayer::runningRow(rows);
+    const Util::Row* r = JobLayer::runningRow(rows);
     return r && r->size() > 9 ? r : nullptr;
 }
 
@@ -102,7 +102,7 @@ double JobNotice::workedOf(const Util::Row& job) {
 
 void JobNotice::settle(int no) {
     if (yard_.layer().getChildByTag(YardTags::kJobs)) return;  // the job screen is settling it already
-    auto* screen = ByteLayer::create();
+    auto* screen = JobLayer::create();
     if (!screen) return;
     yard_.layer().addChild(screen, 1991, YardTags::kJobs);
     screen->endByteView(no);
@@ -110,7 +110,7 @@ void JobNotice::settle(int no) {
 
 void JobNotice::openJob(engine::Ref*) {
     if (yard_.layer().getChildByTag(YardTags::kJobs)) return;  // opened already by a second tap
-    auto* screen = ByteLayer::create();
+    auto* screen = JobLayer::create();
     if (!screen) return;
     yard_.layer().addChild(screen, 1991, YardTags::kJobs);
     screen->calByteView();

@@ -1,7 +1,7 @@
 #include "YardContext.h"
 
-#include "Cats.h"
-#include "MyErrorLayer.h"
+#include "Cat.h"
+#include "ErrorLayer.h"
 #include "Util.h"
 #include "engine/Action.h"
 #include "engine/Sprite.h"
@@ -30,9 +30,9 @@ void YardContext::setDrawSource(std::function<int(double)> source) { drawSource(
 
 engine::Sprite* YardContext::yardNode() const { return layer_.getChildByTag<engine::Sprite>(YardTags::kYardNode); }
 
-Cats* YardContext::cat(int tag) const {
+Cat* YardContext::cat(int tag) const {
     auto* yard = yardNode();
-    return yard ? yard->getChildByTag<Cats>(tag) : nullptr;
+    return yard ? yard->getChildByTag<Cat>(tag) : nullptr;
 }
 
 engine::Rect YardContext::hitRect(const engine::Node* node) const {
@@ -48,5 +48,5 @@ void YardContext::later(float seconds, std::function<void()> fn) const {
 }
 
 void YardContext::showError(int code) const {
-    MyErrorLayer::show(&layer_, code, 0, MyErrorLayer::kReplyZ, YardTags::kError);
+    ErrorLayer::show(&layer_, code, 0, ErrorLayer::kReplyZ, YardTags::kError);
 }

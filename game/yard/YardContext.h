@@ -13,7 +13,7 @@ namespace engine {
 class Sprite;
 }
 
-class Cats;
+class Cat;
 class CatRoster;
 class Guide;
 
@@ -56,7 +56,7 @@ public:
     engine::Layer& layer() const { return layer_; }
     engine::Sprite* yardNode() const;
     // The cat sprite with that tag in the yard node; nullptr when absent.
-    Cats* cat(int tag) const;
+    Cat* cat(int tag) const;
     CatRoster& roster() const { return roster_; }
     YardGeometry& geometry() const { return geometry_; }
     Guide& guide() const { return guide_; }

@@ -3,18 +3,18 @@
 
 #include "AlbumLayer.h"
 #include "BackKey.h"
-#include "ByteLayer.h"
+#include "JobLayer.h"
 #include "CameraLayer.h"
 #include "CatnipShop.h"
 #include "FacilityLayer.h"
 #include "FoodLayer.h"
 #include "Guide.h"
 #include "ItemLayer.h"
-#include "KakinLayer.h"
+#include "ExchangeLayer.h"
 #include "Keys.h"
 #include "ListLayer.h"
 #include "ModalLayer.h"
-#include "MyErrorLayer.h"
+#include "ErrorLayer.h"
 #include "Online.h"
 #include "OptionLayer.h"
 #include "RankingLayer.h"
@@ -275,7 +275,7 @@ void YardMenu::pushShop(engine::Ref* sender) {
         }
         break;
     case 2062:
-        if (auto* jobs = ByteLayer::create()) {
+        if (auto* jobs = JobLayer::create()) {
             jobs->byteView(1);
             yard_.layer().addChild(jobs, kJobs, kJobs);
             addScreenTitle(jobs, "tittlebar013.png", h / 2 + 150, false);
@@ -330,7 +330,7 @@ void YardMenu::openRankings() {
 
 void YardMenu::openExchange() {
     const float h = ui::visibleSize().height;
-    auto* screen = KakinLayer::create();
+    auto* screen = ExchangeLayer::create();
     if (!screen) return;
     yard_.layer().addChild(screen, kCoinExchange, kCoinExchange);
     const float titleY = h / 2 + 175;

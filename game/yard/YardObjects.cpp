@@ -3,7 +3,7 @@
 #include <utility>
 #include <cstdio>
 
-#include "Cats.h"
+#include "Cat.h"
 #include "BackKey.h"
 #include "Food.h"
 #include "YardObjects.h"

@@ -41,7 +41,7 @@ void importAll() {
     EXPECT_EQ(Util::importCatalogueText(Catalogue::Food, kFood), 2);
     EXPECT_EQ(Util::importCatalogueText(Catalogue::Matatabi, kCatnip), 2);
     EXPECT_EQ(Util::importCatalogueText(Catalogue::Facility, kFacility), 2);
-    EXPECT_EQ(Util::importCatalogueText(Catalogue::Byte, kJobs), 2);
+    EXPECT_EQ(Util::importCatalogueText(Catalogue::Job, kJobs), 2);
 }
 
 std::vector<std::string> column(const Util::Rows& rows, std::size_t i) {
@@ -196,11 +196,11 @@ TEST_F(Catalogue_, AMalformedLineFailsTheWholeImportAndShiftsNoNumber) {
         {Catalogue::Item, "a word for the action", "4,,Rope,5,100,0,1,,2,pull,0,a rope"},
         {Catalogue::Matatabi, "no limit count", "4,,Odd,100,0,,weak"},
         {Catalogue::Facility, "a column short", "3,,Lamp,100,0"},
-        {Catalogue::Byte, "a word for the hours", "3,,Guide,two,10,lead"},
+        {Catalogue::Job, "a word for the hours", "3,,Guide,two,10,lead"},
     };
     const std::map<Catalogue, std::string> good{{Catalogue::Food, kFood},       {Catalogue::CatKinds, kKinds},
                                                 {Catalogue::Item, kItems},      {Catalogue::Matatabi, kCatnip},
-                                                {Catalogue::Facility, kFacility}, {Catalogue::Byte, kJobs}};
+                                                {Catalogue::Facility, kFacility}, {Catalogue::Job, kJobs}};
     auto count = [](Catalogue which) {
         dbdetail::Statement st((std::string("SELECT count(*) FROM ") + catalogue::info(which).table).c_str());
         return st.ok() && st.step() == SQLITE_ROW ? st.integer(0) : -1;
@@ -246,7 +246,7 @@ TEST_F(Catalogue_, TablesFoundShortGetTheirRowsBackAtTheirNumbers) {
         {Catalogue::Food, kFood, "DELETE FROM food_about", 2},
         {Catalogue::Facility, kFacility, "DELETE FROM facility_data WHERE no=1", 1},
         {Catalogue::Matatabi, kCatnip, "DELETE FROM matatabi_data WHERE no=1", 1},
-        {Catalogue::Byte, kJobs, "DELETE FROM byte_data WHERE no=2", 1},
+        {Catalogue::Job, kJobs, "DELETE FROM byte_data WHERE no=2", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.damage);
@@ -284,7 +284,7 @@ TEST_F(Catalogue_, RegistrationFilesImportOnlyIntoEmptyTables) {
     EXPECT_EQ(Util::importCatalogueText(Catalogue::Food, kFood), 0);
     EXPECT_EQ(Util::importCatalogueText(Catalogue::Matatabi, kCatnip), 0);
     EXPECT_EQ(Util::importCatalogueText(Catalogue::Facility, kFacility), 0);
-    EXPECT_EQ(Util::importCatalogueText(Catalogue::Byte, kJobs), 0);
+    EXPECT_EQ(Util::importCatalogueText(Catalogue::Job, kJobs), 0);
     EXPECT_EQ(Util::getAllFoodAbout().size(), 2u);
     EXPECT_EQ(Util::getAllFacilityAbout().size(), 2u);
     EXPECT_EQ(Util::getAllByteAbout().size(), 2u);

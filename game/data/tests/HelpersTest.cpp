@@ -164,7 +164,7 @@ TEST(CatalogueCsv, MappingAndSkips) {
     EXPECT_EQ(std::get<std::int32_t>(item[2]), 5);
     EXPECT_EQ(std::get<std::int32_t>(item[8]), 0);
 
-    auto job = catalogue::insertValues(Catalogue::Byte, Fields{"1", "", "Cafe", "4", "30", "about"});
+    auto job = catalogue::insertValues(Catalogue::Job, Fields{"1", "", "Cafe", "4", "30", "about"});
     ASSERT_EQ(job.size(), 5u);
     EXPECT_EQ(std::get<std::int32_t>(job[2]), 30); // priceA from field 4
     EXPECT_EQ(std::get<std::int32_t>(job[3]), 0);  // priceB := 0
