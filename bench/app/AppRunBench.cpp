@@ -152,7 +152,7 @@ const fs::path& fullYard() {
         fs::copy(registeredOwner(), d, fs::copy_options::recursive);
         engine::FileUtils::getInstance().setWritablePath(d.string() + "/");
         engine::UserDefault::getInstance().reload();
-        Util::updateFacilityData(5, true, false);
+        Util::updateFacility(5, true, false);
         keys::set(keys::isBrank, true);
         keys::set(keys::isArank, true);
         keys::set(keys::step_no, 41);
@@ -162,7 +162,7 @@ const fs::path& fullYard() {
                        keys::isFirstPlayHateCat, keys::isFirstRain, keys::isCameraTutorial, keys::isCameraTutorial_})
             keys::set(k, true);
         keys::flush();
-        for (int kind : {1, 12, 23, 34, 45, 56}) Util::regData("2027-03-10 09:20:00", kind, 0, 1, 0);
+        for (int kind : {1, 12, 23, 34, 45, 56}) Util::insertCatRecord("2027-03-10 09:20:00", kind, 0, 1, 0);
         Util::closeDatabase();
         return d;
     }();

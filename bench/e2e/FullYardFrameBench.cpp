@@ -43,11 +43,11 @@ struct FullYard {
         App::loadAtlases();
         engine::GameClock::instance().set(1767225600.0 + 12 * 3600);
 
-        Util::init_app();
-        for (auto which : {catalogue::Catalogue::CatKinds, catalogue::Catalogue::Matatabi, catalogue::Catalogue::Food,
+        Util::resetKindAndItemTables();
+        for (auto which : {catalogue::Catalogue::CatKinds, catalogue::Catalogue::Catnip, catalogue::Catalogue::Food,
                            catalogue::Catalogue::Item, catalogue::Catalogue::Facility, catalogue::Catalogue::Job})
             Util::importCatalogueFile(which);
-        Util::updateFacilityData(5, true, false);  // the extension: one more cat, twelve bowls
+        Util::updateFacility(5, true, false);  // the extension: one more cat, twelve bowls
         keys::set(keys::ownerNo, 1);
         keys::set(keys::silverCoin, 123456);
         keys::set(keys::goldCoin, 789);
@@ -61,11 +61,11 @@ struct FullYard {
         keys::flush();
         auto& clock = engine::GameClock::instance();
         clock.advance(-600);
-        const std::string arrival = Util::nowDateStr();
+        const std::string arrival = Util::nowText();
         clock.advance(600);
-        for (int k = 1; k <= 6; ++k) Util::regData(arrival, k, 0, 1, 0);
-        for (int b = 0; b < 12; ++b) Util::regFoodPosiData(1 + b % 8, 60 + (b % 6) * 45, 170 + (b / 6) * 180);
-        for (int i = 0; i < 40; ++i) Util::regItemPosiData(1 + i % 36, 60 + (i % 8) * 30, 180 + (i / 8) * 40);
+        for (int k = 1; k <= 6; ++k) Util::insertCatRecord(arrival, k, 0, 1, 0);
+        for (int b = 0; b < 12; ++b) Util::addBowl(1 + b % 8, 60 + (b % 6) * 45, 170 + (b / 6) * 180);
+        for (int i = 0; i < 40; ++i) Util::addPlacedItem(1 + i % 36, 60 + (i % 8) * 30, 180 + (i / 8) * 40);
 
         auto* scene = engine::Scene::create();
         layer = GameLayer::create();

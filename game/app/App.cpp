@@ -49,7 +49,7 @@ void willEnterForeground() {
 
 bool applyResumeRule() {
     // An absent or malformed stamp reads as long past: a fresh boot is harmless.
-    const double d = Util::pastTimeCheck(keys::get(keys::lastLogin));
+    const double d = Util::secondsSince(keys::get(keys::lastLogin));
     if (d >= 300 || d <= -300) {
         SceneFlow::goToBoot();
         return true;

@@ -21,7 +21,7 @@ std::string nameLimit() { return "主人名请在" + std::to_string(IntroLayer::
 
 std::array<std::string, 2> ErrorLayer::ReErrorArr(int code) {
     switch (code) {
-    case 1: return {"无法购买", "食物最多只能放" + std::to_string(Util::ReSetFoodLimit()) + "份，\n吃完后再来买吧。"};
+    case 1: return {"无法购买", "食物最多只能放" + std::to_string(Util::bowlLimit()) + "份，\n吃完后再来买吧。"};
     case 2: return {"无法购买", "银小判不足。"};
     case 3: return {"无法购买", "金小判不足。"};
     case 4: return {"无法购买", "猫薄荷A需要20种猫满意而归，\n且平均满足度达到80%以上。"};

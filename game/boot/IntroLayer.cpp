@@ -214,7 +214,7 @@ void IntroLayer::viewEnterForm() {
 
 int IntroLayer::nameErrorCode(const std::string& name) {
     if (name.empty()) return 80;
-    if (Util::strlen_utf8(name) > kNameMaxChars) return 81;
+    if (Util::utf8Length(name) > kNameMaxChars) return 81;
     // The server's own rule: what it would refuse is refused here first.
     if (!qbserver::nameCharactersAllowed(name)) return 82;
     return 0;
@@ -277,12 +277,12 @@ void IntroLayer::onRegistOwner(const online::RegistrationResult& result, const s
 
 // ---- catalogue
 
-bool IntroLayer::initAboutDB() { return imported(catalogue::Catalogue::CatKinds); }
-bool IntroLayer::initMatatabiDB() { return imported(catalogue::Catalogue::Matatabi); }
-bool IntroLayer::initFoodDB() { return imported(catalogue::Catalogue::Food); }
-bool IntroLayer::initItemDB() { return imported(catalogue::Catalogue::Item); }
-bool IntroLayer::initFacilityDB() { return imported(catalogue::Catalogue::Facility); }
-bool IntroLayer::initByteDB() { return imported(catalogue::Catalogue::Job); }
+bool IntroLayer::importCatKinds() { return imported(catalogue::Catalogue::CatKinds); }
+bool IntroLayer::importCatnips() { return imported(catalogue::Catalogue::Catnip); }
+bool IntroLayer::importFoods() { return imported(catalogue::Catalogue::Food); }
+bool IntroLayer::importItems() { return imported(catalogue::Catalogue::Item); }
+bool IntroLayer::importFacilities() { return imported(catalogue::Catalogue::Facility); }
+bool IntroLayer::importJobs() { return imported(catalogue::Catalogue::Job); }
 
 bool IntroLayer::catalogueFilesSound() {
     for (const auto& info : catalogue::all()) {
@@ -296,14 +296,14 @@ bool IntroLayer::catalogueFilesSound() {
 }
 
 bool IntroLayer::importCatalogue() {
-    Util::init_app();
+    Util::resetKindAndItemTables();
     // In order; the first failure stops the rest.
-    return initAboutDB() && initMatatabiDB() && initFoodDB() && initItemDB() && initFacilityDB() && initByteDB();
+    return importCatKinds() && importCatnips() && importFoods() && importItems() && importFacilities() && importJobs();
 }
 
 bool IntroLayer::updateCatalogue() {
-    Util::init_app();
-    if (!initAboutDB() || !initItemDB()) return false;  // tried again at the next start
+    Util::resetKindAndItemTables();
+    if (!importCatKinds() || !importItems()) return false;  // tried again at the next start
     keys::set(keys::version, kCatalogueVersion);
     keys::flush();
     return true;
@@ -357,7 +357,7 @@ void IntroLayer::onTimeCheck(const online::TimeCheckResult& result) {
         stored();
         return;
     }
-    const double d = Util::pastGmtTimeCheck(result.serverTime);
+    const double d = Util::secondsSinceUtc(result.serverTime);
     if (d >= kClockTolerance || d <= -kClockTolerance) {
         LoadingLayer::closeIn(this);
         ErrorLayer::show(this, 101, 1);

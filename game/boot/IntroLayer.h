@@ -63,12 +63,12 @@ public:
     void onTimeCheck(const online::TimeCheckResult& result);
 
     // Catalogue imports (true when the database took the file).
-    static bool initAboutDB();
-    static bool initMatatabiDB();
-    static bool initFoodDB();
-    static bool initItemDB();
-    static bool initFacilityDB();
-    static bool initByteDB();
+    static bool importCatKinds();
+    static bool importCatnips();
+    static bool importFoods();
+    static bool importItems();
+    static bool importFacilities();
+    static bool importJobs();
     // Whether each of the six files is there with at least one data line and
     // none malformed (catalogue::fileProblem); what is not is logged.
     static bool catalogueFilesSound();

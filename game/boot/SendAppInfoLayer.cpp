@@ -87,7 +87,7 @@ bool SendAppInfoLayer::applyAppList(const std::vector<online::PromotedApp>& apps
         GrowthBeatManager::sendAppId(app.appId);
         found.emplace_back(p);
         // The reward counts only while its limit lies ahead.
-        if (!rewardAppId.empty() && app.appId == rewardAppId && Util::pastTimeCheck(rewardLimit) < 0)
+        if (!rewardAppId.empty() && app.appId == rewardAppId && Util::secondsSince(rewardLimit) < 0)
             rewardFound = true;
     }
     const bool listed =

@@ -85,7 +85,7 @@ bool TutorialLayer::raisesNewTutorial(int step) {
 
 void TutorialLayer::viewStep_1(int step) {
     std::string text = getTutorialText(step);
-    Util::strReplace(text, "/", "\n");
+    Util::replaceAll(text, "/", "\n");
 
     if (auto* guide = getChildByTag(kGuide)) {
         if (step >= 2 && !guide->isVisible()) guide->setVisible(true);

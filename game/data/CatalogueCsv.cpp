@@ -15,7 +15,7 @@ const std::array<Info, 6> kInfo{{
      "eatable_time, charm_probability, stroke_like, only_items, play_like, matatabi, zukan_comment, weather) "
      "VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
      16, 17, false, "cNo", nullptr},
-    {Catalogue::Matatabi, "matatabi.csv", "matatabi_data",
+    {Catalogue::Catnip, "matatabi.csv", "matatabi_data",
      "INSERT INTO matatabi_data (name, about, priceA, priceB, limitCount, charge) VALUES(?,?,?,?,?,?)", 6, 7, true, "no",
      "INSERT INTO matatabi_data (no, name, about, priceA, priceB, limitCount, charge) VALUES(?,?,?,?,?,?,?)"},
     {Catalogue::Food, "food.csv", "food_about",
@@ -50,7 +50,7 @@ std::vector<NumberField> numberFields(Catalogue which) {
         return {{0, "cNo"}, {3, "rare"}, {4, "lifeSpan"}, {5, "satisfaction"}, {6, "silver_money"},
                 {7, "gold_money"}, {8, "eatable_time"}, {9, "charm_probability"}, {10, "stroke_like"},
                 {13, "play_like"}};
-    case Catalogue::Matatabi: return {{3, "priceA"}, {4, "priceB"}, {5, "limitCount"}};
+    case Catalogue::Catnip: return {{3, "priceA"}, {4, "priceB"}, {5, "limitCount"}};
     case Catalogue::Food: return {{3, "satisfaction"}, {4, "priceA"}, {5, "priceB"}};
     case Catalogue::Item:
         return {{3, "satisfaction"}, {4, "priceA"}, {5, "priceB"}, {6, "item_type"},
@@ -143,7 +143,7 @@ const std::string& field(const std::vector<std::string>& row, std::size_t n) {
 bool isSkipped(Catalogue which, const std::vector<std::string>& row) {
     switch (which) {
     case Catalogue::CatKinds: return toInt(field(row, 0)) == 0;
-    case Catalogue::Matatabi: return toInt(field(row, 5)) == 0;
+    case Catalogue::Catnip: return toInt(field(row, 5)) == 0;
     default: return false;
     }
 }
@@ -159,7 +159,7 @@ std::vector<Value> insertValues(Catalogue which, const std::vector<std::string>&
         // matatabi, zukan_comment, weather
         return {num(0), text(2), num(3), num(4), num(5), num(6), num(7), text(11),
                 num(8), num(9), num(10), text(12), num(13), text(14), text(16), text(15)};
-    case Catalogue::Matatabi:
+    case Catalogue::Catnip:
         // name, about, priceA, priceB, limitCount, charge
         return {text(2), text(6), num(3), num(4), num(5), Value(std::int32_t{0})};
     case Catalogue::Food:

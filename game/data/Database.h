@@ -10,7 +10,7 @@
 //
 // The connection uses a VFS that delegates everything to the system's default
 // one except the current time, which comes from engine::GameClock, so SQL
-// datetime('now','localtime') agrees with Util::nowDateStr.
+// datetime('now','localtime') agrees with Util::nowText.
 #include <sqlite3.h>
 
 #include <cstdint>

@@ -54,7 +54,7 @@ inline constexpr BoolKey isPolicyOk{"isPolicyOk"};
 inline constexpr BoolKey isSound{"isSound"};
 inline constexpr BoolKey isPush{"isPush"};
 
-// ---- Time stamps (string, Util::nowDateStr form) ---------------------------------
+// ---- Time stamps (string, Util::nowText form) ---------------------------------
 inline constexpr StringKey lastLogin{"lastLogin"};
 inline constexpr StringKey lastArrival{"lastArrival"};      // "" = no cat yet
 inline constexpr StringKey lastTvCatArrival{"lastTvCatArrival"};

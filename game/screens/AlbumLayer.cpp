@@ -113,9 +113,9 @@ void AlbumLayer::buildPage() {
 
     // Rows that name no album picture are left out of the page.
     Util::Rows rows;
-    for (auto& row : Util::getImgList(page_))
+    for (auto& row : Util::pictureRows(page_))
         if (row.size() >= 3 && !picturePath(row[1]).empty()) rows.push_back(std::move(row));
-    const int count = Util::getImgNum();
+    const int count = Util::pictureCount();
     pageCount_ = (count + kPerPage - 1) / kPerPage;
 
     for (int k = 0; k < kPerPage; ++k) {
@@ -195,7 +195,7 @@ void AlbumLayer::makePopup(int listno) {
     ui::playSe("button.mp3");
     popupOpen_ = true;
     selected_ = listno;
-    const Util::Row row = Util::getImgInfo(listno);
+    const Util::Row row = Util::pictureRow(listno);
     picturePath_ = row.size() >= 3 ? picturePath(row[1]) : std::string();
 
     const engine::Size size = getContentSize();
@@ -295,10 +295,10 @@ void AlbumLayer::pushImgDelBtn(engine::Ref*) {
     popupOpen_ = false;
     ui::playSe("button.mp3");
     if (selected_ != 0) {
-        const Util::Row row = Util::getImgInfo(selected_);
+        const Util::Row row = Util::pictureRow(selected_);
         // The row goes first; a file that cannot be removed is left behind.
         // While the row stays (the database refused), so does its file.
-        if (!Util::delImgList(selected_)) {
+        if (!Util::deletePicture(selected_)) {
             ErrorLayer::show(this, ErrorLayer::kStorageError, 0);
         } else if (const std::string path = row.size() >= 3 ? picturePath(row[1]) : std::string(); !path.empty()) {
             engine::FileUtils::getInstance().removeFile(path);

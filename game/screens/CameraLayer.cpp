@@ -60,7 +60,7 @@ engine::Menu* menuOf(const std::vector<engine::MenuItem*>& items) {
 std::string writable() { return engine::FileUtils::getInstance().getWritablePath(); }
 
 // A colour channel uniform in [0, 1), as a byte.
-std::uint8_t randomChannel() { return static_cast<std::uint8_t>(Util::retRandumNum(256)); }
+std::uint8_t randomChannel() { return static_cast<std::uint8_t>(Util::randomBelow(256)); }
 
 } // namespace
 
@@ -132,7 +132,7 @@ void CameraLayer::setCameraMain() {
     capturing_ = false;
 
     extension_ = false;
-    for (const Util::Row& row : Util::getAllFacilityAbout())
+    for (const Util::Row& row : Util::catalogueFacilities())
         if (row.size() > 6 && std::atoi(row[0].c_str()) == 5 && std::atoi(row[6].c_str()) != 0) extension_ = true;
 
     const engine::Size size = getContentSize();
@@ -348,8 +348,8 @@ void CameraLayer::pushSaveSpriteImgBtn(engine::Ref*) {
     if (yesNo && !yesNo->isVisible()) return;
     const engine::Size ds = panel->getContentSize();
     auto* message = panel->getChildByTag<engine::Label>(kMessage);
-    const int n = Util::getNewImgNo();
-    const int count = Util::getImgNum();
+    const int n = Util::nextPictureNo();
+    const int count = Util::pictureCount();
     if (count >= kAlbumLimit) {
         if (message) {
             message->setString("相册已满（最多" + std::to_string(kAlbumLimit) + "张），\n请先删除一些照片。");
@@ -412,7 +412,7 @@ void CameraLayer::viewSaved(const std::string& path) {
     }
     // The album knows a picture only by its row: without it the file would
     // be a stray, so it goes again and the player hears why.
-    if (!Util::regImgList(albumFileName_, shotScale_)) {
+    if (!Util::addPicture(albumFileName_, shotScale_)) {
         engine::FileUtils::getInstance().removeFile(path);
         showPictureNotSaved();
         return;

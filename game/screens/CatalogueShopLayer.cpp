@@ -47,7 +47,7 @@ int CatalogueShopLayer::priceOf(int priceA, int priceB, bool* gold) {
 }
 
 std::pair<std::string, bool> CatalogueShopLayer::tileName(const std::string& name) {
-    if (Util::strlen_utf8(name) < 12) return {name, false};
+    if (Util::utf8Length(name) < 12) return {name, false};
     const auto parts = Util::split(name, '(');
     // Without a "(" there is no second part: one line.
     if (parts.size() < 2) return {name, false};
@@ -202,7 +202,7 @@ void CatalogueShopLayer::pushItemBtn(engine::Ref* sender) {
                  kPopupPrice);
     }
     std::string about = row::text(*r, 3);
-    Util::strReplace(about, "/", "\n");
+    Util::replaceAll(about, "/", "\n");
     place(this, ui::label(about, 12), w / 2, h / 2 + look_.popupAboutY, 51, kPopupAbout);
     place(this, ui::label(question(i), 12), w / 2, h / 2 - 60, 51, kPopupQuestion);
     auto* menu =

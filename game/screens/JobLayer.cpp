@@ -47,7 +47,7 @@ bool JobLayer::init() {
     setColor(engine::Color3B(200, 120, 120));
     setOpacity(0);
     setContentSize(ui::visibleSize());
-    rows_ = Util::getAllByteAbout();
+    rows_ = Util::catalogueJobs();
     if (const Util::Row* running = runningRow(rows_)) runningJob_ = row::integer(*running, kColNo);
     hours_ = kDefaultHours;
 
@@ -167,7 +167,7 @@ void JobLayer::pushByteBtn(engine::Ref* sender) {
     put(ui::label(totalText(hourlyPrice_ * hours_), 14, kRed), w / 2 + 58, cy - 10, 201, kTotal);
 
     std::string about = row::text(*r, kColAbout);
-    Util::strReplace(about, "/", "\n");
+    Util::replaceAll(about, "/", "\n");
     put(ui::label(about, 12), w / 2, cy + 25, 151, kAbout);
     put(ui::label("要请这位店员来打工吗？", 14), w / 2, cy - 72, 151, kQuestion);
 
@@ -233,14 +233,14 @@ void JobLayer::workStart(engine::Ref* sender) {
         ErrorLayer::show(this, Wallet::errorCode(cover, 7, 8), 0, kError, kError);
         return;
     }
-    if (!Util::updateByteData(i, hours_)) {
+    if (!Util::updateJob(i, hours_)) {
         ErrorLayer::show(this, ErrorLayer::kStorageError, 0, kError, kError);
         return;
     }
     keys::set(keys::isByteUpdate, true);
     if (!keys::flush()) {
-        Util::updateByteData(i, 0);
-        rows_ = Util::getAllByteAbout();
+        Util::updateJob(i, 0);
+        rows_ = Util::catalogueJobs();
         ErrorLayer::show(this, ErrorLayer::kStorageError, 0, kError, kError);
         return;
     }
@@ -256,8 +256,8 @@ std::array<int, 4> JobLayer::calPayment(int j) const {
     if (!r) return {0, 0, 0, 0};
     const std::string start = row::text(*r, kColStart);
     const rules::JobPay pay =
-        rules::jobPay(row::integer(*r, kColPriceA), row::integer(*r, kColExpected), Util::pastTimeCheck2Days(start, row::text(*r, kColEnd)),
-                      Util::pastTimeCheck2Days(start, Util::nowDateStr()));
+        rules::jobPay(row::integer(*r, kColPriceA), row::integer(*r, kColExpected), Util::secondsBetween(start, row::text(*r, kColEnd)),
+                      Util::secondsBetween(start, Util::nowText()));
     return {pay.satisfaction, pay.price, pay.hours, pay.minutes};
 }
 
@@ -346,14 +346,14 @@ void JobLayer::endByteView(int j) {
     }
     const auto pay = calPayment(j);
     const std::string start = row::text(*r, kColStart), end = row::text(*r, kColEnd);
-    const double jobTime = Util::pastTimeCheck(start);
+    const double jobTime = Util::secondsSince(start);
     std::vector<Util::CatReward> rewards;
-    for (const auto& cat : Util::getAllCatData(true)) {
-        const Util::Row kind = Util::getAbout(row::integer(cat, 5));
+    for (const auto& cat : Util::catRecords(true)) {
+        const Util::Row kind = Util::catalogueKind(row::integer(cat, 5));
         const int rare = row::integer(kind, 1), target = row::integer(kind, 3);
         if (row::integer(cat, 9) >= target) continue;
         const int amount = rules::jobReward(pay[0], rare, j);
-        const double stay = Util::pastTimeCheck(row::text(cat, 2));
+        const double stay = Util::secondsSince(row::text(cat, 2));
         int add = amount;
         if (stay <= jobTime) add = jobTime > 0 ? static_cast<int>(std::floor(amount * stay / jobTime)) : 0;
         if (add > 0) rewards.push_back({row::integer(cat, 0), add});
@@ -365,12 +365,12 @@ void JobLayer::endByteView(int j) {
     const bool settled = Wallet::instance().charge(
         pay[1], 0,
         [&] {
-            if (!Util::settleByte(j, rewards)) return false;
+            if (!Util::settleJob(j, rewards)) return false;
             keys::set(keys::isByteEnd, true);
             return true;
         },
-        [&] { return Util::unsettleByte(j, start, end, rewards); });
-    rows_ = Util::getAllByteAbout();  // r dangles from here
+        [&] { return Util::unsettleJob(j, start, end, rewards); });
+    rows_ = Util::catalogueJobs();  // r dangles from here
     if (!settled) {
         // The job goes on; the screen makes way for the message, on the yard
         // when there is one, so the absence notice can settle it later.

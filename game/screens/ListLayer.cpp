@@ -94,9 +94,9 @@ bool ListLayer::init() {
         bookSprite->addChild(header, 10, kHeader);
     }
 
-    const Util::Rows cats = Util::getAboutAllData();
+    const Util::Rows cats = Util::catalogueKinds();
     for (std::size_t i = 0; i < cats.size(); ++i) (i < kRegularKinds ? regular_ : event_).push_back(cats[i]);
-    const Util::Rows items = Util::getAllItemAbout();
+    const Util::Rows items = Util::catalogueItems();
     for (std::size_t i = kShopItems; i < items.size(); ++i) limited_.push_back(items[i]);
     pageCount_ = pagesOf(regular_.size());
     eventPageCount_ = pagesOf(event_.size());
@@ -222,7 +222,7 @@ void ListLayer::catView(int page) {
     page_ = page;
     auto* b = book();
     const engine::Size bs = b->getContentSize();
-    const std::vector<int> met = Util::getCatAllShipmentType(true);
+    const std::vector<int> met = Util::departedKinds(true);
     bool all = true;
     for (int slot = 0; slot < 4; ++slot) {
         const int c = 4 * page - 3 + slot;
@@ -309,7 +309,7 @@ void ListLayer::pushCatBtn(engine::Ref* sender) {
     std::snprintf(stay, sizeof stay, "%d%s", row::integer(*row, 2), "小时");
     put(label(stay, 12, 0, 0, 0), w / 2 - 22, h / 2 - 82, 1161);
     char sum[64];
-    std::snprintf(sum, sizeof sum, "招待成功：%d次", Util::getCatShipmentSum(c));
+    std::snprintf(sum, sizeof sum, "招待成功：%d次", Util::successfulDepartures(c));
     put(label(sum, 12, 0, 0, 1), w / 2 + 76, h / 2 - 98, 1158);
     popupOpen_ = true;
 }
@@ -424,8 +424,8 @@ void ListLayer::eventCatView(int page) {
     eventPage_ = page;
     auto* b = book();
     const engine::Size bs = b->getContentSize();
-    const std::vector<int> met = Util::getCatAllShipmentType(true);
-    const int shown = eventCatsShown(Util::nowDateStr());
+    const std::vector<int> met = Util::departedKinds(true);
+    const int shown = eventCatsShown(Util::nowText());
     for (int slot = 0; slot < shown; ++slot) {
         const int c = 4 * page + 497 + slot;
         const Util::Row* row = catRow(c);
@@ -455,7 +455,7 @@ float ListLayer::limitPictureScale(float w, float h) {
 
 std::string ListLayer::limitTileName(const std::string& name, bool* raised) {
     if (raised) *raised = false;
-    if (Util::strlen_utf8(name) < 10) return name;
+    if (Util::utf8Length(name) < 10) return name;
     const auto parts = Util::split(name, '(');
     if (parts.size() < 2) return name;
     if (raised) *raised = true;
@@ -466,7 +466,7 @@ void ListLayer::limitItemView(int page) {
     limitPage_ = page;
     auto* b = book();
     const engine::Size bs = b->getContentSize();
-    const Util::IntRows owned = Util::getAllItemPosiData();
+    const Util::IntRows owned = Util::placedItems();
     for (int slot = 0; slot < 3; ++slot) {
         const int n = 4 * page + 497 + slot;
         const Util::Row* row = itemRow(n);
@@ -539,7 +539,7 @@ void ListLayer::pushItemBtn(engine::Ref* sender) {
     notSold->setColor({255, 0, 0});
     put(notSold, w / 2, h / 2 + 8, 1150, 21);
     std::string about = row::text(*row, 3);
-    Util::strReplace(about, "/", "\n");
+    Util::replaceAll(about, "/", "\n");
     put(label(about, 12, 0, 0), w / 2, h / 2 - 18, 1152, 21);
     std::vector<engine::MenuItem*> share;
     auto push = [this](engine::Ref* s) { pushSNSBtn(s); };
@@ -586,7 +586,7 @@ void ListLayer::saveScreenShot(int shareType) {
     const engine::Size vs = ui::visibleSize();
     const engine::Vec2 origin = ui::visibleOrigin();
     target->setPosition(origin.x + vs.width / 2, origin.y + vs.height / 2);
-    auto channel = [] { return static_cast<std::uint8_t>(Util::retRandumNum(256)); };
+    auto channel = [] { return static_cast<std::uint8_t>(Util::randomBelow(256)); };
     const std::uint8_t r = channel(), g = channel(), b = channel(), a = channel();
     target->setClearColor({r, g, b, a});
     const std::string path = engine::FileUtils::getInstance().getWritablePath() + "lanternken.png";

@@ -66,7 +66,7 @@ std::string StatusLayer::stayClock(long t) {
 
 void StatusLayer::viewPopup(int no) {
     ui::playSe("button.mp3");
-    const Util::Rows cats = Util::getAllCatData(true);
+    const Util::Rows cats = Util::catRecords(true);
     const Util::Row* cat = nullptr;
     for (std::size_t i = 0; i < cats.size(); ++i)
         if (cats[i].size() >= 13 && row::integer(cats[i], 0) == no) {
@@ -77,7 +77,7 @@ void StatusLayer::viewPopup(int no) {
     if (!cat) return;
     catNo_ = no;
     const int type = row::integer(*cat, 5);
-    const Util::Row about = Util::getAbout(type);
+    const Util::Row about = Util::catalogueKind(type);
     const std::string eatable = row::text(about, 6);
     const std::string& food = (*cat)[7];
 
@@ -160,9 +160,9 @@ void StatusLayer::changeLabel() {
     if (!clock) return;
     // The cat is followed by its record number: cats that leave meanwhile
     // do not move the clock to another cat, and nothing past the list is read.
-    for (const Util::Row& cat : Util::getAllCatData(true))
+    for (const Util::Row& cat : Util::catRecords(true))
         if (cat.size() >= 13 && row::integer(cat, 0) == catNo_) {
-            clock->setString(stayClock(static_cast<long>(Util::pastTimeCheck(cat[2]))));
+            clock->setString(stayClock(static_cast<long>(Util::secondsSince(cat[2]))));
             return;
         }
 }

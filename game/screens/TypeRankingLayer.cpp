@@ -20,8 +20,8 @@ std::string format(const char* f, int n) {
 
 bool TypeRankingLayer::init() {
     if (!initFrame()) return false;
-    kinds_ = Util::getAboutAllData();
-    collected_ = Util::getCatAllShipmentType(true);
+    kinds_ = Util::catalogueKinds();
+    collected_ = Util::departedKinds(true);
     kindPageCount_ = kindPageCountFor(static_cast<int>(collected_.size()));
     addPageLabel(kindPageCount_);
     if (!collected_.empty()) catView(1);
@@ -46,7 +46,7 @@ void TypeRankingLayer::catView(int page) {
             picture->setPosition(cx - 65, y);
             addChild(picture, 5, kKindPicture + r);
         }
-        auto* name = engine::Label::createWithSystemFont(Util::getAbout(kind)[0], "Helvetica-Bold", 12);
+        auto* name = engine::Label::createWithSystemFont(Util::catalogueKind(kind)[0], "Helvetica-Bold", 12);
         name->setColor(engine::Color3B::black());
         name->setAnchorPoint({0.0f, 0.5f});
         name->setPosition(cx - 30, y);
@@ -126,7 +126,7 @@ void TypeRankingLayer::onRanking(const online::KindRankingResult& result) {
     popup->removeChildByTag(kPopupLabel);
     if (auto* left = ui::sprite(format("cat%03d_01.png", kind_))) placeInPopup(popup, left, -70, 85, kPopupHead);
     if (auto* right = ui::sprite(format("cat%03d_02.png", kind_))) placeInPopup(popup, right, 70, 85, kPopupHead + 1);
-    placeInPopup(popup, rowText(Util::getAbout(kind_)[0], 14, false, 0.5f), 0, 85, kPopupHead + 2);
+    placeInPopup(popup, rowText(Util::catalogueKind(kind_)[0], 14, false, 0.5f), 0, 85, kPopupHead + 2);
     auto* divider = engine::LayerColor::create({0, 0, 0, 200}, 160, 1);
     const engine::Size ps = popup->getContentSize();
     divider->setScale(1 / kScaleX, 1 / kScaleY);

@@ -45,8 +45,8 @@ bool VisitHistoryLayer::init() {
     setContentSize(vs);
     const float w = vs.width, h = vs.height;
 
-    kinds_ = Util::getAboutAllData();
-    departed_ = Util::getAllCatData(false);
+    kinds_ = Util::catalogueKinds();
+    departed_ = Util::catRecords(false);
     const int n = static_cast<int>(departed_.size());
     pageCount_ = n / 4 + (n % 4 != 0 ? 1 : 0);
     if (n == 0) pageCount_ = 1;
@@ -89,14 +89,14 @@ void VisitHistoryLayer::catView(int page) {
     page_ = page;
     const engine::Size vs = ui::visibleSize();
     const float w = vs.width, h = vs.height;
-    const std::vector<int> collected = Util::getCatAllShipmentType(true);
+    const std::vector<int> collected = Util::departedKinds(true);
     for (int i = 0; i < 4; ++i) {
         const std::size_t index = static_cast<std::size_t>(4 * (page - 1) + i);
         if (page < 1 || index >= departed_.size()) break;
         const Util::Row& visit = departed_[index];
         const int type = row::integer(visit, 5);
         const int percent = row::integer(visit, 12);
-        const Util::Row kind = Util::getAbout(type);
+        const Util::Row kind = Util::catalogueKind(type);
         bool known = false;
         for (int k : collected) known = known || k == type;
         const float px = w / 2 - 65, py = h / 2 + 18 + kLineY[i];

@@ -92,10 +92,10 @@ protected:
     // A departed cat of the kind with the given result.
     static void departed(int kind, int percent, int times = 1) {
         for (int i = 0; i < times; ++i) {
-            Util::regData(Util::nowDateStr(), kind, 0, 1, 0);
+            Util::insertCatRecord(Util::nowText(), kind, 0, 1, 0);
             int no = 0;
-            for (const auto& r : Util::getAllCatData(true)) no = std::max(no, std::atoi(r[0].c_str()));
-            Util::catBye2(no, percent);
+            for (const auto& r : Util::catRecords(true)) no = std::max(no, std::atoi(r[0].c_str()));
+            Util::closeCatRecord(no, percent);
         }
     }
 };
@@ -210,8 +210,8 @@ TEST_F(Bonus, LoginGiftComesFromAKindThatLeftSatisfied) {
     struct Case { int seed; };
     for (Case c : {Case{1}, Case{7}, Case{42}}) {
         Util::setRandomSeed(static_cast<std::uint32_t>(c.seed));
-        const int pick = Util::retRandumNum(1);
-        const int share = Util::retRandumNum(50);
+        const int pick = Util::randomBelow(1);
+        const int share = Util::randomBelow(50);
         Util::setRandomSeed(static_cast<std::uint32_t>(c.seed));
         EXPECT_EQ(pick, 0);
         engine::RefPtr<BonusLayer> layer(BonusLayer::create());
@@ -357,11 +357,11 @@ TEST_F(Bonus, EventGiftsAtThreeFiveAndTenServings) {
         ASSERT_NE(pic, nullptr);
         EXPECT_FLOAT_EQ(pic->getScaleX(), c.scale);
 
-        const std::size_t before = Util::getAllItemPosiData().size();
+        const std::size_t before = Util::placedItems().size();
         pressGift(c.milestone);
         EXPECT_EQ(bonus(), nullptr);
         EXPECT_EQ(keys::get(keys::cat_501_sum), c.milestone);
-        const auto items = Util::getAllItemPosiData();
+        const auto items = Util::placedItems();
         ASSERT_EQ(items.size(), before + 1);
         EXPECT_EQ(items.back()[1], c.item);
         // The yard placed it on its next frame: no longer at (0, 0).
@@ -377,15 +377,15 @@ TEST_F(Bonus, EventGiftFollowsTheRecordedServings) {
     departed(501, 100, 5);
     keys::set(keys::cat_501_sum, 3);
     keys::flush();
-    const int due = rules::eventBonusFor(Util::getCatShipmentSum(501), keys::get(keys::cat_501_sum));
+    const int due = rules::eventBonusFor(Util::successfulDepartures(501), keys::get(keys::cat_501_sum));
     ASSERT_EQ(due, 5);
     yard_->gifts().viewEventBonus(due);
     pressGift(5);
-    EXPECT_EQ(Util::getAllItemPosiData().back()[1], 502);
+    EXPECT_EQ(Util::placedItems().back()[1], 502);
     departed(501, 100);
-    EXPECT_EQ(rules::eventBonusFor(Util::getCatShipmentSum(501), keys::get(keys::cat_501_sum)), 0);
+    EXPECT_EQ(rules::eventBonusFor(Util::successfulDepartures(501), keys::get(keys::cat_501_sum)), 0);
     departed(501, 100, 4);
-    EXPECT_EQ(rules::eventBonusFor(Util::getCatShipmentSum(501), keys::get(keys::cat_501_sum)), 10);
+    EXPECT_EQ(rules::eventBonusFor(Util::successfulDepartures(501), keys::get(keys::cat_501_sum)), 10);
 }
 
 TEST_F(Bonus, OnePopupAtATimeAndTheYardGetsNoTouch) {

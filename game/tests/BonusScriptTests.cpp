@@ -62,13 +62,13 @@ protected:
         }
         online::shutdown();
         ASSERT_GT(ownerNo, 0);
-        Util::init_app();
+        Util::resetKindAndItemTables();
         importCatalogue();
         for (int i = 0; i < 10; ++i) {
-            Util::regData(Util::nowDateStr(), 1, 0, 1, 30);
+            Util::insertCatRecord(Util::nowText(), 1, 0, 1, 30);
             int no = 0;
-            for (const auto& r : Util::getAllCatData(true)) no = std::max(no, std::atoi(r[0].c_str()));
-            Util::catBye2(no, 120);
+            for (const auto& r : Util::catRecords(true)) no = std::max(no, std::atoi(r[0].c_str()));
+            Util::closeCatRecord(no, 120);
         }
         keys::set(keys::isPolicyOk, true);
         keys::set(keys::ownerNo, ownerNo);
@@ -76,8 +76,8 @@ protected:
         keys::set(keys::silverCoin, 1000);
         keys::set(keys::goldCoin, 50);
         keys::set(keys::step_no, 41);
-        keys::set(keys::lastLogin, Util::nowDateStr());
-        keys::set(keys::loginBonusDate, Util::nowDateStr());
+        keys::set(keys::lastLogin, Util::nowText());
+        keys::set(keys::loginBonusDate, Util::nowText());
         for (keys::BoolKey k : {keys::isFirstItem, keys::isFirstBye2Waiting, keys::isFirstBye2Success,
                                 keys::isFirstBye2Failed, keys::isSecondBye2Failed, keys::isCameraTutorial,
                                 keys::isFirstEat, keys::isFirstPlay, keys::isFirstMofu2, keys::isFirstRain})

@@ -107,7 +107,7 @@ TEST_F(AppListTest, TheRewardCountsOnlyForItsAppFoundBeforeItsLimit) {
                           {"R", 3600, true, false}};  // found on an earlier run
     for (const Case& c : cases) {
         saveList(c.alreadyKnown ? std::vector<std::string>{"jp.r"} : std::vector<std::string>{});
-        saveReward(c.appId, Util::futureDateStr(c.limitIn));
+        saveReward(c.appId, Util::futureText(c.limitIn));
         device->installed = {"jp.r"};
         keys::set(keys::rewardcheck, !c.reward);
         SendAppInfoLayer::applyAppList({{"jp.r", "R"}, {"jp.s", "S"}});

@@ -118,8 +118,8 @@ TEST_F(BootScriptTest, NewOwnerRegistersReadsTheGuideAndArrivesInTheYard) {
     EXPECT_TRUE(keys::get(keys::isSound));
     EXPECT_EQ(keys::get(keys::step_no), 4);
     EXPECT_FALSE(keys::get(keys::isNewTutorial)) << "the yard took the hand-over";
-    EXPECT_GT(Util::getAboutAllData().size(), 10u);
-    EXPECT_GT(Util::getAllFoodAbout().size(), 0u);
+    EXPECT_GT(Util::catalogueKinds().size(), 10u);
+    EXPECT_GT(Util::catalogueFoods().size(), 0u);
     const int owner = keys::get(keys::ownerNo);
 
     // The next start: no terms, no form; the catalogue update, the time
@@ -201,7 +201,7 @@ TEST_F(BootScriptTest, RefusedOrFailedRegistrationRestartsAtTheForm) {
         EXPECT_EQ(keys::get(keys::ownerNo), 0) << title;
         EXPECT_EQ(keys::get(keys::silverCoin), 0) << title;
         EXPECT_TRUE(keys::get(keys::isPolicyOk));
-        EXPECT_EQ(Util::getAboutAllData().size(), 0u) << title << ": nothing imported";
+        EXPECT_EQ(Util::catalogueKinds().size(), 0u) << title << ": nothing imported";
     }
 }
 

@@ -20,7 +20,7 @@ protected:
     // (charge, isUse) of every catnip row.
     std::vector<std::pair<int, int>> rows() {
         std::vector<std::pair<int, int>> out;
-        for (const auto& r : Util::getAllMatatabiData()) out.emplace_back(std::atoi(r[7].c_str()), std::atoi(r[8].c_str()));
+        for (const auto& r : Util::catalogueCatnips()) out.emplace_back(std::atoi(r[7].c_str()), std::atoi(r[8].c_str()));
         return out;
     }
     std::string objectPicture() {
@@ -78,7 +78,7 @@ TEST_F(CatsCatnip, TheGaugeShrinksWithEachArrivalAndEndsWithTheLastCharge) {
     EXPECT_EQ(rows()[2], std::make_pair(0, 0)) << "the last charge ends its use";
     EXPECT_EQ(objectPicture(), "matatabi03.png");
     EXPECT_EQ(yard_->getChildByTag(106), nullptr);
-    EXPECT_EQ(Util::getAllCatData(true).size(), 2u);
+    EXPECT_EQ(Util::catRecords(true).size(), 2u);
 }
 
 TEST_F(CatsCatnip, TheSpecialCatnipIsGold) {
@@ -93,7 +93,7 @@ TEST_F(CatsCatnip, AnArrivalWithoutCatnipChangesNoRow) {
     openYard();
     const auto before = rows();
     letACatIn();
-    EXPECT_EQ(Util::getAllCatData(true).size(), 1u);
+    EXPECT_EQ(Util::catRecords(true).size(), 1u);
     EXPECT_EQ(rows(), before);
 }
 

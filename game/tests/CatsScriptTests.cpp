@@ -48,7 +48,7 @@ protected:
         online::shutdown();
         if (ownerNo <= 0) return 0;
 
-        Util::init_app();
+        Util::resetKindAndItemTables();
         importCatalogue();
         keys::set(keys::isPolicyOk, true);
         keys::set(keys::ownerNo, ownerNo);
@@ -104,10 +104,10 @@ TEST_F(CatsScript, TheFirstCatArrivesThroughTheCatnipShopAndTheDoor) {
     // What the game stored: one cat of kind 1, the basic catnip charged once, 100 silver paid.
     engine::FileUtils::getInstance().setWritablePath(data + "/");
     engine::UserDefault::getInstance().reload();
-    const Util::Rows cats = Util::getAllCatData(true);
+    const Util::Rows cats = Util::catRecords(true);
     ASSERT_EQ(cats.size(), 1u);
     EXPECT_EQ(cats[0][5], "1");
-    const Util::Rows catnip = Util::getAllMatatabiData();
+    const Util::Rows catnip = Util::catalogueCatnips();
     ASSERT_GE(catnip.size(), 3u);
     EXPECT_EQ(catnip[2][7], "4");
     EXPECT_EQ(catnip[2][8], "1");

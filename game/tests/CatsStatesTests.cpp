@@ -326,12 +326,12 @@ TEST_F(CatsFixture, FacilitiesAppliedAgainKeepTheExtensionAndRebuildTheScenery) 
                                         "h\r1,,tv1,100,0,a\r2,,tv2,100,0,a\r3,,tv3,100,0,a\r4,,tv4,100,0,a\r"
                                         "5,,ext,100,0,a\r6,,bg1,100,0,a\r7,,bg2,100,0,a"),
               0);
-    Util::updateFacilityData(5, true, false);
+    Util::updateFacility(5, true, false);
     openYard();
     EXPECT_EQ(yard_->context().geometry().foodSlotCount, 12);
     // A new background and television bought in the facility shop.
-    Util::updateFacilityData(6, true, true);  // background set 2
-    Util::updateFacilityData(2, true, true);
+    Util::updateFacility(6, true, true);  // background set 2
+    Util::updateFacility(2, true, true);
     keys::set(keys::isFacilityUpdate, true);
     keys::flush();
     stepFrames(1);

@@ -113,9 +113,9 @@ protected:
             Util::closeDatabase();
             engine::FileUtils::getInstance().setWritablePath(leave.templateDir.string() + "/");
             engine::UserDefault::getInstance().reload();
-            Util::regMofu2(s.visits[0].no, 30);
-            Util::regData("2027-03-10 09:05:00", 2, 0, 1, 0);
-            Util::regData("2027-03-10 09:10:00", 3, 0, 1, 45);
+            Util::recordStroke(s.visits[0].no, 30);
+            Util::insertCatRecord("2027-03-10 09:05:00", 2, 0, 1, 0);
+            Util::insertCatRecord("2027-03-10 09:10:00", 3, 0, 1, 45);
             Util::closeDatabase();
         }
         std::string script = "wait 4\n";  // the yard is up after 3.1 s

@@ -68,10 +68,10 @@ protected:
             online::shutdown();
             ASSERT_GT(ownerNo, 0);
         }
-        Util::init_app();
+        Util::resetKindAndItemTables();
         importCatalogue();
         at(-hoursAgo * 3600);
-        Util::regData(Util::nowDateStr(), 1, 0, 1, 24);
+        Util::insertCatRecord(Util::nowText(), 1, 0, 1, 24);
         at(0);
         keys::set(keys::isPolicyOk, true);
         keys::set(keys::ownerNo, ownerNo);
@@ -161,8 +161,8 @@ TEST_F(DepartureScript, ShopsThenTheDoorThenTheCardPays) {
     EXPECT_EQ(findByTag(closed, 111), nullptr) << "OK closed the card";
 
     reopen();
-    EXPECT_TRUE(Util::getAllCatData(true).empty());
-    const auto departed = Util::getAllCatData(false);
+    EXPECT_TRUE(Util::catRecords(true).empty());
+    const auto departed = Util::catRecords(false);
     ASSERT_EQ(departed.size(), 1u);
     const int p = std::atoi(departed[0][12].c_str());
     EXPECT_GE(p, 100) << "24 of 20 and more with the meal";
@@ -173,7 +173,7 @@ TEST_F(DepartureScript, ShopsThenTheDoorThenTheCardPays) {
     const nlohmann::json* hud = findByTag(closed, 150);
     ASSERT_NE(hud, nullptr);
     EXPECT_EQ((*hud)["text"], std::to_string(1000 - 10 - 100 + paid));
-    EXPECT_EQ(Util::getAllItemPosiData().size(), 1u);
+    EXPECT_EQ(Util::placedItems().size(), 1u);
     Util::closeDatabase();
 }
 
@@ -183,7 +183,7 @@ TEST_F(DepartureScript, RefusedOrLostReportRestartsWithTheCatStillWaiting) {
         // The time check of the boot is answered; the departure report is
         // refused, or the connection drops without an answer.
         at(0);
-        const std::string utc = Util::nowGmtDateStr();
+        const std::string utc = Util::nowUtcText();
         LoopbackPeer peer([&](const std::string& path) -> std::optional<std::string> {
             if (path == "ntimer_2016.php") return "1," + utc;
             if (path == "bye.php" && k.refuse) return std::string("-9999");
@@ -220,8 +220,8 @@ TEST_F(DepartureScript, RefusedOrLostReportRestartsWithTheCatStillWaiting) {
         EXPECT_EQ(peer.requests("ntimer_2016.php"), 2) << n << ": two boots";
 
         reopen();
-        EXPECT_EQ(Util::getAllCatData(true).size(), 1u) << n << ": the visit is still open";
-        EXPECT_TRUE(Util::getAllCatData(false).empty());
+        EXPECT_EQ(Util::catRecords(true).size(), 1u) << n << ": the visit is still open";
+        EXPECT_TRUE(Util::catRecords(false).empty());
         EXPECT_EQ(keys::get(keys::silverCoin), 1000) << n << ": nothing paid";
         Util::closeDatabase();
     }

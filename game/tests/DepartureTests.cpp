@@ -59,11 +59,11 @@ protected:
     static int addCat(int kind, double hoursAgo, int t, const std::string& food = "") {
         auto& clock = engine::GameClock::instance();
         clock.advance(-hoursAgo * 3600);
-        Util::regData(Util::nowDateStr(), kind, 0, 1, t);
+        Util::insertCatRecord(Util::nowText(), kind, 0, 1, t);
         clock.advance(hoursAgo * 3600);
         int no = 0;
-        for (const auto& r : Util::getAllCatData(true)) no = std::max(no, std::atoi(r[0].c_str()));
-        if (!food.empty()) Util::eatFood(no, food, 0);
+        for (const auto& r : Util::catRecords(true)) no = std::max(no, std::atoi(r[0].c_str()));
+        if (!food.empty()) Util::recordMeal(no, food, 0);
         return no;
     }
     // Cats whose pictures the cat rules did not put in the yard get one here.
@@ -218,10 +218,10 @@ TEST_F(Departure, DoorOpenedTwiceReportsOnceAndPaysOnce) {
     EXPECT_EQ(keys::get(keys::pendingPayment), std::to_string(no) + " 42 3");
     EXPECT_EQ(keys::get(keys::silverCoin), 500);
     EXPECT_EQ(keys::get(keys::totalSatisfaction), 55);
-    const auto departed = Util::getAllCatData(false);
+    const auto departed = Util::catRecords(false);
     ASSERT_EQ(departed.size(), 1u);
     EXPECT_EQ(departed[0][12], "105");
-    EXPECT_TRUE(Util::getAllCatData(true).empty());
+    EXPECT_TRUE(Util::catRecords(true).empty());
     EXPECT_EQ(yard_->roster().slots(), 0) << "the last slot is dropped";
     EXPECT_EQ(yard_->getChildByTag(LoadingLayer::kTag), nullptr);
     EXPECT_FALSE(yard_->departures().leavingAtDoor());
@@ -327,7 +327,7 @@ TEST_F(Departure, RefusedUnreachableOrMalformedServerLeavesTheCatWaitingAfterThe
         } else {
             serverAt(LoopbackPeer::closedPort());
         }
-        if (Util::getAllCatData(true).empty()) addCat(90, 3, 120);
+        if (Util::catRecords(true).empty()) addCat(90, 3, 120);
         openYard();
         ensureCats();
         sendToDoor(1);
@@ -340,7 +340,7 @@ TEST_F(Departure, RefusedUnreachableOrMalformedServerLeavesTheCatWaitingAfterThe
         EXPECT_NE(yard_->getChildByTag(LoadingLayer::kTag), nullptr) << "the loading popup stays beneath";
         EXPECT_EQ(card(), nullptr);
         EXPECT_EQ(keys::get(keys::silverCoin), 500);
-        EXPECT_EQ(Util::getAllCatData(true).size(), 1u) << "the visit is still open";
+        EXPECT_EQ(Util::catRecords(true).size(), 1u) << "the visit is still open";
 
         press(button(error, 650, 1));  // OK restarts
         stepFrames(1);
@@ -363,10 +363,10 @@ TEST_F(Departure, GradesUnlockWithTheirMaxCatsAndCardCloseRequeues) {
         Util::createTable("DELETE FROM cat_data");
         keys::set(keys::isBrank, false);
         keys::set(keys::isArank, false);
-        Util::updateFacilityData(5, c.extension, false);
+        Util::updateFacility(5, c.extension, false);
         for (int i = 0; i < c.successes; ++i) {
             const int no = addCat(1 + i % c.kinds, 5, 0);
-            Util::catBye2(no, 100);
+            Util::closeCatRecord(no, 100);
         }
         addCat(90, 3, 0);  // due to leave: queued when the card closes
         openYard();
@@ -394,7 +394,7 @@ TEST_F(Departure, GradesUnlockWithTheirMaxCatsAndCardCloseRequeues) {
 TEST_F(Departure, APaymentNotedBeforeAStopIsSettledByTheNextYardOnce) {
     const int closedNo = addCat(90, 5, 120);
     const int openNo = addCat(90, 1, 50);
-    Util::catBye2(closedNo, 105);
+    Util::closeCatRecord(closedNo, 105);
     struct Case { std::string noted; int silver, gold; };
     const Case cases[] = {
         {std::to_string(closedNo) + " 42 3", 542, 13},  // the record closed: paid

@@ -43,7 +43,7 @@ TEST_F(FrameTest, ResumeRuleRestartsFromFiveMinutesAwayEitherWay) {
     struct Case { double away; bool restart; };
     for (Case c : {Case{299, false}, Case{300, true}, Case{-299, false}, Case{-300, true}, Case{0, false}}) {
         auto& clock = engine::GameClock::instance();
-        keys::set(keys::lastLogin, Util::nowDateStr());
+        keys::set(keys::lastLogin, Util::nowText());
         clock.advance(c.away);
         bootScenes = 0;
         EXPECT_EQ(App::applyResumeRule(), c.restart) << c.away;
@@ -56,7 +56,7 @@ TEST_F(FrameTest, ResumeRuleRestartsFromFiveMinutesAwayEitherWay) {
 
 TEST_F(FrameTest, BackgroundStopsFramesAndForegroundAppliesTheRule) {
     runScene();
-    keys::set(keys::lastLogin, Util::nowDateStr());
+    keys::set(keys::lastLogin, Util::nowText());
     App::didEnterBackground();
     EXPECT_FALSE(engine::Director::getInstance()->step(1.0f / 60));
     engine::GameClock::instance().advance(301);
@@ -170,7 +170,7 @@ TEST_F(FrameTest, LoadingDotsCycleEverySecond) {
 class YardFrameTest : public FrameTest {
 protected:
     GameLayer* makeYard() {
-        Util::init_app();
+        Util::resetKindAndItemTables();
         auto* scene = GameLayer::createScene();
         engine::Director::getInstance()->runWithScene(scene);
         stepFrames(1);
@@ -219,12 +219,12 @@ TEST_F(YardFrameTest, FlagBusHandlesEveryRaisedFlagOnceInOrder) {
 TEST_F(YardFrameTest, ExtensionAndRankingsRaiseTheCatLimit) {
     keys::set(keys::isBrank, true);
     keys::set(keys::isArank, true);
-    Util::init_app();
+    Util::resetKindAndItemTables();
     Util::importCatalogueText(catalogue::Catalogue::Facility,
                               "h\r1,,tv1,100,0,a\r2,,tv2,100,0,a\r3,,tv3,100,0,a\r4,,tv4,100,0,a\r5,,ext,100,0,a");
-    Util::updateFacilityData(5, true, false);
-    Util::updateFacilityData(2, true, true);
-    Util::updateFacilityData(3, true, true);
+    Util::updateFacility(5, true, false);
+    Util::updateFacility(2, true, true);
+    Util::updateFacility(3, true, true);
     GameLayer* yard = makeYard();
     EXPECT_EQ(yard->context().geometry().maxCats, 6u);
     EXPECT_TRUE(yard->context().geometry().extensionOwned);

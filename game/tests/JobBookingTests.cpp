@@ -77,15 +77,15 @@ protected:
         return menu ? dynamic_cast<engine::MenuItem*>(menu->getChildByTag(tag)) : nullptr;
     }
     static int satisfactionOf(int catNo) {
-        for (const auto& r : Util::getAllCatData(true))
+        for (const auto& r : Util::catRecords(true))
             if (std::atoi(r[0].c_str()) == catNo) return std::atoi(r[9].c_str());
         return -1;
     }
     static int addCat(int kind, int satisfaction) {
-        Util::regData(Util::nowDateStr(), kind, 0, 1, satisfaction);
-        return std::atoi(Util::getAllCatData(true).back()[0].c_str());
+        Util::insertCatRecord(Util::nowText(), kind, 0, 1, satisfaction);
+        return std::atoi(Util::catRecords(true).back()[0].c_str());
     }
-    static Util::Row jobRow(int j) { return Util::getAllByteAbout()[static_cast<std::size_t>(j - 1)]; }
+    static Util::Row jobRow(int j) { return Util::catalogueJobs()[static_cast<std::size_t>(j - 1)]; }
 
     JobLayer* screen_ = nullptr;
 };
@@ -159,8 +159,8 @@ TEST_F(Job, BookingNeedsThePayInHandButTakesNone) {
     press(popupButton(screen_, 461));
     const auto row = jobRow(kJob);
     EXPECT_EQ(row[7], "1");
-    EXPECT_EQ(Util::pastTimeCheck2Days(row[8], row[9]), 3 * 3600);
-    EXPECT_EQ(row[8], Util::nowDateStr());
+    EXPECT_EQ(Util::secondsBetween(row[8], row[9]), 3 * 3600);
+    EXPECT_EQ(row[8], Util::nowText());
     EXPECT_TRUE(keys::get(keys::isByteUpdate));
     EXPECT_EQ(keys::get(keys::silverCoin), 60);
     EXPECT_EQ(screen_->getParent(), nullptr) << "the screen closed";
@@ -173,7 +173,7 @@ TEST_F(Job, YardAfterTheEndSettlesFullHoursAndRewardsCatsBelowTarget) {
     const int rare3 = addCat(29, 0);       // rarity 3, target 50
     const int full = addCat(29, 50);       // at its target already
     const int rare4 = addCat(42, 10);      // rarity 4, target 95
-    Util::updateByteData(kJob, 3);
+    Util::updateJob(kJob, 3);
     clock().advance(1.5 * 3600);
     const int late = addCat(13, 0);        // came halfway through
     clock().advance(1.5 * 3600);           // the booked end exactly
@@ -217,7 +217,7 @@ TEST_F(Job, EndingEarlyFromTheNoticeCountsWholeMinutes) {
     keys::set(keys::silverCoin, 100);
     keys::flush();
     const int cat = addCat(13, 0);
-    Util::updateByteData(kJob, 3);
+    Util::updateJob(kJob, 3);
     clock().advance(3600 + 29 * 60 + 59);
 
     openYard();
@@ -252,9 +252,9 @@ TEST_F(Job, EndingEarlyFromTheNoticeCountsWholeMinutes) {
 }
 
 TEST_F(Job, NoticeShowsTheFirstRunningJobAndItsClockAcrossRestarts) {
-    Util::updateByteData(2, 8);
+    Util::updateJob(2, 8);
     clock().advance(60);
-    Util::updateByteData(3, 8);
+    Util::updateJob(3, 8);
     clock().advance(2 * 3600 + 5 * 60 + 40 - 60);
 
     openYard();
@@ -294,7 +294,7 @@ TEST_F(Job, NoticeShowsTheFirstRunningJobAndItsClockAcrossRestarts) {
 TEST_F(Job, AJobEndingWhileTheYardIsOpenStopsItsClockAndSettles) {
     keys::set(keys::silverCoin, 100);
     keys::flush();
-    Util::updateByteData(kJob, 1);
+    Util::updateJob(kJob, 1);
     openYard();
     ASSERT_NE(yard_->getChildByTag(990), nullptr);
     clock().advance(3600 + 90);
@@ -315,7 +315,7 @@ TEST_F(Job, AJobEndingWhileTheYardIsOpenStopsItsClockAndSettles) {
 TEST_F(Job, AJobBookedLaterThanNowRunsFromNow) {
     for (const double ahead : {3600.0, 86400.0}) {
         SCOPED_TRACE(ahead);
-        Util::updateByteData(kJob, 1);
+        Util::updateJob(kJob, 1);
         clock().advance(-ahead);  // the clock went back: the booking lies ahead
         openYard();
         ASSERT_NE(yard_->getChildByTag(990), nullptr);
@@ -330,7 +330,7 @@ TEST_F(Job, AJobBookedLaterThanNowRunsFromNow) {
 }
 
 TEST_F(Job, ClockStartsAtZeroForTheFirstMinute) {
-    Util::updateByteData(kJob, 1);
+    Util::updateJob(kJob, 1);
     clock().advance(59);
     openYard();
     EXPECT_EQ(text(yard_, 2099), "00:00");
@@ -354,7 +354,7 @@ TEST_F(Job, MenuOpensTheListAndARunningJobAnswersEveryTileSilently) {
     EXPECT_EQ(text(list, 351), jobRow(1)[2]);
     EXPECT_TRUE(keys::get(keys::isFirstByte)) << "the first opening shows its lesson";
 
-    Util::updateByteData(2, 3);
+    Util::updateJob(2, 3);
     keys::set(keys::isSound, true);
     keys::flush();
     openScreen();
@@ -385,7 +385,7 @@ TEST_F(Job, AJobThatPromisesNoSatisfactionStillEndsAndFreesTheRow) {
     keys::flush();
     Util::createTable("UPDATE byte_data SET expectedValue=0 WHERE no=1");
     const int cat = addCat(13, 0);
-    Util::updateByteData(kJob, 2);
+    Util::updateJob(kJob, 2);
     clock().advance(2 * 3600);
     openYard();
     auto* screen = dynamic_cast<JobLayer*>(yard_->getChildByTag(991));
@@ -399,11 +399,11 @@ TEST_F(Job, AJobThatPromisesNoSatisfactionStillEndsAndFreesTheRow) {
 }
 
 TEST_F(Job, TheScreenMeansTheFirstRunningRowAsTheYardDoes) {
-    Util::updateByteData(2, 8);
-    Util::updateByteData(3, 8);
+    Util::updateJob(2, 8);
+    Util::updateJob(3, 8);
     openScreen();
     EXPECT_EQ(screen_->runningJob(), 2);
-    EXPECT_EQ(JobLayer::runningRow(Util::getAllByteAbout())->at(0), "2");
+    EXPECT_EQ(JobLayer::runningRow(Util::catalogueJobs())->at(0), "2");
 }
 
 TEST_F(Job, AGoldPricedJobNeedsTheGoldInHand) {

@@ -47,7 +47,7 @@ protected:
     // A job of one hour booked at the run's start.
     static void bookOneHour() {
         shopperKeys();
-        Util::updateByteData(1, 1);
+        Util::updateJob(1, 1);
     }
 };
 
@@ -108,7 +108,7 @@ TEST_F(JobScript, BookWithTheSliderBeAwayThenSettleAfterARestart) {
     engine::FileUtils::getInstance().setWritablePath(data_ + "/");
     engine::UserDefault::getInstance().reload();
     EXPECT_EQ(keys::get(keys::silverCoin), 940);
-    EXPECT_EQ(Util::getAllByteAbout()[0][7], "0");
+    EXPECT_EQ(Util::catalogueJobs()[0][7], "0");
     Util::closeDatabase();
 }
 
@@ -135,7 +135,7 @@ TEST_F(JobScript, AJobEndingWhileTheYardIsOpenIsSettledThere) {
     engine::FileUtils::getInstance().setWritablePath(data_ + "/");
     engine::UserDefault::getInstance().reload();
     EXPECT_EQ(keys::get(keys::silverCoin), 980);
-    EXPECT_EQ(Util::getAllByteAbout()[0][7], "0");
+    EXPECT_EQ(Util::catalogueJobs()[0][7], "0");
     Util::closeDatabase();
 }
 
@@ -143,10 +143,10 @@ TEST_F(JobScript, AfterTheClockWentBackADayTheJobAndTheDoorCountFromNow) {
     prepare([] {
         bookOneHour();
         // The last cat came "tomorrow"; the basic catnip is set out.
-        keys::set(keys::lastArrival, Util::futureDateStr(86400 - 3600));
-        for (const auto& row : Util::getAllMatatabiData()) {
+        keys::set(keys::lastArrival, Util::futureText(86400 - 3600));
+        for (const auto& row : Util::catalogueCatnips()) {
             const int n = std::atoi(row[0].c_str());
-            Util::updateMatatabiData(n, n == 1 ? 9 : std::atoi(row[7].c_str()), n == 1);
+            Util::updateCatnip(n, n == 1 ? 9 : std::atoi(row[7].c_str()), n == 1);
         }
     });
     const std::string dayBefore = "2027-01-03 12:00:00";
@@ -172,7 +172,7 @@ TEST_F(JobScript, AfterTheClockWentBackADayTheJobAndTheDoorCountFromNow) {
 
     engine::FileUtils::getInstance().setWritablePath(data_ + "/");
     engine::UserDefault::getInstance().reload();
-    EXPECT_EQ(Util::getAllCatData(true).size(), 1u) << "the cat at the door came in";
+    EXPECT_EQ(Util::catRecords(true).size(), 1u) << "the cat at the door came in";
     Util::closeDatabase();
 }
 

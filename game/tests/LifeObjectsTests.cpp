@@ -38,7 +38,7 @@ TEST_F(LifeObjects, ADiscardedSlotIsTakenByTheNextBowl) {
     yes->activate();
     EXPECT_EQ(bowl(0), nullptr);
     EXPECT_EQ(yard_->getChildByTag(GameLayer::kModal), nullptr);
-    EXPECT_EQ(Util::getAllFoodPosiData().size(), 2u);
+    EXPECT_EQ(Util::placedBowls().size(), 2u);
 
     Food* fresh = placeBowl(4, {0, 0});
     ASSERT_NE(fresh, nullptr);
@@ -61,7 +61,7 @@ TEST_F(LifeObjects, TheDiscardPopupOpensUnlessTheFingerMovesMoreThanFivePoints) 
         stepFrames(6);
         EXPECT_EQ(yard_->getChildByTag(GameLayer::kModal) != nullptr, c.popup);
         EXPECT_FLOAT_EQ(b->getPositionX(), 160 + c.dx) << "the bowl followed the finger";
-        EXPECT_EQ(Util::getAllFoodPosiData()[0][2], static_cast<int>(160 + c.dx)) << "stored on release";
+        EXPECT_EQ(Util::placedBowls()[0][2], static_cast<int>(160 + c.dx)) << "stored on release";
         EXPECT_FALSE(b->grabbed);
         EXPECT_TRUE(b->ready);
         yard_->removeChildByTag(GameLayer::kModal);
@@ -103,12 +103,12 @@ TEST_F(LifeObjects, OnlyAPressThatDidNotMoveAsksToThrowTheBowlAway) {
 TEST_F(LifeObjects, ANewBowlOrItemGoesToTheNearestFreeSpot) {
     openYard();
     auto buyBowl = [&](int type) {
-        Util::regFoodPosiData(type, 0, 0);
+        Util::addBowl(type, 0, 0);
         keys::set(keys::isNewFood, true);
         stepFrames(1);
     };
     auto buyItem = [&](int type) {
-        Util::regItemPosiData(type, 0, 0);
+        Util::addPlacedItem(type, 0, 0);
         keys::set(keys::isFirstItem, true);
         keys::set(keys::isNewItem, true);
         stepFrames(1);
@@ -126,7 +126,7 @@ TEST_F(LifeObjects, ANewBowlOrItemGoesToTheNearestFreeSpot) {
         for (std::size_t j = 0; j < i; ++j)
             EXPECT_FALSE(placed[i]->getBoundingBox().intersectsRect(placed[j]->getBoundingBox())) << i << " covers " << j;
     }
-    const auto rows = Util::getAllFoodPosiData();
+    const auto rows = Util::placedBowls();
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[1][2], static_cast<int>(bowl(1)->getPositionX())) << "the spot is stored";
     EXPECT_EQ(rows[1][3], static_cast<int>(bowl(1)->getPositionY()));
@@ -180,7 +180,7 @@ TEST_F(LifeObjects, ADroppedItemNudgesSmallItemsAside) {
 }
 
 TEST_F(LifeObjects, ItemsBeyondEightyGetTagsThatMeetNothing) {
-    for (int i = 0; i < 85; ++i) Util::regItemPosiData(1 + i % 30, 100, 200);
+    for (int i = 0; i < 85; ++i) Util::addPlacedItem(1 + i % 30, 100, 200);
     openYard();
     ASSERT_EQ(yard_->objects().itemCount(), 85);
     EXPECT_EQ(GameLayer::itemTag(79), 10099);
@@ -223,7 +223,7 @@ TEST_F(LifeObjects, ItemsAreGrabbedDraggedAndStored) {
     EXPECT_EQ(it->getPosition(), engine::Vec2(200, 260));
     release({200, 260});
     EXPECT_FALSE(yard_->context().gesture().itemDragged);
-    const auto rows = Util::getAllItemPosiData();
+    const auto rows = Util::placedItems();
     EXPECT_EQ(rows[0], (Util::IntRow{it->no, 21, 200, 260, 1}));
     EXPECT_EQ(yard_->objects().items()[0], rows[0]);
 }
@@ -233,8 +233,8 @@ TEST_F(LifeObjects, ItemsAreGrabbedDraggedAndStored) {
 namespace {
 
 TEST_F(LifeObjects, ARowBoughtBeforeTheYardWasBuiltIsPlacedOnce) {
-    Util::regFoodPosiData(2, 0, 0);
-    Util::regItemPosiData(4, 0, 0);
+    Util::addBowl(2, 0, 0);
+    Util::addPlacedItem(4, 0, 0);
     keys::set(keys::isNewFood, true);
     keys::set(keys::isNewItem, true);
     keys::set(keys::isFirstItem, true);
@@ -245,7 +245,7 @@ TEST_F(LifeObjects, ARowBoughtBeforeTheYardWasBuiltIsPlacedOnce) {
     EXPECT_EQ(bowl(1), nullptr) << "no second bowl for the same row";
     EXPECT_EQ(bowl(0)->getPosition(), engine::Vec2(160, 284));
     EXPECT_FALSE(item(0)->getBoundingBox().intersectsRect(bowl(0)->getBoundingBox())) << "the item beside the bowl";
-    EXPECT_EQ(Util::getAllFoodPosiData()[0][2], 160);
+    EXPECT_EQ(Util::placedBowls()[0][2], 160);
     int bowls = 0;
     for (const auto& c : yardNode()->getChildren()) bowls += dynamic_cast<Food*>(c.get()) ? 1 : 0;
     EXPECT_EQ(bowls, 1);

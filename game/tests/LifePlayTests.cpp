@@ -166,7 +166,7 @@ TEST_F(LifePlay, ABatEndsWithABonusAndReleasesTheItem) {
     stepFrames(300);
     EXPECT_FALSE(cat(1)->playing);
     EXPECT_EQ(catRecord(1)[9], "15");
-    EXPECT_EQ(catRecord(1)[11], Util::nowDateStr());
+    EXPECT_EQ(catRecord(1)[11], Util::nowText());
     stepFrames(13);
     EXPECT_EQ(bubblePicture(1), "manzoku07.png");
     EXPECT_EQ(ball->player, 1);

@@ -32,13 +32,13 @@ protected:
 
 TEST_F(LifeStatus, ShowsTheCatsHungerAndSatisfaction) {
     addCatRecords({4, 2});
-    const Util::Rows rows = Util::getAllCatData(true);
+    const Util::Rows rows = Util::catRecords(true);
     auto& clock = engine::GameClock::instance();
     clock.advance(-3600);  // kind 4 fed an hour ago: 0.85
-    Util::eatFood(std::atoi(rows[0][0].c_str()), "1", 100);  // target 100 reached, eats anything
+    Util::recordMeal(std::atoi(rows[0][0].c_str()), "1", 100);  // target 100 reached, eats anything
     clock.advance(3600);
     // Kind 2 (favourites 3 and 12) ate 1 and 13: neither favourite counts.
-    Util::eatFood(std::atoi(rows[1][0].c_str()), "1 13", 120);
+    Util::recordMeal(std::atoi(rows[1][0].c_str()), "1 13", 120);
     openYard();
     yard_->unschedule("catUpdate");
 

@@ -53,7 +53,7 @@ TEST_F(LifeStroking, TwentyOneCountedFramesCompleteAStroke) {
     EXPECT_EQ(cat(1)->strokeCount, 21);
     EXPECT_TRUE(cat(1)->occupied) << "the 21st counted frame completes the stroke";
     EXPECT_EQ(catRecord(1)[9], "15");
-    EXPECT_EQ(catRecord(1)[10], Util::nowDateStr());
+    EXPECT_EQ(catRecord(1)[10], Util::nowText());
     stepFrames(10);
     EXPECT_EQ(cat(1)->strokeCount, 21) << "no more counting once complete";
 
@@ -180,8 +180,8 @@ TEST_F(LifeStroking, AStrokeLeftTooLongEndsAfterThreeHundredFramesWithoutResult)
 
 TEST_F(LifeStroking, ACatThatDislikesStrokesShowsBubbleTwoAndLosesThree) {
     addCatRecords({3});
-    const int no = std::atoi(Util::getAllCatData(true)[0][0].c_str());
-    Util::regMofu2(no, 10);
+    const int no = std::atoi(Util::catRecords(true)[0][0].c_str());
+    Util::recordStroke(no, 10);
     openYard();
     yard_->unschedule("catUpdate");
     freeCatAt(1, {160, 220});

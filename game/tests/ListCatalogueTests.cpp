@@ -48,10 +48,10 @@ protected:
 
     // A departed cat of the kind with the given result.
     static void departed(int kind, int percent) {
-        Util::regData(Util::nowDateStr(), kind, 0, 1, 0);
+        Util::insertCatRecord(Util::nowText(), kind, 0, 1, 0);
         int no = 0;
-        for (const auto& r : Util::getAllCatData(true)) no = std::max(no, std::atoi(r[0].c_str()));
-        Util::catBye2(no, percent);
+        for (const auto& r : Util::catRecords(true)) no = std::max(no, std::atoi(r[0].c_str()));
+        Util::closeCatRecord(no, percent);
     }
     static void clockAt(int year, int month, int day) {
         std::tm t{};
@@ -194,7 +194,7 @@ TEST_F(Catalogue, EventCatsAreReleasedMonthByMonth) {
 
 TEST_F(Catalogue, TheTabCyclesEventLimitedAndBackToTheRegularPage) {
     departed(501, 100);
-    Util::regItemPosiData(501, 0, 0);
+    Util::addPlacedItem(501, 0, 0);
     auto* l = open();
     l->pageChange(true);
     flipTo(&ListLayer::listChange);
@@ -254,7 +254,7 @@ TEST_F(Catalogue, SharingALimitedItemHandsTheScreenshotToTheNetwork) {
 
     auto device = std::make_shared<Device>();
     PlatformBridge::install(device);
-    Util::regItemPosiData(501, 0, 0);
+    Util::addPlacedItem(501, 0, 0);
     auto* l = open();
     flipTo(&ListLayer::listChange);
     flipTo(&ListLayer::listChange2);

@@ -55,16 +55,16 @@ protected:
         }
         online::shutdown();
         ASSERT_GT(ownerNo, 0);
-        Util::init_app();
+        Util::resetKindAndItemTables();
         importCatalogue();
         for (int kind : {1, 2, 3, 4, 501}) {
-            Util::regData(Util::nowDateStr(), kind, 0, 1, 0);
+            Util::insertCatRecord(Util::nowText(), kind, 0, 1, 0);
             int no = 0;
-            for (const auto& r : Util::getAllCatData(true)) no = std::max(no, std::atoi(r[0].c_str()));
-            Util::catBye2(no, 120);
+            for (const auto& r : Util::catRecords(true)) no = std::max(no, std::atoi(r[0].c_str()));
+            Util::closeCatRecord(no, 120);
         }
-        Util::regItemPosiData(501, 0, 0);
-        Util::updateItemPosiData(Util::getNewItemPosiData()[0], 0, 0, 0);
+        Util::addPlacedItem(501, 0, 0);
+        Util::updatePlacedItem(Util::newestUnplacedItem()[0], 0, 0, 0);
         keys::set(keys::isPolicyOk, true);
         keys::set(keys::ownerNo, ownerNo);
         keys::set(keys::version, 5);

@@ -46,7 +46,7 @@ protected:
         for (int k = 1; k <= 8; ++k) f[name("itemB_%02d.png", k)] = {56, 38};
         for (int k = 1; k <= 36; ++k) f[name("itemC_%02d.png", k)] = {40, 36};
         addFrames(f);
-        Util::init_app();
+        Util::resetKindAndItemTables();
         importCatalogue();
         keys::set(keys::step_no, 41);  // the tutorial is over unless a test says otherwise
         keys::flush();

@@ -59,14 +59,14 @@ protected:
         ASSERT_GT(ownerNo, 0);
         // One visit of kind 1 that left satisfied, reported and recorded, so
         // the rankings have a row of this owner.
-        Util::init_app();
+        Util::resetKindAndItemTables();
         importCatalogue();
-        Util::regData(Util::nowDateStr(), 1, 0, 1, 24);
+        Util::insertCatRecord(Util::nowText(), 1, 0, 1, 24);
         int no = 0;
-        for (const auto& row : Util::getAllCatData(true)) no = std::max(no, std::atoi(row[0].c_str()));
-        Util::catBye2(no, 120);
+        for (const auto& row : Util::catRecords(true)) no = std::max(no, std::atoi(row[0].c_str()));
+        Util::closeCatRecord(no, 120);
         done = false;
-        online::sendDeparture({no, Util::nowDateStr(), 1, 100, 0, 120}, ownerNo,
+        online::sendDeparture({no, Util::nowText(), 1, 100, 0, 120}, ownerNo,
                               [&](const online::DepartureResult&) { done = true; });
         for (int i = 0; i < 10000 && !done; ++i) {
             engine::HttpClient::getInstance().poll();

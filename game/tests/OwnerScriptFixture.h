@@ -66,7 +66,7 @@ protected:
         }
         online::shutdown();
         ASSERT_GT(ownerNo, 0);
-        Util::init_app();
+        Util::resetKindAndItemTables();
         importCatalogue();
         keys::set(keys::isPolicyOk, true);
         keys::set(keys::ownerNo, ownerNo);

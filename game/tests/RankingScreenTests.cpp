@@ -102,10 +102,10 @@ protected:
     static void collect(int kinds) {
         for (int k = 1; k <= 6; ++k) {
             if (k > kinds && k != 6) continue;
-            Util::regData(Util::nowDateStr(), k, 0, 1, 10);
+            Util::insertCatRecord(Util::nowText(), k, 0, 1, 10);
             int no = 0;
-            for (const auto& row : Util::getAllCatData(true)) no = std::max(no, std::atoi(row[0].c_str()));
-            Util::catBye2(no, k == 6 ? 99 : 100);
+            for (const auto& row : Util::catRecords(true)) no = std::max(no, std::atoi(row[0].c_str()));
+            Util::closeCatRecord(no, k == 6 ? 99 : 100);
         }
     }
 };
@@ -227,7 +227,7 @@ TEST_F(RankingScreen, KindListShowsCollectedKindsFourToAPage) {
     EXPECT_EQ(t->collected(), (std::vector<int>{1, 2, 3, 4, 5})) << "kind 6 never reached 100 %";
     EXPECT_EQ(text(t, TypeRankingLayer::kPageLabel), "1/2");
     for (int r = 0; r < 4; ++r) EXPECT_NE(button(t, TypeRankingLayer::kKindMenu + r, TypeRankingLayer::kKindButton + r + 1), nullptr);
-    EXPECT_EQ(text(t, TypeRankingLayer::kKindName), Util::getAbout(1)[0]);
+    EXPECT_EQ(text(t, TypeRankingLayer::kKindName), Util::catalogueKind(1)[0]);
     EXPECT_EQ(t->getChildByTag(TypeRankingLayer::kPrevMenu), nullptr);
     t->swipe(300, 150);
     EXPECT_EQ(t->kindPage(), 2);

@@ -45,13 +45,13 @@ struct Ledger {
         l.silver = keys::get(keys::silverCoin);
         l.gold = keys::get(keys::goldCoin);
         l.pending = keys::get(keys::pendingPayment);
-        l.bowls = Util::getAllFoodPosiData().size();
-        l.items = Util::getAllItemPosiData().size();
-        for (const auto& r : Util::getAllMatatabiData()) l.catnip += r[0] + ":" + r[7] + "/" + r[8] + " ";
-        for (const auto& r : Util::getAllFacilityAbout()) l.facilities += r[0] + ":" + r[6] + "/" + r[7] + " ";
-        for (const auto& r : Util::getAllByteAbout()) l.jobs += r[0] + ":" + r[7] + " ";
+        l.bowls = Util::placedBowls().size();
+        l.items = Util::placedItems().size();
+        for (const auto& r : Util::catalogueCatnips()) l.catnip += r[0] + ":" + r[7] + "/" + r[8] + " ";
+        for (const auto& r : Util::catalogueFacilities()) l.facilities += r[0] + ":" + r[6] + "/" + r[7] + " ";
+        for (const auto& r : Util::catalogueJobs()) l.jobs += r[0] + ":" + r[7] + " ";
         for (bool alive : {true, false})
-            for (const auto& r : Util::getAllCatData(alive))
+            for (const auto& r : Util::catRecords(alive))
                 l.visits += r[0] + ":" + r[8] + "/" + r[9] + "/" + r[12] + " ";
         return l;
     }
@@ -126,8 +126,8 @@ protected:
                        keys::isFirstMatatabi, keys::isFirstList, keys::isFacilityPriceUpdate, keys::isReview,
                        keys::isLoginBonus, keys::isNewYearBonus})
             keys::set(k, true);
-        keys::set(keys::loginBonusDate, Util::nowDateStr());
-        keys::set(keys::lastLogin, Util::nowDateStr());
+        keys::set(keys::loginBonusDate, Util::nowText());
+        keys::set(keys::lastLogin, Util::nowText());
         keys::flush();
     }
 
@@ -152,7 +152,7 @@ protected:
         Util::closeDatabase();
         engine::FileUtils::getInstance().setWritablePath(at + "/");
         engine::UserDefault::getInstance().reload();
-        Util::init_app();
+        Util::resetKindAndItemTables();
         importCatalogue();
         if (::testing::Test::HasFatalFailure()) return false;
         EXPECT_GT(Util::importCatalogueText(catalogue::Catalogue::CatKinds, kTestKind), 0);
@@ -222,7 +222,7 @@ protected:
              },
              [=, this] { press(button(shop(GameLayer::kItemShop), 450, 462)); },
              [](Ledger l) {
-                 l.silver -= std::atoi(Util::getItemAbout(2)[5].c_str());
+                 l.silver -= std::atoi(Util::catalogueItem(2)[5].c_str());
                  ++l.items;
                  return l;
              }},
@@ -241,7 +241,7 @@ protected:
              [](Ledger l) {
                  l.silver -= 100;
                  l.catnip = "";
-                 for (const auto& r : Util::getAllMatatabiData())
+                 for (const auto& r : Util::catalogueCatnips())
                      l.catnip += r[0] + ":" + (r[0] == "3" ? r[6] : r[7]) + "/" + (r[0] == "3" ? "1" : "0") + " ";
                  return l;
              }},
@@ -252,7 +252,7 @@ protected:
              },
              [=, this] { press(button(shop(GameLayer::kFacilityShop), 450, 462)); },
              [](Ledger l) {
-                 const auto rows = Util::getAllFacilityAbout();
+                 const auto rows = Util::catalogueFacilities();
                  l.silver -= std::atoi(rows[1][4].c_str());  // facility 2 is sold for silver
                  l.facilities = "";
                  for (const auto& r : rows)
@@ -287,9 +287,9 @@ protected:
              }},
             {"job settlement",
              [=, this] {
-                 Util::regData(Util::nowDateStr(), 90, 0, 1, 0);
-                 catNo_ = Util::getAllCatData(true).at(0)[0];
-                 Util::updateByteData(1, 3);
+                 Util::insertCatRecord(Util::nowText(), 90, 0, 1, 0);
+                 catNo_ = Util::catRecords(true).at(0)[0];
+                 Util::updateJob(1, 3);
                  engine::GameClock::instance().advance(3600);  // one hour of three: 10 satisfaction, 20 silver
                  openYard();
                  press(button(yard_->getChildByTag(990), 53, 63));
@@ -328,10 +328,10 @@ protected:
              [=, this] {
                  auto& clock = engine::GameClock::instance();
                  clock.advance(-3 * 3600);
-                 Util::regData(Util::nowDateStr(), 90, 0, 1, 120);
-                 catNo_ = Util::getAllCatData(true).at(0)[0];
+                 Util::insertCatRecord(Util::nowText(), 90, 0, 1, 120);
+                 catNo_ = Util::catRecords(true).at(0)[0];
                  clock.advance(3 * 3600);
-                 keys::set(keys::lastArrival, Util::nowDateStr());
+                 keys::set(keys::lastArrival, Util::nowText());
                  keys::flush();
                  openYard();
                  if (!yard_->catByTag(1)) {
@@ -422,7 +422,7 @@ TEST_F(SaveFaults, EachFailingWriteLeavesTheSavesBeforeOrAfterAndTellsThePlayer)
         Util::closeDatabase();
         engine::FileUtils::getInstance().setWritablePath(d);
         engine::UserDefault::getInstance().reload();
-        Util::init_app();
+        Util::resetKindAndItemTables();
         importCatalogue();
         ASSERT_GT(Util::importCatalogueText(catalogue::Catalogue::CatKinds, kTestKind), 0);
         setUpOwner();

@@ -86,10 +86,10 @@ protected:
 
     // A cat of the kind that left with the given result.
     static void departed(int kind, int percent) {
-        Util::regData(Util::nowDateStr(), kind, 0, 1, 0);
+        Util::insertCatRecord(Util::nowText(), kind, 0, 1, 0);
         int no = 0;
-        for (const auto& r : Util::getAllCatData(true)) no = std::max(no, std::atoi(r[0].c_str()));
-        Util::catBye2(no, percent);
+        for (const auto& r : Util::catRecords(true)) no = std::max(no, std::atoi(r[0].c_str()));
+        Util::closeCatRecord(no, percent);
     }
     // A screen of the shop choice (2060 items, 2061 facilities, 2062 jobs).
     void openShop(int choice) {
@@ -119,9 +119,9 @@ protected:
         seconds(1);
     }
     AlbumLayer* openAlbumWithAPicture() {
-        const std::string img = name("%d.png", Util::getNewImgNo());
+        const std::string img = name("%d.png", Util::nextPictureNo());
         writePngHeader(engine::FileUtils::getInstance().getWritablePath() + img, 300, 300);
-        Util::regImgList(img, 1);
+        Util::addPicture(img, 1);
         pressMenu(GameLayer::kMenuCamera);
         press(button(on(GameLayer::kCameraContainer), GameLayer::kCameraMenu, GameLayer::kMenuAlbum));
         auto* album = dynamic_cast<AlbumLayer*>(on(GameLayer::kCameraContainer));
@@ -170,7 +170,7 @@ TEST_F(ScreensBack, TheKeyClosesAScreensPopupAloneAndThenTheScreen) {
          catalogueCard, catalogue},
         {"catalogue: a limited item's card",
          [&] {
-             Util::regItemPosiData(501, 0, 0);
+             Util::addPlacedItem(501, 0, 0);
              pressMenu(GameLayer::kMenuCatalogue);
              auto* list = yard_->getChildByTag<ListLayer>(GameLayer::kCatalogue);
              list->listChange(nullptr);
@@ -309,7 +309,7 @@ TEST_F(ScreensBack, AButtonThatEndsTheScreenEndsItOnTheKeyToo) {
          GameLayer::kFoodShop},
         {"the running job from the absence notice (no)",
          [&] {
-             ASSERT_TRUE(Util::updateByteData(1, 4));  // booked: the yard shows the owner away
+             ASSERT_TRUE(Util::updateJob(1, 4));  // booked: the yard shows the owner away
              keys::set(keys::isByteUpdate, true);
              stepFrames(1);
              press(button(on(GameLayer::kAbsenceNotice), GameLayer::kJobMenu, GameLayer::kJobButton));
@@ -325,8 +325,8 @@ TEST_F(ScreensBack, AButtonThatEndsTheScreenEndsItOnTheKeyToo) {
         EXPECT_EQ(on(c.screen), nullptr);
         EXPECT_FALSE(quitAsked());
     }
-    EXPECT_EQ(Util::getAllFoodPosiData().size(), 1u) << "bought once";
-    EXPECT_NE(Util::getAllByteAbout()[0][7], "0") << "the job runs on";
+    EXPECT_EQ(Util::placedBowls().size(), 1u) << "bought once";
+    EXPECT_NE(Util::catalogueJobs()[0][7], "0") << "the job runs on";
 }
 
 TEST_F(ScreensBack, WhatMustBeSeenThroughKeepsTheKey) {

@@ -199,7 +199,7 @@ TEST_F(BareTutorialTest, WithoutItsPicturesAPageIsLeftByATapAnywhere) {
 class YardTutorialTest : public TutorialTest {
 protected:
     GameLayer* makeYard() {
-        Util::init_app();
+        Util::resetKindAndItemTables();
         auto* scene = GameLayer::createScene();
         engine::Director::getInstance()->runWithScene(scene);
         stepFrames(1);
@@ -261,7 +261,7 @@ TEST_F(YardTutorialTest, ARestartShowsAgainWhatTheGuideHadOnScreen) {
     for (Case c : {Case{3, false, false, true}, Case{6, false, false, true}, Case{7, false, false, true},
                    Case{24, false, false, true}, Case{8, true, true, false}, Case{8, false, false, false},
                    Case{12, false, false, false}, Case{21, false, false, false}, Case{30, false, false, false}}) {
-        Util::init_app();
+        Util::resetKindAndItemTables();
         keys::set(keys::step_no, c.step);
         keys::set(keys::isFirstEat, c.ate);
         keys::set(keys::isNewTutorial, false);
@@ -338,7 +338,7 @@ TEST_F(YardTutorialTest, StrokingArrowBlinksAtTheStrokedCatAndGoes) {
     ASSERT_NE(cat, nullptr);
     cat->setPosition(200, 180);
     yard->yardNode()->addChild(cat, 1, 1);
-    Util::regData(Util::nowDateStr(), 1, 0, 1, 0);
+    Util::insertCatRecord(Util::nowText(), 1, 0, 1, 0);
     yard->roster().load();  // the cat's slot
     cat->stroked = true;
     cat->strokeTimer = 100;

@@ -21,10 +21,10 @@ protected:
     // A visit of the kind that ended at percent, one minute after the last.
     void departed(int kind, int percent) {
         engine::GameClock::instance().advance(60);
-        Util::regData(Util::nowDateStr(), kind, 0, 1, 0);
+        Util::insertCatRecord(Util::nowText(), kind, 0, 1, 0);
         int no = 0;
-        for (const auto& r : Util::getAllCatData(true)) no = std::max(no, std::atoi(r[0].c_str()));
-        Util::catBye2(no, percent);
+        for (const auto& r : Util::catRecords(true)) no = std::max(no, std::atoi(r[0].c_str()));
+        Util::closeCatRecord(no, percent);
     }
     VisitHistoryLayer* open() {
         auto* scene = engine::Scene::create();
@@ -74,7 +74,7 @@ TEST_F(History, PagesOfFourLatestFirst) {
     open();
     EXPECT_EQ(text(layer_, VisitHistoryLayer::kPageLabel), "1/2");
     EXPECT_EQ(text(layer_, VisitHistoryLayer::kName), "小白");
-    EXPECT_EQ(text(layer_, VisitHistoryLayer::kTime), Util::getAllCatData(false)[0][3]);
+    EXPECT_EQ(text(layer_, VisitHistoryLayer::kTime), Util::catRecords(false)[0][3]);
     EXPECT_FALSE(arrow(VisitHistoryLayer::kBackMenu));
     ASSERT_TRUE(arrow(VisitHistoryLayer::kForwardMenu));
 

@@ -78,7 +78,7 @@ protected:
     static std::string ago(double s) {
         auto& clock = engine::GameClock::instance();
         clock.advance(-s);
-        const std::string at = Util::nowDateStr();
+        const std::string at = Util::nowText();
         clock.advance(s);
         return at;
     }
@@ -204,7 +204,7 @@ TEST_F(Visitor, TvCatComesToTheWindowAndWalksInThroughTheDoor) {
     seconds(2.5);  // the door has closed again
     openDoor();
     ASSERT_GE(keys::get(keys::lastTvCatArrival).size(), 10u);
-    EXPECT_LT(Util::pastTimeCheck(keys::get(keys::lastTvCatArrival)), 2);
+    EXPECT_LT(Util::secondsSince(keys::get(keys::lastTvCatArrival)), 2);
     stepFrames(2);
     EXPECT_EQ(yardChild(GameLayer::kTvCatWindow), nullptr);
     auto* walker = yardSprite(GameLayer::kTvCatNode);
@@ -307,13 +307,13 @@ TEST_F(Visitor, AVisitStampLaterThanNowCountsAsNow) {
     for (const double ahead : {3600.0, 86400.0}) {
         SCOPED_TRACE(ahead);
         keys::set(keys::lastArrival, ago(7200));
-        keys::set(keys::lastTvCatArrival, Util::futureDateStr(ahead));
-        keys::set(keys::lastSalesCatArrival, Util::futureDateStr(ahead));
+        keys::set(keys::lastTvCatArrival, Util::futureText(ahead));
+        keys::set(keys::lastSalesCatArrival, Util::futureText(ahead));
         keys::flush();
         openYard();
         yard_->context().geometry().tvModel = 1;
-        EXPECT_EQ(keys::get(keys::lastTvCatArrival), Util::nowDateStr()) << "taken as now";
-        EXPECT_EQ(keys::get(keys::lastSalesCatArrival), Util::nowDateStr());
+        EXPECT_EQ(keys::get(keys::lastTvCatArrival), Util::nowText()) << "taken as now";
+        EXPECT_EQ(keys::get(keys::lastSalesCatArrival), Util::nowText());
         EXPECT_FALSE(yard_->salesCat().comePermission()) << "as if it had just come";
         engine::GameClock::instance().advance(48 * 3600 + 60);
         int yes = 0;
@@ -648,8 +648,8 @@ protected:
         }
         online::shutdown();
         if (ownerNo <= 0) return false;
-        Util::init_app();
-        for (auto which : {catalogue::Catalogue::CatKinds, catalogue::Catalogue::Matatabi, catalogue::Catalogue::Food,
+        Util::resetKindAndItemTables();
+        for (auto which : {catalogue::Catalogue::CatKinds, catalogue::Catalogue::Catnip, catalogue::Catalogue::Food,
                            catalogue::Catalogue::Item, catalogue::Catalogue::Facility}) {
             std::ifstream in(sourceResources() + "/" + catalogue::info(which).fileName, std::ios::binary);
             std::stringstream text;
@@ -669,7 +669,7 @@ protected:
     static std::string ago(double s) {
         auto& clock = engine::GameClock::instance();
         clock.advance(-s);
-        const std::string at = Util::nowDateStr();
+        const std::string at = Util::nowText();
         clock.advance(s);
         return at;
     }
@@ -685,7 +685,7 @@ TEST_F(VisitorScript, TheTvCatAtTheWindowComesInAndOffersTheVideo) {
                                "drag 169.75 472 120 472 0.5\nwait 2.5\ncapture " + out + "/tv-2-seated.png\n" +
                                "tap 84 420\nwait 2.5\ncapture " + out + "/tv-3-offer.png\ndump " + out +
                                "/offer.json\nquit\n";
-    const ScriptRun run = runGameScript(data, script, "--clock \"" + Util::nowDateStr() + "\" --seed 1");
+    const ScriptRun run = runGameScript(data, script, "--clock \"" + Util::nowText() + "\" --seed 1");
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const nlohmann::json window = loadDump(out + "/window.json");
     EXPECT_NE(findByTag(window, GameLayer::kTvCatWindow), nullptr) << "the silhouette at the window";

@@ -51,22 +51,22 @@ bool Arrivals::permission() const {
     if (catnip_.inUse() < 0) return false;
     const std::string last = keys::get(keys::lastArrival);
     if (last.size() < 10) return true;
-    if (Util::pastTimeCheck(last) >= 1800) return true;
-    return Util::retRandumNum(29) > 9;
+    if (Util::secondsSince(last) >= 1800) return true;
+    return Util::randomBelow(29) > 9;
 }
 
 int Arrivals::chooseKind() const {
     const int grade = catnip_.grade();
-    const bool experienced = Util::getCatShipmentSum(0) > 9;
-    Util::Rows candidates = Util::getAboutSelectData(grade, experienced);
+    const bool experienced = Util::successfulDepartures(0) > 9;
+    Util::Rows candidates = Util::catalogueKindsForCatnip(grade, experienced);
     // A kind without pictures cannot be shown: it is no candidate at all.
     std::erase_if(candidates, [](const Util::Row& c) { return !kindHasFrames(field(c, 0)); });
-    const int n = Util::retRandumNum(29);
+    const int n = Util::randomBelow(29);
     const int weather = yard_.geometry().weatherNo;
-    const int snowDraw = (grade == 1 || grade == 2) && weather == 4 ? Util::retRandumNum(5) : 0;
+    const int snowDraw = (grade == 1 || grade == 2) && weather == 4 ? Util::randomBelow(5) : 0;
     const std::vector<int> present = yard_.roster().kindsInSlots();
     // The month sits at offsets 5–6 of "YYYY-MM-DD hh:mm:ss".
-    const std::string now = Util::nowDateStr();
+    const std::string now = Util::nowText();
     const int month = now.size() >= 7 ? std::atoi(now.substr(5, 2).c_str()) : 0;
 
     std::vector<int> matches = rules::arrivalMatches(candidates, grade, n, snowDraw, weather, month, present);
@@ -74,7 +74,7 @@ int Arrivals::chooseKind() const {
     // The very first cat is always the same, whatever the draws found.
     if (neverArrived()) return kindHasFrames(1) ? 1 : 0;
     if (matches.empty()) return 0;  // nobody comes this time
-    return matches[static_cast<std::size_t>(Util::retRandumNum(static_cast<double>(matches.size())))];
+    return matches[static_cast<std::size_t>(Util::randomBelow(static_cast<double>(matches.size())))];
 }
 
 bool Arrivals::call(int kind) {
@@ -110,10 +110,10 @@ void Arrivals::comeIn() {
     // first arrival runs records nothing.
     if (!yard || !atDoor_ || inProgress_ || !yard->getChildByTag(kDoorCat)) return;
     const std::string last = keys::get(keys::lastArrival);
-    if (last.size() > 10 && Util::pastTimeCheck(last) < 10) return;
+    if (last.size() > 10 && Util::secondsSince(last) < 10) return;
     if (last.size() < 10 && yard_.layer().getChildByTag(kTutorialArrow)) yard_.guide().passArrow(5);
 
-    const std::string now = Util::nowDateStr();
+    const std::string now = Util::nowText();
     // Without its record the cat cannot stay: it waits at the door, and the
     // player learns why.
     catNo_ = yard_.roster().arrive(now, kind_, catnip_.nextCharge());
@@ -198,7 +198,7 @@ void Arrivals::showCard(int kind, float x, float y) {
     yard_.layer().removeChildByTag(kCard);
     auto* panel = ui::sprite("popup005.png");
     if (!panel) return;
-    const Util::Row about = Util::getAbout(kind);
+    const Util::Row about = Util::catalogueKind(kind);
     const int rare = field(about, 1);
     const float pw = panel->getContentSize().width, ph = panel->getContentSize().height;
     auto put = [&](engine::Node* n, engine::Vec2 at, int z, int tag = -1) {
@@ -266,7 +266,7 @@ void Arrivals::closeCard() {
     inProgress_ = false;
 
     if (arrived->no == 1) yard_.guide().show(6);
-    const Util::Row about = Util::getAbout(arrived->kind);
+    const Util::Row about = Util::catalogueKind(arrived->kind);
     if (field(about, 11) == -1 && !keys::get(keys::isFirstPlayHateCat)) {
         yard_.layer().scheduleOnce([this](float) { yard_.guide().show(38); }, 1.0f, "playHateCatTutorial");
         keys::set(keys::isFirstPlayHateCat, true);

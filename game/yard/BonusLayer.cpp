@@ -122,14 +122,14 @@ void BonusLayer::viewBonusPop() {
     Util::Row about;
     // One entry per satisfied departure: kinds that left satisfied more often
     // send the gift more often.
-    const std::vector<int> shipped = Util::getCatAllShipmentType(false);
+    const std::vector<int> shipped = Util::departedKinds(false);
     if (!shipped.empty()) {
-        kind = shipped[static_cast<std::size_t>(Util::retRandumNum(static_cast<double>(shipped.size())))];
-        about = Util::getAbout(kind);
-        const int share = Util::retRandumNum(50);
+        kind = shipped[static_cast<std::size_t>(Util::randomBelow(static_cast<double>(shipped.size())))];
+        about = Util::catalogueKind(kind);
+        const int share = Util::randomBelow(50);
         silverGift_ += field(about, 4) * share / 100;
         if (field(about, 5) != 0) goldGift_ = 1;
-        if (Util::getCatShipmentSum(kind) > 9) {
+        if (Util::successfulDepartures(kind) > 9) {
             silverGift_ += 100;
             mark = true;
         }
@@ -158,7 +158,7 @@ void BonusLayer::closeBonusPop(engine::Ref*) {
     // save fails it is offered again at the next start.
     keys::set(keys::isCoinUpdate, true);
     keys::set(keys::isLoginBonus, false);
-    keys::set(keys::loginBonusDate, Util::nowDateStr());
+    keys::set(keys::loginBonusDate, Util::nowText());
     closeGift(Wallet::instance().credit(silverGift_, goldGift_));
 }
 
@@ -189,7 +189,7 @@ void BonusLayer::closeNewYearBonusPop(engine::Ref*) {
     ui::playSe("button.mp3");
     keys::set(keys::isNewYearUpdate, true);
     keys::set(keys::isNewYearBonus, true);
-    keys::set(keys::newYearBonusYear, std::atoi(Util::nowDateStr().substr(0, 4).c_str()));
+    keys::set(keys::newYearBonusYear, std::atoi(Util::nowText().substr(0, 4).c_str()));
     closeGift(Wallet::instance().credit(0, 5));
 }
 
@@ -205,11 +205,11 @@ void BonusLayer::viewEventBonusPop(int milestone) {
         put(panel, pic, w / 2, h / 2 + 55, 23);
     }
     addGlow(panel, w / 2, h / 2 + 55);
-    put(panel, blackLabel("成功招待" + text(Util::getAbout(501), 0), 12), w / 2, h / 2 + 8, 20);
+    put(panel, blackLabel("成功招待" + text(Util::catalogueKind(501), 0), 12), w / 2, h / 2 + 8, 20);
     put(panel, blackLabel(format("已经%d次啦！", milestone), 12), w / 2, h / 2 - 9, 20);
     put(panel, blackLabel("送你一件道具：", 12), w / 2, h / 2 - 26, 20);
     // Event items follow the 36 ordinary ones in the item catalogue.
-    put(panel, blackLabel(text(Util::getItemAbout(item - 464), 2), 12), w / 2, h / 2 - 50, 20);
+    put(panel, blackLabel(text(Util::catalogueItem(item - 464), 2), 12), w / 2, h / 2 - 50, 20);
     addButton(panel, "buttonA_05.png", [this](engine::Ref* s) { closeEventBonusPop(s); }, milestone, w / 2,
               h / 2 - 85);
 }
@@ -219,13 +219,13 @@ void BonusLayer::closeEventBonusPop(engine::Ref* sender) {
     if (!node) return;
     const int milestone = node->getTag();
     ui::playSe("button.mp3");
-    const int no = Util::regItemPosiData(eventItemFor(milestone), 0, 0);
+    const int no = Util::addPlacedItem(eventItemFor(milestone), 0, 0);
     bool stored = no != 0;
     if (stored) {
         keys::set(keys::cat_501_sum, milestone);
         keys::set(keys::isNewItem, true);
         stored = keys::flush();
-        if (!stored) Util::deleItemPosiData(no);  // offered again after the next such visit
+        if (!stored) Util::deletePlacedItem(no);  // offered again after the next such visit
     }
     closeGift(stored);
 }

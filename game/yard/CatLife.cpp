@@ -113,7 +113,7 @@ void CatLife::changeStart() {
         // The pass ends at the first engaged cat: at most one cat of those
         // before it changes per tick.
         if (cat->isEngaged()) return;
-        const int n = Util::retRandumNum(50);
+        const int n = Util::randomBelow(50);
         const int k = kindOf(tag) ? kindOf(tag) : cat->kind();
         if (n >= 1 && n <= 3) {
             statusChange(tag, 6);
@@ -141,9 +141,9 @@ void CatLife::changeStop() {
 }
 
 engine::Vec2 CatLife::randomSpot() const {
-    const int x = 30 + 30 * Util::retRandumNum(9);
-    const int y = 120 + 30 * Util::retRandumNum(9);
-    const int extra = yard_.geometry().extensionOwned && Util::retRandumNum(2) == 1 ? 300 : 0;
+    const int x = 30 + 30 * Util::randomBelow(9);
+    const int y = 120 + 30 * Util::randomBelow(9);
+    const int extra = yard_.geometry().extensionOwned && Util::randomBelow(2) == 1 ? 300 : 0;
     return {static_cast<float>(x + extra), static_cast<float>(y)};
 }
 
@@ -207,7 +207,7 @@ void CatLife::endActivityForEpisode(int tag, Cat* cat) {
 double CatLife::eatWantIndex(int tag) const {
     const CatRecord* cat = yard_.roster().at(tag);
     if (!cat) return 1.0;  // no record: treat as not hungry
-    const Util::Row about = Util::getAbout(cat->kind);
+    const Util::Row about = Util::catalogueKind(cat->kind);
     return rules::hungerValueOf(cat->lastEat, std::atoi(about[7].c_str()));
 }
 
@@ -232,7 +232,7 @@ void CatLife::searchFoods(int tag) {
         if (!hungerKnown) {  // read the records only when a bowl is in reach
             const CatRecord* record = yard_.roster().at(tag);
             if (!record) return;
-            about = Util::getAbout(record->kind);
+            about = Util::catalogueKind(record->kind);
             hunger = rules::hungerValueOf(record->lastEat, std::atoi(about[7].c_str()));
             hungerKnown = true;
         }
@@ -306,7 +306,7 @@ void CatLife::eatStart(int tag) {
     })));
     yard_.layer().runAction(engine::Sequence::create(engine::DelayTime::create(6.0f), engine::CallFunc::create([this, tag, no, type, catNo, keep] {
         statusChange(tag, 12);
-        const Util::Row food = Util::getFoodAbout(type);
+        const Util::Row food = Util::catalogueFood(type);
         const int score = std::atoi(food[4].c_str()) + YardContext::draw(20);
         const rules::Outcome out = rules::mealOutcome(score);
 
@@ -314,7 +314,7 @@ void CatLife::eatStart(int tag) {
         // be stored the bowl stays and the meal does not count.
         const CatRecord* eater = yard_.roster().at(tag);
         const bool fed = eater && eater->no == catNo ? yard_.roster().meal(tag, no, type, out.gain)
-                                                     : Util::deleFoodPosiData(no);
+                                                     : Util::deleteBowl(no);
         if (fed) {
             objects_.bowlUsedUp(no);
         } else {
@@ -361,10 +361,10 @@ void CatLife::strokingEnd(int tag) {
     const CatRecord* record = yard_.roster().at(tag);
     if (!cat || !record) return;
     const int satisfaction = record->satisfaction;
-    const Util::Row about = Util::getAbout(record->kind);
+    const Util::Row about = Util::catalogueKind(record->kind);
     const int L = std::atoi(about[9].c_str());
     const std::string& strokeDate = record->strokeDate;
-    const double e = strokeDate.size() < 10 ? 3600 : Util::pastTimeCheck(strokeDate);
+    const double e = strokeDate.size() < 10 ? 3600 : Util::secondsSince(strokeDate);
     const int roll = L == -1 ? 0 : YardContext::draw(20);
     const rules::Outcome out = rules::strokeOutcome(L, e, satisfaction, roll);
     if (out.recorded && !yard_.roster().stroke(tag, out.gain))

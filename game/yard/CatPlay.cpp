@@ -84,7 +84,7 @@ void CatPlay::searchItems(int tag) {
         if (itemAbout[0].empty()) continue;  // no catalogue row: nothing to play
         const CatRecord* record = yard_.roster().at(tag);
         if (!record) return;
-        const Util::Row about = Util::getAbout(record->kind);
+        const Util::Row about = Util::catalogueKind(record->kind);
         const int a = std::atoi(itemAbout[9].c_str());
         const int playLike = std::atoi(about[11].c_str());
         const int n = draw(10);
@@ -536,12 +536,12 @@ void CatPlay::bonus(int tag, int roll, int itemType) {
     Cat* cat = yard_.cat(tag);
     const CatRecord* record = yard_.roster().at(tag);
     if (!cat || !record) return;
-    const Util::Row about = Util::getAbout(record->kind);
+    const Util::Row about = Util::catalogueKind(record->kind);
     const Util::Row itemAbout = objects_.itemAboutOf(itemType);
     const int playLike = std::atoi(about[11].c_str());
     const int v = std::atoi(itemAbout[4].c_str()), a = std::atoi(itemAbout[9].c_str());
     const std::string& playDate = record->playDate;
-    const double e = playDate.size() < 10 ? 1800 : Util::pastTimeCheck(playDate);
+    const double e = playDate.size() < 10 ? 1800 : Util::secondsSince(playDate);
     const bool favourite = cat->withFavourite;
     const rules::Outcome out = rules::playOutcome(playLike, a, e, favourite, v, roll, [] { return draw(10); });
     if (out.recorded && out.gain > 0 && !yard_.roster().play(tag, out.gain))

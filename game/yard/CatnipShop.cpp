@@ -56,19 +56,19 @@ void addTo(engine::Node* parent, engine::Node* child, engine::Vec2 at, int z, in
 
 } // namespace
 
-void CatnipShop::load() { catnips_ = Util::getAllMatatabiData(); }
+void CatnipShop::load() { catnips_ = Util::catalogueCatnips(); }
 
 int CatnipShop::grade() const {
     const int used = inUse();
     return used < 0 ? 0 : integer(catnips_[static_cast<std::size_t>(used)], 0);
 }
 
-std::optional<Util::MatatabiState> CatnipShop::nextCharge() const {
+std::optional<Util::CatnipState> CatnipShop::nextCharge() const {
     const int used = inUse();
     if (used < 0) return std::nullopt;
     const Util::Row& r = catnips_[static_cast<std::size_t>(used)];
     const int charge = integer(r, 7);
-    return Util::MatatabiState{integer(r, 0), charge - 1, charge != 1};
+    return Util::CatnipState{integer(r, 0), charge - 1, charge != 1};
 }
 
 void CatnipShop::refresh() {
@@ -201,7 +201,7 @@ void CatnipShop::pushItem(engine::Ref* sender) {
     addTo(card, price, {w / 2 + 10, h / 2 + 15}, 41, 551);
     ui::keepRightOf(price, coin);
     std::string about = text(row, 3);
-    Util::strReplace(about, "/", "\n");
+    Util::replaceAll(about, "/", "\n");
     auto* desc = engine::Label::createWithSystemFont(about, "Helvetica", 12, engine::Size(180, 0),
                                                      engine::TextHAlignment::Left);
     desc->setColor(engine::Color3B::black());
@@ -232,18 +232,18 @@ int CatnipShop::purchase(int no) {
 
     // The chosen catnip is set out (full charge) and every other one put
     // away, all at once, and paid for (Wallet::buy).
-    std::vector<Util::MatatabiState> before, after;
+    std::vector<Util::CatnipState> before, after;
     for (const auto& row : catnips_) {
         const int n = integer(row, 0);
         before.push_back({n, integer(row, 7), integer(row, 8) != 0});
-        after.push_back(n == no ? Util::MatatabiState{n, integer(bought, 6), true}
-                                : Util::MatatabiState{n, integer(row, 7), false});
+        after.push_back(n == no ? Util::CatnipState{n, integer(bought, 6), true}
+                                : Util::CatnipState{n, integer(row, 7), false});
     }
     const auto result = wallet.buy(
-        priceA, priceB, [&] { return Util::updateMatatabiData(after); },
-        [&] { return Util::updateMatatabiData(before); });
+        priceA, priceB, [&] { return Util::updateCatnip(after); },
+        [&] { return Util::updateCatnip(before); });
     if (result != Wallet::Result::ok) return Wallet::errorCode(result);
-    catnips_ = Util::getAllMatatabiData();
+    catnips_ = Util::catalogueCatnips();
 
     removeObject();
     showObject();

@@ -57,9 +57,9 @@ bool Departures::stayOver(int tag) const {
     const CatRecord* cat = yard_.roster().at(tag);
     if (!cat) return false;
     // A kind missing from the catalogue has no stay to measure.
-    const std::string lifeSpan = text(Util::getAbout(cat->kind), 2);
+    const std::string lifeSpan = text(Util::catalogueKind(cat->kind), 2);
     if (lifeSpan.empty()) return false;
-    return Util::pastTimeCheck(cat->arrival) > std::atof(lifeSpan.c_str()) * 3600;
+    return Util::secondsSince(cat->arrival) > std::atof(lifeSpan.c_str()) * 3600;
 }
 
 namespace {
@@ -150,12 +150,12 @@ void Departures::leave() {
     // The satisfaction gathered so far is in the record (matched by number,
     // never by position: freed slots make positions differ).
     Util::Row record;
-    for (const auto& r : Util::getAllCatData(true))
+    for (const auto& r : Util::catRecords(true))
         if (field(r, 0) == no) record = r;
     if (record.empty()) return;
     inFlight_ = true;
     cat->occupied = true;  // departing: out of the door queue, which counts only free cats
-    const Departure d = departureOf(record, Util::getAbout(field(record, 5)));
+    const Departure d = departureOf(record, Util::catalogueKind(field(record, 5)));
 
     // It runs out through the door.
     engine::Vec2 out = cat->getPosition();
@@ -212,7 +212,7 @@ bool Departures::settlePendingPayment() {
     const bool wellFormed = std::sscanf(noted.c_str(), "%d %d %d", &no, &silver, &gold) == 3 && no > 0;
     bool closed = false;
     if (wellFormed)
-        for (const auto& row : Util::getAllCatData(false))
+        for (const auto& row : Util::catRecords(false))
             if (field(row, 0) == no) closed = true;
     keys::set(keys::pendingPayment, "");
     // One flush writes the koban and clears the note together; when it
@@ -279,7 +279,7 @@ void Departures::showResult(const Departure& d) {
     addResultCard(d, success ? 1 : 2, delay);
 
     if (d.kind == 501) {
-        if (const int n = rules::eventBonusFor(Util::getCatShipmentSum(501), keys::get(keys::cat_501_sum)))
+        if (const int n = rules::eventBonusFor(Util::successfulDepartures(501), keys::get(keys::cat_501_sum)))
             later(1.8f, [this, n] { gifts_.viewEventBonus(n); });
     }
 }
@@ -317,7 +317,7 @@ void Departures::addResultCard(const Departure& d, int cls, float delay) {
     }
     const auto& comments = rules::resultComments(d.percent);
     const std::string& said =
-        comments[static_cast<std::size_t>(Util::retRandumNum(static_cast<double>(comments.size()))) % comments.size()];
+        comments[static_cast<std::size_t>(Util::randomBelow(static_cast<double>(comments.size()))) % comments.size()];
     showAfter(put(label(said, 12), cw / 2, ch / 2, 20), delay + 0.2f);
     put(label("满足度", 14), cw / 2 - 26, ch / 2 - 25, 20);
     auto* percent = put(label("0", 16, {1, 0.5f}), cw / 2 + 24, ch / 2 - 25, 20);
@@ -327,7 +327,7 @@ void Departures::addResultCard(const Departure& d, int cls, float delay) {
 
     const float coinsAt = delay + 0.3f;
     if (success) {
-        const Util::Row about = Util::getAbout(d.kind);
+        const Util::Row about = Util::catalogueKind(d.kind);
         const int silverMoney = field(about, 4), goldMoney = field(about, 5);
         const float y = ch / 2 - 50;
         auto* silverIcon = ui::sprite("koban01.png");
@@ -396,9 +396,9 @@ void Departures::closeCard(engine::Ref* sender) {
     if (success) once(keys::isFirstBye2Success, 19);
     else once(keys::isFirstBye2Failed, 22);
 
-    const int s = Util::getCatShipmentSum(0);
-    const int m = static_cast<int>(Util::getCatAllShipmentType(true).size());
-    const int a = Util::getTotalSatisfaction();
+    const int s = Util::successfulDepartures(0);
+    const int m = static_cast<int>(Util::departedKinds(true).size());
+    const int a = Util::averageResultPercent();
     if (s > 9 && !keys::get(keys::isBrank)) {
         yard_.guide().show(28);
         yard_.geometry().maxCats += 1;
@@ -425,7 +425,7 @@ void Departures::closeCard(engine::Ref* sender) {
     }
 
     if (s > 1 && !keys::get(keys::isReview) && !leavingAtDoor_ && a > 79 && !shown) {
-        if (Util::retRandumNum(2) == 1) yard_.layer().scheduleOnce([this](float) { hooks_.askReview(); }, 3.0f, "reviewPop");
+        if (Util::randomBelow(2) == 1) yard_.layer().scheduleOnce([this](float) { hooks_.askReview(); }, 3.0f, "reviewPop");
         shown = true;
     }
     if (!keys::get(keys::isCameraTutorial) && !keys::get(keys::isCameraTutorial_) && !shown) {

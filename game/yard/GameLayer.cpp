@@ -272,7 +272,7 @@ void GameLayer::catComeUpdate(float) {
             departures_.goToDoor(tag);
         }
     }
-    Util::regLastLoign();
+    Util::stampLastLogin();
 }
 
 void GameLayer::seatStayingCats() {

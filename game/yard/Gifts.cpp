@@ -32,7 +32,7 @@ BonusLayer* Gifts::addBonusLayer() {
 bool Gifts::checkLoginBonus() {
     if (keys::get(keys::isLoginBonus)) return true;
     const std::string last = keys::get(keys::loginBonusDate);
-    const std::string now = Util::nowDateStr();
+    const std::string now = Util::nowText();
     if (last.empty()) {
         keys::set(keys::loginBonusDate, now);
         keys::flush();
@@ -49,7 +49,7 @@ bool Gifts::checkLoginBonus() {
 
 void Gifts::loginBonusBody() {
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-    if (std::sscanf(Util::nowDateStr().c_str(), "%04d-%02d-%02d %02d:%02d:%02d", &year, &month, &day, &hour,
+    if (std::sscanf(Util::nowText().c_str(), "%04d-%02d-%02d %02d:%02d:%02d", &year, &month, &day, &hour,
                     &minute, &second) != 6)
         return;
     // Gifts arrive with the morning: before 05:00 the bonus stays due.
@@ -60,7 +60,7 @@ void Gifts::loginBonusBody() {
 bool Gifts::checkNewYearBonus() {
     const std::string last = keys::get(keys::lastLogin);
     if (last.empty()) return false;
-    const std::string now = Util::nowDateStr();
+    const std::string now = Util::nowText();
     const std::string monthDay = now.size() >= 10 ? now.substr(5, 5) : std::string();
     if (monthDay != "01-01" && monthDay != "01-02" && monthDay != "01-03") {
         if (keys::get(keys::isNewYearBonus)) {

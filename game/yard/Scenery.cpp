@@ -17,7 +17,7 @@ void Scenery::setFacility() {
     // Last matching row wins: with televisions 2 and 3 both in use, 3 shows.
     geometry.tvModel = 1;
     int set = 1;
-    for (const auto& row : Util::getAllFacilityAbout()) {
+    for (const auto& row : Util::catalogueFacilities()) {
         const int no = std::atoi(row[0].c_str());
         const bool bought = std::atoi(row[6].c_str()) != 0;
         const bool inUse = std::atoi(row[7].c_str()) != 0;

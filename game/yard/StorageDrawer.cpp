@@ -41,7 +41,7 @@ engine::LayerColor* hitArea(float w, float h) {
 } // namespace
 
 std::vector<std::pair<int, std::size_t>> StorageDrawer::storedKinds() const {
-    const int rows = static_cast<int>(Util::getAllItemAbout().size());
+    const int rows = static_cast<int>(Util::catalogueItems().size());
     std::vector<std::size_t> counts(static_cast<std::size_t>(rows) + 1, 0);
     for (const auto& e : objects_.items()) {
         if (e.size() < 5 || e[4] != 0) continue;
@@ -108,7 +108,7 @@ void StorageDrawer::view(int page) {
 void StorageDrawer::refresh(int page) {
     auto* panel = yard_.layer().getChildByTag(kStoragePanel);
     if (!panel) return;
-    const int rows = static_cast<int>(Util::getAllItemAbout().size());
+    const int rows = static_cast<int>(Util::catalogueItems().size());
     for (int i = 0; i < rows; ++i) {
         panel->removeChildByTag(kFrameBase + i);
         panel->removeChildByTag(kPictureBase + i);

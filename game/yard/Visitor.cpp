@@ -135,9 +135,9 @@ void Visitor::comeIn() {
     if (!shadow) return;
     for (keys::StringKey key : d_.blockedBy) {
         const std::string last = keys::get(key);
-        if (last.size() >= 10 && Util::pastTimeCheck(last) < 10) return;  // another visitor has just come in
+        if (last.size() >= 10 && Util::secondsSince(last) < 10) return;  // another visitor has just come in
     }
-    keys::set(d_.arrivalKey, Util::nowDateStr());
+    keys::set(d_.arrivalKey, Util::nowText());
     keys::flush();
     const engine::Vec2 from{std::trunc(shadow->getPositionX()), std::trunc(shadow->getPositionY())};
     yard->removeChild(shadow);

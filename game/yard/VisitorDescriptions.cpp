@@ -146,7 +146,7 @@ void shareYardPicture(Visitor& v) {
         }
         AppPlatform::callSNSApp(salesShareText(), 1, image);
     };
-    auto channel = [] { return static_cast<std::uint8_t>(Util::retRandumNum(256)); };
+    auto channel = [] { return static_cast<std::uint8_t>(Util::randomBelow(256)); };
     const engine::Color4B clear{channel(), channel(), channel(), channel()};
     const bool taken = yard.geometry().extensionOwned ? ui::captureNode(node, path, clear, done)
                                                       : ui::captureScreen(&layer, path, clear, done);
@@ -205,8 +205,8 @@ VisitorDescription tvCatDescription() {
         if (!AppPlatform::isThereMovie()) return false;
         const int tv = v.yard().geometry().tvModel;
         const double wait = (tv == 1 || tv == 2 ? 2.5 : 1.5) * 3600;
-        if (Util::pastTimeCheck(last) <= wait) return false;
-        return Util::retRandumNum(29) > 9;
+        if (Util::secondsSince(last) <= wait) return false;
+        return Util::randomBelow(29) > 9;
     };
     d.settle = [](Visitor& v, engine::Vec2) {
         const engine::Size vs = ui::visibleSize();
@@ -265,10 +265,10 @@ VisitorDescription tvCatDescription() {
     d.reward = [](Visitor& v) {
         ui::playSe("result_succeed.mp3");
         const int tv = v.yard().geometry().tvModel;
-        const int r = Util::retRandumNum(50);
+        const int r = Util::randomBelow(50);
         const int base = static_cast<int>(std::floor((r * 75) * 0.01));
         const int silver = base + (tv == 1 ? 75 : 100);
-        const int gold = tv == 4 && Util::retRandumNum(3) == 0 ? 1 : 0;
+        const int gold = tv == 4 && Util::randomBelow(3) == 0 ? 1 : 0;
         // Added to the balances as they are when stored, so a payment made in
         // the meantime is kept.
         v.yard().later(1.5f, [&v, silver, gold] { v.hooks().pay(silver, gold); });
@@ -329,7 +329,7 @@ VisitorDescription salesCatDescription() {
         if (v.node()) return false;
         const std::string last = keys::get(keys::lastSalesCatArrival);
         if (last.size() < 10) return true;
-        return Util::pastTimeCheck(last) > 172800;
+        return Util::secondsSince(last) > 172800;
     };
     d.settle = [](Visitor& v, engine::Vec2 spot) {
         v.yard().layer().runAction(engine::Sequence::create(
@@ -394,7 +394,7 @@ VisitorDescription salesCatDescription() {
     };
     d.reward = [](Visitor& v) {
         ui::playSe("result_succeed.mp3");
-        const int gift = 1 + Util::retRandumNum(2);
+        const int gift = 1 + Util::randomBelow(2);
         // Added to the balance as it is when stored, so a payment made in the
         // meantime is kept.
         v.yard().later(1.5f, [&v, gift] { v.hooks().pay(0, gift); });

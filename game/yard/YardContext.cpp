@@ -23,7 +23,7 @@ std::function<int(double)>& drawSource() {
 
 int YardContext::draw(double n) {
     if (drawSource()) return drawSource()(n);
-    return Util::retRandumNum(n);
+    return Util::randomBelow(n);
 }
 
 void YardContext::setDrawSource(std::function<int(double)> source) { drawSource() = std::move(source); }

@@ -48,7 +48,7 @@ public:
     YardContext(engine::Layer& layer, CatRoster& roster, YardGeometry& geometry, Guide& guide)
         : layer_(layer), roster_(roster), geometry_(geometry), guide_(guide) {}
 
-    // A draw 0 … n − 1 for the yard's life rules: Util::retRandumNum, unless
+    // A draw 0 … n − 1 for the yard's life rules: Util::randomBelow, unless
     // a test sets a source (then every such draw comes from it).
     static int draw(double n);
     static void setDrawSource(std::function<int(double)> source);

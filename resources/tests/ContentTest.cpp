@@ -131,7 +131,7 @@ protected:
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         dir_ = new std::string(tmpl);
         engine::FileUtils::getInstance().setWritablePath(*dir_ + "/");
-        Util::init_app();
+        Util::resetKindAndItemTables();
         for (const auto& c : catalogue::all()) {
             int n = Util::importCatalogueText(c.id, readFile(c.fileName));
             ASSERT_GT(n, 0) << c.fileName << " imported nothing";
@@ -139,7 +139,7 @@ protected:
         kinds_ = new std::map<int, Row>();
         for (const auto& r : catalogue::rows(readFile("cat_kinds.csv"))) {
             int no = num(r[0]);
-            (*kinds_)[no] = Util::getAbout(no);
+            (*kinds_)[no] = Util::catalogueKind(no);
         }
     }
     static void TearDownTestSuite() {
@@ -150,12 +150,12 @@ protected:
         delete kinds_;
     }
     static std::string* dir_;
-    static std::map<int, Row>* kinds_;  // cNo -> getAbout row
+    static std::map<int, Row>* kinds_;  // cNo -> catalogueKind row
 };
 std::string* Content::dir_ = nullptr;
 std::map<int, Row>* Content::kinds_ = nullptr;
 
-// getAbout columns.
+// catalogueKind columns.
 enum K { kName, kRare, kLife, kTarget, kSilver, kGold, kEatable, kEatTime, kCharm, kStroke, kOnly, kPlay, kCatnip, kComment, kWeather };
 
 bool a_in(int v, std::initializer_list<int> l) { return std::find(l.begin(), l.end(), v) != l.end(); }
@@ -169,7 +169,7 @@ TEST_F(Content, CatKindsAreSixtyThenTheThreeEventKinds) {
     for (int i = 1; i <= 60; ++i) expected.push_back(i);
     expected.insert(expected.end(), {501, 502, 503});
     EXPECT_EQ(order, expected);
-    EXPECT_EQ(Util::getAboutAllData().size(), expected.size()) << "a row was dropped by the import";
+    EXPECT_EQ(Util::catalogueKinds().size(), expected.size()) << "a row was dropped by the import";
 }
 
 TEST_F(Content, EveryKindHasValidFields) {
@@ -178,7 +178,7 @@ TEST_F(Content, EveryKindHasValidFields) {
         SCOPED_TRACE("kind " + std::to_string(no));
         bool ok = true;
         EXPECT_FALSE(k[kName].empty());
-        EXPECT_LE(Util::strlen_utf8(k[kName]), 8);
+        EXPECT_LE(Util::utf8Length(k[kName]), 8);
         EXPECT_TRUE(names.insert(k[kName]).second) << "duplicate name " << k[kName];
         int rare = num(k[kRare]);
         EXPECT_TRUE(rare >= 1 && rare <= 5);
@@ -207,7 +207,7 @@ TEST_F(Content, EveryKindHasValidFields) {
         EXPECT_TRUE(parts.size() >= 1 && parts.size() <= 3) << k[kComment];
         for (const auto& p : parts) {
             EXPECT_FALSE(p.empty());
-            EXPECT_LE(Util::strlen_utf8(p), 14) << p;
+            EXPECT_LE(Util::utf8Length(p), 14) << p;
         }
     }
 }
@@ -304,7 +304,7 @@ Choice choose(std::vector<Candidate> cands, int grade, int weather, int month, i
 
 std::vector<Candidate> candidates(int grade, bool wide) {
     std::vector<Candidate> out;
-    for (const auto& row : Util::getAboutSelectData(grade, wide)) out.push_back({num(row[0]), num(row[1]), row[2]});
+    for (const auto& row : Util::catalogueKindsForCatnip(grade, wide)) out.push_back({num(row[0]), num(row[1]), row[2]});
     return out;
 }
 
@@ -428,7 +428,7 @@ Estimate averagePlay(const Row& k, const std::map<int, int>& foodSatisfaction) {
 // can be satisfied by an owner who looks in twice as often.
 TEST_F(Content, TwentyKindsReachFullSatisfactionWithAveragePlay) {
     std::map<int, int> foodSat;
-    for (const auto& f : Util::getAllFoodAbout()) foodSat[num(f[0])] = num(f[4]);
+    for (const auto& f : Util::catalogueFoods()) foodSat[num(f[0])] = num(f[4]);
     ASSERT_EQ(foodSat.size(), 8u);
     int easy = 0;
     for (const auto& [no, k] : *kinds_) {
@@ -445,7 +445,7 @@ TEST_F(Content, TwentyKindsReachFullSatisfactionWithAveragePlay) {
 }
 
 TEST_F(Content, CatnipGradesAndTheFirstPurchase) {
-    Rows cat = Util::getAllMatatabiData();
+    Rows cat = Util::catalogueCatnips();
     ASSERT_EQ(cat.size(), 4u);
     for (int i = 0; i < 3; ++i) {
         EXPECT_GT(num(cat[i][4]), 0) << "grade " << i + 1 << " is sold for silver";
@@ -457,13 +457,13 @@ TEST_F(Content, CatnipGradesAndTheFirstPurchase) {
     EXPECT_GT(num(cat[0][4]), num(cat[1][4])) << "grade A costs more than B";
     EXPECT_GT(num(cat[1][4]), num(cat[2][4])) << "grade B costs more than the basic grade";
     int cheapestFood = 1 << 30;
-    for (const auto& f : Util::getAllFoodAbout())
+    for (const auto& f : Util::catalogueFoods())
         if (num(f[5]) > 0) cheapestFood = std::min(cheapestFood, num(f[5]));
     EXPECT_LE(num(cat[2][4]) + cheapestFood, 2000) << "a new owner's 2000 silver";
 }
 
 TEST_F(Content, FoodsHaveARangeOfValuesAndPrices) {
-    Rows food = Util::getAllFoodAbout();
+    Rows food = Util::catalogueFoods();
     ASSERT_EQ(food.size(), 8u);
     std::set<int> sats;
     bool gold = false;
@@ -480,11 +480,11 @@ TEST_F(Content, FoodsHaveARangeOfValuesAndPrices) {
     EXPECT_TRUE(gold);
 }
 
-// getAllItemAbout columns.
+// catalogueItems columns.
 enum I { iNo, iDate, iName, iAbout, iSat, iPriceA, iPriceB, iType, iTough, iAction, iExpand };
 
 TEST_F(Content, ItemsMatchThePlayRules) {
-    Rows items = Util::getAllItemAbout();
+    Rows items = Util::catalogueItems();
     ASSERT_EQ(items.size(), 39u) << "items 1-36, then 501-503 at rows 37-39";
     std::map<int, const Row*> byType;
     for (std::size_t i = 0; i < items.size(); ++i) byType[i < 36 ? int(i) + 1 : int(i) + 464 + 1] = &items[i];
@@ -505,7 +505,7 @@ TEST_F(Content, ItemsMatchThePlayRules) {
         if (type <= 36) { EXPECT_TRUE(num(r[iPriceA]) > 0 || num(r[iPriceB]) > 0) << "not priced"; }
         if (num(r[iExpand]) != 0) expand = true;
         // Long names are shown on two lines, cut at "(".
-        int len = Util::strlen_utf8(r[iName]);
+        int len = Util::utf8Length(r[iName]);
         if (type <= 36 && len >= 12) { EXPECT_NE(r[iName].find('('), std::string::npos); }
         if (type > 500 && len >= 10) { EXPECT_NE(r[iName].find('('), std::string::npos); }
         if (a == 13) { EXPECT_TRUE(type == 34 || type == 35) << "only the towers have levels"; }
@@ -540,7 +540,7 @@ TEST_F(Content, ItemsMatchThePlayRules) {
 }
 
 TEST_F(Content, FacilitiesAndJobs) {
-    Rows fac = Util::getAllFacilityAbout();
+    Rows fac = Util::catalogueFacilities();
     ASSERT_EQ(fac.size(), 10u);
     for (std::size_t i = 0; i < fac.size(); ++i) {
         SCOPED_TRACE("facility " + std::to_string(i + 1));
@@ -548,7 +548,7 @@ TEST_F(Content, FacilitiesAndJobs) {
         EXPECT_FALSE(fac[i][2].empty());
         if (i > 0) { EXPECT_TRUE(num(fac[i][4]) > 0 || num(fac[i][5]) > 0) << "not priced"; }
     }
-    Rows jobs = Util::getAllByteAbout();
+    Rows jobs = Util::catalogueJobs();
     ASSERT_EQ(jobs.size(), 4u);
     for (const auto& j : jobs) {
         SCOPED_TRACE(j[2]);
@@ -562,7 +562,7 @@ TEST_F(Content, FacilitiesAndJobs) {
 // portions in any text is that limit. The extension's description says what
 // it does give: a wider yard, one more cat, the climbing frames that need it.
 TEST_F(Content, TextsPromiseWhatTheYardExtensionGives) {
-    const std::string limit = std::to_string(Util::ReSetFoodLimit());
+    const std::string limit = std::to_string(Util::bowlLimit());
     const std::string portion = "份";
     for (const auto& name : kAllFiles) {
         const std::string text = readFile(name);
@@ -573,11 +573,11 @@ TEST_F(Content, TextsPromiseWhatTheYardExtensionGives) {
             EXPECT_EQ(text.substr(from, at - from), limit) << name << ": " << text.substr(from > 30 ? from - 30 : 0, 40);
         }
     }
-    const Rows facilities = Util::getAllFacilityAbout();
+    const Rows facilities = Util::catalogueFacilities();
     ASSERT_GE(facilities.size(), 5u);
     const std::string& about = facilities[4][3];
     EXPECT_NE(about.find("一只猫"), std::string::npos) << about;
-    for (const auto& item : Util::getAllItemAbout())
+    for (const auto& item : Util::catalogueItems())
         if (num(item[10]) == 1) EXPECT_NE(about.find("猫爬架"), std::string::npos) << "names what " << item[2] << " needs";
 }
 
@@ -599,10 +599,10 @@ TEST_F(Content, GuideHasFortyPagesThatSayWhatHappens) {
         EXPECT_EQ(num(catalogue::fields(lines[step + 2])[0]), step) << "line out of place";
         auto rowsOfText = Util::split(text, '/');
         EXPECT_LE(rowsOfText.size(), 4u);
-        for (const auto& r : rowsOfText) EXPECT_LE(Util::strlen_utf8(r), 18) << r;
+        for (const auto& r : rowsOfText) EXPECT_LE(Util::utf8Length(r), 18) << r;
     }
-    Rows catnip = Util::getAllMatatabiData();
-    std::string gift = Util::getItemAbout(1)[2];
+    Rows catnip = Util::catalogueCatnips();
+    std::string gift = Util::catalogueItem(1)[2];
     // What the yard does at each step, said on its page.
     const std::vector<std::pair<int, std::string>> says{
         {3, "名字"},       {4, "猫薄荷"},   {4, catnip[2][2]}, {5, "门"},     {6, "点"},
@@ -641,7 +641,7 @@ TEST_F(Content, HelpTopicsHaveAPictureATitleAndAText) {
         // The popup wraps the text at 180 points: about fifteen characters.
         auto textLines = Util::split(catalogue::field(r, 3), '/');
         EXPECT_LE(textLines.size(), 8u);
-        for (const auto& l : textLines) { EXPECT_LE(Util::strlen_utf8(l), 15) << l; }
+        for (const auto& l : textLines) { EXPECT_LE(Util::utf8Length(l), 15) << l; }
         if (!plist.empty()) { EXPECT_NE(plist.find("<key>" + frame + "</key>"), std::string::npos) << "not in play.plist"; }
     }
 }

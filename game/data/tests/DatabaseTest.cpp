@@ -35,11 +35,11 @@ const char* kFacility = "h\r1,,Bench,300,0,sit\r2,,Tower,0,80,climb\r";
 const char* kJobs = "h\r1,,Cafe,2,40,serve\r2,,Shop,8,30,sell\r";
 
 void importAll() {
-    Util::init_app();
+    Util::resetKindAndItemTables();
     EXPECT_EQ(Util::importCatalogueText(Catalogue::CatKinds, kKinds), 5);
     EXPECT_EQ(Util::importCatalogueText(Catalogue::Item, kItems), 3);
     EXPECT_EQ(Util::importCatalogueText(Catalogue::Food, kFood), 2);
-    EXPECT_EQ(Util::importCatalogueText(Catalogue::Matatabi, kCatnip), 2);
+    EXPECT_EQ(Util::importCatalogueText(Catalogue::Catnip, kCatnip), 2);
     EXPECT_EQ(Util::importCatalogueText(Catalogue::Facility, kFacility), 2);
     EXPECT_EQ(Util::importCatalogueText(Catalogue::Job, kJobs), 2);
 }
@@ -69,31 +69,31 @@ int countRows(const std::string& path, const char* table) {
 using Schema = TempDirTest;
 
 TEST_F(Schema, InitAppTwiceKeepsPlayRecordsAndEmptiesCatAndItemCatalogues) {
-    Util::init_app(); // fresh file: the two DROPs fail silently
+    Util::resetKindAndItemTables(); // fresh file: the two DROPs fail silently
     importAll();
-    Util::regData(Util::nowDateStr(), 1, 0, 1, 0);
-    Util::regFoodPosiData(1, 0, 0);
-    Util::regItemPosiData(2, 10, 20);
-    Util::updateMatatabiData(1, 3, true);
-    Util::updateFacilityData(1, true, true);
-    Util::updateByteData(1, 2);
-    Util::regImgList("1.png", 0.5);
+    Util::insertCatRecord(Util::nowText(), 1, 0, 1, 0);
+    Util::addBowl(1, 0, 0);
+    Util::addPlacedItem(2, 10, 20);
+    Util::updateCatnip(1, 3, true);
+    Util::updateFacility(1, true, true);
+    Util::updateJob(1, 2);
+    Util::addPicture("1.png", 0.5);
 
-    Util::init_app();
-    Util::init_app();
-    EXPECT_TRUE(Util::getAboutAllData().empty());
-    EXPECT_TRUE(Util::getAllItemAbout().empty());
-    EXPECT_EQ(Util::getAllCatData(true).size(), 1u);
-    EXPECT_EQ(Util::getAllFoodPosiData().size(), 1u);
-    EXPECT_EQ(Util::getAllItemPosiData().size(), 1u);
-    EXPECT_EQ(Util::getAllMatatabiData().size(), 2u);
-    EXPECT_EQ(Util::getAllFacilityAbout().at(0).at(6), "1");
-    EXPECT_EQ(Util::getAllByteAbout().at(0).at(7), "1");
-    EXPECT_EQ(Util::getImgNum(), 1);
+    Util::resetKindAndItemTables();
+    Util::resetKindAndItemTables();
+    EXPECT_TRUE(Util::catalogueKinds().empty());
+    EXPECT_TRUE(Util::catalogueItems().empty());
+    EXPECT_EQ(Util::catRecords(true).size(), 1u);
+    EXPECT_EQ(Util::placedBowls().size(), 1u);
+    EXPECT_EQ(Util::placedItems().size(), 1u);
+    EXPECT_EQ(Util::catalogueCatnips().size(), 2u);
+    EXPECT_EQ(Util::catalogueFacilities().at(0).at(6), "1");
+    EXPECT_EQ(Util::catalogueJobs().at(0).at(7), "1");
+    EXPECT_EQ(Util::pictureCount(), 1);
 }
 
 TEST_F(Schema, ColumnsAsDeclared) {
-    Util::init_app();
+    Util::resetKindAndItemTables();
     sqlite3* db = dbdetail::connection();
     ASSERT_NE(db, nullptr);
     sqlite3_stmt* st = nullptr;
@@ -116,46 +116,46 @@ using Catalogue_ = TempDirTest;
 
 TEST_F(Catalogue_, ImportMapsFieldsAndSkipsRows) {
     importAll();
-    auto kinds = Util::getAboutAllData();
+    auto kinds = Util::catalogueKinds();
     ASSERT_EQ(kinds.size(), 5u); // duplicate cNo dropped, kind 0 skipped
     EXPECT_EQ(column(kinds, 0), (std::vector<std::string>{"Tama", "Mike", "Kuro", "Gold", "Shy"}));
 
-    Row tama = Util::getAbout(1);
+    Row tama = Util::catalogueKind(1);
     EXPECT_EQ(tama, (Row{"Tama", "1", "12", "100", "50", "1", "", "6", "7", "0", "3 4", "0", "1 2", "hello", "1"}));
-    EXPECT_EQ(Util::getAbout(3).at(6), "1"); // eatable
-    EXPECT_EQ(Util::getAbout(99), Row(15));
+    EXPECT_EQ(Util::catalogueKind(3).at(6), "1"); // eatable
+    EXPECT_EQ(Util::catalogueKind(99), Row(15));
 
-    EXPECT_EQ(Util::getFoodAbout(2), (Row{"2", "", "Can", "tasty", "20", "0", "5"}));
-    EXPECT_EQ(Util::getFoodAbout(9), Row(7));
-    EXPECT_EQ(Util::getItemAbout(1), (Row{"1", "", "Ball", "a ball", "5", "100", "0", "1", "2", "0"}));
-    EXPECT_EQ(Util::getItemAbout(9), Row(10));
-    auto items = Util::getAllItemAbout();
+    EXPECT_EQ(Util::catalogueFood(2), (Row{"2", "", "Can", "tasty", "20", "0", "5"}));
+    EXPECT_EQ(Util::catalogueFood(9), Row(7));
+    EXPECT_EQ(Util::catalogueItem(1), (Row{"1", "", "Ball", "a ball", "5", "100", "0", "1", "2", "0"}));
+    EXPECT_EQ(Util::catalogueItem(9), Row(10));
+    auto items = Util::catalogueItems();
     ASSERT_EQ(items.size(), 3u);
     EXPECT_EQ(items[1], (Row{"2", "", "Box", "a box", "8", "0", "10", "2", "5", "1", "1"}));
     EXPECT_EQ(items[2], (Row{"3", "", "Short", "", "4", "0", "0", "0", "0", "0", "0"})); // empty last column
 
-    auto catnip = Util::getAllMatatabiData();
+    auto catnip = Util::catalogueCatnips();
     ASSERT_EQ(catnip.size(), 2u);
     EXPECT_EQ(catnip[1], (Row{"2", "", "Big", "strong", "0", "30", "5", "0", "0"})); // skipped line takes no number
-    auto fac = Util::getAllFacilityAbout();
+    auto fac = Util::catalogueFacilities();
     EXPECT_EQ(fac[0], (Row{"1", "", "Bench", "sit", "300", "0", "0", "0", "", ""}));
-    auto jobs = Util::getAllByteAbout();
+    auto jobs = Util::catalogueJobs();
     EXPECT_EQ(jobs[1], (Row{"2", "", "Shop", "sell", "30", "0", "8", "0", "", ""}));
 }
 
 TEST_F(Catalogue_, LineEndsAndEmptyFiles) {
-    Util::init_app();
+    Util::resetKindAndItemTables();
     std::string cr = kKinds;
-    Util::strReplace(cr, "\r\n", "\r");
+    Util::replaceAll(cr, "\r\n", "\r");
     EXPECT_EQ(Util::importCatalogueText(Catalogue::CatKinds, cr), 5);
-    auto viaCr = Util::getAboutAllData();
-    Util::init_app();
+    auto viaCr = Util::catalogueKinds();
+    Util::resetKindAndItemTables();
     EXPECT_EQ(Util::importCatalogueText(Catalogue::CatKinds, kKinds), 5);
-    EXPECT_EQ(Util::getAboutAllData(), viaCr);
+    EXPECT_EQ(Util::catalogueKinds(), viaCr);
 
-    Util::init_app();
+    Util::resetKindAndItemTables();
     std::string lf = cr;
-    Util::strReplace(lf, "\r", "\n");
+    Util::replaceAll(lf, "\r", "\n");
     // A file with no data line is broken: its import fails, whatever the table.
     for (const std::string& text : {lf, std::string(), std::string("header only\r"), std::string("\r\n\r\n")})
         for (Catalogue which : {Catalogue::CatKinds, Catalogue::Food}) {
@@ -168,8 +168,8 @@ TEST_F(Catalogue_, LineEndsAndEmptyFiles) {
     EXPECT_EQ(Util::importCatalogueFile(Catalogue::CatKinds), -1); // no such resource
     EXPECT_EQ(Util::restoreCatalogueFile(Catalogue::CatKinds), -1);
     engine::FileUtils::getInstance().setResourceRoot(root);
-    EXPECT_TRUE(Util::getAboutAllData().empty());
-    EXPECT_TRUE(Util::getAllFoodAbout().empty());
+    EXPECT_TRUE(Util::catalogueKinds().empty());
+    EXPECT_TRUE(Util::catalogueFoods().empty());
 }
 
 // A line that cannot be read as its catalogue's row fails the whole file:
@@ -194,12 +194,12 @@ TEST_F(Catalogue_, AMalformedLineFailsTheWholeImportAndShiftsNoNumber) {
         {Catalogue::CatKinds, "a short line", "7,g,Nobody"},
         {Catalogue::Item, "a short line", "4,,Short,4"},
         {Catalogue::Item, "a word for the action", "4,,Rope,5,100,0,1,,2,pull,0,a rope"},
-        {Catalogue::Matatabi, "no limit count", "4,,Odd,100,0,,weak"},
+        {Catalogue::Catnip, "no limit count", "4,,Odd,100,0,,weak"},
         {Catalogue::Facility, "a column short", "3,,Lamp,100,0"},
         {Catalogue::Job, "a word for the hours", "3,,Guide,two,10,lead"},
     };
     const std::map<Catalogue, std::string> good{{Catalogue::Food, kFood},       {Catalogue::CatKinds, kKinds},
-                                                {Catalogue::Item, kItems},      {Catalogue::Matatabi, kCatnip},
+                                                {Catalogue::Item, kItems},      {Catalogue::Catnip, kCatnip},
                                                 {Catalogue::Facility, kFacility}, {Catalogue::Job, kJobs}};
     auto count = [](Catalogue which) {
         dbdetail::Statement st((std::string("SELECT count(*) FROM ") + catalogue::info(which).table).c_str());
@@ -207,7 +207,7 @@ TEST_F(Catalogue_, AMalformedLineFailsTheWholeImportAndShiftsNoNumber) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Util::init_app();
+        Util::resetKindAndItemTables();
         // The bad line in the middle of a good file (after its header and first line).
         std::string text = good.at(c.which);
         const std::size_t second = text.find('\r', text.find('\r') + 1) + 1;
@@ -221,19 +221,19 @@ TEST_F(Catalogue_, AMalformedLineFailsTheWholeImportAndShiftsNoNumber) {
     }
     // What the rule still reads as numbers: white space, a sign, a line
     // feed left over from CR LF line ends; and an empty last column.
-    Util::init_app();
+    Util::resetKindAndItemTables();
     EXPECT_EQ(Util::importCatalogueText(Catalogue::Food, "h\r\n1,,Dry, 10 ,+50,-0,\r2,,Can,20,0,5,tasty"), 2);
-    EXPECT_EQ(Util::getFoodAbout(1), (Row{"1", "", "Dry", "", "10", "50", "0"}));
-    EXPECT_EQ(Util::getFoodAbout(2)[2], "Can");
+    EXPECT_EQ(Util::catalogueFood(1), (Row{"1", "", "Dry", "", "10", "50", "0"}));
+    EXPECT_EQ(Util::catalogueFood(2)[2], "Can");
 }
 
 TEST_F(Catalogue_, TablesFoundShortGetTheirRowsBackAtTheirNumbers) {
     importAll();
-    Util::updateFacilityData(2, true, true);
-    Util::updateMatatabiData(2, 4, true);
-    Util::updateByteData(1, 2);
-    const auto kinds = Util::getAboutAllData(), items = Util::getAllItemAbout(), food = Util::getAllFoodAbout();
-    const auto facilities = Util::getAllFacilityAbout(), catnip = Util::getAllMatatabiData(), jobs = Util::getAllByteAbout();
+    Util::updateFacility(2, true, true);
+    Util::updateCatnip(2, 4, true);
+    Util::updateJob(1, 2);
+    const auto kinds = Util::catalogueKinds(), items = Util::catalogueItems(), food = Util::catalogueFoods();
+    const auto facilities = Util::catalogueFacilities(), catnip = Util::catalogueCatnips(), jobs = Util::catalogueJobs();
     struct Case {
         Catalogue which;
         const char* text;
@@ -245,7 +245,7 @@ TEST_F(Catalogue_, TablesFoundShortGetTheirRowsBackAtTheirNumbers) {
         {Catalogue::Item, kItems, "DELETE FROM item_about WHERE no=2", 3},
         {Catalogue::Food, kFood, "DELETE FROM food_about", 2},
         {Catalogue::Facility, kFacility, "DELETE FROM facility_data WHERE no=1", 1},
-        {Catalogue::Matatabi, kCatnip, "DELETE FROM matatabi_data WHERE no=1", 1},
+        {Catalogue::Catnip, kCatnip, "DELETE FROM matatabi_data WHERE no=1", 1},
         {Catalogue::Job, kJobs, "DELETE FROM byte_data WHERE no=2", 1},
     };
     for (const Case& c : cases) {
@@ -256,55 +256,55 @@ TEST_F(Catalogue_, TablesFoundShortGetTheirRowsBackAtTheirNumbers) {
         EXPECT_EQ(Util::restoreCatalogueText(c.which, c.text), 0) << "once is enough";
     }
     // Everything as before, the player's purchases, charge and job included.
-    EXPECT_EQ(Util::getAboutAllData(), kinds);
-    EXPECT_EQ(Util::getAllItemAbout(), items);
-    EXPECT_EQ(Util::getAllFoodAbout(), food);
-    EXPECT_EQ(Util::getAllFacilityAbout(), facilities);
-    EXPECT_EQ(Util::getAllMatatabiData(), catnip);
-    EXPECT_EQ(Util::getAllByteAbout(), jobs);
+    EXPECT_EQ(Util::catalogueKinds(), kinds);
+    EXPECT_EQ(Util::catalogueItems(), items);
+    EXPECT_EQ(Util::catalogueFoods(), food);
+    EXPECT_EQ(Util::catalogueFacilities(), facilities);
+    EXPECT_EQ(Util::catalogueCatnips(), catnip);
+    EXPECT_EQ(Util::catalogueJobs(), jobs);
     EXPECT_EQ(Util::importCatalogueText(Catalogue::Food, kFood), 0) << "still imported only once";
 }
 
 TEST_F(Catalogue_, ItemNumbersStableAcrossReimport) {
     importAll();
-    auto before = Util::getAllItemAbout();
-    Util::init_app();
+    auto before = Util::catalogueItems();
+    Util::resetKindAndItemTables();
     EXPECT_EQ(Util::importCatalogueText(Catalogue::Item, kItems), 3);
-    EXPECT_EQ(Util::getAllItemAbout(), before);
+    EXPECT_EQ(Util::catalogueItems(), before);
     EXPECT_EQ(Util::importCatalogueText(Catalogue::CatKinds, kKinds), 5);
 }
 
 TEST_F(Catalogue_, RegistrationFilesImportOnlyIntoEmptyTables) {
     importAll();
-    Util::updateMatatabiData(1, 2, true);
-    // A repeated registration: init_app and all six imports again.
-    Util::init_app();
+    Util::updateCatnip(1, 2, true);
+    // A repeated registration: resetKindAndItemTables and all six imports again.
+    Util::resetKindAndItemTables();
     EXPECT_EQ(Util::importCatalogueText(Catalogue::CatKinds, kKinds), 5);
     EXPECT_EQ(Util::importCatalogueText(Catalogue::Item, kItems), 3);
     EXPECT_EQ(Util::importCatalogueText(Catalogue::Food, kFood), 0);
-    EXPECT_EQ(Util::importCatalogueText(Catalogue::Matatabi, kCatnip), 0);
+    EXPECT_EQ(Util::importCatalogueText(Catalogue::Catnip, kCatnip), 0);
     EXPECT_EQ(Util::importCatalogueText(Catalogue::Facility, kFacility), 0);
     EXPECT_EQ(Util::importCatalogueText(Catalogue::Job, kJobs), 0);
-    EXPECT_EQ(Util::getAllFoodAbout().size(), 2u);
-    EXPECT_EQ(Util::getAllFacilityAbout().size(), 2u);
-    EXPECT_EQ(Util::getAllByteAbout().size(), 2u);
-    auto catnip = Util::getAllMatatabiData();
+    EXPECT_EQ(Util::catalogueFoods().size(), 2u);
+    EXPECT_EQ(Util::catalogueFacilities().size(), 2u);
+    EXPECT_EQ(Util::catalogueJobs().size(), 2u);
+    auto catnip = Util::catalogueCatnips();
     ASSERT_EQ(catnip.size(), 2u);
     EXPECT_EQ(catnip[0].at(7), "2"); // the charge survives
 }
 
 TEST_F(Catalogue_, RowOperationsInsertOneRowEach) {
-    Util::init_app();
-    Util::regFoodAbout({"1", "", "Milk", "7", "0", "3", "white"});
-    Util::regFoodAbout({});
-    Util::regAboutData({"0", "", "Zero"});
-    Util::regMatatabiData({"1", "", "n", "1", "1", "0"});
-    auto food = Util::getAllFoodAbout();
+    Util::resetKindAndItemTables();
+    Util::insertFood({"1", "", "Milk", "7", "0", "3", "white"});
+    Util::insertFood({});
+    Util::insertCatKind({"0", "", "Zero"});
+    Util::insertCatnip({"1", "", "n", "1", "1", "0"});
+    auto food = Util::catalogueFoods();
     ASSERT_EQ(food.size(), 2u);
     EXPECT_EQ(food[0], (Row{"1", "", "Milk", "white", "7", "0", "3"}));
     EXPECT_EQ(food[1], (Row{"2", "", "", "", "0", "0", "0"}));
-    EXPECT_TRUE(Util::getAboutAllData().empty());
-    EXPECT_TRUE(Util::getAllMatatabiData().empty());
+    EXPECT_TRUE(Util::catalogueKinds().empty());
+    EXPECT_TRUE(Util::catalogueCatnips().empty());
 }
 
 TEST_F(Catalogue_, SelectByCatnip) {
@@ -312,42 +312,42 @@ TEST_F(Catalogue_, SelectByCatnip) {
     auto cnos = [](const Util::Rows& rows) { return column(rows, 0); };
     using V = std::vector<std::string>;
     // Catnip 1, narrow: only kinds that eat anything and like play.
-    EXPECT_EQ(cnos(Util::getAboutSelectData(1, false)), (V{"1", "2"}));
-    EXPECT_EQ(cnos(Util::getAboutSelectData(1, true)), (V{"1", "2", "5"}));
-    EXPECT_EQ(cnos(Util::getAboutSelectData(2, false)), (V{"1"})); // 3 eats only food 1
-    EXPECT_EQ(cnos(Util::getAboutSelectData(2, true)), (V{"1", "3"}));
-    EXPECT_EQ(cnos(Util::getAboutSelectData(4, false)), (V{"4"})); // rare >= 4
-    auto row = Util::getAboutSelectData(2, true).at(1);
+    EXPECT_EQ(cnos(Util::catalogueKindsForCatnip(1, false)), (V{"1", "2"}));
+    EXPECT_EQ(cnos(Util::catalogueKindsForCatnip(1, true)), (V{"1", "2", "5"}));
+    EXPECT_EQ(cnos(Util::catalogueKindsForCatnip(2, false)), (V{"1"})); // 3 eats only food 1
+    EXPECT_EQ(cnos(Util::catalogueKindsForCatnip(2, true)), (V{"1", "3"}));
+    EXPECT_EQ(cnos(Util::catalogueKindsForCatnip(4, false)), (V{"4"})); // rare >= 4
+    auto row = Util::catalogueKindsForCatnip(2, true).at(1);
     EXPECT_EQ(row, (Row{"3", "3", "2 3"}));
 }
 
 using Records = TempDirTest;
 
 TEST_F(Records, VisitLifecycle) {
-    Util::init_app();
-    std::string arrival = Util::nowDateStr();
+    Util::resetKindAndItemTables();
+    std::string arrival = Util::nowText();
     EXPECT_EQ(arrival, "2016-03-05 15:10:00");
-    Util::regData(arrival, 3, 0, 1, 0);
-    Util::regData(arrival, 5, 0, 1, 0);
+    Util::insertCatRecord(arrival, 3, 0, 1, 0);
+    Util::insertCatRecord(arrival, 5, 0, 1, 0);
     engine::GameClock::instance().advance(60);
-    Util::eatFood(1, "3", 10);
-    Util::eatFood(1, "3 5", 5);
-    Util::regMofu2(1, 2);
-    Util::regItemPlay(1, 3);
-    Util::regByteReward(1, 100);
+    Util::recordMeal(1, "3", 10);
+    Util::recordMeal(1, "3 5", 5);
+    Util::recordStroke(1, 2);
+    Util::recordPlay(1, 3);
+    Util::recordJobReward(1, 100);
 
-    auto alive = Util::getAllCatData(true);
+    auto alive = Util::catRecords(true);
     ASSERT_EQ(alive.size(), 2u);
     // SQL datetime('now') follows the game clock.
     EXPECT_EQ(alive[0], (Row{"1", "", arrival, "", "2016-03-05 15:11:00", "3", "0", "3 5", "1", "120",
                              "2016-03-05 15:11:00", "2016-03-05 15:11:00", "0"}));
 
     engine::GameClock::instance().advance(60);
-    Util::catBye2(2, 99);
+    Util::closeCatRecord(2, 99);
     engine::GameClock::instance().advance(60);
-    Util::catBye2(1, 120);
-    EXPECT_TRUE(Util::getAllCatData(true).empty());
-    auto gone = Util::getAllCatData(false);
+    Util::closeCatRecord(1, 120);
+    EXPECT_TRUE(Util::catRecords(true).empty());
+    auto gone = Util::catRecords(false);
     ASSERT_EQ(gone.size(), 2u);
     EXPECT_EQ(gone[0][0], "1"); // latest departure first
     EXPECT_EQ(gone[0][3], "2016-03-05 15:13:00");
@@ -357,90 +357,90 @@ TEST_F(Records, VisitLifecycle) {
 }
 
 TEST_F(Records, CollectionQueries) {
-    Util::init_app();
-    EXPECT_EQ(Util::getTotalSatisfaction(), 0);
+    Util::resetKindAndItemTables();
+    EXPECT_EQ(Util::averageResultPercent(), 0);
     const int kinds[] = {3, 3, 5, 7, 2};
     const int percent[] = {100, 150, 99, 101, 0};
     for (int i = 0; i < 5; ++i) {
-        Util::regData(Util::nowDateStr(), kinds[i], 0, 1, 0);
-        Util::catBye2(i + 1, percent[i]);
+        Util::insertCatRecord(Util::nowText(), kinds[i], 0, 1, 0);
+        Util::closeCatRecord(i + 1, percent[i]);
     }
-    Util::regData(Util::nowDateStr(), 9, 0, 1, 0); // still in the yard
-    EXPECT_EQ(Util::getCatShipmentSum(0), 3);
-    EXPECT_EQ(Util::getCatShipmentSum(3), 2);
-    EXPECT_EQ(Util::getCatShipmentSum(5), 0); // 99 % is no success
-    EXPECT_EQ(Util::getCatAllShipmentType(true), (std::vector<int>{3, 7}));
-    EXPECT_EQ(Util::getCatAllShipmentType(false), (std::vector<int>{3, 3, 7}));
-    EXPECT_EQ(Util::getTotalSatisfaction(), 90); // (100+150+99+101+0)/5 = 90.0
-    Util::regData(Util::nowDateStr(), 1, 0, 1, 0);
-    Util::catBye2(7, 1);
-    EXPECT_EQ(Util::getTotalSatisfaction(), 75); // 451/6 = 75.17, fraction dropped
+    Util::insertCatRecord(Util::nowText(), 9, 0, 1, 0); // still in the yard
+    EXPECT_EQ(Util::successfulDepartures(0), 3);
+    EXPECT_EQ(Util::successfulDepartures(3), 2);
+    EXPECT_EQ(Util::successfulDepartures(5), 0); // 99 % is no success
+    EXPECT_EQ(Util::departedKinds(true), (std::vector<int>{3, 7}));
+    EXPECT_EQ(Util::departedKinds(false), (std::vector<int>{3, 3, 7}));
+    EXPECT_EQ(Util::averageResultPercent(), 90); // (100+150+99+101+0)/5 = 90.0
+    Util::insertCatRecord(Util::nowText(), 1, 0, 1, 0);
+    Util::closeCatRecord(7, 1);
+    EXPECT_EQ(Util::averageResultPercent(), 75); // 451/6 = 75.17, fraction dropped
 }
 
 TEST_F(Records, FoodAndItemPlacements) {
-    Util::init_app();
-    EXPECT_TRUE(Util::getNewItemPosiData().empty());
-    Util::regFoodPosiData(2, 0, 0);
-    Util::regFoodPosiData(1, 0, 0);
-    Util::updateFoodPosiData(1, 100, 200);
-    Util::deleFoodPosiData(2);
-    EXPECT_EQ(Util::getAllFoodPosiData(), (Util::IntRows{{1, 2, 100, 200}}));
+    Util::resetKindAndItemTables();
+    EXPECT_TRUE(Util::newestUnplacedItem().empty());
+    Util::addBowl(2, 0, 0);
+    Util::addBowl(1, 0, 0);
+    Util::moveBowl(1, 100, 200);
+    Util::deleteBowl(2);
+    EXPECT_EQ(Util::placedBowls(), (Util::IntRows{{1, 2, 100, 200}}));
 
-    Util::regItemPosiData(4, 0, 0);
-    Util::regItemPosiData(6, 0, 0);
-    Util::regItemPosiData(8, 50, 60);
-    EXPECT_EQ(Util::getNewItemPosiData(), (Util::IntRow{2, 6, 0, 0, 1})); // the higher no
-    Util::updateItemPosiData(2, 2000, 2000, 0);                           // storage
-    EXPECT_EQ(Util::getNewItemPosiData(), (Util::IntRow{1, 4, 0, 0, 1}));
-    EXPECT_EQ(Util::getAllItemPosiData(), (Util::IntRows{{1, 4, 0, 0, 1}, {2, 6, 2000, 2000, 0}, {3, 8, 50, 60, 1}}));
-    EXPECT_EQ(Util::ReSetFoodLimit(), 6);
+    Util::addPlacedItem(4, 0, 0);
+    Util::addPlacedItem(6, 0, 0);
+    Util::addPlacedItem(8, 50, 60);
+    EXPECT_EQ(Util::newestUnplacedItem(), (Util::IntRow{2, 6, 0, 0, 1})); // the higher no
+    Util::updatePlacedItem(2, 2000, 2000, 0);                           // storage
+    EXPECT_EQ(Util::newestUnplacedItem(), (Util::IntRow{1, 4, 0, 0, 1}));
+    EXPECT_EQ(Util::placedItems(), (Util::IntRows{{1, 4, 0, 0, 1}, {2, 6, 2000, 2000, 0}, {3, 8, 50, 60, 1}}));
+    EXPECT_EQ(Util::bowlLimit(), 6);
 }
 
 TEST_F(Records, CatnipFacilityAndJobUpdates) {
     importAll();
-    Util::updateMatatabiData(2, 4, true);
-    EXPECT_EQ(Util::getAllMatatabiData()[1].at(7), "4");
-    EXPECT_EQ(Util::getAllMatatabiData()[1].at(8), "1");
-    Util::updateFacilityData(2, true, false);
-    Util::changeFacilityPrice();
-    auto fac = Util::getAllFacilityAbout();
+    Util::updateCatnip(2, 4, true);
+    EXPECT_EQ(Util::catalogueCatnips()[1].at(7), "4");
+    EXPECT_EQ(Util::catalogueCatnips()[1].at(8), "1");
+    Util::updateFacility(2, true, false);
+    Util::capFacilityGoldPrices();
+    auto fac = Util::catalogueFacilities();
     EXPECT_EQ(fac[1], (Row{"2", "", "Tower", "climb", "0", "50", "1", "0", "", ""}));
 
-    Util::updateByteData(1, 3);
-    auto job = Util::getAllByteAbout()[0];
+    Util::updateJob(1, 3);
+    auto job = Util::catalogueJobs()[0];
     EXPECT_EQ(job[7], "1");
     EXPECT_EQ(job[8], "2016-03-05 15:10:00");
     EXPECT_EQ(job[9], "2016-03-05 18:10:00");
     engine::GameClock::instance().advance(3600);
-    Util::updateByteData(1, 0);
-    job = Util::getAllByteAbout()[0];
+    Util::updateJob(1, 0);
+    job = Util::catalogueJobs()[0];
     EXPECT_EQ(job[7], "0");
     EXPECT_EQ(job[8], "2016-03-05 16:10:00");
     EXPECT_EQ(job[9], job[8]);
 }
 
 TEST_F(Records, PhotoList) {
-    Util::init_app();
-    EXPECT_EQ(Util::getNewImgNo(), 1);
-    EXPECT_EQ(Util::getImgInfo(1), Row(3));
-    for (int i = 1; i <= 7; ++i) Util::regImgList(std::to_string(i) + ".png", i == 1 ? 0.25 : 1.0);
-    EXPECT_EQ(Util::getImgNum(), 7);
-    auto page1 = Util::getImgList(1);
+    Util::resetKindAndItemTables();
+    EXPECT_EQ(Util::nextPictureNo(), 1);
+    EXPECT_EQ(Util::pictureRow(1), Row(3));
+    for (int i = 1; i <= 7; ++i) Util::addPicture(std::to_string(i) + ".png", i == 1 ? 0.25 : 1.0);
+    EXPECT_EQ(Util::pictureCount(), 7);
+    auto page1 = Util::pictureRows(1);
     ASSERT_EQ(page1.size(), 6u);
     EXPECT_EQ(page1[0], (Row{"7", "7.png", "1.000000"}));
-    EXPECT_EQ(Util::getImgList(2), (Util::Rows{{"1", "1.png", "0.250000"}}));
-    EXPECT_TRUE(Util::getImgList(3).empty());
-    EXPECT_TRUE(Util::getImgList(2147483647).empty()); // no overflow of the offset
-    EXPECT_EQ(Util::getImgList(0).size(), 6u);         // offset below 0 reads as 0
-    EXPECT_EQ(Util::getImgInfo(1), (Row{"1", "1.png", "0.250000"}));
+    EXPECT_EQ(Util::pictureRows(2), (Util::Rows{{"1", "1.png", "0.250000"}}));
+    EXPECT_TRUE(Util::pictureRows(3).empty());
+    EXPECT_TRUE(Util::pictureRows(2147483647).empty()); // no overflow of the offset
+    EXPECT_EQ(Util::pictureRows(0).size(), 6u);         // offset below 0 reads as 0
+    EXPECT_EQ(Util::pictureRow(1), (Row{"1", "1.png", "0.250000"}));
 
-    Util::delImgList(7); // the newest: its number is free again
-    EXPECT_EQ(Util::getNewImgNo(), 7);
-    Util::delImgList(3); // an older one: a gap
-    Util::regImgList("x.png", 2.0);
-    EXPECT_EQ(Util::getImgInfo(7), (Row{"7", "x.png", "2.000000"}));
-    EXPECT_EQ(Util::getImgInfo(3), Row(3));
-    EXPECT_EQ(Util::getImgNum(), 6);
+    Util::deletePicture(7); // the newest: its number is free again
+    EXPECT_EQ(Util::nextPictureNo(), 7);
+    Util::deletePicture(3); // an older one: a gap
+    Util::addPicture("x.png", 2.0);
+    EXPECT_EQ(Util::pictureRow(7), (Row{"7", "x.png", "2.000000"}));
+    EXPECT_EQ(Util::pictureRow(3), Row(3));
+    EXPECT_EQ(Util::pictureCount(), 6);
 }
 
 using Connection = TempDirTest;
@@ -449,49 +449,49 @@ TEST_F(Connection, UnwritableDirectoryGivesEmptyResults) {
     // A directory below a regular file can never be created or opened.
     std::ofstream(dir_ + "/plain") << "x";
     engine::FileUtils::getInstance().setWritablePath(dir_ + "/plain/sub/");
-    Util::init_app();
-    Util::regData(Util::nowDateStr(), 1, 0, 1, 0);
-    Util::regImgList("a.png", 1.0);
+    Util::resetKindAndItemTables();
+    Util::insertCatRecord(Util::nowText(), 1, 0, 1, 0);
+    Util::addPicture("a.png", 1.0);
     EXPECT_EQ(Util::importCatalogueText(Catalogue::Food, kFood), -1);
-    EXPECT_TRUE(Util::getAllCatData(true).empty());
-    EXPECT_EQ(Util::getAbout(1), Row(15));
-    EXPECT_EQ(Util::getFoodAbout(1), Row(7));
-    EXPECT_EQ(Util::getItemAbout(1), Row(10));
-    EXPECT_EQ(Util::getImgInfo(1), Row(3));
-    EXPECT_EQ(Util::getNewImgNo(), 0);
-    EXPECT_EQ(Util::getImgNum(), 0);
-    EXPECT_EQ(Util::getCatShipmentSum(0), 0);
-    EXPECT_TRUE(Util::getNewItemPosiData().empty());
-    EXPECT_TRUE(Util::getAllFoodPosiData().empty());
+    EXPECT_TRUE(Util::catRecords(true).empty());
+    EXPECT_EQ(Util::catalogueKind(1), Row(15));
+    EXPECT_EQ(Util::catalogueFood(1), Row(7));
+    EXPECT_EQ(Util::catalogueItem(1), Row(10));
+    EXPECT_EQ(Util::pictureRow(1), Row(3));
+    EXPECT_EQ(Util::nextPictureNo(), 0);
+    EXPECT_EQ(Util::pictureCount(), 0);
+    EXPECT_EQ(Util::successfulDepartures(0), 0);
+    EXPECT_TRUE(Util::newestUnplacedItem().empty());
+    EXPECT_TRUE(Util::placedBowls().empty());
 }
 
 TEST_F(Connection, MissingTablesGiveEmptyResults) {
-    // No init_app: every prepare fails.
-    Util::regData(Util::nowDateStr(), 1, 0, 1, 0);
-    EXPECT_TRUE(Util::getAllCatData(true).empty());
-    EXPECT_EQ(Util::getAbout(1), Row(15));
-    EXPECT_EQ(Util::getTotalSatisfaction(), 0);
+    // No resetKindAndItemTables: every prepare fails.
+    Util::insertCatRecord(Util::nowText(), 1, 0, 1, 0);
+    EXPECT_TRUE(Util::catRecords(true).empty());
+    EXPECT_EQ(Util::catalogueKind(1), Row(15));
+    EXPECT_EQ(Util::averageResultPercent(), 0);
     EXPECT_EQ(Util::importCatalogueText(Catalogue::Food, kFood), -1);
 }
 
 TEST_F(Connection, FollowsTheWritableDirectoryAndAReplacedFile) {
-    Util::init_app();
-    Util::regData(Util::nowDateStr(), 1, 0, 1, 0);
+    Util::resetKindAndItemTables();
+    Util::insertCatRecord(Util::nowText(), 1, 0, 1, 0);
     std::string other = dir_ + "/other";
     ASSERT_EQ(::mkdir(other.c_str(), 0700), 0);
     engine::FileUtils::getInstance().setWritablePath(other + "/");
-    Util::init_app();
-    EXPECT_TRUE(Util::getAllCatData(true).empty());
-    Util::regData(Util::nowDateStr(), 2, 0, 1, 0);
-    Util::regData(Util::nowDateStr(), 2, 0, 1, 0);
+    Util::resetKindAndItemTables();
+    EXPECT_TRUE(Util::catRecords(true).empty());
+    Util::insertCatRecord(Util::nowText(), 2, 0, 1, 0);
+    Util::insertCatRecord(Util::nowText(), 2, 0, 1, 0);
     engine::FileUtils::getInstance().setWritablePath(dir_ + "/");
-    EXPECT_EQ(Util::getAllCatData(true).size(), 1u);
+    EXPECT_EQ(Util::catRecords(true).size(), 1u);
 
     // Removing the file (a reset of the save) starts a new one.
     ASSERT_EQ(std::remove(dbPath().c_str()), 0);
-    Util::init_app();
-    EXPECT_TRUE(Util::getAllCatData(true).empty());
-    Util::regData(Util::nowDateStr(), 4, 0, 1, 0);
+    Util::resetKindAndItemTables();
+    EXPECT_TRUE(Util::catRecords(true).empty());
+    Util::insertCatRecord(Util::nowText(), 4, 0, 1, 0);
     EXPECT_EQ(countRows(dbPath(), "cat_data"), 1);
 }
 
@@ -502,7 +502,7 @@ std::string readAll(const std::string& path) {
 
 TEST_F(Connection, TheQuickCheckFindsADamagedFileWhichIsKeptAsideForAFreshOne) {
     importAll();
-    Util::regData(Util::nowDateStr(), 1, 0, 1, 0);
+    Util::insertCatRecord(Util::nowText(), 1, 0, 1, 0);
     Util::closeDatabase();  // folds the log into the file
     const std::string good = readAll(dbPath());
     ASSERT_GT(good.size(), 8192u);
@@ -540,8 +540,8 @@ TEST_F(Connection, TheQuickCheckFindsADamagedFileWhichIsKeptAsideForAFreshOne) {
         EXPECT_EQ(Util::checkDatabase(), State::Missing);
         importAll();
         EXPECT_EQ(Util::checkDatabase(), State::Sound);
-        EXPECT_EQ(Util::getAboutAllData().size(), 5u);
-        EXPECT_TRUE(Util::getAllCatData(true).empty());
+        EXPECT_EQ(Util::catalogueKinds().size(), 5u);
+        EXPECT_TRUE(Util::catRecords(true).empty());
     }
     std::vector<std::string> kept;
     for (const auto& e : std::filesystem::directory_iterator(dir_))
@@ -565,7 +565,7 @@ TEST_F(Connection, TheQuickCheckFindsADamagedFileWhichIsKeptAsideForAFreshOne) {
             ::alarm(10);
             const bool unknown = Util::checkDatabase() == State::Unknown;
             Util::createTables();
-            std::_Exit(unknown && Util::getAllCatData(true).empty() ? 0 : 1);
+            std::_Exit(unknown && Util::catRecords(true).empty() ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
 }
@@ -584,7 +584,7 @@ TEST_F(Connection, ADatabaseHeldByAnotherProgramIsNotCalledDamaged) {
 
 TEST_F(Connection, WritesAreVisibleToAnotherConnectionAtOnce) {
     importAll();
-    Util::regFoodPosiData(1, 0, 0);
+    Util::addBowl(1, 0, 0);
     EXPECT_EQ(countRows(dbPath(), "food_data"), 1);
     EXPECT_EQ(countRows(dbPath(), "cat_about"), 5);
 }

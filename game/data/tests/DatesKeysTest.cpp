@@ -49,33 +49,33 @@ double utcEpoch(int y, int mo, int d, int h, int mi, int s) {
 using Dates = TempDirTest;
 
 TEST_F(Dates, NowAndFutureTexts) {
-    EXPECT_EQ(Util::nowDateStr(), "2016-03-05 15:10:00");
-    EXPECT_EQ(Util::futureDateStr(3600), "2016-03-05 16:10:00");
-    EXPECT_EQ(Util::futureDateStr(1.9), "2016-03-05 15:10:01"); // truncated
-    EXPECT_EQ(Util::futureDateStr(8 * 3600 + 50 * 60), "2016-03-06 00:00:00");
+    EXPECT_EQ(Util::nowText(), "2016-03-05 15:10:00");
+    EXPECT_EQ(Util::futureText(3600), "2016-03-05 16:10:00");
+    EXPECT_EQ(Util::futureText(1.9), "2016-03-05 15:10:01"); // truncated
+    EXPECT_EQ(Util::futureText(8 * 3600 + 50 * 60), "2016-03-06 00:00:00");
     ScopedTz tz(kCet);
     engine::GameClock::instance().set(utcEpoch(2016, 7, 1, 22, 30, 5));
-    EXPECT_EQ(Util::nowGmtDateStr(), "2016-07-01 22:30:05");
-    EXPECT_EQ(Util::nowDateStr(), "2016-07-02 00:30:05"); // CEST, UTC+2
+    EXPECT_EQ(Util::nowUtcText(), "2016-07-01 22:30:05");
+    EXPECT_EQ(Util::nowText(), "2016-07-02 00:30:05"); // CEST, UTC+2
 }
 
 TEST_F(Dates, Differences) {
     auto& clock = engine::GameClock::instance();
     double now = static_cast<double>(clock.now());
     clock.set(now - 3600);
-    std::string hourAgo = Util::nowDateStr();
+    std::string hourAgo = Util::nowText();
     clock.set(now + 3600);
-    std::string hourAhead = Util::nowDateStr();
+    std::string hourAhead = Util::nowText();
     clock.set(now);
-    EXPECT_EQ(Util::pastTimeCheck(hourAgo), 3600);
-    EXPECT_EQ(Util::pastTimeCheck(hourAhead), -3600);
-    EXPECT_EQ(Util::pastTimeCheck(Util::nowDateStr()), 0);
-    EXPECT_EQ(Util::pastTimeCheck2Days("2016-01-01 00:00:00", "2016-01-02 00:00:00"), 86400);
-    EXPECT_EQ(Util::pastTimeCheck2Days("2016-01-02 00:00:00", "2016-01-01 00:00:00"), -86400);
-    EXPECT_EQ(Util::pastGmtTimeCheck(Util::nowGmtDateStr()), 0);
+    EXPECT_EQ(Util::secondsSince(hourAgo), 3600);
+    EXPECT_EQ(Util::secondsSince(hourAhead), -3600);
+    EXPECT_EQ(Util::secondsSince(Util::nowText()), 0);
+    EXPECT_EQ(Util::secondsBetween("2016-01-01 00:00:00", "2016-01-02 00:00:00"), 86400);
+    EXPECT_EQ(Util::secondsBetween("2016-01-02 00:00:00", "2016-01-01 00:00:00"), -86400);
+    EXPECT_EQ(Util::secondsSinceUtc(Util::nowUtcText()), 0);
     // Not a date-time (an absent key): long past.
-    EXPECT_GT(Util::pastTimeCheck(""), 1e9);
-    EXPECT_GT(Util::pastTimeCheck("garbage"), 1e9);
+    EXPECT_GT(Util::secondsSince(""), 1e9);
+    EXPECT_GT(Util::secondsSince("garbage"), 1e9);
 }
 
 TEST_F(Dates, DaylightSavingChange) {
@@ -84,18 +84,18 @@ TEST_F(Dates, DaylightSavingChange) {
     // 03:30 UTC on the day CEST starts; three hours earlier the clocks still
     // showed winter time. UTC texts must differ by exactly three hours.
     clock.set(utcEpoch(2016, 3, 27, 3, 30, 0));
-    EXPECT_EQ(Util::pastGmtTimeCheck("2016-03-27 00:30:00"), 3 * 3600);
+    EXPECT_EQ(Util::secondsSinceUtc("2016-03-27 00:30:00"), 3 * 3600);
     // Local texts across the change count real seconds: 01:30 CET was one
     // hour before 03:30 CEST.
     clock.set(utcEpoch(2016, 3, 27, 1, 30, 0));
-    EXPECT_EQ(Util::nowDateStr(), "2016-03-27 03:30:00");
-    EXPECT_EQ(Util::pastTimeCheck("2016-03-27 01:30:00"), 3600);
-    EXPECT_EQ(Util::pastTimeCheck2Days("2016-03-27 01:30:00", "2016-03-27 03:30:00"), 3600);
+    EXPECT_EQ(Util::nowText(), "2016-03-27 03:30:00");
+    EXPECT_EQ(Util::secondsSince("2016-03-27 01:30:00"), 3600);
+    EXPECT_EQ(Util::secondsBetween("2016-03-27 01:30:00", "2016-03-27 03:30:00"), 3600);
     // SQL's local time agrees with the helpers' in summer time as well.
-    Util::init_app();
-    Util::regData(Util::nowDateStr(), 1, 0, 1, 0);
-    Util::eatFood(1, "1", 1);
-    EXPECT_EQ(Util::getAllCatData(true).at(0).at(4), "2016-03-27 03:30:00");
+    Util::resetKindAndItemTables();
+    Util::insertCatRecord(Util::nowText(), 1, 0, 1, 0);
+    Util::recordMeal(1, "1", 1);
+    EXPECT_EQ(Util::catRecords(true).at(0).at(4), "2016-03-27 03:30:00");
 }
 
 using Keys = TempDirTest;
@@ -113,7 +113,7 @@ TEST_F(Keys, TypedAccessPersistsAcrossRestart) {
     keys::set(keys::isNewFood, true); // a flag, not a counter
     keys::set(keys::vergin, 7, true);
     EXPECT_TRUE(keys::flush());
-    Util::regLastLoign();
+    Util::stampLastLogin();
 
     engine::UserDefault::getInstance().reload(); // as after a restart
     EXPECT_EQ(keys::get(keys::ownerNo), 42);

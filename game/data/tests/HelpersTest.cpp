@@ -39,7 +39,7 @@ TEST(StrReplace, Rules) {
     };
     for (const auto& c : cases) {
         std::string text = c.text;
-        Util::strReplace(text, c.from, c.to);
+        Util::replaceAll(text, c.from, c.to);
         EXPECT_EQ(text, c.expected) << c.text << " / " << c.from;
     }
 }
@@ -60,28 +60,28 @@ TEST(StrlenUtf8, CountsCharacters) {
         {"", 0},
         {"\xEF\xBB", 1},                     // too short to be a mark: one cut-off character
     };
-    for (const auto& c : cases) EXPECT_EQ(Util::strlen_utf8(c.text), c.expected) << c.text;
-    EXPECT_EQ(Util::strlen_utf8(static_cast<const char*>(nullptr)), 0);
+    for (const auto& c : cases) EXPECT_EQ(Util::utf8Length(c.text), c.expected) << c.text;
+    EXPECT_EQ(Util::utf8Length(static_cast<const char*>(nullptr)), 0);
 }
 
-TEST(RetRandumNum, StaysInRange) {
+TEST(RandomBelow, StaysInRange) {
     bool seen[10] = {};
     for (int i = 0; i < 2000; ++i) {
-        int r = Util::retRandumNum(10);
+        int r = Util::randomBelow(10);
         ASSERT_GE(r, 0);
         ASSERT_LT(r, 10);
         seen[r] = true;
     }
     for (bool s : seen) EXPECT_TRUE(s);
-    EXPECT_EQ(Util::retRandumNum(1), 0);
-    EXPECT_EQ(Util::retRandumNum(0), 0);
-    EXPECT_EQ(Util::retRandumNum(-5), 0);
+    EXPECT_EQ(Util::randomBelow(1), 0);
+    EXPECT_EQ(Util::randomBelow(0), 0);
+    EXPECT_EQ(Util::randomBelow(-5), 0);
 }
 
-TEST(RetRandumNum, ASeedRepeatsTheSequence) {
+TEST(RandomBelow, ASeedRepeatsTheSequence) {
     auto draws = [] {
         std::vector<int> v;
-        for (int i = 0; i < 50; ++i) v.push_back(Util::retRandumNum(29));
+        for (int i = 0; i < 50; ++i) v.push_back(Util::randomBelow(29));
         return v;
     };
     Util::setRandomSeed(7);
@@ -94,7 +94,7 @@ TEST(RetRandumNum, ASeedRepeatsTheSequence) {
     for (int r : first) EXPECT_TRUE(r >= 0 && r < 29);
 }
 
-TEST(RetRandumNum, ExtremeDrawsStayBelowX) {
+TEST(RandomBelow, ExtremeDrawsStayBelowX) {
     const std::uint32_t top = 0xFFFFFFFFu;
     // u rounds to exactly 1.0 here: the result would be x itself.
     EXPECT_EQ(Util::randomFromDraws(top, top, 10), 9);
@@ -153,8 +153,8 @@ TEST(CatalogueCsv, MappingAndSkips) {
     EXPECT_TRUE(catalogue::isSkipped(Catalogue::CatKinds, Fields{"", "x", "n"}));
     EXPECT_TRUE(catalogue::isSkipped(Catalogue::CatKinds, Fields{"abc"}));
     EXPECT_TRUE(catalogue::insertValues(Catalogue::CatKinds, Fields{"\n0", "a"}).empty());
-    EXPECT_TRUE(catalogue::isSkipped(Catalogue::Matatabi, Fields{"1", "", "n", "10", "0", "0", "about"}));
-    EXPECT_TRUE(catalogue::isSkipped(Catalogue::Matatabi, Fields{"1", "", "n"})); // short: limit reads 0
+    EXPECT_TRUE(catalogue::isSkipped(Catalogue::Catnip, Fields{"1", "", "n", "10", "0", "0", "about"}));
+    EXPECT_TRUE(catalogue::isSkipped(Catalogue::Catnip, Fields{"1", "", "n"})); // short: limit reads 0
     EXPECT_FALSE(catalogue::isSkipped(Catalogue::Food, Fields{}));                 // short food: empty row
 
     // Short line: missing fields read as empty text and 0.

@@ -52,54 +52,54 @@ const char* kFood = "h\r1,,Dry,10,50,0,crunchy\r2,,Can,20,0,5,tasty\r";
 using Kill = TempDirTest;
 
 TEST_F(Kill, EveryKindOfWriteSurvives) {
-    Util::init_app();
-    Util::regItemPosiData(3, 0, 0);
-    Util::regData(Util::nowDateStr(), 2, 0, 1, 0);
+    Util::resetKindAndItemTables();
+    Util::addPlacedItem(3, 0, 0);
+    Util::insertCatRecord(Util::nowText(), 2, 0, 1, 0);
     int got = runAndKill(1, [](const std::function<void()>& ack) {
         Util::importCatalogueText(catalogue::Catalogue::Food, kFood);
-        Util::regData(Util::nowDateStr(), 7, 0, 1, 0);
-        Util::eatFood(1, "1", 30);
-        Util::catBye2(1, 150);
-        Util::updateItemPosiData(1, 120, 240, 1);
-        Util::regImgList("1.png", 0.5);
+        Util::insertCatRecord(Util::nowText(), 7, 0, 1, 0);
+        Util::recordMeal(1, "1", 30);
+        Util::closeCatRecord(1, 150);
+        Util::updatePlacedItem(1, 120, 240, 1);
+        Util::addPicture("1.png", 0.5);
         keys::set(keys::silverCoin, 2000);
         keys::flush();
-        Util::regLastLoign();
+        Util::stampLastLogin();
         ack();
     });
     ASSERT_EQ(got, 1);
-    EXPECT_EQ(Util::getAllFoodAbout().size(), 2u);
-    auto alive = Util::getAllCatData(true);
+    EXPECT_EQ(Util::catalogueFoods().size(), 2u);
+    auto alive = Util::catRecords(true);
     ASSERT_EQ(alive.size(), 1u);
     EXPECT_EQ(alive[0][5], "7");
-    auto gone = Util::getAllCatData(false);
+    auto gone = Util::catRecords(false);
     ASSERT_EQ(gone.size(), 1u);
     EXPECT_EQ(gone[0][9], "30");
     EXPECT_EQ(gone[0][12], "150");
-    EXPECT_EQ(Util::getAllItemPosiData(), (Util::IntRows{{1, 3, 120, 240, 1}}));
-    EXPECT_EQ(Util::getImgInfo(1).at(1), "1.png");
+    EXPECT_EQ(Util::placedItems(), (Util::IntRows{{1, 3, 120, 240, 1}}));
+    EXPECT_EQ(Util::pictureRow(1).at(1), "1.png");
     EXPECT_EQ(keys::get(keys::silverCoin), 2000);
     EXPECT_EQ(keys::get(keys::lastLogin), "2016-03-05 15:10:00");
 }
 
 TEST_F(Kill, KilledMidStreamKeepsEveryAcknowledgedWrite) {
-    Util::init_app();
+    Util::resetKindAndItemTables();
     const int acks = 40;
     int got = runAndKill(acks, [](const std::function<void()>& ack) {
         for (int i = 1;; ++i) {
-            Util::regData(Util::nowDateStr(), i, 0, 1, 0);
+            Util::insertCatRecord(Util::nowText(), i, 0, 1, 0);
             ack();
         }
     });
     ASSERT_EQ(got, acks);
-    auto rows = Util::getAllCatData(true);
+    auto rows = Util::catRecords(true);
     // The child may have finished a few more before the kill landed.
     ASSERT_GE(rows.size(), static_cast<std::size_t>(acks));
     for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i][5], std::to_string(i + 1));
 }
 
 TEST_F(Kill, ImportKilledHalfwayLeavesTheTableAsItWas) {
-    Util::init_app();
+    Util::resetKindAndItemTables();
     std::string text = "header\r\n";
     for (int i = 1; i <= 2000; ++i) text += std::to_string(i) + ",,Food " + std::to_string(i) + ",5,10,0,about\r\n";
     int got = runAndKill(1, [&text](const std::function<void()>& ack) {
@@ -126,10 +126,10 @@ TEST_F(Kill, ImportKilledHalfwayLeavesTheTableAsItWas) {
         _exit(5); // never reached: the import completed without pausing
     });
     ASSERT_EQ(got, 1);
-    EXPECT_TRUE(Util::getAllFoodAbout().empty());
+    EXPECT_TRUE(Util::catalogueFoods().empty());
     // The next start imports the whole file, numbered from 1.
     EXPECT_EQ(Util::importCatalogueText(catalogue::Catalogue::Food, text), 2000);
-    auto food = Util::getAllFoodAbout();
+    auto food = Util::catalogueFoods();
     ASSERT_EQ(food.size(), 2000u);
     EXPECT_EQ(food.front().at(0), "1");
     EXPECT_EQ(food.back().at(2), "Food 2000");

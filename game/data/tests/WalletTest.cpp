@@ -101,36 +101,36 @@ TEST_F(WalletTest, AFailedSaveChangesNothingAndTellsTheListenersNothing) {
 // and the key-value store (the balances). Whatever is left between the two,
 // the next start settles it so that what is stored is paid exactly once.
 TEST_F(WalletTest, APurchaseLeftBetweenTheTwoStoresIsPaidOnceAtTheNextStart) {
-    Util::init_app();
+    Util::resetKindAndItemTables();
     int bowls = 0;
-    auto record = [&] { return ++bowls, Util::regFoodPosiData(1, 0, 0) != 0; };
+    auto record = [&] { return ++bowls, Util::addBowl(1, 0, 0) != 0; };
     auto takeBack = [&] { return --bowls, true; };
 
     // Stored and paid: no note is left.
     ASSERT_EQ(wallet().buy(10, 0, record, takeBack), Wallet::Result::ok);
     EXPECT_EQ(saved(), std::make_pair(90, 5));
-    EXPECT_TRUE(Util::getCharges().empty());
+    EXPECT_TRUE(Util::charges().empty());
 
     // The balances refused, and taking the record back failed too (as a stop
     // right after the record would leave it): the note pays at the next start.
     engine::WriteFaults::failWrites("UserDefault.kv.bak", 1);
     EXPECT_EQ(wallet().buy(0, 2, record, [] { return false; }), Wallet::Result::notStored);
     EXPECT_EQ(saved(), std::make_pair(90, 5));
-    ASSERT_EQ(Util::getCharges().size(), 1u);
+    ASSERT_EQ(Util::charges().size(), 1u);
     EXPECT_TRUE(wallet().settleCharges());
     EXPECT_EQ(saved(), std::make_pair(90, 3));
-    EXPECT_TRUE(Util::getCharges().empty());
+    EXPECT_TRUE(Util::charges().empty());
     EXPECT_TRUE(wallet().settleCharges()) << "nothing more";
     EXPECT_EQ(saved(), std::make_pair(90, 3));
 
     // A note left after its price was taken (a stop before it was deleted)
     // is known paid by its key and pays nothing more.
-    const std::string note = Util::regCharge(10, 0);
+    const std::string note = Util::recordCharge(10, 0);
     keys::set(keys::appliedCharge, note);
     ASSERT_TRUE(keys::flush());
     EXPECT_TRUE(wallet().settleCharges());
     EXPECT_EQ(saved(), std::make_pair(90, 3));
-    EXPECT_TRUE(Util::getCharges().empty());
+    EXPECT_TRUE(Util::charges().empty());
 
     // A wage owed is taken even below zero, with the same notes.
     EXPECT_TRUE(wallet().charge(200, 0, record, takeBack));
