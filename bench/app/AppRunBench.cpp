@@ -153,12 +153,12 @@ const fs::path& fullYard() {
         engine::FileUtils::getInstance().setWritablePath(d.string() + "/");
         engine::UserDefault::getInstance().reload();
         Util::updateFacility(5, true, false);
-        keys::set(keys::isBrank, true);
-        keys::set(keys::isArank, true);
+        keys::set(keys::isGradeB, true);
+        keys::set(keys::isGradeA, true);
         keys::set(keys::step_no, 41);
         keys::set(keys::silverCoin, 5000);
-        for (auto k : {keys::isFirstEat, keys::isFirstPlay, keys::isFirstMofu2, keys::isFirstMofu2Success,
-                       keys::isFirstTouch, keys::isFirstItem, keys::isFirstByte, keys::isFirstBye2Waiting,
+        for (auto k : {keys::isFirstEat, keys::isFirstPlay, keys::isFirstStroke, keys::isFirstStrokeSuccess,
+                       keys::isFirstTouch, keys::isFirstItem, keys::isFirstJob, keys::isFirstDepartureWaiting,
                        keys::isFirstPlayHateCat, keys::isFirstRain, keys::isCameraTutorial, keys::isCameraTutorial_})
             keys::set(k, true);
         keys::flush();

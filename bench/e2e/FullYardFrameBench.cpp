@@ -51,11 +51,11 @@ struct FullYard {
         keys::set(keys::ownerNo, 1);
         keys::set(keys::silverCoin, 123456);
         keys::set(keys::goldCoin, 789);
-        keys::set(keys::isBrank, true);
-        keys::set(keys::isArank, true);
+        keys::set(keys::isGradeB, true);
+        keys::set(keys::isGradeA, true);
         keys::set(keys::step_no, 40);
-        for (auto k : {keys::isFirstEat, keys::isFirstPlay, keys::isFirstMofu2, keys::isFirstMofu2Success,
-                       keys::isFirstTouch, keys::isFirstItem, keys::isFirstBye2Waiting, keys::isFirstPlayHateCat,
+        for (auto k : {keys::isFirstEat, keys::isFirstPlay, keys::isFirstStroke, keys::isFirstStrokeSuccess,
+                       keys::isFirstTouch, keys::isFirstItem, keys::isFirstDepartureWaiting, keys::isFirstPlayHateCat,
                        keys::isFirstRain, keys::isCameraTutorial, keys::isCameraTutorial_})
             keys::set(k, true);
         keys::flush();

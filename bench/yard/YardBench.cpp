@@ -106,10 +106,10 @@ struct Yard {
                            catalogue::Catalogue::Item, catalogue::Catalogue::Facility})
             Util::importCatalogueText(which, readFile(std::string(QB_BENCH_RESOURCES) + "/" + catalogue::info(which).fileName));
         Util::updateFacility(5, true, false);  // the extension: one more cat, twelve bowls
-        keys::set(keys::isBrank, true);
-        keys::set(keys::isArank, true);
+        keys::set(keys::isGradeB, true);
+        keys::set(keys::isGradeA, true);
         keys::set(keys::step_no, 30);
-        for (auto k : {keys::isFirstEat, keys::isFirstPlay, keys::isFirstMofu2, keys::isFirstMofu2Success,
+        for (auto k : {keys::isFirstEat, keys::isFirstPlay, keys::isFirstStroke, keys::isFirstStrokeSuccess,
                        keys::isFirstTouch, keys::isFirstItem})
             keys::set(k, true);
         keys::flush();

@@ -87,7 +87,7 @@ void applyMoveSNS() {
         keys::set(keys::isCatShareUpdate, true);
         keys::set(keys::isShareSuccess, true);
     }
-    keys::set(keys::isSnsSuccess, true);
+    keys::set(keys::isShareCompleted, true);
     keys::flush();
 }
 

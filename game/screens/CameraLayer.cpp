@@ -95,7 +95,7 @@ bool CameraLayer::init(engine::Node* captureNode) {
     // raised means paid. A share from the album raises it too and pays
     // nothing there, so after one camera mode never pays either; saved games
     // rely on the flag meaning this.
-    if (!keys::get(keys::isSnsSuccess)) scheduleUpdate();
+    if (!keys::get(keys::isShareCompleted)) scheduleUpdate();
     return true;
 }
 
@@ -479,7 +479,7 @@ void CameraLayer::pushCloseBtn(engine::Ref*) {
 }
 
 void CameraLayer::update(float dt) {
-    if (!keys::get(keys::isSnsSuccess)) return;
+    if (!keys::get(keys::isShareCompleted)) return;
     // A reward the device would not save is tried again every few seconds
     // while the camera stays open; the player is told once.
     if (rewardRetryIn_ > 0) {

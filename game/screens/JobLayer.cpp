@@ -237,7 +237,7 @@ void JobLayer::workStart(engine::Ref* sender) {
         ErrorLayer::show(this, ErrorLayer::kStorageError, 0, kError, kError);
         return;
     }
-    keys::set(keys::isByteUpdate, true);
+    keys::set(keys::isJobUpdate, true);
     if (!keys::flush()) {
         Util::updateJob(i, 0);
         rows_ = Util::catalogueJobs();
@@ -366,7 +366,7 @@ void JobLayer::endByteView(int j) {
         pay[1], 0,
         [&] {
             if (!Util::settleJob(j, rewards)) return false;
-            keys::set(keys::isByteEnd, true);
+            keys::set(keys::isJobEnd, true);
             return true;
         },
         [&] { return Util::unsettleJob(j, start, end, rewards); });

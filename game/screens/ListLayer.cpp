@@ -170,7 +170,7 @@ void ListLayer::catTile(int c, const Util::Row* row, bool event, float cx, float
             star->setPosition(cx + 10.0f * j - 30, cy - 32);
             b->addChild(star, 20, kStar + j);
         }
-    if (met && !keys::get(keys::vergin, c))
+    if (met && !keys::get(keys::kindViewed, c))
         if (auto* mark = ui::sprite("new.png")) {
             mark->setPosition(cx + 30, cy + 5 + 30);
             b->addChild(mark, 20, c + kNewMark);
@@ -257,8 +257,8 @@ void ListLayer::pushCatBtn(engine::Ref* sender) {
     const Util::Row* row = catRow(c);
     if (!row) return;
     ui::playSe("button.mp3");
-    if (!keys::get(keys::vergin, c)) {
-        keys::set(keys::vergin, c, true);
+    if (!keys::get(keys::kindViewed, c)) {
+        keys::set(keys::kindViewed, c, true);
         keys::flush();
         book()->removeChildByTag(c + kNewMark);
     }
@@ -495,7 +495,7 @@ void ListLayer::limitItemView(int page) {
         bool raised = false;
         const std::string name = has ? limitTileName(row::text(*row, 2), &raised) : " ？？？？？？";
         b->addChild(label(name, 10, at.x, bs.height / 2 - 50 + rowOffset + (raised ? 4 : 0)), 20, n + kItemName);
-        if (has && !keys::get(keys::vergin_item, n))
+        if (has && !keys::get(keys::itemViewed, n))
             if (auto* mark = ui::sprite("new.png")) {
                 mark->setPosition(at.x + 30, py + 30);
                 b->addChild(mark, 20, n + kNewMark);
@@ -511,8 +511,8 @@ void ListLayer::pushItemBtn(engine::Ref* sender) {
     const Util::Row* row = itemRow(n);
     if (!row) return;
     ui::playSe("button.mp3");
-    if (!keys::get(keys::vergin_item, n)) {
-        keys::set(keys::vergin_item, n, true);
+    if (!keys::get(keys::itemViewed, n)) {
+        keys::set(keys::itemViewed, n, true);
         keys::flush();
         book()->removeChildByTag(n + kNewMark);
     }

@@ -78,9 +78,9 @@ protected:
         keys::set(keys::step_no, 41);
         keys::set(keys::lastLogin, Util::nowText());
         keys::set(keys::loginBonusDate, Util::nowText());
-        for (keys::BoolKey k : {keys::isFirstItem, keys::isFirstBye2Waiting, keys::isFirstBye2Success,
-                                keys::isFirstBye2Failed, keys::isSecondBye2Failed, keys::isCameraTutorial,
-                                keys::isFirstEat, keys::isFirstPlay, keys::isFirstMofu2, keys::isFirstRain})
+        for (keys::BoolKey k : {keys::isFirstItem, keys::isFirstDepartureWaiting, keys::isFirstDepartureSuccess,
+                                keys::isFirstDepartureFailed, keys::isSecondDepartureFailed, keys::isCameraTutorial,
+                                keys::isFirstEat, keys::isFirstPlay, keys::isFirstStroke, keys::isFirstRain})
             keys::set(k, true);
         keys::flush();
         Util::closeDatabase();

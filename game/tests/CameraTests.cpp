@@ -52,7 +52,7 @@ protected:
         device = std::make_shared<Device>();
         PlatformBridge::install(device);
         keys::set(keys::isCameraTutorial, true);  // the tutorial pages would take the touches
-        keys::set(keys::isSnsSuccess, false);
+        keys::set(keys::isShareCompleted, false);
         keys::flush();
     }
     void TearDown() override {
@@ -293,7 +293,7 @@ TEST_F(CameraTest, TheFirstSuccessfulSharePaysFiveGoldOnce) {
     ASSERT_NE(camera, nullptr);
     stepFrames(3);
     EXPECT_EQ(keys::get(keys::goldCoin), 10);
-    keys::set(keys::isSnsSuccess, true);  // what the platform reports after a share
+    keys::set(keys::isShareCompleted, true);  // what the platform reports after a share
     keys::flush();
     stepFrames(3);
     EXPECT_EQ(keys::get(keys::goldCoin), 15);
@@ -316,7 +316,7 @@ TEST_F(CameraTest, TheShareRewardPageWaitsUntilThePictureIsClosed) {
     shoot(camera);
     press(dialogButton(camera, CameraLayer::kYesNoMenu, CameraLayer::kYes));
     press(dialogButton(camera, CameraLayer::kShareMenu, 30021));
-    keys::set(keys::isSnsSuccess, true);  // the share went through
+    keys::set(keys::isShareCompleted, true);  // the share went through
     keys::flush();
     stepFrames(3);
     EXPECT_EQ(keys::get(keys::goldCoin), 15) << "paid at once";

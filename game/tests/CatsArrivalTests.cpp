@@ -183,8 +183,8 @@ TEST_F(CatsArrival, TheCardShowsBadgePlayAndFavourites) {
     };
     useCatnip(3, 9);
     keys::set(keys::lastArrival, Util::futureText(-3600));
-    keys::set(keys::isArank, true);  // room for all of them
-    keys::set(keys::isBrank, true);
+    keys::set(keys::isGradeA, true);  // room for all of them
+    keys::set(keys::isGradeB, true);
     openYard();
     yard_->unschedule("catComeUpdate");
     for (const Case& c : cases) {
@@ -251,7 +251,7 @@ TEST_F(CatsArrival, TheTenSecondGuardKeepsTheCatOutside) {
 
 TEST_F(CatsArrival, AFreedSlotTakesTheNewcomerUnderItsTag) {
     addCatRecords({2, 3, 4, 6});
-    keys::set(keys::isBrank, true);  // four cats may stay
+    keys::set(keys::isGradeB, true);  // four cats may stay
     keys::set(keys::lastArrival, Util::futureText(-3600));
     useCatnip(3, 5);
     openYard();

@@ -175,8 +175,8 @@ TEST_F(CatsCatnip, TheShopShowsPricesAndLocks) {
     yard_->catnip().open();
     EXPECT_EQ(yard_->getChildByTag(10994), nullptr) << "busy: the shop does not open";
     yard_->context().setPopupBusy(false);
-    keys::set(keys::isArank, true);
-    keys::set(keys::isBrank, true);
+    keys::set(keys::isGradeA, true);
+    keys::set(keys::isGradeB, true);
     yard_->catnip().open();
     EXPECT_EQ(yard_->getChildByTag(10994)->getChildByTag(320), nullptr);
 }

@@ -55,7 +55,7 @@ protected:
         keys::set(keys::version, 5);
         keys::set(keys::silverCoin, 500);
         keys::set(keys::step_no, 30);  // past the lessons: no tutorial pages in the way
-        keys::set(keys::isFirstMatatabi, true);
+        keys::set(keys::isFirstCatnip, true);
         keys::flush();
         Util::closeDatabase();
         return ownerNo;

@@ -357,8 +357,8 @@ namespace {
 TEST_F(CatsFixture, FiveCatsLeftAloneForTwoMinutesStayOnTheFloor) {
     addCatFrames({1, 2, 3, 4, 5});
     addCatRecords({1, 2, 3, 4, 5});
-    keys::set(keys::isArank, true);
-    keys::set(keys::isBrank, true);
+    keys::set(keys::isGradeA, true);
+    keys::set(keys::isGradeB, true);
     openYard();
     for (int t = 1; t <= 5; ++t) yard_->life().statusChange(t, 1);  // all awake: they wander, rest, run
     int engagedSeen = 0;

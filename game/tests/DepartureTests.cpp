@@ -34,7 +34,7 @@ protected:
         keys::set(keys::ownerNo, 7);
         keys::set(keys::silverCoin, 500);
         keys::set(keys::goldCoin, 10);
-        keys::set(keys::isFirstBye2Waiting, true);  // no tutorial pages in the way
+        keys::set(keys::isFirstDepartureWaiting, true);  // no tutorial pages in the way
         keys::set(keys::isCameraTutorial, true);
         keys::flush();
         SceneFlow::setBootScene([this] {
@@ -266,7 +266,7 @@ TEST_F(Departure, DoorOpenedTwiceReportsOnceAndPaysOnce) {
 
     press(button(card(), engine::Node::INVALID_TAG, 1));
     EXPECT_EQ(card(), nullptr);
-    EXPECT_TRUE(keys::get(keys::isFirstBye2Success));
+    EXPECT_TRUE(keys::get(keys::isFirstDepartureSuccess));
     EXPECT_EQ(peer.requests(), 1);
     EXPECT_EQ(keys::get(keys::silverCoin), 542);
 }
@@ -361,8 +361,8 @@ TEST_F(Departure, GradesUnlockWithTheirMaxCatsAndCardCloseRequeues) {
     for (Case c : {Case{9, 1, false, false, false, 3}, Case{10, 1, false, true, false, 4},
                    Case{10, 1, true, true, false, 5}, Case{20, 20, false, true, true, 5}}) {
         Util::createTable("DELETE FROM cat_data");
-        keys::set(keys::isBrank, false);
-        keys::set(keys::isArank, false);
+        keys::set(keys::isGradeB, false);
+        keys::set(keys::isGradeA, false);
         Util::updateFacility(5, c.extension, false);
         for (int i = 0; i < c.successes; ++i) {
             const int no = addCat(1 + i % c.kinds, 5, 0);
@@ -375,8 +375,8 @@ TEST_F(Departure, GradesUnlockWithTheirMaxCatsAndCardCloseRequeues) {
         auto* sender = engine::Node::create();
         sender->setTag(1);
         yard_->departures().closeCard(sender);
-        EXPECT_EQ(keys::get(keys::isBrank), c.b) << c.successes;
-        EXPECT_EQ(keys::get(keys::isArank), c.a) << c.successes;
+        EXPECT_EQ(keys::get(keys::isGradeB), c.b) << c.successes;
+        EXPECT_EQ(keys::get(keys::isGradeA), c.a) << c.successes;
         EXPECT_EQ(yard_->context().geometry().maxCats, c.maxCats) << c.successes << " from " << before;
         EXPECT_TRUE(yard_->catByTag(1)->leaving);
         EXPECT_TRUE(yard_->departures().leavingAtDoor());

@@ -128,7 +128,7 @@ TEST_F(Exchange, CoinPanelOpensItAndClosingItAdvancesTheTutorial) {
     screen_ = dynamic_cast<ExchangeLayer*>(yard_->getChildByTag(987));
     ASSERT_NE(screen_, nullptr);
     EXPECT_EQ(screen_->getLocalZOrder(), 987);
-    EXPECT_TRUE(keys::get(keys::isFirstKakin));
+    EXPECT_TRUE(keys::get(keys::isFirstExchange));
     EXPECT_EQ(keys::get(keys::step_no), 25);
 
     direction(64);
@@ -141,7 +141,7 @@ TEST_F(Exchange, CoinPanelOpensItAndClosingItAdvancesTheTutorial) {
     press(button(screen_, 230, 242));
     stepFrames(1);
     EXPECT_EQ(yard_->getChildByTag(987), nullptr);
-    EXPECT_TRUE(keys::get(keys::isFirstKakin_));
+    EXPECT_TRUE(keys::get(keys::isFirstExchange_));
 }
 
 } // namespace

@@ -217,8 +217,8 @@ TEST_F(YardFrameTest, FlagBusHandlesEveryRaisedFlagOnceInOrder) {
 }
 
 TEST_F(YardFrameTest, ExtensionAndRankingsRaiseTheCatLimit) {
-    keys::set(keys::isBrank, true);
-    keys::set(keys::isArank, true);
+    keys::set(keys::isGradeB, true);
+    keys::set(keys::isGradeA, true);
     Util::resetKindAndItemTables();
     Util::importCatalogueText(catalogue::Catalogue::Facility,
                               "h\r1,,tv1,100,0,a\r2,,tv2,100,0,a\r3,,tv3,100,0,a\r4,,tv4,100,0,a\r5,,ext,100,0,a");

@@ -31,7 +31,7 @@ protected:
         addCatFrames({13, 29, 42});
         // Only explicit moves change the time, not the frames stepped.
         clock().setTimeScale(0);
-        for (auto k : {keys::isFirstByte, keys::isFirstBye2Waiting, keys::isCameraTutorial}) keys::set(k, true);
+        for (auto k : {keys::isFirstJob, keys::isFirstDepartureWaiting, keys::isCameraTutorial}) keys::set(k, true);
         keys::flush();
     }
     static engine::GameClock& clock() { return engine::GameClock::instance(); }
@@ -149,7 +149,7 @@ TEST_F(Job, BookingNeedsThePayInHandButTakesNone) {
     ASSERT_NE(error, nullptr);
     EXPECT_TRUE(hasText(error, "银小判不够，\n请在持有的数量以内选择。"));
     EXPECT_EQ(jobRow(kJob)[7], "0");
-    EXPECT_FALSE(keys::get(keys::isByteUpdate));
+    EXPECT_FALSE(keys::get(keys::isJobUpdate));
     EXPECT_NE(screen_->getChildByTag(JobLayer::kPanel), nullptr) << "the request stays open";
 
     screen_->removeChildByTag(JobLayer::kError);
@@ -161,7 +161,7 @@ TEST_F(Job, BookingNeedsThePayInHandButTakesNone) {
     EXPECT_EQ(row[7], "1");
     EXPECT_EQ(Util::secondsBetween(row[8], row[9]), 3 * 3600);
     EXPECT_EQ(row[8], Util::nowText());
-    EXPECT_TRUE(keys::get(keys::isByteUpdate));
+    EXPECT_TRUE(keys::get(keys::isJobUpdate));
     EXPECT_EQ(keys::get(keys::silverCoin), 60);
     EXPECT_EQ(screen_->getParent(), nullptr) << "the screen closed";
 }
@@ -200,7 +200,7 @@ TEST_F(Job, YardAfterTheEndSettlesFullHoursAndRewardsCatsBelowTarget) {
 
     // The next frame takes the end: coins shown, the yard's list refreshed.
     stepFrames(1);
-    EXPECT_FALSE(keys::get(keys::isByteEnd));
+    EXPECT_FALSE(keys::get(keys::isJobEnd));
     EXPECT_EQ(text(yard_, GameLayer::kHudSilverLabel), "40");
     ASSERT_NE(yard_->roster().at(yard_->roster().tagOf(rare4)), nullptr);
     EXPECT_EQ(yard_->roster().at(yard_->roster().tagOf(rare4))->satisfaction, 28);
@@ -279,7 +279,7 @@ TEST_F(Job, NoticeShowsTheFirstRunningJobAndItsClockAcrossRestarts) {
     EXPECT_EQ(text(yard_, 2099), "02:06");
 
     // A second booking signal does not stack notices or clocks.
-    keys::set(keys::isByteUpdate, true);
+    keys::set(keys::isJobUpdate, true);
     keys::flush();
     stepFrames(1);
     EXPECT_EQ(countTag(yard_, 990), 1);
@@ -337,7 +337,7 @@ TEST_F(Job, ClockStartsAtZeroForTheFirstMinute) {
 }
 
 TEST_F(Job, MenuOpensTheListAndARunningJobAnswersEveryTileSilently) {
-    keys::set(keys::isFirstByte, false);
+    keys::set(keys::isFirstJob, false);
     keys::flush();
     openYard();
     pressMenu(1061);
@@ -352,7 +352,7 @@ TEST_F(Job, MenuOpensTheListAndARunningJobAnswersEveryTileSilently) {
     }
     EXPECT_EQ(text(list, 361), "20枚/时");
     EXPECT_EQ(text(list, 351), jobRow(1)[2]);
-    EXPECT_TRUE(keys::get(keys::isFirstByte)) << "the first opening shows its lesson";
+    EXPECT_TRUE(keys::get(keys::isFirstJob)) << "the first opening shows its lesson";
 
     Util::updateJob(2, 3);
     keys::set(keys::isSound, true);

@@ -41,7 +41,7 @@ protected:
 };
 
 TEST_F(LifeStroking, TwentyOneCountedFramesCompleteAStroke) {
-    keys::set(keys::isFirstMofu2Success, true);
+    keys::set(keys::isFirstStrokeSuccess, true);
     openQuietYard({1});
     freeCatAt(1, {160, 220});
     draws_ = {19};  // never stroked: 30 + 19, gain 15, bubble 7
@@ -76,7 +76,7 @@ TEST_F(LifeStroking, TwentyOneCountedFramesCompleteAStroke) {
 // A mouse rubs without lifting: the moves of the press that started the
 // stroke count as rubbing, so about a second back and forth completes it.
 TEST_F(LifeStroking, AHeldRubBackAndForthCompletesAStrokeWithinOnePress) {
-    keys::set(keys::isFirstMofu2Success, true);
+    keys::set(keys::isFirstStrokeSuccess, true);
     openQuietYard({1});
     freeCatAt(1, {160, 220});
     draws_ = {19};
@@ -107,7 +107,7 @@ TEST_F(LifeStroking, AHeldRubBackAndForthCompletesAStrokeWithinOnePress) {
 }
 
 TEST_F(LifeStroking, AHeldPressThatRubsTooSlowlyEndsWithItsStroke) {
-    keys::set(keys::isFirstMofu2Success, true);
+    keys::set(keys::isFirstStrokeSuccess, true);
     openQuietYard({1});
     freeCatAt(1, {160, 220});
     press({160, 220});
@@ -158,7 +158,7 @@ TEST_P(LifeStrokingLesson, ItsPageComesWhenTheStrokeEnds) {
 INSTANTIATE_TEST_SUITE_P(CompletedOrRanOut, LifeStrokingLesson, ::testing::Bool());
 
 TEST_F(LifeStroking, AStrokeLeftTooLongEndsAfterThreeHundredFramesWithoutResult) {
-    keys::set(keys::isFirstMofu2Success, true);
+    keys::set(keys::isFirstStrokeSuccess, true);
     openQuietYard({1});
     freeCatAt(1, {160, 220});
     yard_->life().statusChange(1, 7);

@@ -136,11 +136,11 @@ TEST_F(Catalogue, CatPopupShowsTheKindAndClearsItsNewMarkForGood) {
     EXPECT_EQ(text(popup(), 1161), "3小时");
     EXPECT_EQ(text(popup(), 1158), "招待成功：1次");
     EXPECT_EQ(book()->getChildByTag(5 + ListLayer::kNewMark), nullptr);
-    EXPECT_TRUE(keys::get(keys::vergin, 5));
+    EXPECT_TRUE(keys::get(keys::kindViewed, 5));
 
     press(tile(8));  // a popup is open: nothing
     EXPECT_EQ(text(popup(), 1150), "狸花");
-    EXPECT_FALSE(keys::get(keys::vergin, 8));
+    EXPECT_FALSE(keys::get(keys::kindViewed, 8));
     press(button(popup(), 1050, 1060));
     EXPECT_EQ(popup(), nullptr);
 
@@ -221,7 +221,7 @@ TEST_F(Catalogue, TheTabCyclesEventLimitedAndBackToTheRegularPage) {
     ASSERT_NE(book()->getChildByTag(501 + ListLayer::kNewMark), nullptr);
     press(tile(501));
     EXPECT_EQ(book()->getChildByTag(501 + ListLayer::kNewMark), nullptr);
-    EXPECT_TRUE(keys::get(keys::vergin_item, 501));
+    EXPECT_TRUE(keys::get(keys::itemViewed, 501));
     EXPECT_EQ(text(popup(), 1152), "招待雪球3次的礼物\n嘴巴会一张一合");
     EXPECT_NE(popup()->getChildByTag(ListLayer::kShareMenu), nullptr);
     l->closeControl(nullptr);

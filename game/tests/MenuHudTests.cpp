@@ -184,7 +184,7 @@ TEST_F(Menu, CloseLogicGoesBySendersTag) {
     keys::set(keys::step_no, 25);
     yard_->menu().close(sender(242));
     EXPECT_TRUE(keys::get(keys::isNewTutorial));
-    EXPECT_TRUE(keys::get(keys::isFirstKakin_));
+    EXPECT_TRUE(keys::get(keys::isFirstExchange_));
     keys::set(keys::isNewTutorial, false);
     yard_->menu().close(sender(242));
     EXPECT_FALSE(keys::get(keys::isNewTutorial));
@@ -193,7 +193,7 @@ TEST_F(Menu, CloseLogicGoesBySendersTag) {
 TEST_F(Menu, CatnipButtonOpensTheCatnipShopAndItsCloseFreesTheYard) {
     openYard();
     press(button(yard_, 51, 60));
-    EXPECT_TRUE(keys::get(keys::isFirstMatatabi));
+    EXPECT_TRUE(keys::get(keys::isFirstCatnip));
     auto* shop = yard_->getChildByTag(10994);
     ASSERT_NE(shop, nullptr);
     EXPECT_TRUE(yard_->context().popupBusy());

@@ -80,7 +80,7 @@ protected:
         keys::set(keys::step_no, 41);
         keys::set(keys::isSound, true);
         keys::set(keys::isPush, true);
-        for (keys::BoolKey k : {keys::isFirstBye2Waiting, keys::isCameraTutorial, keys::isFirstRain}) keys::set(k, true);
+        for (keys::BoolKey k : {keys::isFirstDepartureWaiting, keys::isCameraTutorial, keys::isFirstRain}) keys::set(k, true);
         keys::flush();
         Util::closeDatabase();
     }

@@ -79,7 +79,7 @@ protected:
     // 1000 silver and the one-time lessons of the yard's screens behind it.
     static void shopperKeys() {
         keys::set(keys::silverCoin, 1000);
-        for (keys::BoolKey k : {keys::isFirstItem, keys::isFirstByte, keys::isCameraTutorial, keys::isFirstRain})
+        for (keys::BoolKey k : {keys::isFirstItem, keys::isFirstJob, keys::isCameraTutorial, keys::isFirstRain})
             keys::set(k, true);
     }
 

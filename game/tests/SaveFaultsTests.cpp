@@ -121,9 +121,9 @@ protected:
         keys::set(keys::step_no, 41);  // the tutorial is over
         keys::set(keys::silverCoin, 5000);
         keys::set(keys::goldCoin, 50);
-        for (auto k : {keys::isFirstByte, keys::isFirstBye2Waiting, keys::isFirstBye2Success, keys::isCameraTutorial,
-                       keys::isCameraTutorial_, keys::isFirstItem, keys::isFirstKakin, keys::isFirstKakin_,
-                       keys::isFirstMatatabi, keys::isFirstList, keys::isFacilityPriceUpdate, keys::isReview,
+        for (auto k : {keys::isFirstJob, keys::isFirstDepartureWaiting, keys::isFirstDepartureSuccess, keys::isCameraTutorial,
+                       keys::isCameraTutorial_, keys::isFirstItem, keys::isFirstExchange, keys::isFirstExchange_,
+                       keys::isFirstCatnip, keys::isFirstList, keys::isFacilityPriceUpdate, keys::isReview,
                        keys::isLoginBonus, keys::isNewYearBonus})
             keys::set(k, true);
         keys::set(keys::loginBonusDate, Util::nowText());

@@ -65,7 +65,7 @@ protected:
         keys::set(keys::goldCoin, 20);
         // No first-time pages, and the new year's gift (the fixture's clock
         // stands on the first of January) given already.
-        for (auto k : {keys::isFirstByte, keys::isFirstItem, keys::isCameraTutorial, keys::isNewYearBonus})
+        for (auto k : {keys::isFirstJob, keys::isFirstItem, keys::isCameraTutorial, keys::isNewYearBonus})
             keys::set(k, true);
         keys::flush();
     }
@@ -310,7 +310,7 @@ TEST_F(ScreensBack, AButtonThatEndsTheScreenEndsItOnTheKeyToo) {
         {"the running job from the absence notice (no)",
          [&] {
              ASSERT_TRUE(Util::updateJob(1, 4));  // booked: the yard shows the owner away
-             keys::set(keys::isByteUpdate, true);
+             keys::set(keys::isJobUpdate, true);
              stepFrames(1);
              press(button(on(GameLayer::kAbsenceNotice), GameLayer::kJobMenu, GameLayer::kJobButton));
              ASSERT_NE(child(on(GameLayer::kJobs), JobLayer::kJobPopup), nullptr);

@@ -382,10 +382,10 @@ void CatLife::strokingEnd(int tag) {
             engine::DelayTime::create(1.5f), engine::CallFunc::create([this, tag] {
                 statusChange(tag, 22);
                 delFukidashi(tag);
-                if (!keys::get(keys::isFirstMofu2Success)) {
-                    if (keys::get(keys::isFirstMofu2)) yard_.guide().showLessonThen(15);
+                if (!keys::get(keys::isFirstStrokeSuccess)) {
+                    if (keys::get(keys::isFirstStroke)) yard_.guide().showLessonThen(15);
                     else yard_.guide().show(15);
-                    keys::set(keys::isFirstMofu2Success, true);
+                    keys::set(keys::isFirstStrokeSuccess, true);
                     keys::flush();
                 }
             }),
@@ -485,9 +485,9 @@ void CatLife::strokeFrame(int t) {
     if (cat->strokeTimer <= 0) {
         statusChange(t, 8);
         cat->touched = false;  // the press that rubbed ends with its stroke, as after a completed one
-        if (keys::get(keys::isFirstMofu2) && !keys::get(keys::isFirstMofu2Success)) {
+        if (keys::get(keys::isFirstStroke) && !keys::get(keys::isFirstStrokeSuccess)) {
             yard_.guide().showLessonThen(14);
-            keys::set(keys::isFirstMofu2, false);
+            keys::set(keys::isFirstStroke, false);
             keys::flush();
             yard_.guide().setLessonPending(true);
         }
@@ -564,8 +564,8 @@ bool CatLife::touchMoved(engine::Vec2 p, engine::Vec2 q) {
                 cat->selected = false;
                 g.rubbingCat = t;
                 // The first lesson stroke: its page comes when it ends.
-                if (!keys::get(keys::isFirstMofu2) && keys::get(keys::step_no) > 11) {
-                    keys::set(keys::isFirstMofu2, true);
+                if (!keys::get(keys::isFirstStroke) && keys::get(keys::step_no) > 11) {
+                    keys::set(keys::isFirstStroke, true);
                     keys::flush();
                 }
             } else if (g.startY < p.y && g.rubbingCat != t) {

@@ -27,7 +27,7 @@ int priceOf(const Util::Row& row, bool* gold) {
 }
 
 bool locked(int index) {
-    return (index == 0 && !keys::get(keys::isArank)) || (index == 1 && !keys::get(keys::isBrank));
+    return (index == 0 && !keys::get(keys::isGradeA)) || (index == 1 && !keys::get(keys::isGradeB));
 }
 
 engine::Label* label(const std::string& s, engine::Color3B colour) {
@@ -177,11 +177,11 @@ void CatnipShop::pushItem(engine::Ref* sender) {
     ui::playSe("button.mp3");
     const int j = node->getTag() - 260;
     if (j < 0 || j >= static_cast<int>(catnips_.size())) return;
-    if (j == 0 && !keys::get(keys::isArank)) {
+    if (j == 0 && !keys::get(keys::isGradeA)) {
         ErrorLayer::show(&yard_.layer(), 4, 0, 40000, 40000);
         return;
     }
-    if (j == 1 && !keys::get(keys::isBrank)) {
+    if (j == 1 && !keys::get(keys::isGradeB)) {
         ErrorLayer::show(&yard_.layer(), 5, 0, 40000, 40000);
         return;
     }

@@ -106,9 +106,9 @@ void Departures::waitAtDoor(int tag) {
     life_.statusChange(tag, 21);
     cat->catScaleAction(30, 30);
     leavingAtDoor_ = true;
-    if (!keys::get(keys::isFirstBye2Waiting)) {
+    if (!keys::get(keys::isFirstDepartureWaiting)) {
         yard_.guide().show(18);
-        keys::set(keys::isFirstBye2Waiting, true);
+        keys::set(keys::isFirstDepartureWaiting, true);
         keys::flush();
     }
 }
@@ -393,23 +393,23 @@ void Departures::closeCard(engine::Ref* sender) {
         keys::flush();
         shown = true;
     };
-    if (success) once(keys::isFirstBye2Success, 19);
-    else once(keys::isFirstBye2Failed, 22);
+    if (success) once(keys::isFirstDepartureSuccess, 19);
+    else once(keys::isFirstDepartureFailed, 22);
 
     const int s = Util::successfulDepartures(0);
     const int m = static_cast<int>(Util::departedKinds(true).size());
     const int a = Util::averageResultPercent();
-    if (s > 9 && !keys::get(keys::isBrank)) {
+    if (s > 9 && !keys::get(keys::isGradeB)) {
         yard_.guide().show(28);
         yard_.geometry().maxCats += 1;
-        keys::set(keys::isBrank, true);
+        keys::set(keys::isGradeB, true);
         keys::flush();
         shown = true;
     }
-    if (m >= 20 && a > 79 && !keys::get(keys::isArank)) {
+    if (m >= 20 && a > 79 && !keys::get(keys::isGradeA)) {
         yard_.guide().show(30);
         yard_.geometry().maxCats += 1;
-        keys::set(keys::isArank, true);
+        keys::set(keys::isGradeA, true);
         keys::flush();
         shown = true;
     }
@@ -439,9 +439,9 @@ void Departures::closeCard(engine::Ref* sender) {
         keys::flush();
         shown = true;
     }
-    if (!success && !keys::get(keys::isSecondBye2Failed) && !shown) {
+    if (!success && !keys::get(keys::isSecondDepartureFailed) && !shown) {
         yard_.guide().show(40);
-        keys::set(keys::isSecondBye2Failed, true);
+        keys::set(keys::isSecondDepartureFailed, true);
         keys::flush();
     }
 }

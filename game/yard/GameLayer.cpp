@@ -70,7 +70,7 @@ bool GameLayer::init() {
 
     // 6. Constants and the number of cats the yard admits.
     geometry_.foodSlotCount = 6;
-    geometry_.maxCats = 3 + (keys::get(keys::isBrank) ? 1 : 0) + (keys::get(keys::isArank) ? 1 : 0);
+    geometry_.maxCats = 3 + (keys::get(keys::isGradeB) ? 1 : 0) + (keys::get(keys::isGradeA) ? 1 : 0);
 
     // 7. Cats and catnip from the records. Stamps later than now (the clock
     // went back) count from now. Koban of a departure, and prices of
@@ -217,14 +217,14 @@ void GameLayer::runFlagBus() {
         hud_.refreshCoins();
         clear(keys::isCoinUpdate);
     }
-    if (raised(keys::isByteUpdate)) {
+    if (raised(keys::isJobUpdate)) {
         jobNotice_.show();
-        clear(keys::isByteUpdate);
+        clear(keys::isJobUpdate);
     }
-    if (raised(keys::isByteEnd)) {
+    if (raised(keys::isJobEnd)) {
         jobNotice_.hide();
         hud_.refreshCoins();
-        clear(keys::isByteEnd);
+        clear(keys::isJobEnd);
     }
     if (raised(keys::isCatShareUpdate)) {
         if (keys::get(keys::isShareSuccess) && salesCat_.inYard()) {

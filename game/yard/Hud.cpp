@@ -100,9 +100,9 @@ void Hud::push(engine::Ref* sender) {
     ui::playSe("button.mp3");
     switch (node->getTag()) {
     case kHudCatnipButton:
-        if (!keys::get(keys::isFirstMatatabi)) {
+        if (!keys::get(keys::isFirstCatnip)) {
             yard_.guide().passArrow(4);
-            keys::set(keys::isFirstMatatabi, true);
+            keys::set(keys::isFirstCatnip, true);
             keys::flush();
         }
         catnip_.open();

@@ -279,9 +279,9 @@ void YardMenu::pushShop(engine::Ref* sender) {
             jobs->byteView(1);
             yard_.layer().addChild(jobs, kJobs, kJobs);
             addScreenTitle(jobs, "tittlebar013.png", h / 2 + 150, false);
-            if (!keys::get(keys::isFirstByte)) {
+            if (!keys::get(keys::isFirstJob)) {
                 yard_.guide().show(26);
-                keys::set(keys::isFirstByte, true);
+                keys::set(keys::isFirstJob, true);
                 keys::flush();
             }
             addMenuBar(jobs);
@@ -336,9 +336,9 @@ void YardMenu::openExchange() {
     const float titleY = h / 2 + 175;
     addPopupTitle(screen, "tittlebar005.png", titleY, 242, 230);
     addMenuBar(screen);
-    if (!keys::get(keys::isFirstKakin) && keys::get(keys::step_no) == 24) {
+    if (!keys::get(keys::isFirstExchange) && keys::get(keys::step_no) == 24) {
         yard_.guide().passArrow(24);
-        keys::set(keys::isFirstKakin, true);
+        keys::set(keys::isFirstExchange, true);
         keys::flush();
     }
 }
@@ -367,9 +367,9 @@ void YardMenu::closeModal() { yard_.layer().removeChildByTag(kModal); }
 
 void YardMenu::closeExchange() {
     yard_.layer().removeChildByTag(kCoinExchange);
-    if (!keys::get(keys::isFirstKakin_) && keys::get(keys::step_no) == 25) {
+    if (!keys::get(keys::isFirstExchange_) && keys::get(keys::step_no) == 25) {
         keys::set(keys::isNewTutorial, true);
-        keys::set(keys::isFirstKakin_, true);
+        keys::set(keys::isFirstExchange_, true);
         keys::flush();
     }
 }

@@ -111,7 +111,7 @@ TEST_F(Keys, TypedAccessPersistsAcrossRestart) {
     keys::set(keys::owner, "主人名");
     keys::set(keys::isNewFood, true);
     keys::set(keys::isNewFood, true); // a flag, not a counter
-    keys::set(keys::vergin, 7, true);
+    keys::set(keys::kindViewed, 7, true);
     EXPECT_TRUE(keys::flush());
     Util::stampLastLogin();
 
@@ -119,16 +119,16 @@ TEST_F(Keys, TypedAccessPersistsAcrossRestart) {
     EXPECT_EQ(keys::get(keys::ownerNo), 42);
     EXPECT_EQ(keys::get(keys::owner), "主人名");
     EXPECT_TRUE(keys::get(keys::isNewFood));
-    EXPECT_TRUE(keys::get(keys::vergin, 7));
-    EXPECT_FALSE(keys::get(keys::vergin, 8));
+    EXPECT_TRUE(keys::get(keys::kindViewed, 7));
+    EXPECT_FALSE(keys::get(keys::kindViewed, 8));
     EXPECT_TRUE(engine::UserDefault::getInstance().getBoolForKey("vergin_7"));
     EXPECT_EQ(keys::get(keys::lastLogin), "2016-03-05 15:10:00");
 }
 
 TEST(KeyNames, FamiliesAndFlagOrder) {
     EXPECT_EQ(keys::page.name(3), "page_3");
-    EXPECT_EQ(keys::vergin.name(501), "vergin_501");
-    EXPECT_EQ(keys::vergin_item.name(12), "vergin_item_12");
+    EXPECT_EQ(keys::kindViewed.name(501), "vergin_501");
+    EXPECT_EQ(keys::itemViewed.name(12), "vergin_item_12");
     const char* order[] = {"isNewFood",    "isNewItem",        "isFacilityUpdate", "isCoinUpdate", "isByteUpdate",
                            "isByteEnd",    "isCatShareUpdate", "isNewYearUpdate",  "isNewTutorial"};
     ASSERT_EQ(keys::flagBusOrder.size(), 9u);
