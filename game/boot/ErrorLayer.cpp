@@ -19,7 +19,7 @@ std::string nameLimit() { return "主人名请在" + std::to_string(IntroLayer::
 
 } // namespace
 
-std::array<std::string, 2> ErrorLayer::ReErrorArr(int code) {
+std::array<std::string, 2> ErrorLayer::errorTexts(int code) {
     switch (code) {
     case 1: return {"无法购买", "食物最多只能放" + std::to_string(Util::bowlLimit()) + "份，\n吃完后再来买吧。"};
     case 2: return {"无法购买", "银小判不足。"};
@@ -61,8 +61,8 @@ bool ErrorLayer::init() {
     return true;
 }
 
-void ErrorLayer::viewPopup(int code, int flag) {
-    auto texts = ReErrorArr(code);
+void ErrorLayer::showPopup(int code, int flag) {
+    auto texts = errorTexts(code);
     engine::Size s = ui::visibleSize();
     const float w = s.width, h = s.height;
     auto* frame = ui::sprite("popup002.png");
@@ -104,7 +104,7 @@ void ErrorLayer::fitMessage(engine::Label* message, float titleBottom, float but
 void ErrorLayer::closePopup(engine::Ref* sender) {
     auto* node = dynamic_cast<engine::Node*>(sender);
     const bool restart = node && node->getTag() != 0;
-    ui::playSe("button.mp3");
+    ui::playSound("button.mp3");
     // Removing the popup may end it: what runs afterwards is held here.
     const std::function<void()> onClose = std::move(onClose_);
     removeFromParent();
@@ -117,7 +117,7 @@ ErrorLayer* ErrorLayer::show(engine::Node* parent, int code, int flag, int z, in
     auto* layer = create();
     if (!layer) return nullptr;
     parent->addChild(layer, z, tag);
-    layer->viewPopup(code, flag);
+    layer->showPopup(code, flag);
     return layer;
 }
 

@@ -30,9 +30,9 @@ public:
     const char* className() const override { return "ErrorLayer"; }
 
     // [title, message] of a code; unknown codes get the fallback texts.
-    static std::array<std::string, 2> ReErrorArr(int code);
+    static std::array<std::string, 2> errorTexts(int code);
 
-    void viewPopup(int code, int flag);
+    void showPopup(int code, int flag);
     void closePopup(engine::Ref* sender);
     // Runs once the popup has been closed with OK (after the restart, if any).
     void setOnClose(std::function<void()> onClose) { onClose_ = std::move(onClose); }

@@ -81,9 +81,9 @@ void IntroLayer::showNextNotice() {
 }
 
 void IntroLayer::proceed() {
-    if (!keys::get(keys::isPolicyOk)) popPolicy();
+    if (!keys::get(keys::isPolicyOk)) showTerms();
     else if (keys::get(keys::ownerNo) != 0) bootReturningOwner();
-    else viewEnterForm();
+    else showNameForm();
 }
 
 bool IntroLayer::stored() {
@@ -100,13 +100,13 @@ void IntroLayer::showLoading() {
     if (getChildByTag(kLoading)) return;
     if (auto* loading = LoadingLayer::create()) {
         addChild(loading, kLoading, kLoading);
-        loading->viewPopup();
+        loading->showPopup();
     }
 }
 
 // ---- terms of use
 
-void IntroLayer::popPolicy() {
+void IntroLayer::showTerms() {
     if (getChildByTag(kPolicy)) return;
     auto* modal = ModalLayer::create();
     if (!modal) return;
@@ -124,7 +124,7 @@ void IntroLayer::popPolicy() {
         title->setPosition(f.width / 2, f.height - 20);
         frame->addChild(title, 1);
     }
-    auto link = [this](engine::Ref* s) { pushPolicyBtn(s); };
+    auto link = [this](engine::Ref* s) { pushTermsLink(s); };
     auto* rule = ui::button("kiyaku2.png", link, kRuleLink);
     auto* privacy = ui::button("kiyaku3.png", link, kPrivacyLink);
     if (rule && privacy) {
@@ -138,7 +138,7 @@ void IntroLayer::popPolicy() {
     text->setColor(engine::Color3B(0, 0, 0));
     text->setPosition(f.width / 2, f.height / 2 - 48);
     frame->addChild(text, 1);
-    auto answer = [this](engine::Ref* s) { pushPolicy(s); };
+    auto answer = [this](engine::Ref* s) { answerTerms(s); };
     auto* no = ui::button("kiyaku5.png", answer, kDisagree);
     auto* yes = ui::button("kiyaku4.png", answer, kAgree);
     if (no && yes) {
@@ -149,40 +149,40 @@ void IntroLayer::popPolicy() {
     }
 }
 
-void IntroLayer::pushPolicyBtn(engine::Ref* sender) {
+void IntroLayer::pushTermsLink(engine::Ref* sender) {
     auto* node = dynamic_cast<engine::Node*>(sender);
     if (!node) return;
-    ui::playSe("button.mp3");
+    ui::playSound("button.mp3");
     engine::messageBox("notice_url", online::pageUrl(node->getTag() == kRuleLink ? "rule.php" : "policy.php"));
 }
 
-void IntroLayer::pushPolicy(engine::Ref* sender) {
+void IntroLayer::answerTerms(engine::Ref* sender) {
     auto* node = dynamic_cast<engine::Node*>(sender);
     if (!node) return;
-    ui::playSe("button.mp3");
+    ui::playSound("button.mp3");
     const int tag = node->getTag();
     removeChildByTag(kPolicy);
     if (tag == kDisagree) {
-        scheduleOnce([this](float) { popPolicy(); }, 1.0f, "policy-again");
+        scheduleOnce([this](float) { showTerms(); }, 1.0f, "policy-again");
         return;
     }
     keys::set(keys::isPolicyOk, true);
     if (!stored()) return;
     // A returning owner who agrees now boots like any returning owner.
-    if (keys::get(keys::ownerNo) == 0) viewEnterForm();
+    if (keys::get(keys::ownerNo) == 0) showNameForm();
     else bootReturningOwner();
 }
 
 // ---- registration form
 
-void IntroLayer::viewEnterForm() {
+void IntroLayer::showNameForm() {
     if (getChildByTag(kNameBox)) return;
     const engine::Size vs = ui::visibleSize();
     const float w = vs.width, h = vs.height;
 
     if (auto* tutorial = TutorialLayer::create()) {
         addChild(tutorial, kTutorial, kTutorial);
-        tutorial->viewStep_1(1);
+        tutorial->showStep(1);
     }
     if (auto* frame = ui::sprite("popup002.png")) {
         frame->setPosition(w / 2, h / 2 + 20);
@@ -221,7 +221,7 @@ int IntroLayer::nameErrorCode(const std::string& name) {
 }
 
 void IntroLayer::pushEnterBtn(engine::Ref*) {
-    ui::playSeAlways("button.mp3");
+    ui::playSoundAlways("button.mp3");
     // A registration already on its way (loading popup shown) is not sent twice.
     if (getChildByTag(kLoading)) return;
     auto* box = nameBox();
@@ -234,16 +234,16 @@ void IntroLayer::pushEnterBtn(engine::Ref*) {
     removeChildByTag(kFormError);
     if (box) box->closeKeyboard();
     showLoading();
-    scheduleOnce([this, name](float) { http_RegistOwner(name); }, 0.5f, "regist-owner");
+    scheduleOnce([this, name](float) { requestRegistration(name); }, 0.5f, "regist-owner");
 }
 
-void IntroLayer::http_RegistOwner(const std::string& name) {
+void IntroLayer::requestRegistration(const std::string& name) {
     online::sendRegistration(
         name, AppPlatform::getUUID(),
-        [this, name](const online::RegistrationResult& r) { onRegistOwner(r, name); }, lifeToken());
+        [this, name](const online::RegistrationResult& r) { onRegistration(r, name); }, lifeToken());
 }
 
-void IntroLayer::onRegistOwner(const online::RegistrationResult& result, const std::string& name) {
+void IntroLayer::onRegistration(const online::RegistrationResult& result, const std::string& name) {
     // Failures leave the loading popup under the error popup, whose OK
     // button starts over.
     if (result.outcome != online::Outcome::Ok || result.ownerNo <= 0) {
@@ -331,10 +331,10 @@ void IntroLayer::bootReturningOwner() {
         ErrorLayer::show(this, ErrorLayer::kStorageError, 1);
         return;
     }
-    timeCheck();
+    requestTimeCheck();
 }
 
-void IntroLayer::timeCheck() {
+void IntroLayer::requestTimeCheck() {
     online::sendTimeCheck(
         keys::get(keys::ownerNo), [this](const online::TimeCheckResult& r) { onTimeCheck(r); }, lifeToken());
 }

@@ -45,21 +45,21 @@ public:
     const char* className() const override { return "IntroLayer"; }
 
     // Terms popup and its buttons.
-    void popPolicy();
-    void pushPolicyBtn(engine::Ref* sender);
-    void pushPolicy(engine::Ref* sender);
+    void showTerms();
+    void pushTermsLink(engine::Ref* sender);
+    void answerTerms(engine::Ref* sender);
 
     // Registration form and its button.
-    void viewEnterForm();
+    void showNameForm();
     void pushEnterBtn(engine::Ref* sender);
     // 0 for a name the form accepts, else the refusal's error code:
     // 80 empty, 81 more than 20 characters (UTF-8 count), 82 a forbidden character.
     static int nameErrorCode(const std::string& name);
 
     // Network steps.
-    void http_RegistOwner(const std::string& name);
-    void onRegistOwner(const online::RegistrationResult& result, const std::string& name);
-    void timeCheck();
+    void requestRegistration(const std::string& name);
+    void onRegistration(const online::RegistrationResult& result, const std::string& name);
+    void requestTimeCheck();
     void onTimeCheck(const online::TimeCheckResult& result);
 
     // Catalogue imports (true when the database took the file).

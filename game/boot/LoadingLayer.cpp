@@ -14,7 +14,7 @@ bool LoadingLayer::init() {
     return true;
 }
 
-void LoadingLayer::viewPopup() {
+void LoadingLayer::showPopup() {
     engine::Size s = ui::visibleSize();
     const float w = s.width, h = s.height;
     if (auto* frame = ui::sprite("popup002.png")) {

@@ -26,13 +26,13 @@ engine::Scene* SendAppInfoLayer::createScene() {
 bool SendAppInfoLayer::init() {
     if (auto* loading = LoadingLayer::create()) {
         addChild(loading, kLoading, kLoading);
-        loading->viewPopup();
+        loading->showPopup();
     }
-    http_getapplist();
+    requestAppList();
     return true;
 }
 
-void SendAppInfoLayer::http_getapplist() {
+void SendAppInfoLayer::requestAppList() {
     online::sendAppList([this](const online::AppListResult& r) { onAppList(r); }, lifeToken());
 }
 

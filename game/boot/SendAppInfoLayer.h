@@ -20,7 +20,7 @@ public:
     static SendAppInfoLayer* create() { return engine::makeRef<SendAppInfoLayer>(); }
     const char* className() const override { return "SendAppInfoLayer"; }
 
-    void http_getapplist();
+    void requestAppList();
     void onAppList(const online::AppListResult& result);
 
     // The list work alone (files, analytics, "rewardcheck"), for a reply that

@@ -70,7 +70,7 @@ std::string TutorialLayer::tutorialTextFrom(const std::string& fileText, int ste
     return line.substr(c2 + 1, c3 == std::string::npos ? std::string::npos : c3 - c2 - 1);
 }
 
-std::string TutorialLayer::getTutorialText(int step) {
+std::string TutorialLayer::tutorialText(int step) {
     auto& files = engine::FileUtils::getInstance();
     return tutorialTextFrom(files.getStringFromFile("tutorial.csv"), step);
 }
@@ -83,8 +83,8 @@ bool TutorialLayer::raisesNewTutorial(int step) {
     return std::find(std::begin(kYardSteps), std::end(kYardSteps), step) != std::end(kYardSteps);
 }
 
-void TutorialLayer::viewStep_1(int step) {
-    std::string text = getTutorialText(step);
+void TutorialLayer::showStep(int step) {
+    std::string text = tutorialText(step);
     Util::replaceAll(text, "/", "\n");
 
     if (auto* guide = getChildByTag(kGuide)) {
@@ -133,8 +133,8 @@ void TutorialLayer::pushNextBtn(engine::Ref* sender) {
 
 void TutorialLayer::advance(int s) {
     // During registration the sound setting does not exist yet.
-    if (s >= 1 && s <= 3) ui::playSeAlways("button.mp3");
-    else ui::playSe("button.mp3");
+    if (s >= 1 && s <= 3) ui::playSoundAlways("button.mp3");
+    else ui::playSound("button.mp3");
 
     engine::RefPtr<TutorialLayer> keep(this);
     removeChildByTag(kText);
@@ -146,5 +146,5 @@ void TutorialLayer::advance(int s) {
         removeFromParent();
         return;
     }
-    viewStep_1(s + 1);
+    showStep(s + 1);
 }

@@ -90,7 +90,7 @@ bool CameraLayer::init(engine::Node* captureNode) {
     listener->onTouchCancelled = [this](engine::Touch* t, engine::Event*) { onTouchEnded(t); };
     engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
 
-    setCameraMain();
+    buildCamera();
     // The first successful share pays once per installation: "isSnsSuccess"
     // raised means paid. A share from the album raises it too and pays
     // nothing there, so after one camera mode never pays either; saved games
@@ -108,7 +108,7 @@ void CameraLayer::showTutorial(int step) {
     auto* tutorial = TutorialLayer::create();
     if (!tutorial) return;
     addChild(tutorial, kTutorial, kTutorial);
-    tutorial->viewStep_1(step);
+    tutorial->showStep(step);
 }
 
 void CameraLayer::setModeImages(int selected) {
@@ -121,7 +121,7 @@ void CameraLayer::setModeImages(int selected) {
     }
 }
 
-void CameraLayer::setCameraMain() {
+void CameraLayer::buildCamera() {
     if (tutorialRunning()) showTutorial(33);
     if (thanksDue_) {
         thanksDue_ = false;
@@ -261,9 +261,9 @@ void CameraLayer::pushShutter() {
     flash->setVisible(false);
     addChild(flash, 100);
     flash->runAction(engine::Sequence::create(engine::Show::create(),
-                                              engine::CallFunc::create([] { ui::playSe("camera-shutter.mp3"); }),
+                                              engine::CallFunc::create([] { ui::playSound("camera-shutter.mp3"); }),
                                               engine::RemoveSelf::create()));
-    scheduleOnce([this](float) { saveScreenShot(0.3f); }, 0.3f, "saveScreenShot");
+    scheduleOnce([this](float) { takePicture(0.3f); }, 0.3f, "saveScreenShot");
 }
 
 engine::Rect CameraLayer::cropRect() const {
@@ -274,7 +274,7 @@ engine::Rect CameraLayer::cropRect() const {
             s * shotSize_.height};
 }
 
-void CameraLayer::saveScreenShot(float) {
+void CameraLayer::takePicture(float) {
     const std::string path = writable() + kCaptureFile;
     std::weak_ptr<const void> alive = lifeToken();
     auto done = [this, alive, path](bool ok) {
@@ -328,8 +328,8 @@ void CameraLayer::viewPreview(const std::string& capturePath) {
     message->setColor(kTextColour);
     message->setPosition(ds.width / 2, ds.height / 2 + 20);
     panel->addChild(message, 0, kMessage);
-    auto* no = ui::button("camera06.png", [this](engine::Ref*) { setCameraMain(); }, kNoOrClose);
-    if (auto* menu = menuOf({ui::button("camera05.png", [this](engine::Ref* s) { pushSaveSpriteImgBtn(s); }, kYes), no})) {
+    auto* no = ui::button("camera06.png", [this](engine::Ref*) { buildCamera(); }, kNoOrClose);
+    if (auto* menu = menuOf({ui::button("camera05.png", [this](engine::Ref* s) { pushSaveToAlbumBtn(s); }, kYes), no})) {
         menu->alignItemsHorizontallyWithPadding(10);
         menu->setPosition(ds.width / 2, ds.height / 2 - 20);
         panel->addChild(menu, 0, kYesNoMenu);
@@ -337,9 +337,9 @@ void CameraLayer::viewPreview(const std::string& capturePath) {
     ui::backPresses(panel, no);
 }
 
-void CameraLayer::pushSaveSpriteImgBtn(engine::Ref*) {
+void CameraLayer::pushSaveToAlbumBtn(engine::Ref*) {
     if (savingAlbum_) return;  // the first press is still being written
-    ui::playSe("button.mp3");
+    ui::playSound("button.mp3");
     auto* panel = dialog();
     if (!panel) return;
     // Once the dialog has moved on (saved, or the album is full) a late
@@ -428,7 +428,7 @@ void CameraLayer::viewSaved(const std::string& path) {
         message->setString("已保存到相册！");
         message->setPosition(ds.width / 2, ds.height / 2 + 40);
     }
-    auto share = [this](engine::Ref* s) { pushSNSBtn(s); };
+    auto share = [this](engine::Ref* s) { pushShareBtn(s); };
     if (auto* menu = menuOf({ui::button("sns_icon1.png", share, kShareFirst),
                              ui::button("sns_icon2.png", share, kShareFirst + 1),
                              ui::button("sns_icon3.png", share, kShareFirst + 2),
@@ -463,8 +463,8 @@ int CameraLayer::shareNetwork(int buttonTag) {
     }
 }
 
-void CameraLayer::pushSNSBtn(engine::Ref* sender) {
-    ui::playSe("button.mp3");
+void CameraLayer::pushShareBtn(engine::Ref* sender) {
+    ui::playSound("button.mp3");
     auto* node = dynamic_cast<engine::Node*>(sender);
     const int tag = node ? node->getTag() : 0;
     AppPlatform::callSNSApp(shareMessage(tag), shareNetwork(tag), albumPicturePath_);
@@ -475,7 +475,7 @@ void CameraLayer::pushSaveBtn(engine::Ref*) { exportToGallery(albumPicturePath_)
 void CameraLayer::pushCloseBtn(engine::Ref*) {
     albumPicturePath_.clear();
     mode_ = 0;
-    setCameraMain();
+    buildCamera();
 }
 
 void CameraLayer::update(float dt) {
@@ -495,6 +495,6 @@ void CameraLayer::update(float dt) {
     }
     if (dialog()) thanksDue_ = true;
     else showTutorial(36);
-    ui::playSe("register.mp3");
+    ui::playSound("register.mp3");
     unscheduleUpdate();
 }

@@ -44,11 +44,11 @@ public:
     static CameraLayer* create(engine::Node* captureNode);
     const char* className() const override { return "CameraLayer"; }
 
-    void setCameraMain();
+    void buildCamera();
     void pushShutter();
-    void saveScreenShot(float delay);
-    void pushSaveSpriteImgBtn(engine::Ref* sender);
-    void pushSNSBtn(engine::Ref* sender);
+    void takePicture(float delay);
+    void pushSaveToAlbumBtn(engine::Ref* sender);
+    void pushShareBtn(engine::Ref* sender);
     void pushSaveBtn(engine::Ref* sender);
     void pushCloseBtn(engine::Ref* sender);
     void update(float dt) override;

@@ -90,7 +90,7 @@ bool ShareDialogLayer::init() {
 void ShareDialogLayer::pushShare() {
     if (done_) return;
     done_ = true;
-    ui::playSe("button.mp3");
+    ui::playSound("button.mp3");
     NativeCallbacks::moveSNS();
     removeFromParent();
 }
@@ -98,7 +98,7 @@ void ShareDialogLayer::pushShare() {
 void ShareDialogLayer::pushCancel() {
     if (done_) return;
     done_ = true;
-    ui::playSe("cancel.mp3");
+    ui::playSound("cancel.mp3");
     NativeCallbacks::outSNS();
     removeFromParent();
 }
@@ -197,7 +197,7 @@ void NoticeLayer::addTitleAndOk(engine::Node* panel, float centreX, float titleY
     t->setPosition(centreX, titleY);
     panel->addChild(t);
     auto* ok = textButton("OK", kOkColour, [this](engine::Ref*) {
-        ui::playSe("button.mp3");
+        ui::playSound("button.mp3");
         removeFromParent();
     });
     auto* menu = engine::Menu::create(ok);
@@ -236,12 +236,12 @@ void NoticeLayer::buildPaged() {
     panel->addChild(text, 0, kText);
     if (pageCount() > 1) {
         auto* previous = textButton("◀", kPageColour, [this](engine::Ref*) {
-            ui::playSe("button.mp3");
+            ui::playSound("button.mp3");
             showPage(page_ - 1);
         }, 44);
         previous->setTag(kPreviousPage);
         auto* next = textButton("▶", kPageColour, [this](engine::Ref*) {
-            ui::playSe("button.mp3");
+            ui::playSound("button.mp3");
             showPage(page_ + 1);
         }, 44);
         next->setTag(kNextPage);

@@ -51,7 +51,7 @@ bool EditLayer::init() {
         return true;
     };
     engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
-    setEditView();
+    buildSettingsView();
     return true;
 }
 
@@ -60,7 +60,7 @@ engine::EditBox* EditLayer::nameBox() const {
     return frame ? frame->getChildByTag<engine::EditBox>(kNameBox) : nullptr;
 }
 
-void EditLayer::setEditView() {
+void EditLayer::buildSettingsView() {
     const engine::Size vs = ui::visibleSize();
     const float w = vs.width, h = vs.height;
     removeChildByTag(kFrame);
@@ -146,7 +146,7 @@ void EditLayer::togglePush() {
 }
 
 void EditLayer::pushSetBtn(engine::Ref*) {
-    ui::playSe("button.mp3");
+    ui::playSound("button.mp3");
     auto* box = nameBox();
     requestNameChange(box ? box->getText() : std::string());
 }
@@ -160,25 +160,25 @@ void EditLayer::requestNameChange(const std::string& name) {
     if (!error) return;
     addChild(error, kFormError, kFormError);
     if (const int code = IntroLayer::nameErrorCode(name)) {
-        error->viewPopup(code, 0);
+        error->showPopup(code, 0);
         return;
     }
     removeChildByTag(kFormError);
     sending_ = true;
     if (auto* loading = LoadingLayer::create()) {
         addChild(loading, kLoading, kLoading);
-        loading->viewPopup();
+        loading->showPopup();
     }
-    scheduleOnce([this, name](float) { http_ChangeOwner(name); }, 0.5f, "change-owner");
+    scheduleOnce([this, name](float) { sendName(name); }, 0.5f, "change-owner");
 }
 
-void EditLayer::http_ChangeOwner(const std::string& name) {
+void EditLayer::sendName(const std::string& name) {
     online::sendNameChange(
-        name, keys::get(keys::ownerNo), [this, name](const online::NameChangeResult& r) { onChangeOwner(r, name); },
+        name, keys::get(keys::ownerNo), [this, name](const online::NameChangeResult& r) { onNameChange(r, name); },
         lifeToken());
 }
 
-void EditLayer::onChangeOwner(const online::NameChangeResult& result, const std::string& name) {
+void EditLayer::onNameChange(const online::NameChangeResult& result, const std::string& name) {
     if (result.outcome != online::Outcome::Ok) {
         // The OK button starts over at the boot scene.
         ErrorLayer::showRequestFailure(this, online::errorCode(result.outcome), 1);
@@ -195,7 +195,7 @@ void EditLayer::onChangeOwner(const online::NameChangeResult& result, const std:
         [this](float) {
             LoadingLayer::closeIn(this);
             sending_ = false;
-            setEditView();
+            buildSettingsView();
         },
         3.0f, "owner-changed");
 }

@@ -28,13 +28,13 @@ public:
     // The user ID shown for an owner number: 100000000 − ownerNo in lower-case hex.
     static std::string userId(int ownerNo);
 
-    void setEditView();
+    void buildSettingsView();
     // The set button: checks the typed name and sends it.
     void pushSetBtn(engine::Ref* sender);
     // Checks name as the registration form does and, when it passes, sends it.
     void requestNameChange(const std::string& name);
-    void http_ChangeOwner(const std::string& name);
-    void onChangeOwner(const online::NameChangeResult& result, const std::string& name);
+    void sendName(const std::string& name);
+    void onNameChange(const online::NameChangeResult& result, const std::string& name);
 
     // The switches (a touch beginning on their pictures).
     void toggleSound();

@@ -33,8 +33,8 @@ bool ExchangeLayer::init() {
 
     // The two directions, one under the other; each label sits on the plate
     // at the right of its button.
-    auto* toGold = ui::button("buttonC_02_05.png", [this](engine::Ref* s) { pushExchangeBtn(s); }, kToGold);
-    auto* toSilver = ui::button("buttonC_02_06.png", [this](engine::Ref* s) { pushExchangeBtn(s); }, kToSilver);
+    auto* toGold = ui::button("buttonC_02_05.png", [this](engine::Ref* s) { pushDirectionBtn(s); }, kToGold);
+    auto* toSilver = ui::button("buttonC_02_06.png", [this](engine::Ref* s) { pushDirectionBtn(s); }, kToSilver);
     std::vector<engine::MenuItem*> items;
     if (toGold) items.push_back(toGold);
     if (toSilver) items.push_back(toSilver);
@@ -58,10 +58,10 @@ void ExchangeLayer::resetAmount() {
     goldToSilver_ = false;
 }
 
-void ExchangeLayer::pushExchangeBtn(engine::Ref* sender) {
+void ExchangeLayer::pushDirectionBtn(engine::Ref* sender) {
     // One question at a time (a second tap in the same frame opens nothing).
     if (getChildByTag(kQuestion)) return;
-    ui::playSe("button.mp3");
+    ui::playSound("button.mp3");
     goldToSilver_ = tagOf(sender) == kToSilver;
     const int silver = Wallet::instance().silver();
     const int gold = Wallet::instance().gold();
@@ -108,7 +108,7 @@ void ExchangeLayer::pushUpDownBtn(engine::Ref* sender) {
     const int before = goldCount_;
     if (tag == kDown && goldCount_ > 1) --goldCount_;
     else if (tag == kUp && goldCount_ < most) ++goldCount_;
-    if (goldCount_ != before) ui::playSe("button.mp3");
+    if (goldCount_ != before) ui::playSound("button.mp3");
     silverAmount_ = 100 * goldCount_;
     if (auto* modal = getChildByTag(kQuestion)) {
         if (auto* l = dynamic_cast<engine::Label*>(modal->getChildByTag(kSilverLabel))) l->setString(pieces(silverAmount_));

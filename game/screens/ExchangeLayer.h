@@ -24,7 +24,7 @@ public:
     int goldCount() const { return goldCount_; }
     bool goldToSilver() const { return goldToSilver_; }
 
-    void pushExchangeBtn(engine::Ref* sender);
+    void pushDirectionBtn(engine::Ref* sender);
     void pushUpDownBtn(engine::Ref* sender);
     void doExchange(engine::Ref* sender);
     void endExchange(engine::Ref* sender);

@@ -37,7 +37,7 @@ bool FacilityLayer::init() {
         const int no = row::integer(r, colNo);
         if (no >= 1 && no <= 4 && row::integer(r, colIsUse) != 0) activeDesign_ = no;
     }
-    itemView(1);
+    showPage(1);
     return true;
 }
 

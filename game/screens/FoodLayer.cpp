@@ -4,7 +4,7 @@
 
 bool FoodLayer::init() {
     if (!initShop(Util::catalogueFoods(), {.picture = "itemB_%02d.png", .pages = 2})) return false;
-    itemView(1);
+    showPage(1);
     return true;
 }
 

@@ -15,7 +15,7 @@ bool ItemLayer::init() {
                     .markTag = kLock};
     if (!initShop(Util::catalogueItems(), look)) return false;
     setExtensionType();
-    itemView(1);
+    showPage(1);
     if (!keys::get(keys::isFirstItem)) {
         // Run by the shop, so closing it within the second gives nothing.
         runAction(engine::Sequence::create(engine::DelayTime::create(1.0f), engine::CallFunc::create([] {

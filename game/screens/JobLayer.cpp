@@ -85,7 +85,7 @@ void JobLayer::setTileMenusEnabled(bool enabled) {
 
 // ---- the job list
 
-void JobLayer::byteView(int page) {
+void JobLayer::showJobs(int page) {
     page_ = page;
     const engine::Size vs = ui::visibleSize();
     const float w = vs.width, h = vs.height;
@@ -98,7 +98,7 @@ void JobLayer::byteView(int page) {
             picture->setPosition(cx, cy + 18);
             addChild(picture, 20, i);
         }
-        if (auto* tile = ui::button("popup001.png", [this](engine::Ref* s) { pushByteBtn(s); }, i + kButton)) {
+        if (auto* tile = ui::button("popup001.png", [this](engine::Ref* s) { pushJobBtn(s); }, i + kButton)) {
             auto* menu = engine::Menu::create(tile);
             menu->setPosition(cx, cy);
             addChild(menu, 19, i + kTileMenu);
@@ -126,17 +126,17 @@ void JobLayer::byteView(int page) {
 
 // ---- booking
 
-void JobLayer::pushByteBtn(engine::Ref* sender) {
+void JobLayer::pushJobBtn(engine::Ref* sender) {
     auto* node = dynamic_cast<engine::Node*>(sender);
     if (!node || getChildByTag(kPanel) || getChildByTag(kJobPopup)) return;
     if (runningJob_ != 0) {
-        calByteView();
+        showRunningJob();
         return;
     }
     const int i = node->getTag() - kButton;
     const Util::Row* r = row(i);
     if (!r) return;
-    ui::playSe("button.mp3");
+    ui::playSound("button.mp3");
     setTileMenusEnabled(false);
 
     const engine::Size vs = ui::visibleSize();
@@ -173,9 +173,9 @@ void JobLayer::pushByteBtn(engine::Ref* sender) {
 
     if (panel) {
         std::vector<engine::MenuItem*> items;
-        if (auto* yes = ui::button("buttonA_01.png", [this](engine::Ref* s) { workStart(s); }, i + kYesBase))
+        if (auto* yes = ui::button("buttonA_01.png", [this](engine::Ref* s) { startJob(s); }, i + kYesBase))
             items.push_back(yes);
-        if (auto* no = ui::button("buttonA_02.png", [this](engine::Ref* s) { closeControl(s); }, kNo)) {
+        if (auto* no = ui::button("buttonA_02.png", [this](engine::Ref* s) { closePopup(s); }, kNo)) {
             items.push_back(no);
             ui::backPresses(panel, no);
         }
@@ -217,7 +217,7 @@ void JobLayer::moveSlider(float touchX) {
     if (auto* l = getChildByTag<engine::Label>(kHoursText)) l->setString(hoursText(hours_));
 }
 
-void JobLayer::workStart(engine::Ref* sender) {
+void JobLayer::startJob(engine::Ref* sender) {
     auto* node = dynamic_cast<engine::Node*>(sender);
     // Booked already (a second tap in the same frame): nothing more.
     if (!node || runningJob_ != 0) return;
@@ -245,13 +245,13 @@ void JobLayer::workStart(engine::Ref* sender) {
         return;
     }
     runningJob_ = i;
-    ui::playSe("button.mp3");
+    ui::playSound("button.mp3");
     removeFromParent();
 }
 
 // ---- time and pay so far
 
-std::array<int, 4> JobLayer::calPayment(int j) const {
+std::array<int, 4> JobLayer::paymentSoFar(int j) const {
     const Util::Row* r = row(j);
     if (!r) return {0, 0, 0, 0};
     const std::string start = row::text(*r, kColStart);
@@ -290,11 +290,11 @@ void JobLayer::addJobPopup(int j, const std::array<int, 4>& pay, bool ended) {
     put(ui::label(ended ? "工作结束了。" : "要让店员提前下班吗？", 14), w / 2, cy - 68, 151, kQuestion);
     if (!panel) return;
     std::vector<engine::MenuItem*> items;
-    auto close = [this](engine::Ref* s) { closeControl(s); };
+    auto close = [this](engine::Ref* s) { closePopup(s); };
     if (ended) {
         if (auto* ok = ui::button("buttonA_03.png", close, kYesBase)) items.push_back(ok);
     } else {
-        if (auto* yes = ui::button("buttonA_01.png", [this](engine::Ref* s) { pushCalByteBtn(s); }, j + kYesBase))
+        if (auto* yes = ui::button("buttonA_01.png", [this](engine::Ref* s) { pushEndJobBtn(s); }, j + kYesBase))
             items.push_back(yes);
         if (auto* no = ui::button("buttonA_02.png", close, kNo)) items.push_back(no);
     }
@@ -308,21 +308,21 @@ void JobLayer::addJobPopup(int j, const std::array<int, 4>& pay, bool ended) {
     panel->addChild(menu, 51, kPopupMenu);
 }
 
-void JobLayer::calByteView() {
+void JobLayer::showRunningJob() {
     if (getChildByTag(kJobPopup)) return;
     for (const auto& r : rows_)
         if (row::integer(r, kColIsUse) != 0) {
-            addJobPopup(row::integer(r, kColNo), calPayment(row::integer(r, kColNo)), false);
+            addJobPopup(row::integer(r, kColNo), paymentSoFar(row::integer(r, kColNo)), false);
             return;
         }
 }
 
-void JobLayer::pushCalByteBtn(engine::Ref* sender) {
+void JobLayer::pushEndJobBtn(engine::Ref* sender) {
     auto* node = dynamic_cast<engine::Node*>(sender);
     if (!node) return;
     const int j = node->getTag() - kYesBase;
     removeChildByTag(kJobPopup);
-    endByteView(j);
+    endJob(j);
 }
 
 // ---- settlement
@@ -334,7 +334,7 @@ const Util::Row* JobLayer::runningRow(const Util::Rows& rows) {
     return nullptr;
 }
 
-void JobLayer::endByteView(int j) {
+void JobLayer::endJob(int j) {
     runningJob_ = 0;
     for (int t = kRunningMark; t <= kRunningMark + 4; ++t) removeChildByTag(t);
     const Util::Row* r = row(j);
@@ -344,7 +344,7 @@ void JobLayer::endByteView(int j) {
         removeFromParent();
         return;
     }
-    const auto pay = calPayment(j);
+    const auto pay = paymentSoFar(j);
     const std::string start = row::text(*r, kColStart), end = row::text(*r, kColEnd);
     const double jobTime = Util::secondsSince(start);
     std::vector<Util::CatReward> rewards;
@@ -379,7 +379,7 @@ void JobLayer::endByteView(int j) {
         if (host != this) removeFromParent();
         return;
     }
-    ui::playSe(pay[1] != 0 ? "register.mp3" : "button.mp3");
+    ui::playSound(pay[1] != 0 ? "register.mp3" : "button.mp3");
 
     // The figures settled, not those of the reloaded row (which now reads as
     // ended with no time worked).
@@ -394,7 +394,7 @@ void JobLayer::removeRequestPopup() {
     for (int t = kTotal; t <= kQuestion; ++t) removeChildByTag(t);
 }
 
-void JobLayer::closeControl(engine::Ref* sender) {
+void JobLayer::closePopup(engine::Ref* sender) {
     auto* node = dynamic_cast<engine::Node*>(sender);
     if (node && node->getTag() == kNo) {
         setTileMenusEnabled(true);

@@ -32,21 +32,21 @@ public:
     const char* className() const override { return "JobLayer"; }
 
     // The job list (page 1: jobs 1–4).
-    void byteView(int page);
+    void showJobs(int page);
     // Tile tapped: the request popup, or the running-job popup while a job runs.
-    void pushByteBtn(engine::Ref* sender);
+    void pushJobBtn(engine::Ref* sender);
     // "Yes" in the request popup: books job (sender tag − 460).
-    void workStart(engine::Ref* sender);
+    void startJob(engine::Ref* sender);
     // {satisfaction, price, hours, minutes} of job j so far.
-    std::array<int, 4> calPayment(int j) const;
+    std::array<int, 4> paymentSoFar(int j) const;
     // The running-job popup: time and price so far, and an offer to end now.
-    void calByteView();
+    void showRunningJob();
     // "Yes" in the running-job popup: settles the job now.
-    void pushCalByteBtn(engine::Ref* sender);
+    void pushEndJobBtn(engine::Ref* sender);
     // Settles job j: pays, rewards the cats, shows the job-end popup.
-    void endByteView(int j);
+    void endJob(int j);
     // "No" buttons and the job-end button.
-    void closeControl(engine::Ref* sender);
+    void closePopup(engine::Ref* sender);
 
     // Hours of a knob at x (already clamped to 92 … 228).
     static int hoursAt(int x);

@@ -43,11 +43,11 @@ void RankingBaseLayer::swipe(float startX, float endX) {
     else if (d > 100) turnPage(true);
 }
 
-void RankingBaseLayer::callLoading() {
+void RankingBaseLayer::showLoading() {
     if (getChildByTag(kLoading)) return;
     if (auto* loading = LoadingLayer::create()) {
         addChild(loading, kLoading, kLoading);
-        loading->viewPopup();
+        loading->showPopup();
     }
 }
 
@@ -78,7 +78,7 @@ int RankingBaseLayer::turned(int page, int count, bool next) {
 
 void RankingBaseLayer::showTurn(engine::Label* label, int old, int page, int count) {
     if (label) label->setString(pageText(page, count));
-    if (page != old) ui::playSe("pageturn1.mp3");
+    if (page != old) ui::playSound("pageturn1.mp3");
 }
 
 void RankingBaseLayer::addPageLabel(int count) {

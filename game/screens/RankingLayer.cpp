@@ -12,9 +12,9 @@ engine::Node* RankingLayer::createFor(int buttonTag) {
     if (buttonTag == 2063 || buttonTag == 2065) {
         auto* ranking = create(buttonTag == 2063 ? 1 : 3);
         if (ranking) {
-            ranking->callLoading();
+            ranking->showLoading();
             const int mode = ranking->mode_;
-            ranking->scheduleOnce([ranking, mode](float) { ranking->http_CallRanking(1, mode); }, 0.5f, "ranking");
+            ranking->scheduleOnce([ranking, mode](float) { ranking->requestRanking(1, mode); }, 0.5f, "ranking");
         }
         layer = ranking;
     } else if (buttonTag == 2064) {
@@ -27,7 +27,7 @@ const char* RankingLayer::titleBarFor(int buttonTag) {
     return buttonTag == 2063 ? "tittlebar011.png" : buttonTag == 2064 ? "tittlebar012.png" : "tittlebar015.png";
 }
 
-void RankingLayer::http_CallRanking(int type, int mode) {
+void RankingLayer::requestRanking(int type, int mode) {
     if (!modeSet_) {
         mode_ = mode;
         modeSet_ = true;
@@ -50,10 +50,10 @@ void RankingLayer::onRanking(const online::OwnerRankingResult& result) {
         addChild(header, 5, kHeader);
     }
     addPageLabel(pageCount_);
-    if (!entries_.empty()) rankView(1);
+    if (!entries_.empty()) showRankPage(1);
 }
 
-void RankingLayer::rankView(int page) {
+void RankingLayer::showRankPage(int page) {
     page_ = page;
     const engine::Rect f = frameBox();
     const float cy = f.getMidY();
@@ -72,7 +72,7 @@ void RankingLayer::rankView(int page) {
     }
     char type[32];
     std::snprintf(type, sizeof type, "ranking%02d.png", typeFlag_ == 0 ? 1 : 2);
-    if (auto* button = ui::button(type, [this](engine::Ref* s) { rankTypeChange(s); }, kTypeButton)) {
+    if (auto* button = ui::button(type, [this](engine::Ref* s) { pushRankTypeBtn(s); }, kTypeButton)) {
         auto* menu = engine::Menu::create(button);
         // In the band at the frame's top, under the title bar: on the frame's
         // upper edge it would cover the title, and a picture with room above
@@ -80,10 +80,10 @@ void RankingLayer::rankView(int page) {
         menu->setPosition(f.getMidX() + 60, f.getMaxY() - 25);
         addChild(menu, 40, kTypeMenu);
     }
-    addPageArrows(page_, pageCount_, cy, 6, kPrev, [this](engine::Ref* s) { aboutPageSelect(s); });
+    addPageArrows(page_, pageCount_, cy, 6, kPrev, [this](engine::Ref* s) { pushPageArrow(s); });
 }
 
-void RankingLayer::deleRankParts() {
+void RankingLayer::removeRankRows() {
     for (int r = 0; r < kPerPage; ++r)
         for (int base : {kRankRow, kScoreRow, kNameRow}) removeChildByTag(base + r);
     for (int t : {kPrevMenu, kNextMenu, kTypeMenu}) removeChildByTag(t);
@@ -92,22 +92,22 @@ void RankingLayer::deleRankParts() {
 void RankingLayer::pageChange(bool next) {
     // Nothing to page before a reply came (or after the list was cleared).
     if (entries_.empty()) return;
-    deleRankParts();
+    removeRankRows();
     const int old = page_;
     page_ = turned(page_, pageCount_, next);
-    rankView(page_);
+    showRankPage(page_);
     showTurn(getChildByTag<engine::Label>(kPageLabel), old, page_, pageCount_);
 }
 
-void RankingLayer::aboutPageSelect(engine::Ref* sender) { pageChange(tagOf(sender) != kPrev); }
+void RankingLayer::pushPageArrow(engine::Ref* sender) { pageChange(tagOf(sender) != kPrev); }
 
-void RankingLayer::rankTypeChange(engine::Ref*) {
+void RankingLayer::pushRankTypeBtn(engine::Ref*) {
     if (getChildByTag(kLoading)) return;  // a request is already on its way
-    deleRankParts();
+    removeRankRows();
     for (int t : {kPageLabel, kHeader}) removeChildByTag(t);
-    ui::playSe("button.mp3");
+    ui::playSound("button.mp3");
     typeFlag_ = typeFlag_ == 0 ? 1 : 0;
     entries_.clear();
-    callLoading();
-    scheduleOnce([this](float) { http_CallRanking(typeFlag_ + 1, mode_); }, 0.5f, "ranking");
+    showLoading();
+    scheduleOnce([this](float) { requestRanking(typeFlag_ + 1, mode_); }, 0.5f, "ranking");
 }

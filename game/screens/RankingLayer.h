@@ -28,13 +28,13 @@ public:
     // Pages for n entries: whole pages of ten, one more for a part page or for none.
     static int pageCountFor(int n) { return pagesFor(n, kPerPage); }
 
-    void http_CallRanking(int type, int mode);
+    void requestRanking(int type, int mode);
     void onRanking(const online::OwnerRankingResult& result);
-    void rankView(int page);
+    void showRankPage(int page);
     void pageChange(bool next);
-    void rankTypeChange(engine::Ref* sender);
-    void aboutPageSelect(engine::Ref* sender);
-    void deleRankParts();
+    void pushRankTypeBtn(engine::Ref* sender);
+    void pushPageArrow(engine::Ref* sender);
+    void removeRankRows();
 
     int page() const { return page_; }
     int pageCount() const { return pageCount_; }

@@ -52,7 +52,7 @@ void ShopLayer::conclude(const Deal& deal, int messageTag, engine::MenuItem::Cal
         refuse(code);
         return;
     }
-    ui::playSe(deal.sound);
+    ui::playSound(deal.sound);
     const engine::Size vs = ui::visibleSize();
     const float w = vs.width, h = vs.height;
     auto* modal = ModalLayer::create();

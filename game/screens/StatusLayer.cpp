@@ -64,8 +64,8 @@ std::string StatusLayer::stayClock(long t) {
     return text;
 }
 
-void StatusLayer::viewPopup(int no) {
-    ui::playSe("button.mp3");
+void StatusLayer::showPopup(int no) {
+    ui::playSound("button.mp3");
     const Util::Rows cats = Util::catRecords(true);
     const Util::Row* cat = nullptr;
     for (std::size_t i = 0; i < cats.size(); ++i)
@@ -102,8 +102,8 @@ void StatusLayer::viewPopup(int no) {
         }
     addChild(label("停留时间", w / 2 + 6, h / 2 + 46, true), 21);
     addChild(label("", w / 2 + 6, h / 2 + 28, true), 21, kClockLabel);
-    changeLabel();
-    schedule([this](float) { changeLabel(); }, 1.0f, "changeLabel");
+    refreshLabels();
+    schedule([this](float) { refreshLabels(); }, 1.0f, "changeLabel");
 
     const float rowX = w / 2 - 30;
     addChild(label("喜好：", rowX, h / 2 - 18, false), 21);
@@ -155,7 +155,7 @@ void StatusLayer::viewPopup(int no) {
     gauge(kSatisfactionFrame, h / 2 - 78, r, r >= 1 ? kYellow : kBrown);
 }
 
-void StatusLayer::changeLabel() {
+void StatusLayer::refreshLabels() {
     auto* clock = getChildByTag<engine::Label>(kClockLabel);
     if (!clock) return;
     // The cat is followed by its record number: cats that leave meanwhile

@@ -24,11 +24,11 @@ bool TypeRankingLayer::init() {
     collected_ = Util::departedKinds(true);
     kindPageCount_ = kindPageCountFor(static_cast<int>(collected_.size()));
     addPageLabel(kindPageCount_);
-    if (!collected_.empty()) catView(1);
+    if (!collected_.empty()) showCatPage(1);
     return true;
 }
 
-void TypeRankingLayer::catView(int page) {
+void TypeRankingLayer::showCatPage(int page) {
     kindPage_ = page;
     for (int r = 0; r < kKindsPerPage; ++r)
         for (int base : {kKindPicture, kKindName, kKindMenu}) removeChildByTag(base + r);
@@ -51,23 +51,23 @@ void TypeRankingLayer::catView(int page) {
         name->setAnchorPoint({0.0f, 0.5f});
         name->setPosition(cx - 30, y);
         addChild(name, 5, kKindName + r);
-        if (auto* go = ui::button("yajirushi3.png", [this](engine::Ref* s) { pushAboutBtn(s); }, kKindButton + kind)) {
+        if (auto* go = ui::button("yajirushi3.png", [this](engine::Ref* s) { pushKindBtn(s); }, kKindButton + kind)) {
             auto* menu = engine::Menu::create(go);
             menu->setPosition(cx - 65 + 155, y);
             addChild(menu, 6, kKindMenu + r);
         }
     }
-    addPageArrows(kindPage_, kindPageCount_, cy, 6, kPrev, [this](engine::Ref* s) { aboutPageSelect(s); });
+    addPageArrows(kindPage_, kindPageCount_, cy, 6, kPrev, [this](engine::Ref* s) { pushPageArrow(s); });
 }
 
 void TypeRankingLayer::pageChange(bool next) {
     if (collected_.empty()) return;
     const int old = kindPage_;
-    catView(turned(kindPage_, kindPageCount_, next));
+    showCatPage(turned(kindPage_, kindPageCount_, next));
     showTurn(getChildByTag<engine::Label>(kPageLabel), old, kindPage_, kindPageCount_);
 }
 
-void TypeRankingLayer::aboutPageSelect(engine::Ref* sender) { pageChange(tagOf(sender) != kPrev); }
+void TypeRankingLayer::pushPageArrow(engine::Ref* sender) { pageChange(tagOf(sender) != kPrev); }
 
 void TypeRankingLayer::showKindRows(bool visible) {
     for (int r = 0; r < kKindsPerPage; ++r)
@@ -77,10 +77,10 @@ void TypeRankingLayer::showKindRows(bool visible) {
         if (auto* n = getChildByTag(t)) n->setVisible(visible);
 }
 
-void TypeRankingLayer::pushAboutBtn(engine::Ref* sender) {
+void TypeRankingLayer::pushKindBtn(engine::Ref* sender) {
     // One ranking at a time: a second tap would open a second popup.
     if (rankingOpen_) return;
-    ui::playSe("button.mp3");
+    ui::playSound("button.mp3");
     kind_ = tagOf(sender) - kKindButton;
     rankingOpen_ = true;
     entries_.clear();
@@ -91,7 +91,7 @@ void TypeRankingLayer::pushAboutBtn(engine::Ref* sender) {
         popup->setScale(kScaleX, kScaleY);
         addChild(popup, 101, kPopup);
         const engine::Size ps = popup->getContentSize();
-        if (auto* close = ui::button("closebutton.png", [this](engine::Ref* s) { closeControl(s); })) {
+        if (auto* close = ui::button("closebutton.png", [this](engine::Ref* s) { closePopup(s); })) {
             close->setScale(1 / kScaleX, 1 / kScaleY);
             auto* menu = engine::Menu::create(close);
             menu->setPosition(ps.width - 24 / kScaleX, ps.height - 20 / kScaleY);
@@ -99,11 +99,11 @@ void TypeRankingLayer::pushAboutBtn(engine::Ref* sender) {
             ui::backPresses(popup, close);
         }
     }
-    callLoading();
-    scheduleOnce([this](float) { http_CallRanking(); }, 0.5f, "kind-ranking");
+    showLoading();
+    scheduleOnce([this](float) { requestRanking(); }, 0.5f, "kind-ranking");
 }
 
-void TypeRankingLayer::http_CallRanking() {
+void TypeRankingLayer::requestRanking() {
     online::sendKindRanking(
         kind_, keys::get(keys::ownerNo), [this](const online::KindRankingResult& r) { onRanking(r); }, lifeToken());
 }
@@ -133,10 +133,10 @@ void TypeRankingLayer::onRanking(const online::KindRankingResult& result) {
     divider->setPosition(ps.width / 2 - 80 / kScaleX, ps.height / 2 + 45 / kScaleY);
     popup->addChild(divider, 5, kPopupHead + 3);
     placeInPopup(popup, rowText(pageText(1, rankPageCount_), 12, false, 1.0f), 110, -120, kPopupLabel);
-    if (!entries_.empty()) rankView(1);
+    if (!entries_.empty()) showRankPage(1);
 }
 
-void TypeRankingLayer::rankView(int page) {
+void TypeRankingLayer::showRankPage(int page) {
     rankPage_ = page;
     auto* popup = getChildByTag(kPopup);
     for (int t : {kPrev2Menu, kNext2Menu}) removeChildByTag(t);
@@ -158,20 +158,20 @@ void TypeRankingLayer::rankView(int page) {
             placeInPopup(popup, texts[k], rankX + kRowColumnX[k], 18 - 18.0f * r, tags[k]);
     }
     addPageArrows(rankPage_, rankPageCount_, ui::visibleSize().height / 2 + 18, 102, kPrev2,
-                  [this](engine::Ref* s) { aboutPageSelect2(s); });
+                  [this](engine::Ref* s) { pushRankPageArrow(s); });
 }
 
-void TypeRankingLayer::pageChange2(bool next) {
+void TypeRankingLayer::rankPageChange(bool next) {
     if (entries_.empty()) return;
     const int old = rankPage_;
-    rankView(turned(rankPage_, rankPageCount_, next));
+    showRankPage(turned(rankPage_, rankPageCount_, next));
     auto* popup = getChildByTag(kPopup);
     showTurn(popup ? popup->getChildByTag<engine::Label>(kPopupLabel) : nullptr, old, rankPage_, rankPageCount_);
 }
 
-void TypeRankingLayer::aboutPageSelect2(engine::Ref* sender) { pageChange2(tagOf(sender) != kPrev2); }
+void TypeRankingLayer::pushRankPageArrow(engine::Ref* sender) { rankPageChange(tagOf(sender) != kPrev2); }
 
-void TypeRankingLayer::closeControl(engine::Ref*) {
+void TypeRankingLayer::closePopup(engine::Ref*) {
     for (int t : {kPopup, kPrev2Menu, kNext2Menu}) removeChildByTag(t);
     rankingOpen_ = false;
     entries_.clear();

@@ -23,16 +23,16 @@ public:
     // Ranking pages for n entries: whole pages of seven, one more for a part page or for none.
     static int rankPageCountFor(int n) { return pagesFor(n, kRowsPerPage); }
 
-    void catView(int page);
+    void showCatPage(int page);
     void pageChange(bool next);
-    void aboutPageSelect(engine::Ref* sender);
-    void pushAboutBtn(engine::Ref* sender);
-    void http_CallRanking();
+    void pushPageArrow(engine::Ref* sender);
+    void pushKindBtn(engine::Ref* sender);
+    void requestRanking();
     void onRanking(const online::KindRankingResult& result);
-    void rankView(int page);
-    void pageChange2(bool next);
-    void aboutPageSelect2(engine::Ref* sender);
-    void closeControl(engine::Ref* sender);
+    void showRankPage(int page);
+    void rankPageChange(bool next);
+    void pushRankPageArrow(engine::Ref* sender);
+    void closePopup(engine::Ref* sender);
 
     const std::vector<int>& collected() const { return collected_; }
     int kindPage() const { return kindPage_; }
@@ -45,7 +45,7 @@ public:
 protected:
     TypeRankingLayer() = default;
     bool init();
-    void turnPage(bool next) override { rankingOpen_ ? pageChange2(next) : pageChange(next); }
+    void turnPage(bool next) override { rankingOpen_ ? rankPageChange(next) : pageChange(next); }
 
     template <class T, class... A>
     friend T* engine::makeRef(A&&...);

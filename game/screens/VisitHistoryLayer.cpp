@@ -65,7 +65,7 @@ bool VisitHistoryLayer::init() {
     pageLabel->setPosition(labelAt);
     addChild(pageLabel, 20, kPageLabel);
 
-    if (n > 0) catView(1);
+    if (n > 0) showCatPage(1);
 
     auto* listener = engine::EventListenerTouchOneByOne::create();
     listener->setSwallowTouches(true);
@@ -85,7 +85,7 @@ void VisitHistoryLayer::swipe(double startX, double endX) {
     else if (d > 100) pageChange(true);
 }
 
-void VisitHistoryLayer::catView(int page) {
+void VisitHistoryLayer::showCatPage(int page) {
     page_ = page;
     const engine::Size vs = ui::visibleSize();
     const float w = vs.width, h = vs.height;
@@ -129,7 +129,7 @@ void VisitHistoryLayer::catView(int page) {
         std::snprintf(text, sizeof text, "%d枚", earned(percent, row::integer(kind, 5)));
         addChild(label(text, 12, px + 133, py - 16), 21, i + kGold);
     }
-    auto select = [this](engine::Ref* s) { aboutPageSelect(s); };
+    auto select = [this](engine::Ref* s) { pushPageArrow(s); };
     auto arrow = [&](int tag, int menuTag, float x, bool back) {
         auto* normal = ui::sprite("sankaku01.png");
         auto* pressed = ui::sprite("sankaku01.png");
@@ -153,12 +153,12 @@ void VisitHistoryLayer::pageChange(bool forward) {
     bool changed = true;
     if (page == 0) page = 1, changed = false;
     else if (page == pageCount_ + 1) page = pageCount_, changed = false;
-    catView(page);
+    showCatPage(page);
     if (auto* l = getChildByTag<engine::Label>(kPageLabel)) l->setString(pageText(page_, pageCount_));
-    if (changed && keys::get(keys::isSound)) ui::playSe("pageturn1.mp3");
+    if (changed && keys::get(keys::isSound)) ui::playSound("pageturn1.mp3");
 }
 
-void VisitHistoryLayer::aboutPageSelect(engine::Ref* sender) {
+void VisitHistoryLayer::pushPageArrow(engine::Ref* sender) {
     auto* node = dynamic_cast<engine::Node*>(sender);
     pageChange(!(node && node->getTag() == kBack));
 }

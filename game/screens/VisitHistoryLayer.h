@@ -18,10 +18,10 @@ public:
     static VisitHistoryLayer* create() { return engine::makeRef<VisitHistoryLayer>(); }
     const char* className() const override { return "VisitHistoryLayer"; }
 
-    void catView(int page);
+    void showCatPage(int page);
     void pageChange(bool forward);
-    void aboutPageSelect(engine::Ref* sender);
-    void closeControl(engine::Ref* /*sender*/) {}
+    void pushPageArrow(engine::Ref* sender);
+    void closePopup(engine::Ref* /*sender*/) {}
     // A touch that began at startX and ended at endX.
     void swipe(double startX, double endX);
 

@@ -164,7 +164,7 @@ TEST_F(AppListTest, AListTheDeviceCannotStoreShowsTheStorageErrorWithRestart) {
     std::vector<std::string> texts;
     for (const auto& c : popup->getChildren())
         if (auto* l = dynamic_cast<engine::Label*>(c.get())) texts.push_back(l->getString());
-    EXPECT_EQ(texts.at(0), ErrorLayer::ReErrorArr(ErrorLayer::kStorageError)[0]);
+    EXPECT_EQ(texts.at(0), ErrorLayer::errorTexts(ErrorLayer::kStorageError)[0]);
     EXPECT_EQ(popup->getChildByTag(650)->getChildren().front()->getTag(), 1) << "restart";
     stepFrames(200);
     EXPECT_EQ(yardScenes, 0);

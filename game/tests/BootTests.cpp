@@ -183,7 +183,7 @@ protected:
             flag = menu->getChildren().front()->getTag();
         return {title, flag};
     }
-    static std::string title(int code) { return ErrorLayer::ReErrorArr(code)[0]; }
+    static std::string title(int code) { return ErrorLayer::errorTexts(code)[0]; }
     static engine::MenuItem* findItem(engine::Node* n, int tag) {
         for (const auto& c : n->getChildren()) {
             if (auto* i = dynamic_cast<engine::MenuItem*>(c.get()); i && i->getTag() == tag) return i;
@@ -699,7 +699,7 @@ TEST_F(BootTest, ADamagedDatabaseIsKeptAsideMadeAnewAndThePlayerIsTold) {
         const std::size_t asked = peer.paths().size();
         IntroLayer* intro = boot();
         ASSERT_EQ(shown(intro), std::make_pair(title(104), 0));
-        EXPECT_EQ(ErrorLayer::ReErrorArr(104)[1], "庭院里的猫、来访记录、食物道具\n和相册已丢失，损坏的文件已保留。");
+        EXPECT_EQ(ErrorLayer::errorTexts(104)[1], "庭院里的猫、来访记录、食物道具\n和相册已丢失，损坏的文件已保留。");
         EXPECT_EQ(intro->getChildByTag(IntroLayer::kLoading), nullptr) << "the boot waits for OK";
         EXPECT_EQ(peer.paths().size(), asked);
         EXPECT_EQ(keptCopies("Quillbrook.db.damaged-"), std::vector<std::string>{content});
@@ -737,7 +737,7 @@ TEST_F(BootTest, BothKeyValueFilesDamagedTellThePlayerAndKeepTheCopies) {
         engine::UserDefault::getInstance().reload();  // as a new start finds them
         IntroLayer* intro = boot();
         ASSERT_EQ(shown(intro), std::make_pair(title(105), 0));
-        EXPECT_EQ(ErrorLayer::ReErrorArr(105)[1], "主人名、小判和设置已丢失，\n请重新注册。损坏的文件已保留。");
+        EXPECT_EQ(ErrorLayer::errorTexts(105)[1], "主人名、小判和设置已丢失，\n请重新注册。损坏的文件已保留。");
         EXPECT_EQ(intro->getChildByTag(IntroLayer::kPolicy), nullptr) << "the terms wait for OK";
         EXPECT_EQ(keptCopies("UserDefault.kv.damaged-"), std::vector<std::string>{main});
         EXPECT_EQ(keptCopies("UserDefault.kv.bak.damaged-"), std::vector<std::string>{copy});

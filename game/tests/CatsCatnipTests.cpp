@@ -190,7 +190,7 @@ TEST_F(CatsCatnip, LockedGradesRefuseAndTheBasicCatnipIsBoughtThroughTheCards) {
         yard_->catnip().pushItem(button(tag));
         auto* error = yard_->getChildByTag(40000);
         ASSERT_NE(error, nullptr) << tag;
-        EXPECT_TRUE(hasText(error, ErrorLayer::ReErrorArr(tag == 260 ? 4 : 5)[1])) << tag;
+        EXPECT_TRUE(hasText(error, ErrorLayer::errorTexts(tag == 260 ? 4 : 5)[1])) << tag;
         EXPECT_EQ(yard_->getChildByTag(20994), nullptr) << "no confirmation";
         error->removeFromParent();
     }

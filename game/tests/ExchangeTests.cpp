@@ -99,7 +99,7 @@ TEST_F(Exchange, RefusalsAndNoLeaveEverythingAsItWas) {
         bool saysWhy = false;
         for (const auto& child : error->getChildren())
             if (auto* l = dynamic_cast<engine::Label*>(child.get()))
-                saysWhy = saysWhy || l->getString() == ErrorLayer::ReErrorArr(c.code)[1];
+                saysWhy = saysWhy || l->getString() == ErrorLayer::errorTexts(c.code)[1];
         EXPECT_TRUE(saysWhy) << c.code;
         EXPECT_EQ(question(), nullptr);
         EXPECT_EQ(keys::get(keys::silverCoin), c.silver);

@@ -101,7 +101,7 @@ TEST_F(FacilityShop, BuyingSetsAtOnceAndReleasesOnlyItsOwnGroup) {
     openShop();
     press(button(shop_, 0 + 602, 502));  // owned design 2, not in use: set question
     EXPECT_EQ(text(shop_, 1153), "要使用这个吗？");
-    shop_->closeControl(nullptr);
+    shop_->closePopup(nullptr);
     confirm(7);
     EXPECT_EQ(text(shop_->getChildByTag(1000), 750), "已开始使用。");
     f = flags();
@@ -172,7 +172,7 @@ TEST_F(FacilityShop, ExtensionInUseIsGrayAndIgnoresTaps) {
     EXPECT_FALSE(shop_->popupOpen());
     // Opening and closing another popup leaves the extension disabled.
     press(button(shop_, 606, 506));
-    shop_->closeControl(nullptr);
+    shop_->closePopup(nullptr);
     EXPECT_FALSE(dynamic_cast<engine::Menu*>(shop_->getChildByTag(605))->isEnabled());
     EXPECT_TRUE(dynamic_cast<engine::Menu*>(shop_->getChildByTag(606))->isEnabled());
 }

@@ -85,7 +85,7 @@ TEST_F(FrameTest, ErrorCodesHaveTheirTexts) {
         {42, "出错了", "如果问题没有解决，\n请联系客服。"},
     };
     for (auto [code, title, message] : cases) {
-        auto texts = ErrorLayer::ReErrorArr(code);
+        auto texts = ErrorLayer::errorTexts(code);
         EXPECT_EQ(texts[0], title) << code;
         EXPECT_EQ(texts[1], message) << code;
     }
@@ -152,7 +152,7 @@ TEST_F(FrameTest, LoadingDotsCycleEverySecond) {
     auto* scene = runScene();
     auto* loading = LoadingLayer::create();
     scene->addChild(loading, 900, LoadingLayer::kTag);
-    loading->viewPopup();
+    loading->showPopup();
     auto shown = [&] {
         return std::string(loading->getChildByTag(1)->isVisible() ? "1" : "-") +
                (loading->getChildByTag(2)->isVisible() ? "2" : "-") + (loading->getChildByTag(3)->isVisible() ? "3" : "-");

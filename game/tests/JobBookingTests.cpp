@@ -43,7 +43,7 @@ protected:
         screen_ = JobLayer::create();
         scene->addChild(screen_);
         engine::Director::getInstance()->runWithScene(scene);
-        screen_->byteView(1);
+        screen_->showJobs(1);
         stepFrames(1);
         return screen_;
     }
@@ -231,7 +231,7 @@ TEST_F(Job, EndingEarlyFromTheNoticeCountsWholeMinutes) {
     ASSERT_NE(popup, nullptr);
     EXPECT_TRUE(hasText(popup, "01:29"));
     EXPECT_EQ(text(popup, JobLayer::kTotal), "29枚") << "20 + 20 × 29/60, floored";
-    EXPECT_EQ(screen->calPayment(kJob), (std::array<int, 4>{14, 29, 1, 29}));
+    EXPECT_EQ(screen->paymentSoFar(kJob), (std::array<int, 4>{14, 29, 1, 29}));
     EXPECT_EQ(keys::get(keys::silverCoin), 100) << "nothing paid before yes";
 
     press(popupButton(popup, 461));
@@ -246,7 +246,7 @@ TEST_F(Job, EndingEarlyFromTheNoticeCountsWholeMinutes) {
 
     // A second settlement finds nothing running and pays nothing.
     engine::RefPtr<JobLayer> keep(screen);
-    screen->endByteView(kJob);
+    screen->endJob(kJob);
     EXPECT_EQ(keys::get(keys::silverCoin), 71);
     EXPECT_EQ(satisfactionOf(cat), 14);
 }

@@ -30,7 +30,7 @@ int errorCode(engine::Node* parent, int* flag = nullptr) {
         auto* popup = dynamic_cast<ErrorLayer*>(child.get());
         if (!popup) continue;
         for (int code : {80, 81, 82, 100, 101, 102, 103}) {
-            const std::string title = ErrorLayer::ReErrorArr(code)[0];
+            const std::string title = ErrorLayer::errorTexts(code)[0];
             for (const auto& n : popup->getChildren())
                 if (auto* l = dynamic_cast<engine::Label*>(n.get()); l && l->getString() == title) {
                     if (flag)
@@ -283,7 +283,7 @@ TEST_F(HelpScreen, TopicPopupStepsToNeighboursAndBlocksPagingUntilClosed) {
     EXPECT_NE(button(help, PlayInfoLayer::kPopupPrevMenu, 4), nullptr);
     EXPECT_EQ(countTag(help, PlayInfoLayer::kPopup), 1) << "each step replaces the popup";
 
-    help->pushInfoCloseBtn(nullptr);
+    help->pushTopicCloseBtn(nullptr);
     stepFrames(1);
     EXPECT_FALSE(help->topicOpen());
     for (int t : {PlayInfoLayer::kPopup, PlayInfoLayer::kPopupPrevMenu, PlayInfoLayer::kPopupNextMenu})
@@ -349,7 +349,7 @@ TEST_F(OptionScreen, TheSettingsTellTheNameLimitTheyCheckAndTheCafesName) {
     auto shown = [&](const std::string& t) { return std::find(texts.begin(), texts.end(), t) != texts.end(); };
     EXPECT_TRUE(shown("20个字以内"));
     EXPECT_TRUE(shown("的Quillbrook"));
-    for (int code : {80, 81}) EXPECT_EQ(ErrorLayer::ReErrorArr(code)[1], "主人名请在20个字以内。") << code;
+    for (int code : {80, 81}) EXPECT_EQ(ErrorLayer::errorTexts(code)[1], "主人名请在20个字以内。") << code;
     EXPECT_EQ(IntroLayer::kNameMaxChars, 20);
 }
 

@@ -21,7 +21,7 @@ int errorCode(engine::Node* parent, int* flag = nullptr) {
         auto* popup = dynamic_cast<ErrorLayer*>(child.get());
         if (!popup) continue;
         for (int code : {100, 102}) {
-            const std::string title = ErrorLayer::ReErrorArr(code)[0];
+            const std::string title = ErrorLayer::errorTexts(code)[0];
             for (const auto& n : popup->getChildren())
                 if (auto* l = dynamic_cast<engine::Label*>(n.get()); l && l->getString() == title) {
                     if (flag)
@@ -185,7 +185,7 @@ TEST_F(RankingScreen, OwnerRankingAsksItsModesPageAndTheTypeButtonAsksTheOtherTy
     EXPECT_EQ(r->typeFlag(), 1);
     EXPECT_EQ(r->getChildByTag(RankingLayer::kPageLabel), nullptr);
     EXPECT_EQ(r->getChildByTag(RankingLayer::kRankRow), nullptr);
-    r->rankTypeChange(nullptr);  // a second tap while the request is on its way
+    r->pushRankTypeBtn(nullptr);  // a second tap while the request is on its way
     ASSERT_TRUE(framesUntil([&] { return r->entries().size() == 2; }));
     EXPECT_EQ(peer.requests("ranking_3.php"), 2);
     EXPECT_EQ(peer.requests(), 2);
@@ -253,7 +253,7 @@ TEST_F(RankingScreen, KindRankingPopupAsksForTheKindAndPagesSevenRows) {
     collect(5);
     auto* t = put(TypeRankingLayer::create());
     press(button(t, TypeRankingLayer::kKindMenu + 2, TypeRankingLayer::kKindButton + 3));
-    t->pushAboutBtn(button(t, TypeRankingLayer::kKindMenu + 1, TypeRankingLayer::kKindButton + 2));  // a second tap
+    t->pushKindBtn(button(t, TypeRankingLayer::kKindMenu + 1, TypeRankingLayer::kKindButton + 2));  // a second tap
     ASSERT_TRUE(t->rankingOpen());
     EXPECT_EQ(t->kind(), 3);
     EXPECT_EQ(countTag(t, TypeRankingLayer::kPopup), 1);
@@ -281,7 +281,7 @@ TEST_F(RankingScreen, KindRankingPopupAsksForTheKindAndPagesSevenRows) {
     EXPECT_EQ(t->getChildByTag(TypeRankingLayer::kNext2Menu), nullptr);
     EXPECT_NE(t->getChildByTag(TypeRankingLayer::kPrev2Menu), nullptr);
 
-    t->closeControl(nullptr);
+    t->closePopup(nullptr);
     stepFrames(1);
     EXPECT_FALSE(t->rankingOpen());
     for (int tag : {TypeRankingLayer::kPopup, TypeRankingLayer::kPrev2Menu, TypeRankingLayer::kNext2Menu})

@@ -173,9 +173,9 @@ TEST_F(ScreensBack, TheKeyClosesAScreensPopupAloneAndThenTheScreen) {
              Util::addPlacedItem(501, 0, 0);
              pressMenu(GameLayer::kMenuCatalogue);
              auto* list = yard_->getChildByTag<ListLayer>(GameLayer::kCatalogue);
-             list->listChange(nullptr);
+             list->flipToEventCats(nullptr);
              seconds(0.5);
-             list->listChange2(nullptr);
+             list->flipToLimitedItems(nullptr);
              seconds(0.5);
              press(button(child(list, ListLayer::kBook), 501 + ListLayer::kMenu, 501 + ListLayer::kButton));
          },

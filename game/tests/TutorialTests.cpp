@@ -82,7 +82,7 @@ TEST_F(TutorialTest, StepOneShowsItsTextWithLineBreaksAndNoGuide) {
     auto* scene = runScene();
     auto* t = TutorialLayer::create();
     scene->addChild(t, 11000, 11000);
-    t->viewStep_1(1);
+    t->showStep(1);
     EXPECT_EQ(text(t), "text 1\nmore");
     EXPECT_EQ(t->getOpacity(), 150);
     auto* guide = t->getChildByTag(TutorialLayer::kGuide);
@@ -122,7 +122,7 @@ TEST_F(TutorialTest, EveryRunEndsAtItsStepAndTellsTheYardWhereItShould) {
         keys::set(keys::isNewTutorial, false);
         engine::RefPtr<TutorialLayer> t(TutorialLayer::create());
         scene->addChild(t.get(), 11000);
-        t->viewStep_1(r.first);
+        t->showStep(r.first);
         int shown = r.first;
         while (auto* next = nextButton(t.get())) {
             EXPECT_EQ(next->getTag(), 60 + shown);
@@ -142,9 +142,9 @@ TEST_F(TutorialTest, EveryRunEndsAtItsStepAndTellsTheYardWhereItShould) {
 }
 
 TEST_F(TutorialTest, TheTextComesFromTheResourceFile) {
-    EXPECT_EQ(TutorialLayer::getTutorialText(15), "text 15/more");
+    EXPECT_EQ(TutorialLayer::tutorialText(15), "text 15/more");
     std::filesystem::remove(dir_ / "res" / "tutorial.csv");
-    EXPECT_EQ(TutorialLayer::getTutorialText(15), "") << "no file, no text";
+    EXPECT_EQ(TutorialLayer::tutorialText(15), "") << "no file, no text";
 }
 
 TEST_F(TutorialTest, TheNextButtonSoundsDuringRegistrationWhateverTheSetting) {
@@ -163,7 +163,7 @@ TEST_F(TutorialTest, TheNextButtonSoundsDuringRegistrationWhateverTheSetting) {
         calls->clear();
         auto* t = TutorialLayer::create();
         scene->addChild(t);
-        t->viewStep_1(c.step);
+        t->showStep(c.step);
         nextButton(t)->activate();
         EXPECT_EQ(effects(), c.plays) << c.step;
     }
@@ -180,7 +180,7 @@ TEST_F(BareTutorialTest, WithoutItsPicturesAPageIsLeftByATapAnywhere) {
     stepFrames(1);
     engine::RefPtr<TutorialLayer> t(TutorialLayer::create());
     scene->addChild(t.get(), 11000);
-    t->viewStep_1(2);
+    t->showStep(2);
     auto* label = t->getChildByTag<engine::Label>(TutorialLayer::kText);
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->getString(), "text 2\nmore");

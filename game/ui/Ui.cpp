@@ -35,11 +35,11 @@ engine::Menu* arrow(int tag, bool previous, engine::MenuItem::Callback callback,
     return engine::Menu::create(item);
 }
 
-void playSe(const std::string& file) {
-    if (keys::get(keys::isSound)) playSeAlways(file);
+void playSound(const std::string& file) {
+    if (keys::get(keys::isSound)) playSoundAlways(file);
 }
 
-void playSeAlways(const std::string& file) { engine::AudioEngine::get().playEffect(file); }
+void playSoundAlways(const std::string& file) { engine::AudioEngine::get().playEffect(file); }
 
 bool toggleSound() {
     auto& audio = engine::AudioEngine::get();

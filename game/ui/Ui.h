@@ -25,9 +25,9 @@ engine::Label* label(const std::string& text, float size, engine::Color3B colour
 engine::Menu* arrow(int tag, bool previous, engine::MenuItem::Callback callback, float scale = 1);
 
 // Plays a sound effect when the "isSound" setting is on.
-void playSe(const std::string& file);
+void playSound(const std::string& file);
 // Plays it whatever the setting (before the setting exists, at registration).
-void playSeAlways(const std::string& file);
+void playSoundAlways(const std::string& file);
 // Switches the "isSound" setting (flushed): off stops the music, on starts
 // "BGM.mp3" looping from its beginning. Returns the new setting.
 bool toggleSound();

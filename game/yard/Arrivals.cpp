@@ -186,7 +186,7 @@ void Arrivals::jump(int kind, float x, float y) {
     };
     auto card = [this, kind, x, y] {
         showCard(kind, x, y);
-        ui::playSe("toujou.mp3");
+        ui::playSound("toujou.mp3");
     };
     yard_.layer().runAction(engine::Sequence::create(engine::CallFunc::create(start), engine::DelayTime::create(0.4f),
                                        engine::CallFunc::create(turn), engine::DelayTime::create(0.4f),

@@ -153,7 +153,7 @@ void BonusLayer::viewBonusPop() {
 }
 
 void BonusLayer::closeBonusPop(engine::Ref*) {
-    ui::playSe("button.mp3");
+    ui::playSound("button.mp3");
     // The gift and the mark that it was given are saved together: when the
     // save fails it is offered again at the next start.
     keys::set(keys::isCoinUpdate, true);
@@ -186,7 +186,7 @@ void BonusLayer::viewNewYearBonusPop() {
 }
 
 void BonusLayer::closeNewYearBonusPop(engine::Ref*) {
-    ui::playSe("button.mp3");
+    ui::playSound("button.mp3");
     keys::set(keys::isNewYearUpdate, true);
     keys::set(keys::isNewYearBonus, true);
     keys::set(keys::newYearBonusYear, std::atoi(Util::nowText().substr(0, 4).c_str()));
@@ -218,7 +218,7 @@ void BonusLayer::closeEventBonusPop(engine::Ref* sender) {
     auto* node = dynamic_cast<engine::Node*>(sender);
     if (!node) return;
     const int milestone = node->getTag();
-    ui::playSe("button.mp3");
+    ui::playSound("button.mp3");
     const int no = Util::addPlacedItem(eventItemFor(milestone), 0, 0);
     bool stored = no != 0;
     if (stored) {

@@ -302,7 +302,7 @@ void CatLife::eatStart(int tag) {
                 if (auto* yard = yard_.yardNode()) yard->reorderChild(b, keep->getLocalZOrder() + 1);
                 break;
             }
-        ui::playSe("eat.mp3");
+        ui::playSound("eat.mp3");
     })));
     yard_.layer().runAction(engine::Sequence::create(engine::DelayTime::create(6.0f), engine::CallFunc::create([this, tag, no, type, catNo, keep] {
         statusChange(tag, 12);
@@ -440,7 +440,7 @@ void CatLife::setStatusPop(int no) {
     auto* popup = StatusLayer::create();
     if (!popup) return;
     yard_.layer().addChild(popup, kStatusPopup, kStatusPopup);
-    popup->viewPopup(no);
+    popup->showPopup(no);
     // Any touch closes it; so does the back key.
     popup->setBackAction([popup] { popup->closePopup(); });
 }

@@ -174,7 +174,7 @@ void CatnipShop::open() {
 void CatnipShop::pushItem(engine::Ref* sender) {
     auto* node = dynamic_cast<engine::Node*>(sender);
     if (!node) return;
-    ui::playSe("button.mp3");
+    ui::playSound("button.mp3");
     const int j = node->getTag() - 260;
     if (j < 0 || j >= static_cast<int>(catnips_.size())) return;
     if (j == 0 && !keys::get(keys::isGradeA)) {
@@ -247,7 +247,7 @@ int CatnipShop::purchase(int no) {
 
     removeObject();
     showObject();
-    ui::playSe("register.mp3");
+    ui::playSound("register.mp3");
     hooks_.onPurchased();
     return 0;
 }

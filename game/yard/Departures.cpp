@@ -173,7 +173,7 @@ void Departures::leave() {
 
     if (auto* loading = LoadingLayer::create()) {
         layer.addChild(loading, LoadingLayer::kTag, LoadingLayer::kTag);
-        loading->viewPopup();
+        loading->showPopup();
     }
     yard_.later(0.5f, [this, d] { report(d); });
 }
@@ -271,9 +271,9 @@ void Departures::showResult(const Departure& d) {
             if (!settlePendingPayment())
                 yard_.showError(ErrorLayer::kPaymentDeferred);
         });
-        later(1.7f, [] { ui::playSe("result_succeed.mp3"); });
+        later(1.7f, [] { ui::playSound("result_succeed.mp3"); });
     } else {
-        later(delay + 0.2f, [] { ui::playSe("result_failure.mp3"); });
+        later(delay + 0.2f, [] { ui::playSound("result_failure.mp3"); });
     }
     later(2.5f, [this] { hooks_.satisfactionChanged(); });
     addResultCard(d, success ? 1 : 2, delay);

@@ -33,7 +33,7 @@ void Guide::show(int page) {
     auto* tutorial = TutorialLayer::create();
     if (!tutorial) return;
     yard_.layer().addChild(tutorial, YardTags::kTutorialPage, YardTags::kTutorialPage);
-    tutorial->viewStep_1(page);
+    tutorial->showStep(page);
     ui::backIgnored(tutorial);  // the guide must be read
 }
 

@@ -97,7 +97,7 @@ void Hud::pay(int silver, int gold) {
 void Hud::push(engine::Ref* sender) {
     auto* node = dynamic_cast<engine::Node*>(sender);
     if (!node) return;
-    ui::playSe("button.mp3");
+    ui::playSound("button.mp3");
     switch (node->getTag()) {
     case kHudCatnipButton:
         if (!keys::get(keys::isFirstCatnip)) {

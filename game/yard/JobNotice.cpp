@@ -105,7 +105,7 @@ void JobNotice::settle(int no) {
     auto* screen = JobLayer::create();
     if (!screen) return;
     yard_.layer().addChild(screen, 1991, YardTags::kJobs);
-    screen->endByteView(no);
+    screen->endJob(no);
 }
 
 void JobNotice::openJob(engine::Ref*) {
@@ -113,7 +113,7 @@ void JobNotice::openJob(engine::Ref*) {
     auto* screen = JobLayer::create();
     if (!screen) return;
     yard_.layer().addChild(screen, 1991, YardTags::kJobs);
-    screen->calByteView();
+    screen->showRunningJob();
 }
 
 void JobNotice::hide() {

@@ -14,7 +14,7 @@ bool SlidingDoor::grab(engine::Vec2 p) {
     auto* door = yard ? yard->getChildByTag(kSlidingDoor) : nullptr;
     if (!door || !yard_.hitRect(door).containsPoint(p)) return false;
     held_ = true;
-    ui::playSe("dooropen.mp3");
+    ui::playSound("dooropen.mp3");
     return true;
 }
 
@@ -41,6 +41,6 @@ void SlidingDoor::release(std::function<void()> pass) {
     engine::RefPtr<engine::Node> keep(door);
     yard_.later(2.0f, [keep, doorY] {
         keep->runAction(engine::MoveTo::create(0.3f, {closedX(), doorY}));
-        ui::playSe("dooropen.mp3");
+        ui::playSound("dooropen.mp3");
     });
 }

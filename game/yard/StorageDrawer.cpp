@@ -139,7 +139,7 @@ void StorageDrawer::pushTab() {
         if (open_) panel->setBackAction([this] { pushTab(); });
         else panel->setBackAction({});
     }
-    ui::playSe("button.mp3");
+    ui::playSound("button.mp3");
     for (int tag : {kStorageTab, kStoragePanel, kStorageStrip})
         if (auto* n = yard_.layer().getChildByTag(tag)) n->runAction(engine::MoveBy::create(0.5f, {shift, 0}));
     yard_.setPopupBusy(true);

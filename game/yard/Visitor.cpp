@@ -194,7 +194,7 @@ void Visitor::popView() {
     readyForOffer_ = false;
     const engine::Size vs = ui::visibleSize();
     const float w = vs.width, h = vs.height, dy = yard_.geometry().dy;
-    ui::playSe("tvneko.mp3");
+    ui::playSound("tvneko.mp3");
     auto* panel = popup(T::kModal, T::kVisitorPanel);
     if (d_.signTag != -1) yard->removeChildByTag(d_.signTag);
 
@@ -275,7 +275,7 @@ void Visitor::crying() {
 
 void Visitor::cryingStop(engine::Ref* sender) {
     const int tag = tagOf(sender);
-    ui::playSe("button.mp3");
+    ui::playSound("button.mp3");
     yard_.layer().unschedule(d_.name + "CryingBye2");
     if (tag == T::kVisitorYes) {
         yard_.layer().scheduleOnce([this](float) { cryingBye2(); }, 0.1f, d_.name + "CryingBye2");

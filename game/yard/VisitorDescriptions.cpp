@@ -155,7 +155,7 @@ void shareYardPicture(Visitor& v) {
 
 void pushSalesTwitter(Visitor& v) {
     if (v.busy()) return;  // one share at a time
-    ui::playSe("button.mp3");
+    ui::playSound("button.mp3");
     keys::set(keys::salesCatMode, true);
     keys::flush();
     shareYardPicture(v);
@@ -227,7 +227,7 @@ VisitorDescription tvCatDescription() {
         });
     };
     d.accept = [](Visitor& v) {
-        ui::playSe("button.mp3");
+        ui::playSound("button.mp3");
         engine::Layer& layer = v.yard().layer();
         layer.removeChildByTag(T::kModal);
         auto* screen = ModalLayer::create();
@@ -263,7 +263,7 @@ VisitorDescription tvCatDescription() {
                                                 engine::RemoveSelf::create()));
     };
     d.reward = [](Visitor& v) {
-        ui::playSe("result_succeed.mp3");
+        ui::playSound("result_succeed.mp3");
         const int tv = v.yard().geometry().tvModel;
         const int r = Util::randomBelow(50);
         const int base = static_cast<int>(std::floor((r * 75) * 0.01));
@@ -359,7 +359,7 @@ VisitorDescription salesCatDescription() {
     d.accept = [](Visitor& v) {
         auto* panel = panelOf(v.yard().layer(), T::kModal, T::kVisitorPanel);
         if (!panel) return;
-        ui::playSe("button.mp3");
+        ui::playSound("button.mp3");
         if (auto* l = panel->getChildByTag<engine::Label>(T::kSalesText))
             l->setString("谢谢喵♪在社交网站上帮忙宣传的话，会送你金小判当谢礼喵。");
         if (auto* l = panel->getChildByTag<engine::Label>(T::kSalesQuestion)) l->setString("要分享吗？");
@@ -393,7 +393,7 @@ VisitorDescription salesCatDescription() {
                                                 engine::RemoveSelf::create()));
     };
     d.reward = [](Visitor& v) {
-        ui::playSe("result_succeed.mp3");
+        ui::playSound("result_succeed.mp3");
         const int gift = 1 + Util::randomBelow(2);
         // Added to the balance as it is when stored, so a payment made in the
         // meantime is kept.

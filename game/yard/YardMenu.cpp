@@ -146,7 +146,7 @@ void YardMenu::push(engine::Ref* sender) {
     // 4. Open the chosen screen.
     switch (tag) {
     case kMenuFood: {
-        ui::playSe("button.mp3");
+        ui::playSound("button.mp3");
         auto* shop = FoodLayer::create();
         if (!shop) break;
         yard_.layer().addChild(shop, kFoodShop, kFoodShop);
@@ -156,7 +156,7 @@ void YardMenu::push(engine::Ref* sender) {
         break;
     }
     case kMenuShops: {
-        ui::playSe("button.mp3");
+        ui::playSound("button.mp3");
         auto* popup = ModalLayer::create();
         yard_.layer().addChild(popup, kModal, kModal);
         const float titleY = h / 2 + 140;
@@ -179,7 +179,7 @@ void YardMenu::push(engine::Ref* sender) {
     case kMenuCatalogue: {
         auto* list = ListLayer::create();
         if (!list) break;
-        ui::playSe("button.mp3");
+        ui::playSound("button.mp3");
         yard_.layer().addChild(list, kCatalogue, kCatalogue);
         if (step == 20) yard_.guide().passArrow(20);
         addMenuBar(list);
@@ -189,7 +189,7 @@ void YardMenu::push(engine::Ref* sender) {
         auto* yard = yard_.yardNode();
         auto* camera = yard ? CameraLayer::create(yard) : nullptr;
         if (!camera) break;
-        ui::playSe("button.mp3");
+        ui::playSound("button.mp3");
         for (int t : {kHudSatisfactionMenu, kHudCatnipMenu})
             if (auto* m = yard_.layer().getChildByTag<engine::Menu>(t)) m->setEnabled(false);
         yard_.setTouchLock(true);
@@ -206,7 +206,7 @@ void YardMenu::push(engine::Ref* sender) {
     case kMenuOptions: {
         auto* options = OptionLayer::create();
         if (!options) break;
-        ui::playSe("button.mp3");
+        ui::playSound("button.mp3");
         yard_.layer().addChild(options, kOptions, kOptions);
         addScreenTitle(options, "tittlebar007.png", h / 2 + 175, false, 1);
         addMenuBar(options);
@@ -223,7 +223,7 @@ void YardMenu::push(engine::Ref* sender) {
     case kMenuAlbum: {
         auto* album = AlbumLayer::create();
         if (!album) break;
-        ui::playSe("button.mp3");
+        ui::playSound("button.mp3");
         yard_.setTouchLock(false);
         yard_.layer().removeChildByTag(kCameraContainer);
         yard_.layer().addChild(album, 994, kCameraContainer);
@@ -257,7 +257,7 @@ void YardMenu::pushShop(engine::Ref* sender) {
     const int tag = tagOf(sender);
     const engine::Size vs = ui::visibleSize();
     const float h = vs.height;
-    ui::playSe("button.mp3");
+    ui::playSound("button.mp3");
     closeModal();
     switch (tag) {
     case 2060:
@@ -276,7 +276,7 @@ void YardMenu::pushShop(engine::Ref* sender) {
         break;
     case 2062:
         if (auto* jobs = JobLayer::create()) {
-            jobs->byteView(1);
+            jobs->showJobs(1);
             yard_.layer().addChild(jobs, kJobs, kJobs);
             addScreenTitle(jobs, "tittlebar013.png", h / 2 + 150, false);
             if (!keys::get(keys::isFirstJob)) {

@@ -349,7 +349,7 @@ void YardObjects::delFoodPop(int no) {
     if (!bowl || bowl->eating) return;
     const Util::Row about = Util::catalogueFood(bowl->type);
     if (about.size() < 3 || about[0].empty()) return;  // no catalogue row: nothing to ask about
-    ui::playSe("button.mp3");
+    ui::playSound("button.mp3");
 
     const engine::Size vs = ui::visibleSize();
     const float cx = vs.width / 2, cy = vs.height / 2 + 56;
@@ -394,7 +394,7 @@ void YardObjects::pushDelFood(engine::Ref* sender) {
         Food* bowl = bowlAt(k);
         if (!bowl || bowl->no != no) continue;
         if (bowl->eating) return;  // the popup stays until "no"
-        ui::playSe("button.mp3");
+        ui::playSound("button.mp3");
         Util::deleteBowl(no);
         bowl->removeFromParent();
         if (static_cast<std::size_t>(k) < bowls_.size()) bowls_[k] = {0, 0, 2000, 2000};
