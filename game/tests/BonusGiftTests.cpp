@@ -215,7 +215,7 @@ TEST_F(Bonus, LoginGiftComesFromAKindThatLeftSatisfied) {
         Util::setRandomSeed(static_cast<std::uint32_t>(c.seed));
         EXPECT_EQ(pick, 0);
         engine::RefPtr<BonusLayer> layer(BonusLayer::create());
-        layer->viewBonusPop();
+        layer->showLoginBonus();
         EXPECT_EQ(layer->silverGift(), 150 + 100 * share / 100) << c.seed;
         EXPECT_EQ(layer->goldGift(), 0);
         auto* p = panel(layer.get());
@@ -234,7 +234,7 @@ TEST_F(Bonus, LoginGiftComesFromAKindThatLeftSatisfied) {
     bool seen501 = false;
     for (int i = 0; i < 60 && !seen501; ++i) {
         engine::RefPtr<BonusLayer> layer(BonusLayer::create());
-        layer->viewBonusPop();
+        layer->showLoginBonus();
         auto* p = panel(layer.get());
         if (!p->getChildByTag(501)) {
             EXPECT_EQ(layer->goldGift(), 0);
@@ -275,7 +275,7 @@ TEST_F(Bonus, NewYearGiftDueOnTheFirstThreeDaysOfJanuary) {
         keys::set(keys::lastLogin, std::string(c.lastLogin));
         keys::set(keys::isNewYearBonus, c.takenBefore);
         keys::flush();
-        EXPECT_EQ(yard_->gifts().checkNewYearBonus(), c.due) << c.now << " / " << c.lastLogin;
+        EXPECT_EQ(yard_->gifts().newYearBonusDue(), c.due) << c.now << " / " << c.lastLogin;
         EXPECT_EQ(keys::get(keys::isNewYearBonus), c.takenAfter) << c.now;
     }
 }
@@ -346,7 +346,7 @@ TEST_F(Bonus, EventGiftsAtThreeFiveAndTenServings) {
         float scale;
     };
     for (Case c : {Case{3, 501, "舞狮玩偶", 1.0f}, Case{5, 502, "新年坐垫", 1.0f}, Case{10, 503, "福袋", 0.5f}}) {
-        yard_->gifts().viewEventBonus(c.milestone);
+        yard_->gifts().showEventBonus(c.milestone);
         ASSERT_EQ(heading(), "seikoubonus.png") << c.milestone;
         auto* p = panel(bonus());
         EXPECT_TRUE(hasText(p, "成功招待雪球"));
@@ -379,7 +379,7 @@ TEST_F(Bonus, EventGiftFollowsTheRecordedServings) {
     keys::flush();
     const int due = rules::eventBonusFor(Util::successfulDepartures(501), keys::get(keys::cat_501_sum));
     ASSERT_EQ(due, 5);
-    yard_->gifts().viewEventBonus(due);
+    yard_->gifts().showEventBonus(due);
     pressGift(5);
     EXPECT_EQ(Util::placedItems().back()[1], 502);
     departed(501, 100);
@@ -407,9 +407,9 @@ TEST_F(Bonus, OnePopupAtATimeAndTheYardGetsNoTouch) {
     tap(1);
     ASSERT_EQ(yardTouches, 1);
 
-    yard_->gifts().viewEventBonus(3);
+    yard_->gifts().showEventBonus(3);
     ASSERT_NE(bonus(), nullptr);
-    yard_->gifts().viewEventBonus(5);  // a second gift waits: the first stays as it is
+    yard_->gifts().showEventBonus(5);  // a second gift waits: the first stays as it is
     EXPECT_EQ(countTag(yard_, GameLayer::kBonus), 1);
     EXPECT_NE(button(panel(bonus()), BonusLayer::kMenu, 3), nullptr);
     tap(2);
@@ -419,7 +419,7 @@ TEST_F(Bonus, OnePopupAtATimeAndTheYardGetsNoTouch) {
 
 TEST_F(Bonus, TheBackKeyClosesAGiftAsItsButtonWouldAndNothingUnderIt) {
     yardAt("2026-03-10 10:00:00");
-    yard_->gifts().viewEventBonus(3);
+    yard_->gifts().showEventBonus(3);
     ASSERT_NE(bonus(), nullptr);
     engine::Director::getInstance()->injectKeyTap(engine::KeyCode::Back);
     stepFrames(1);

@@ -301,11 +301,11 @@ TEST_F(CatsArrival, WhenNoKindQualifiesNobodyComes) {
     }
     // Through the timer: nobody at the door, and it stays free.
     yard_->arrivals().turnAway();
-    yard_->catComeUpdate(0);
+    yard_->arrivalUpdate(0);
     EXPECT_FALSE(yard_->arrivals().atDoor());
     // The very first cat comes all the same.
     keys::set(keys::lastArrival, "");
-    yard_->catComeUpdate(0);
+    yard_->arrivalUpdate(0);
     EXPECT_TRUE(yard_->arrivals().atDoor());
     EXPECT_EQ(yard_->arrivals().kind(), 1);
 }

@@ -78,7 +78,7 @@ TEST_F(CatsStates, StateChangeTableSetsFlagsAndAnimations) {
     }
     // Unknown codes only bring the cat back to its base scale.
     Cat* k = cat(1);
-    k->catScaleAction(30, 30);
+    k->startBreathing(30, 30);
     yard_->life().statusChange(1, 27);
     EXPECT_EQ(k->getActionByTag(30), nullptr);
     EXPECT_FLOAT_EQ(k->getScale(), k->baseScale);
@@ -101,15 +101,15 @@ TEST_F(CatsStates, WakingByCodeOneRestartsBreathingCodeThreeDoesNot) {
 TEST_F(CatsStates, ChangeImageZeroDoesNotStopTheRunningAnimationSixteenDoes) {
     Cat* k = cat(3);
     k->stopAllActions();
-    k->changeCatImage(3, 3, 3);
-    k->changeCatImage(0, 3, 3);
+    k->changeAnimation(3, 3, 3);
+    k->changeAnimation(0, 3, 3);
     EXPECT_EQ(k->getNumberOfRunningActions(), 2u);
-    k->changeCatImage(16, 3, 3);
+    k->changeAnimation(16, 3, 3);
     EXPECT_EQ(k->getNumberOfRunningActions(), 2u) << "16 stopped one and started the walk";
     stepFrames(1);
     k->stopAllActions();
-    k->changeCatImage(17, 3, 3);
-    k->changeCatImage(16, 3, 3);
+    k->changeAnimation(17, 3, 3);
+    k->changeAnimation(16, 3, 3);
     EXPECT_EQ(k->getNumberOfRunningActions(), 1u);
     seconds(0.15);
     EXPECT_EQ(k->getPictureName(), "cat003_02.png") << "walking (0.5 s a frame), not running";
@@ -117,11 +117,11 @@ TEST_F(CatsStates, ChangeImageZeroDoesNotStopTheRunningAnimationSixteenDoes) {
 
 TEST_F(CatsStates, ChangeStartStopsAtTheFirstEngagedCat) {
     yard_->life().statusChange(1, 6);  // the first cat sleeps
-    for (int i = 0; i < 300; ++i) yard_->life().changeStart();
+    for (int i = 0; i < 300; ++i) yard_->life().maybeStartRest();
     for (int t = 2; t <= 3; ++t) EXPECT_FALSE(cat(t)->isEngaged()) << t;
 
     yard_->life().statusChange(1, 1);
-    for (int i = 0; i < 300 && !cat(1)->isEngaged(); ++i) yard_->life().changeStart();
+    for (int i = 0; i < 300 && !cat(1)->isEngaged(); ++i) yard_->life().maybeStartRest();
     EXPECT_TRUE(cat(1)->asleep || cat(1)->resting || cat(1)->running);
 }
 
@@ -141,7 +141,7 @@ TEST_F(CatsStates, ChangeStopWakesAndRaisesByTheFortyEightBitDraws) {
     ASSERT_GE(riseCall, 0);
     srand48(7);
     for (int call = 0; call < 200; ++call) {
-        yard_->life().changeStop();
+        yard_->life().maybeWake();
         EXPECT_EQ(cat(1)->asleep, call < wakeCall) << call;
         EXPECT_EQ(cat(2)->resting, call < riseCall) << call;
     }
@@ -158,7 +158,7 @@ TEST_F(CatsStates, WanderStepFollowsFourDraws) {
         const float dx = static_cast<float>(c <= 4 ? -a : a), dy = static_cast<float>(d <= 4 ? -b : b);
         const engine::Vec2 before = k->getPosition();
         srand48(seed);
-        k->catMove();
+        k->wanderStep();
         EXPECT_FLOAT_EQ(k->getPositionX(), before.x + dx * k->baseScale) << seed;
         EXPECT_FLOAT_EQ(k->getPositionY(), before.y + dy * k->baseScale) << seed;
         EXPECT_EQ(k->isFlippedX(), dx > 0) << seed;
@@ -169,8 +169,8 @@ TEST_F(CatsStates, CreatingACatReseedsTheWanderSequence) {
     auto steps = [&] {
         Cat* c = Cat::create(2);
         c->baseScale = 1;
-        c->catMove();
-        c->catMove();
+        c->wanderStep();
+        c->wanderStep();
         return c->getPosition();
     };
     const engine::Vec2 first = steps();
@@ -220,7 +220,7 @@ TEST_F(CatsStates, OverlappingCatsArePushedApart) {
     freeCatAt(1, {150, 150});
     freeCatAt(2, {150, 150});
     freeCatAt(3, {300, 390});
-    yard_->life().notBump(1);
+    yard_->life().keepApart(1);
     const float bw = static_cast<float>(static_cast<int>(64 * cat(1)->getScale() * cat(1)->baseScale));
     EXPECT_FLOAT_EQ(cat(2)->getPositionX(), 150 + 0.05f * bw);
     EXPECT_FLOAT_EQ(cat(2)->getPositionY(), 150);
@@ -229,14 +229,14 @@ TEST_F(CatsStates, OverlappingCatsArePushedApart) {
     cat(1)->riddenItem = 4;
     cat(1)->setPosition(152, 150);
     cat(2)->setPosition(150, 150);
-    yard_->life().notBump(1);
+    yard_->life().keepApart(1);
     const float bw2 = static_cast<float>(static_cast<int>(64 * cat(1)->getScale() * cat(1)->baseScale));
     EXPECT_FLOAT_EQ(cat(2)->getPositionX(), 150 - 0.05f * bw2);
     EXPECT_FLOAT_EQ(cat(2)->getPositionY(), 150 + 5 * cat(2)->baseScale);
     // An eating cat is never pushed.
     cat(2)->setPosition(152, 150);
     cat(2)->eating = true;
-    yard_->life().notBump(1);
+    yard_->life().keepApart(1);
     EXPECT_EQ(cat(2)->getPosition(), engine::Vec2(152, 150));
 }
 

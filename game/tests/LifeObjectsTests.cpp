@@ -25,13 +25,13 @@ TEST_F(LifeObjects, ADiscardedSlotIsTakenByTheNextBowl) {
     EXPECT_EQ(b0->getTag(), GameLayer::kFoodBase);
     EXPECT_EQ(bowl(1)->getPictureName(), "itemB_02_2.png") << "types 2 and 8 show their second look";
     const int no = b0->no;
-    yard_->objects().delFoodPop(no);
+    yard_->objects().closeDiscardQuestion(no);
     auto* no_ = discardButton(GameLayer::kDiscardPanel);
     ASSERT_NE(no_, nullptr);
     no_->activate();  // "no": the popup goes, the bowl stays
     EXPECT_EQ(yard_->getChildByTag(GameLayer::kModal), nullptr);
     EXPECT_NE(bowl(0), nullptr);
-    yard_->objects().delFoodPop(no);
+    yard_->objects().closeDiscardQuestion(no);
     auto* yes = discardButton(no + 460);
     ASSERT_NE(yes, nullptr);
     EXPECT_EQ(yard_->getChildByTag(GameLayer::kModal)->getLocalZOrder(), 994);
@@ -72,7 +72,7 @@ TEST_F(LifeObjects, TheDiscardPopupOpensUnlessTheFingerMovesMoreThanFivePoints) 
     move({200, 250});
     EXPECT_FLOAT_EQ(bowl(0)->getPositionX(), 166);
     release({200, 250});
-    yard_->objects().delFoodPop(bowl(0)->no);
+    yard_->objects().closeDiscardQuestion(bowl(0)->no);
     EXPECT_EQ(yard_->getChildByTag(GameLayer::kModal), nullptr);
 }
 
@@ -170,12 +170,12 @@ TEST_F(LifeObjects, ADroppedItemNudgesSmallItemsAside) {
     Item* big = placeItem(36, {175, 250});  // 120 × 90: small enough to be pushed
     big->busy = true;                        // a busy item is never pushed
     const float bigX = big->getPositionX();
-    yard_->objects().itemNotBump(b->getTag());
+    yard_->objects().keepItemsApart(b->getTag());
     EXPECT_LT(a->getPositionX(), 150) << "a lies left of b: pushed left";
     EXPECT_FLOAT_EQ(big->getPositionX(), bigX);
     Item* tower = placeItem(35, {150, 250});
     const float towerX = tower->getPositionX();
-    yard_->objects().itemNotBump(b->getTag());
+    yard_->objects().keepItemsApart(b->getTag());
     EXPECT_FLOAT_EQ(tower->getPositionX(), towerX) << "items higher than 100 are never pushed";
 }
 
@@ -206,7 +206,7 @@ TEST_F(LifeObjects, NewRowsMissingOrUnknownFoodsDoNothing) {
     EXPECT_EQ(yard_->objects().itemCount(), 0);
     Food* b = placeBowl(1, {160, 250});
     b->type = 99;  // no catalogue row
-    yard_->objects().delFoodPop(b->no);
+    yard_->objects().closeDiscardQuestion(b->no);
     EXPECT_EQ(yard_->getChildByTag(GameLayer::kModal), nullptr);
 }
 

@@ -194,8 +194,8 @@ TEST_F(LifeStroking, ACatThatDislikesStrokesShowsBubbleTwoAndLosesThree) {
 TEST_F(LifeStroking, ASecondBubbleStaysWhereItWasAndGoesFirst) {
     openQuietYard({1});
     freeCatAt(1, {160, 220});
-    yard_->life().setFukidashi(1, 4);
-    yard_->life().setFukidashi(1, 5);
+    yard_->life().showSpeechBubble(1, 4);
+    yard_->life().showSpeechBubble(1, 5);
     auto* second = yardNode()->getChildByTag(GameLayer::kSecondBubbleBase + 1);
     ASSERT_NE(second, nullptr);
     EXPECT_TRUE(cat(1)->secondBubble);
@@ -204,17 +204,17 @@ TEST_F(LifeStroking, ASecondBubbleStaysWhereItWasAndGoesFirst) {
     cat(1)->setPosition(200, 220);
     stepFrames(1);
     EXPECT_NE(second->getPosition(), bubble(1)->getPosition()) << "only the first follows the cat";
-    yard_->life().setFukidashi(1, 6);  // a third replaces the second
+    yard_->life().showSpeechBubble(1, 6);  // a third replaces the second
     int seconds = 0;
     for (const auto& child : yardNode()->getChildren())
         if (child->getTag() == GameLayer::kSecondBubbleBase + 1) ++seconds;
     EXPECT_EQ(seconds, 1);
-    yard_->life().delFukidashi(1);
+    yard_->life().hideSpeechBubble(1);
     EXPECT_EQ(yardNode()->getChildByTag(GameLayer::kSecondBubbleBase + 1), nullptr);
     EXPECT_NE(bubble(1), nullptr);
-    yard_->life().delFukidashi(1);
+    yard_->life().hideSpeechBubble(1);
     EXPECT_EQ(bubble(1), nullptr);
-    yard_->life().setFukidashi(9, 4);  // no such cat
+    yard_->life().showSpeechBubble(9, 4);  // no such cat
 }
 
 } // namespace

@@ -165,7 +165,7 @@ void Arrivals::jump(int kind, float x, float y) {
         if (Cat* cat = Cat::create(kind)) {
             cat->setPosition(x, y);
             cat->setTag(kNewCat);
-            cat->changeCatImage(0, slot + 1, kind);
+            cat->changeAnimation(0, slot + 1, kind);
             cat->setVisible(false);
             // Breathing scales around the base scale: give the newcomer its
             // own before it starts (a zero base would shrink it away).
@@ -174,7 +174,7 @@ void Arrivals::jump(int kind, float x, float y) {
             cat->depth = p.depth;
             cat->setScale(p.scale);
             yard->addChild(cat, 1, kNewCat);
-            cat->catScaleAction(30, 0);
+            cat->startBreathing(30, 0);
         }
         yard->removeChildByTag(kDoorCat);
         if (auto* seated = ui::sprite(catFrame(kind, 1))) {

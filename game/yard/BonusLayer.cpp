@@ -114,7 +114,7 @@ engine::Sprite* BonusLayer::addPanel() {
 
 // ---- login bonus
 
-void BonusLayer::viewBonusPop() {
+void BonusLayer::showLoginBonus() {
     silverGift_ = 150;
     goldGift_ = 0;
     int kind = 0;
@@ -149,10 +149,10 @@ void BonusLayer::viewBonusPop() {
     put(panel, blackLabel("收到了礼物！", 16), w / 2, h / 2 - 17, 20);
     addCoinLine(panel, "koban01.png", format("%d枚", silverGift_), 16, w / 2 - 46, h / 2 - 50, 21);
     addCoinLine(panel, "koban02.png", format("%d枚", goldGift_), 16, w / 2 + 26, h / 2 - 50, 21);
-    addButton(panel, "buttonA_03.png", [this](engine::Ref* s) { closeBonusPop(s); }, kButton, w / 2, h / 2 - 85);
+    addButton(panel, "buttonA_03.png", [this](engine::Ref* s) { closeLoginBonus(s); }, kButton, w / 2, h / 2 - 85);
 }
 
-void BonusLayer::closeBonusPop(engine::Ref*) {
+void BonusLayer::closeLoginBonus(engine::Ref*) {
     ui::playSound("button.mp3");
     // The gift and the mark that it was given are saved together: when the
     // save fails it is offered again at the next start.
@@ -171,7 +171,7 @@ void BonusLayer::closeGift(bool stored) {
 
 // ---- new-year gift
 
-void BonusLayer::viewNewYearBonusPop() {
+void BonusLayer::showNewYearBonus() {
     auto* panel = addPanel();
     const float w = panel->getContentSize().width, h = panel->getContentSize().height;
     put(panel, ui::sprite("osyougatsu1.png"), w / 2, h - 20, 21);
@@ -181,11 +181,11 @@ void BonusLayer::viewNewYearBonusPop() {
     put(panel, blackLabel("今年也请多多关照Quillbrook，", 11), w / 2, h / 2 - 24, 20);
     put(panel, blackLabel("拜托啦喵！", 11), w / 2, h / 2 - 38, 20);
     addCoinLine(panel, "koban02.png", format("送你%d枚金小判！", 5), 12, w / 2 - 30, h / 2 - 64, 21);
-    addButton(panel, "buttonA_05.png", [this](engine::Ref* s) { closeNewYearBonusPop(s); }, kButton, w / 2,
+    addButton(panel, "buttonA_05.png", [this](engine::Ref* s) { closeNewYearBonus(s); }, kButton, w / 2,
               h / 2 - 90);
 }
 
-void BonusLayer::closeNewYearBonusPop(engine::Ref*) {
+void BonusLayer::closeNewYearBonus(engine::Ref*) {
     ui::playSound("button.mp3");
     keys::set(keys::isNewYearUpdate, true);
     keys::set(keys::isNewYearBonus, true);
@@ -195,7 +195,7 @@ void BonusLayer::closeNewYearBonusPop(engine::Ref*) {
 
 // ---- event gifts
 
-void BonusLayer::viewEventBonusPop(int milestone) {
+void BonusLayer::showEventBonus(int milestone) {
     const int item = eventItemFor(milestone);
     auto* panel = addPanel();
     const float w = panel->getContentSize().width, h = panel->getContentSize().height;
@@ -210,11 +210,11 @@ void BonusLayer::viewEventBonusPop(int milestone) {
     put(panel, blackLabel("送你一件道具：", 12), w / 2, h / 2 - 26, 20);
     // Event items follow the 36 ordinary ones in the item catalogue.
     put(panel, blackLabel(text(Util::catalogueItem(item - 464), 2), 12), w / 2, h / 2 - 50, 20);
-    addButton(panel, "buttonA_05.png", [this](engine::Ref* s) { closeEventBonusPop(s); }, milestone, w / 2,
+    addButton(panel, "buttonA_05.png", [this](engine::Ref* s) { closeEventBonus(s); }, milestone, w / 2,
               h / 2 - 85);
 }
 
-void BonusLayer::closeEventBonusPop(engine::Ref* sender) {
+void BonusLayer::closeEventBonus(engine::Ref* sender) {
     auto* node = dynamic_cast<engine::Node*>(sender);
     if (!node) return;
     const int milestone = node->getTag();

@@ -87,7 +87,7 @@ bool Cat::init(int kind) {
     return true;
 }
 
-void Cat::changeCatImage(int code, int tag, int kind) {
+void Cat::changeAnimation(int code, int tag, int kind) {
     const bool odd = code % 2 != 0 && code > 0 && code <= 19;
     const bool evenStop = code % 2 == 0 && code >= 2 && code <= 20;
     if (odd || evenStop) stopActionByTag(tag);
@@ -100,7 +100,7 @@ void Cat::changeCatImage(int code, int tag, int kind) {
     runAction(action);
 }
 
-void Cat::catScaleAction(int type, int stopTag, int) {
+void Cat::startBreathing(int type, int stopTag, int) {
     if (stopTag != 0) {
         stopActionByTag(stopTag);
         setScale(baseScale);
@@ -115,7 +115,7 @@ void Cat::catScaleAction(int type, int stopTag, int) {
     runAction(breathe);
 }
 
-void Cat::catMove() {
+void Cat::wanderStep() {
     // Four draws of the 48-bit generator, each cut to 0 … 9: two steps and
     // two signs.
     auto u = [] { return static_cast<int>(static_cast<double>(lrand48()) / 2147483648.0 * 10); };

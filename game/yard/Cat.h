@@ -13,12 +13,12 @@ public:
     // Switches the running animation (action tag = tag). Odd codes stop the
     // current animation and start one; even codes 2–20 stop it and walk;
     // 0 and codes above 20 walk without stopping anything.
-    void changeCatImage(int code, int tag, int kind);
+    void changeAnimation(int code, int tag, int kind);
     // Breathing: type 30 (gentle) or 31 (deep) forever under action tag
     // type; stopTag != 0 first stops that action and resets the scale.
-    void catScaleAction(int type, int stopTag, int tag = 0);
+    void startBreathing(int type, int stopTag, int tag = 0);
     // One wander step.
-    void catMove();
+    void wanderStep();
 
     int kind() const { return kind_; }
     // Engaged: any activity flag set (see the flag list).

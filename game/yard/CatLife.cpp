@@ -45,20 +45,20 @@ void CatLife::statusChange(int tag, int code) {
     if (!cat) return;
     int k = kindOf(tag);
     if (k == 0) k = cat->kind();
-    auto walk = [&](int c) { cat->changeCatImage(c, tag, k); };
+    auto walk = [&](int c) { cat->changeAnimation(c, tag, k); };
     switch (code) {
     case 1:
         cat->asleep = false;
         walk(4);
-        cat->catScaleAction(30, 31);
-        delFukidashi(tag);
+        cat->startBreathing(30, 31);
+        hideSpeechBubble(tag);
         break;
     case 2: cat->resting = false; walk(2); break;
     case 3:
         cat->asleep = false;
         walk(4);
-        cat->catScaleAction(0, 31);
-        delFukidashi(tag);
+        cat->startBreathing(0, 31);
+        hideSpeechBubble(tag);
         break;
     case 4: cat->resting = false; walk(2); break;
     case 5:
@@ -68,8 +68,8 @@ void CatLife::statusChange(int tag, int code) {
     case 6:
         cat->asleep = true;
         walk(3);
-        cat->catScaleAction(31, 30);
-        setFukidashi(tag, 1);
+        cat->startBreathing(31, 30);
+        showSpeechBubble(tag, 1);
         break;
     case 7: cat->stroked = true; walk(7); break;
     case 8: cat->stroked = false; walk(8); break;
@@ -90,22 +90,22 @@ void CatLife::statusChange(int tag, int code) {
     case 23:
         cat->pausing = true;
         walk(3);
-        cat->catScaleAction(31, 30);
-        setFukidashi(tag, 1);
+        cat->startBreathing(31, 30);
+        showSpeechBubble(tag, 1);
         break;
     case 24:
         cat->pausing = false;
         walk(4);
-        cat->catScaleAction(0, 31);
-        delFukidashi(tag);
+        cat->startBreathing(0, 31);
+        hideSpeechBubble(tag);
         break;
     case 25: walk(13); break;
     case 26: walk(14); break;
-    default: cat->catScaleAction(0, 30); break;  // back to the base scale
+    default: cat->startBreathing(0, 30); break;  // back to the base scale
     }
 }
 
-void CatLife::changeStart() {
+void CatLife::maybeStartRest() {
     for (int i = 0; i < yard_.roster().slots(); ++i) {
         const int tag = i + 1;
         Cat* cat = yard_.cat(tag);
@@ -119,17 +119,17 @@ void CatLife::changeStart() {
             statusChange(tag, 6);
         } else if (n >= 4 && n <= 10) {
             cat->resting = true;
-            cat->changeCatImage(1, tag, k);
-            cat->catScaleAction(30, 30);
+            cat->changeAnimation(1, tag, k);
+            cat->startBreathing(30, 30);
         } else if (n >= 11 && n <= 20) {
             cat->running = true;
-            cat->changeCatImage(17, tag, k);
+            cat->changeAnimation(17, tag, k);
             runaway(tag);
         }
     }
 }
 
-void CatLife::changeStop() {
+void CatLife::maybeWake() {
     for (int i = 0; i < yard_.roster().slots(); ++i) {
         const int tag = i + 1;
         Cat* cat = yard_.cat(tag);
@@ -172,7 +172,7 @@ void CatLife::zOrderAdjust(int tag) {
     if (auto* yard = yard_.yardNode(); yard && cat->getLocalZOrder() != cat->depth) yard->reorderChild(cat, cat->depth);
 }
 
-void CatLife::notBump(int tag) {
+void CatLife::keepApart(int tag) {
     Cat* cat = yard_.cat(tag);
     if (!cat) return;
     const engine::Rect bb = cat->getBoundingBox();
@@ -242,11 +242,11 @@ void CatLife::searchFoods(int tag) {
             bowl->eating = true;
             eatStart(tag);
         } else if (!cat->grumbling) {
-            setFukidashi(tag, 2);
+            showSpeechBubble(tag, 2);
             cat->grumbling = true;
             engine::RefPtr<Cat> keep(cat);
             yard_.layer().runAction(engine::Sequence::create(engine::DelayTime::create(0.5f), engine::CallFunc::create([this, tag, keep] {
-                                                   delFukidashi(tag);
+                                                   hideSpeechBubble(tag);
                                                    keep->grumbling = false;
                                                })));
         }
@@ -284,7 +284,7 @@ void CatLife::eatStart(int tag) {
     const float s = cat->baseScale;
     const bool facingRight = bowl->getPositionX() > cat->getPositionX();
     cat->setFlippedX(facingRight);
-    cat->changeCatImage(17, tag, cat->kind());
+    cat->changeAnimation(17, tag, cat->kind());
     // The eating pose holds the head low in front of the body (13.5 points
     // ahead of and below the picture's middle): the cat stands just behind
     // the bowl with its face over the food, not with the bowl on its back.
@@ -328,11 +328,11 @@ void CatLife::eatStart(int tag) {
         statusChange(tag, 21);
         const int bubble = out.bubble;
         yard_.layer().runAction(engine::Sequence::create(engine::DelayTime::create(0.2f),
-                                           engine::CallFunc::create([this, tag, bubble] { setFukidashi(tag, bubble); })));
+                                           engine::CallFunc::create([this, tag, bubble] { showSpeechBubble(tag, bubble); })));
         yard_.layer().runAction(engine::Sequence::create(
             engine::DelayTime::create(1.5f), engine::CallFunc::create([this, tag] {
                 statusChange(tag, 22);
-                delFukidashi(tag);
+                hideSpeechBubble(tag);
             }),
             engine::DelayTime::create(1.0f), engine::CallFunc::create([keep] { keep->occupied = false; })));
         if (!keys::get(keys::isFirstEat)) {
@@ -377,11 +377,11 @@ void CatLife::strokingEnd(int tag) {
         statusChange(tag, 8);
         statusChange(tag, 21);
         yard_.layer().runAction(engine::Sequence::create(engine::DelayTime::create(0.2f),
-                                           engine::CallFunc::create([this, tag, bubble] { setFukidashi(tag, bubble); })));
+                                           engine::CallFunc::create([this, tag, bubble] { showSpeechBubble(tag, bubble); })));
         yard_.layer().runAction(engine::Sequence::create(
             engine::DelayTime::create(1.5f), engine::CallFunc::create([this, tag] {
                 statusChange(tag, 22);
-                delFukidashi(tag);
+                hideSpeechBubble(tag);
                 if (!keys::get(keys::isFirstStrokeSuccess)) {
                     if (keys::get(keys::isFirstStroke)) yard_.guide().showLessonThen(15);
                     else yard_.guide().show(15);
@@ -398,7 +398,7 @@ void CatLife::strokingEnd(int tag) {
 
 // ---- speech bubbles
 
-void CatLife::setFukidashi(int tag, int n) {
+void CatLife::showSpeechBubble(int tag, int n) {
     Cat* cat = yard_.cat(tag);
     auto* yard = yard_.yardNode();
     if (!cat || !yard) return;
@@ -421,7 +421,7 @@ void CatLife::setFukidashi(int tag, int n) {
     yard->addChild(bubble, 300, bubbleTag);
 }
 
-void CatLife::delFukidashi(int tag) {
+void CatLife::hideSpeechBubble(int tag) {
     Cat* cat = yard_.cat(tag);
     auto* yard = yard_.yardNode();
     if (!cat || !yard) return;
@@ -435,7 +435,7 @@ void CatLife::delFukidashi(int tag) {
 
 // ---- status popup
 
-void CatLife::setStatusPop(int no) {
+void CatLife::showStatusPopup(int no) {
     if (yard_.layer().getChildByTag(kStatusPopup)) return;
     auto* popup = StatusLayer::create();
     if (!popup) return;
@@ -457,7 +457,7 @@ void CatLife::endSleepOrRest(int tag, Cat* cat) {
 void CatLife::tapCheck(int tag) {
     Cat* cat = yard_.cat(tag);
     if (!cat || !cat->selected || !yard_.gesture().released || cat->leaving || yard_.popupBusy()) return;
-    if (const CatRecord* c = yard_.roster().slot(tag)) setStatusPop(c->no);
+    if (const CatRecord* c = yard_.roster().slot(tag)) showStatusPopup(c->no);
 }
 
 
@@ -580,7 +580,7 @@ bool CatLife::touchMoved(engine::Vec2 p, engine::Vec2 q) {
             cat->selected = false;
             endSleepOrRest(t, cat);
             cat->setPosition(cat->isFlippedX() ? q.x + 25 : q.x - 25, q.y - 22);
-            cat->changeCatImage(15, t, k);
+            cat->changeAnimation(15, t, k);
         }
     }
     return true;
@@ -594,8 +594,8 @@ void CatLife::touchEnded() {
         cat->strokeMotion = false;
         cat->strokeCount = 0;
         if (cat->lifted) {
-            cat->changeCatImage(16, t, k);
-            if (cat->running) cat->changeCatImage(17, t, k);
+            cat->changeAnimation(16, t, k);
+            if (cat->running) cat->changeAnimation(17, t, k);
             cat->lifted = false;
             cat->setScale(cat->baseScale);
         }

@@ -24,8 +24,8 @@ public:
     // Random changes of the cat tick: at most one cat of those before the
     // first engaged one starts resting, sleeping or running; resting and
     // sleeping cats may wake.
-    void changeStart();
-    void changeStop();
+    void maybeStartRest();
+    void maybeWake();
     // A random spot of the floor (the extension's half too when owned).
     engine::Vec2 randomSpot() const;
     void runaway(int tag);
@@ -34,7 +34,7 @@ public:
     void scaleAdjust(int tag);
     void zOrderAdjust(int tag);
     // Pushes overlapping cats apart.
-    void notBump(int tag);
+    void keepApart(int tag);
     // The cat's bubble follows it.
     void followBubble(int tag);
 
@@ -51,9 +51,9 @@ public:
     void strokingEnd(int tag);
 
     // ---- bubbles and the status popup
-    void setFukidashi(int tag, int bubble);
-    void delFukidashi(int tag);
-    void setStatusPop(int catNo);
+    void showSpeechBubble(int tag, int bubble);
+    void hideSpeechBubble(int tag);
+    void showStatusPopup(int catNo);
     void delStatusPop();
 
     // ---- touches (world points; q is the point in the yard node)

@@ -259,7 +259,7 @@ void CatPlay::pounce(const Play& p) {
         p.item->stopActionByTag(kShakeAction);
         if (p.type == 6) {
             p.item->itemAnimationStart(p.no, p.type);
-            zenMouseMove(p.itag);
+            windUpMouseMove(p.itag);
         }
         if (p.type == 21 && d >= 18) {
             p.item->runAction(engine::Sequence::create(
@@ -308,16 +308,16 @@ void CatPlay::hug(const Play& p) {
 void CatPlay::chase(const Play& p) {
     p.cat->running = true;
     if (p.item->chasers > 1) {  // a further cat joins the chase already under way
-        p.cat->changeCatImage(17, p.tag, p.cat->kind());
+        p.cat->changeAnimation(17, p.tag, p.cat->kind());
         return;
     }
     life_.statusChange(p.tag, 7);
     p.cat->running = true;
     p.item->itemAnimationStart(p.no, p.type);
-    radiconRunaway(p.itag);
+    radioToyRunaway(p.itag);
     yard_.later(0.8f, [=, this] {
         life_.statusChange(p.tag, 8);
-        p.cat->changeCatImage(17, p.tag, p.cat->kind());
+        p.cat->changeAnimation(17, p.tag, p.cat->kind());
         chaseFrame();
         yard_.layer().schedule([this](float) { chaseFrame(); }, 0.1f, "catChase");
     });
@@ -373,7 +373,7 @@ void CatPlay::ride(const Play& p) {
 void CatPlay::carried(const Play& p) {
     p.cat->setPosition(p.x, p.y);
     p.item->itemAnimationStart(p.no, p.type);
-    yard_.layer().schedule([this](float) { itemSyncAction(); }, 0.1f, "itemSyncAction");
+    yard_.layer().schedule([this](float) { keepCarriedToys(); }, 0.1f, "itemSyncAction");
     yard_.later(8.0f, [=, this] {
         yard_.layer().unschedule("itemSyncAction");
         const bool f = p.cat->isFlippedX();
@@ -548,12 +548,12 @@ void CatPlay::bonus(int tag, int roll, int itemType) {
         yard_.showError(ErrorLayer::kStorageError);
     const int bubble = out.bubble;
     yard_.later(0.2f, [this, tag, bubble, favourite] {
-        life_.setFukidashi(tag, bubble);
+        life_.showSpeechBubble(tag, bubble);
         if (favourite) life_.statusChange(tag, 25);
     });
     engine::RefPtr<Cat> keep(cat);
     yard_.later(favourite ? 3.0f : 1.5f, [this, tag, favourite, keep] {
-        life_.delFukidashi(tag);
+        life_.hideSpeechBubble(tag);
         if (favourite) {
             life_.statusChange(tag, 26);
             keep->withFavourite = false;
@@ -615,7 +615,7 @@ engine::Vec2 CatPlay::itemPosition() const {
     return {x, y};
 }
 
-void CatPlay::radiconRunaway(int tag) {
+void CatPlay::radioToyRunaway(int tag) {
     Item* item = objects_.itemByTag(tag);
     if (!item) return;
     const engine::Vec2 target = itemPosition();
@@ -635,7 +635,7 @@ void CatPlay::radiconRunaway(int tag) {
         }
     });
     yard_.later(2.0f, [this, keep, tag] {
-        if (keep->moving && keep->getParent()) radiconRunaway(tag);
+        if (keep->moving && keep->getParent()) radioToyRunaway(tag);
     });
 }
 
@@ -656,7 +656,7 @@ void CatPlay::cleanerMove(int tag) {
     });
 }
 
-void CatPlay::zenMouseMove(int tag) {
+void CatPlay::windUpMouseMove(int tag) {
     Item* item = objects_.itemByTag(tag);
     if (!item) return;
     const engine::Vec2 target = itemPosition();
@@ -669,7 +669,7 @@ void CatPlay::zenMouseMove(int tag) {
     yard_.later(3.0f, [keep, no, type] { keep->itemAnimationStop(no, type); });
 }
 
-void CatPlay::itemSyncAction() {
+void CatPlay::keepCarriedToys() {
     auto* yard = yard_.yardNode();
     if (!yard) return;
     for (int k = 0; k < objects_.itemCount(); ++k) {

@@ -82,7 +82,7 @@ void Departures::goToDoor(int tag) {
     cat->setFlippedX(to.x > cat->getPositionX());
     leavingAtDoor_ = true;
     life_.statusChange(tag, cat->asleep ? 3 : cat->resting ? 4 : cat->running ? 5 : cat->stroked ? 8 : 0);
-    cat->changeCatImage(17, tag, life_.kindOf(tag) ? life_.kindOf(tag) : cat->kind());
+    cat->changeAnimation(17, tag, life_.kindOf(tag) ? life_.kindOf(tag) : cat->kind());
     cat->runAction(engine::Spawn::create(engine::MoveTo::create(1.5f, to), engine::ScaleTo::create(1.5f, 0.64f)));
     yard_.later(1.5f, [this, tag] {
         life_.statusChange(tag, 5);
@@ -104,7 +104,7 @@ void Departures::waitAtDoor(int tag) {
     life_.scaleAdjust(tag);
     life_.zOrderAdjust(tag);
     life_.statusChange(tag, 21);
-    cat->catScaleAction(30, 30);
+    cat->startBreathing(30, 30);
     leavingAtDoor_ = true;
     if (!keys::get(keys::isFirstDepartureWaiting)) {
         yard_.guide().show(18);
@@ -161,7 +161,7 @@ void Departures::leave() {
     engine::Vec2 out = cat->getPosition();
     if (auto* door = yard->getChildByTag(kSlidingDoor)) out = door->getPosition() + engine::Vec2(66, -27);
     cat->setFlippedX(true);
-    cat->changeCatImage(17, tag, d.kind);
+    cat->changeAnimation(17, tag, d.kind);
     cat->runAction(engine::Spawn::create(engine::MoveTo::create(0.5f, out), engine::ScaleTo::create(0.5f, 0.5f)));
     engine::RefPtr<Cat> keep(cat);
     // Transparent rather than only hidden: the per-frame loop shows hidden
@@ -197,7 +197,7 @@ void Departures::report(const Departure& d) {
                                    kError);
                 return;
             }
-            // Saved with the departure's record (viewGoodByePop).
+            // Saved with the departure's record (the result card).
             keys::set(keys::totalSatisfaction, r.totalSatisfaction);
             LoadingLayer::closeIn(&yard_.layer());
             showResult(d);
@@ -280,7 +280,7 @@ void Departures::showResult(const Departure& d) {
 
     if (d.kind == 501) {
         if (const int n = rules::eventBonusFor(Util::successfulDepartures(501), keys::get(keys::cat_501_sum)))
-            later(1.8f, [this, n] { gifts_.viewEventBonus(n); });
+            later(1.8f, [this, n] { gifts_.showEventBonus(n); });
     }
 }
 

@@ -41,7 +41,7 @@ void GameLayer::wireParts() {
             // goes. A cat already let in (its record written) keeps its
             // picture and card.
             arrivals_.turnAway();
-            scheduleOnce([this](float dt) { catComeUpdate(dt); }, 3.0f, "catComeAfterPurchase");
+            scheduleOnce([this](float dt) { arrivalUpdate(dt); }, 3.0f, "catComeAfterPurchase");
         },
     });
 }
@@ -103,10 +103,10 @@ bool GameLayer::init() {
     jobNotice_.show();
 
     // 11. Bonuses.
-    const bool newYear = gifts_.checkNewYearBonus();
+    const bool newYear = gifts_.newYearBonusDue();
     if (newYear) gifts_.showNewYearBonus();
-    const bool loginBonus = gifts_.checkLoginBonus();
-    if (loginBonus && !newYear) gifts_.loginBonusBody();
+    const bool loginBonus = gifts_.loginBonusDue();
+    if (loginBonus && !newYear) gifts_.showLoginBonus();
 
     // 12–13. Weather pictures (and the first rainy day's page).
     scenery_.addWeather();
@@ -132,8 +132,8 @@ bool GameLayer::init() {
 
     // 16. Timers.
     schedule([this](float dt) { catUpdate(dt); }, 0.5f, "catUpdate");
-    catComeUpdate(0);
-    schedule([this](float dt) { catComeUpdate(dt); }, 35.0f, "catComeUpdate");
+    arrivalUpdate(0);
+    schedule([this](float dt) { arrivalUpdate(dt); }, 35.0f, "catComeUpdate");
     schedule([this](float dt) { objects_.update(dt); }, 0.1f, "objectUpdate");
     scheduleUpdate();
     return true;
@@ -171,7 +171,7 @@ void GameLayer::perCatLoop() {
         if (!cat) continue;
         if (!cat->isVisible()) cat->setVisible(true);
         if (!cat->lifted && !cat->leaving) {
-            life_.notBump(t);
+            life_.keepApart(t);
             play_.searchItems(t);
             life_.searchFoods(t);
             const engine::Vec2 p = geometry_.onFloor(cat->getPosition());
@@ -229,7 +229,7 @@ void GameLayer::runFlagBus() {
     if (raised(keys::isCatShareUpdate)) {
         if (keys::get(keys::isShareSuccess) && salesCat_.inYard()) {
             salesCat_.markRewardDue();
-            scheduleOnce([this](float) { salesCat_.cryingBye2(); }, 0.1f, "salesCatCryingBye2");
+            scheduleOnce([this](float) { salesCat_.giveUp(); }, 0.1f, "salesCatCryingBye2");
         }
         keys::set(keys::salesCatMode, false);
         keys::set(keys::isShareSuccess, false);
@@ -238,7 +238,7 @@ void GameLayer::runFlagBus() {
     }
     if (raised(keys::isNewYearUpdate)) {
         hud_.refreshCoins();
-        if (gifts_.checkLoginBonus()) gifts_.loginBonusBody();
+        if (gifts_.loginBonusDue()) gifts_.showLoginBonus();
         clear(keys::isNewYearUpdate);
     }
     if (raised(keys::isNewTutorial)) {
@@ -254,15 +254,15 @@ void GameLayer::runFlagBus() {
 
 // ---- cat tick, arrival timer, object update
 
-void GameLayer::catComeUpdate(float) {
+void GameLayer::arrivalUpdate(float) {
     // The clock may go back while the yard is open. A failure here is tried
     // again on the next tick (the yard told the player at its creation).
     if (keys::pullBackFutureStamps() && Util::pullBackFutureRecords()) roster_.reloadStamps();
     if (arrivals_.permission() && !arrivals_.atDoor()) arrivals_.call();
-    if (tvCat_.comePermission() && !arrivals_.atDoor() && !tvCat_.atDoor()) tvCat_.comeWindow();
-    if (salesCat_.comePermission() && !arrivals_.atDoor() && !tvCat_.atDoor() && !salesCat_.atDoor() &&
+    if (tvCat_.mayCome() && !arrivals_.atDoor() && !tvCat_.atDoor()) tvCat_.appearAtWindow();
+    if (salesCat_.mayCome() && !arrivals_.atDoor() && !tvCat_.atDoor() && !salesCat_.atDoor() &&
         !salesCat_.leavingAtDoor())
-        salesCat_.comeWindow();
+        salesCat_.appearAtWindow();
     for (int i = 0; i < roster_.slots(); ++i) {
         const int tag = i + 1;
         Cat* cat = catByTag(tag);
@@ -285,12 +285,12 @@ void GameLayer::seatStayingCats() {
         if (!cat) continue;  // no pictures for this kind: the slot stays empty on screen
         cat->setPosition(life_.randomSpot());
         cat->setTag(tag);
-        cat->changeCatImage(0, tag, kind);
+        cat->changeAnimation(0, tag, kind);
         yard->addChild(cat, 1, tag);
         cat->setVisible(false);
         life_.scaleAdjust(tag);
         life_.zOrderAdjust(tag);
-        cat->catScaleAction(30, 0);
+        cat->startBreathing(30, 0);
         if (departures_.stayOver(tag)) {
             cat->leaving = true;
             departures_.waitAtDoor(tag);
@@ -309,13 +309,13 @@ void GameLayer::catUpdate(float) {
             if (item && item->isVisible()) objects_.scaleZorderAdjust(itemTag(k));
         }
     }
-    life_.changeStart();
+    life_.maybeStartRest();
     for (int i = 0; i < roster_.slots(); ++i) {
         Cat* cat = catByTag(i + 1);
         if (!cat) continue;
         if (!(cat->asleep || cat->resting || cat->running || cat->lifted || cat->stroked || cat->playing ||
               cat->eating || cat->perched || cat->pausing || cat->leaving || cat->withFavourite))
-            cat->catMove();
+            cat->wanderStep();
     }
-    life_.changeStop();
+    life_.maybeWake();
 }

@@ -57,7 +57,7 @@ public:
     void catUpdate(float dt);
     // The arrival timer: a cat or a visitor may come, cats whose stay is
     // over go to the door.
-    void catComeUpdate(float dt);
+    void arrivalUpdate(float dt);
     // Flags of the flag bus handled in the last frame, in order (for tests
     // and the play-script dump).
     const std::vector<std::string>& lastFlagsHandled() const { return lastFlags_; }

@@ -29,7 +29,7 @@ BonusLayer* Gifts::addBonusLayer() {
     return layer;
 }
 
-bool Gifts::checkLoginBonus() {
+bool Gifts::loginBonusDue() {
     if (keys::get(keys::isLoginBonus)) return true;
     const std::string last = keys::get(keys::loginBonusDate);
     const std::string now = Util::nowText();
@@ -47,17 +47,17 @@ bool Gifts::checkLoginBonus() {
     return false;
 }
 
-void Gifts::loginBonusBody() {
+void Gifts::showLoginBonus() {
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
     if (std::sscanf(Util::nowText().c_str(), "%04d-%02d-%02d %02d:%02d:%02d", &year, &month, &day, &hour,
                     &minute, &second) != 6)
         return;
     // Gifts arrive with the morning: before 05:00 the bonus stays due.
     if (hour <= 4) return;
-    if (auto* layer = addBonusLayer()) layer->viewBonusPop();
+    if (auto* layer = addBonusLayer()) layer->showLoginBonus();
 }
 
-bool Gifts::checkNewYearBonus() {
+bool Gifts::newYearBonusDue() {
     const std::string last = keys::get(keys::lastLogin);
     if (last.empty()) return false;
     const std::string now = Util::nowText();
@@ -77,10 +77,10 @@ bool Gifts::checkNewYearBonus() {
 }
 
 void Gifts::showNewYearBonus() {
-    if (auto* layer = addBonusLayer()) layer->viewNewYearBonusPop();
+    if (auto* layer = addBonusLayer()) layer->showNewYearBonus();
 }
 
-void Gifts::viewEventBonus(int milestone) {
+void Gifts::showEventBonus(int milestone) {
     if (milestone != 3 && milestone != 5 && milestone != 10) return;
-    if (auto* layer = addBonusLayer()) layer->viewEventBonusPop(milestone);
+    if (auto* layer = addBonusLayer()) layer->showEventBonus(milestone);
 }

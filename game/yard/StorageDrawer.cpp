@@ -186,7 +186,7 @@ void StorageDrawer::touchEnded(const engine::Vec2& world) {
     if (!panel || drop.intersectsRect(panel->getBoundingBox()) || world.x < 30) return;
     if (auto* yard = yard_.yardNode()) {
         const engine::Vec2 q = yard->convertToNodeSpace(world);
-        objects_.itemMoveOut(type, q.x, q.y);
+        objects_.takeItemOut(type, q.x, q.y);
     }
 }
 

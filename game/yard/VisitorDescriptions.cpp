@@ -368,7 +368,7 @@ VisitorDescription salesCatDescription() {
         if (auto* old = panel->getChildByTag(T::kVisitorMenu)) at = old->getPosition();
         panel->removeChildByTag(T::kVisitorMenu);
         auto* share = ui::button("buttonA_01.png", [&v](engine::Ref*) { pushSalesTwitter(v); }, T::kVisitorYes);
-        auto* no = ui::button("buttonA_02.png", [&v](engine::Ref* s) { v.pushView(s); }, T::kVisitorNo);
+        auto* no = ui::button("buttonA_02.png", [&v](engine::Ref* s) { v.answerOffer(s); }, T::kVisitorNo);
         if (!share || !no) return;
         auto* menu = engine::Menu::create(share, no);
         menu->alignItemsHorizontallyWithPadding(10);

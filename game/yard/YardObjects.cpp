@@ -290,7 +290,7 @@ void YardObjects::touchMoved(engine::Vec2 world) {
         yard_.gesture().itemDragged = true;
         const engine::Size s = item->getContentSize();
         if (panel && engine::Rect(world.x, world.y, s.width / 10, s.height / 10).intersectsRect(panel->getBoundingBox()))
-            itemMoveStorage(item->no);
+            storeItem(item->no);
     }
 }
 
@@ -321,11 +321,11 @@ void YardObjects::touchEnded() {
     yard_.gesture().itemDragged = false;
     if (const int no = std::exchange(pressedBowl_, 0)) {
         // A moment after the release, as a tap's answer comes.
-        yard_.later(0.1f, [this, no] { delFoodPop(no); });
+        yard_.later(0.1f, [this, no] { closeDiscardQuestion(no); });
     }
 }
 
-void YardObjects::itemMoveStorage(int no) {
+void YardObjects::storeItem(int no) {
     for (int k = 0; k < itemCount(); ++k) {
         Item* item = itemAt(k);
         if (!item || !item->isVisible() || item->no != no) continue;
@@ -342,7 +342,7 @@ void YardObjects::itemMoveStorage(int no) {
 
 // ---- the discard popup
 
-void YardObjects::delFoodPop(int no) {
+void YardObjects::closeDiscardQuestion(int no) {
     Food* bowl = nullptr;
     for (int k = 0; k < bowlSlotCount() && !bowl; ++k)
         if (Food* b = bowlAt(k); b && b->no == no) bowl = b;
@@ -375,7 +375,7 @@ void YardObjects::delFoodPop(int no) {
     modal->addChild(question, 51, 1153);
 
     auto* menu = engine::Menu::create();
-    if (auto* yes = ui::button("buttonA_01.png", [this](engine::Ref* s) { pushDelFood(s); }, no + 460))
+    if (auto* yes = ui::button("buttonA_01.png", [this](engine::Ref* s) { pushDiscardBowl(s); }, no + 460))
         menu->addChild(yes);
     if (auto* cancel = ui::button("buttonA_02.png", [this](engine::Ref* s) { hooks_.close(s); }, kDiscardPanel)) {
         menu->addChild(cancel);
@@ -386,7 +386,7 @@ void YardObjects::delFoodPop(int no) {
     modal->addChild(menu, 51, 480);
 }
 
-void YardObjects::pushDelFood(engine::Ref* sender) {
+void YardObjects::pushDiscardBowl(engine::Ref* sender) {
     auto* node = dynamic_cast<engine::Node*>(sender);
     if (!node) return;
     const int no = node->getTag() - 460;
@@ -437,14 +437,14 @@ void YardObjects::update(float) {
         if (!item || !item->isVisible()) continue;
         const int tag = itemTag(k);
         if (!item->inStorage || item->moving) lifePerspective(tag, false);
-        itemNotBump(tag);
+        keepItemsApart(tag);
         if (item->grabbed || item->inStorage || item->moving) continue;
         const engine::Vec2 p = itemOnFloor(item->getPosition(), item->getContentSize());
         if (p != item->getPosition()) item->setPosition(p);
     }
 }
 
-void YardObjects::itemNotBump(int tag) {
+void YardObjects::keepItemsApart(int tag) {
     Item* given = itemByTag(tag);
     if (!given || !given->isVisible()) return;
     auto footprint = [](const Item* it) {
@@ -526,7 +526,7 @@ void YardObjects::scaleZorderAdjust(int tag) {
     if (item->getLocalZOrder() != p.depth) yard->reorderChild(item, p.depth);
 }
 
-void YardObjects::itemMoveOut(int type, float x, float y) {
+void YardObjects::takeItemOut(int type, float x, float y) {
     for (int k = 0; k < itemCount(); ++k) {
         Item* item = itemAt(k);
         if (!item || item->type != type || item->isVisible()) continue;
