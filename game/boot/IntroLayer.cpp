@@ -239,7 +239,7 @@ void IntroLayer::pushEnterBtn(engine::Ref*) {
 
 void IntroLayer::requestRegistration(const std::string& name) {
     online::sendRegistration(
-        name, AppPlatform::getUUID(),
+        name, AppPlatform::deviceId(),
         [this, name](const online::RegistrationResult& r) { onRegistration(r, name); }, lifeToken());
 }
 
@@ -349,7 +349,7 @@ void IntroLayer::onTimeCheck(const online::TimeCheckResult& result) {
     }
     keys::set(keys::weather_no, result.weather);
     if (!keys::get(keys::isGPIDSend)) {
-        GrowthBeatManager::sendUserId(keys::get(keys::ownerNo));
+        Analytics::sendUserId(keys::get(keys::ownerNo));
         keys::set(keys::isGPIDSend, true);
     }
     if (!keys::flush()) {

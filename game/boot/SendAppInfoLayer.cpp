@@ -83,8 +83,8 @@ bool SendAppInfoLayer::applyAppList(const std::vector<online::PromotedApp>& apps
             found.emplace_back(p);
             continue;
         }
-        if (!GrowthBeatManager::checkApplist(p) || app.appId.empty()) continue;
-        GrowthBeatManager::sendAppId(app.appId);
+        if (!Analytics::isAppInstalled(p) || app.appId.empty()) continue;
+        Analytics::sendAppId(app.appId);
         found.emplace_back(p);
         // The reward counts only while its limit lies ahead.
         if (!rewardAppId.empty() && app.appId == rewardAppId && Util::secondsSince(rewardLimit) < 0)

@@ -22,18 +22,18 @@ void PlatformBridge::install(std::shared_ptr<PlatformBridge> bridge) {
     }
 }
 
-std::string AppPlatform::getUUID() {
+std::string AppPlatform::deviceId() {
     auto* b = PlatformBridge::current();
-    return b ? b->getUUID() : std::string();
+    return b ? b->deviceId() : std::string();
 }
 
-bool AppPlatform::saveScreenShot(const std::string& path) {
+bool AppPlatform::saveToGallery(const std::string& path) {
     auto* b = PlatformBridge::current();
-    return b && b->saveScreenShot(path);
+    return b && b->saveToGallery(path);
 }
 
-std::string AppPlatform::snsName(int snsType) {
-    switch (snsType) {
+std::string AppPlatform::networkName(int networkType) {
+    switch (networkType) {
     case 2: return "facebook";
     case 3: return "line";
     case 4: return "Instagram";
@@ -41,41 +41,41 @@ std::string AppPlatform::snsName(int snsType) {
     }
 }
 
-void AppPlatform::callSNSApp(const std::string& text, int snsType, const std::string& imagePath) {
-    if (auto* b = PlatformBridge::current()) b->callSNSApp(text, snsName(snsType), imagePath);
+void AppPlatform::shareToNetwork(const std::string& text, int networkType, const std::string& imagePath) {
+    if (auto* b = PlatformBridge::current()) b->shareToNetwork(text, networkName(networkType), imagePath);
 }
 
-bool AppPlatform::isThereMovie() {
+bool AppPlatform::isVideoReady() {
     auto* b = PlatformBridge::current();
-    return b && b->isLoadVideo();
+    return b && b->isVideoReady();
 }
 
-void AppPlatform::showMovie() {
-    if (isThereMovie()) engine::messageBox("show_ad_movie", "");
+void AppPlatform::showVideo() {
+    if (isVideoReady()) engine::messageBox("show_ad_movie", "");
 }
 
-bool AppPlatform::isMovieEnd() {
+bool AppPlatform::isVideoWatched() {
     auto* b = PlatformBridge::current();
-    return b && b->isVideoRewardComplete();
+    return b && b->isVideoWatched();
 }
 
-bool GrowthBeatManager::checkApplist(const std::string& packageName) {
+bool Analytics::isAppInstalled(const std::string& packageName) {
     auto* b = PlatformBridge::current();
-    return b && b->checkApplist(packageName);
+    return b && b->isAppInstalled(packageName);
 }
 
-void GrowthBeatManager::sendUserId(int ownerNo) {
+void Analytics::sendUserId(int ownerNo) {
     if (auto* b = PlatformBridge::current()) b->sendUserId(ownerNo);
 }
 
-void GrowthBeatManager::sendAppId(const std::string& appId) {
+void Analytics::sendAppId(const std::string& appId) {
     if (auto* b = PlatformBridge::current()) b->sendAppId(appId);
 }
 
-void GrowthBeatManager::sendEventId(const std::string& event) {
+void Analytics::sendEventId(const std::string& event) {
     if (auto* b = PlatformBridge::current()) b->sendEventId(event);
 }
 
-void GrowthBeatManager::sendLoginCnt(int count) {
-    if (auto* b = PlatformBridge::current()) b->sendLoginCnt(count);
+void Analytics::sendLoginCount(int count) {
+    if (auto* b = PlatformBridge::current()) b->sendLoginCount(count);
 }

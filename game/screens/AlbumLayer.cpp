@@ -254,11 +254,11 @@ void AlbumLayer::dimArrows(std::uint8_t opacity) {
 void AlbumLayer::pushShareBtn(engine::Ref* sender) {
     ui::playSound("button.mp3");
     const int tag = tagOf(sender);
-    AppPlatform::callSNSApp(CameraLayer::shareMessage(tag), CameraLayer::shareNetwork(tag), picturePath_);
+    AppPlatform::shareToNetwork(CameraLayer::shareMessage(tag), CameraLayer::shareNetwork(tag), picturePath_);
 }
 
 void AlbumLayer::pushSaveBtn(engine::Ref*) {
-    if (!picturePath_.empty() && AppPlatform::saveScreenShot(picturePath_))
+    if (!picturePath_.empty() && AppPlatform::saveToGallery(picturePath_))
         engine::messageBox(CameraLayer::kGalleryTitle, CameraLayer::kGalleryMessage);
     else
         ErrorLayer::show(this, ErrorLayer::kPictureNotSaved, 0);

@@ -400,7 +400,7 @@ void CameraLayer::pushSaveToAlbumBtn(engine::Ref*) {
 void CameraLayer::showPictureNotSaved() { ErrorLayer::show(this, ErrorLayer::kPictureNotSaved, 0); }
 
 void CameraLayer::exportToGallery(const std::string& path) {
-    if (!path.empty() && AppPlatform::saveScreenShot(path)) engine::messageBox(kGalleryTitle, kGalleryMessage);
+    if (!path.empty() && AppPlatform::saveToGallery(path)) engine::messageBox(kGalleryTitle, kGalleryMessage);
     else showPictureNotSaved();
 }
 
@@ -467,7 +467,7 @@ void CameraLayer::pushShareBtn(engine::Ref* sender) {
     ui::playSound("button.mp3");
     auto* node = dynamic_cast<engine::Node*>(sender);
     const int tag = node ? node->getTag() : 0;
-    AppPlatform::callSNSApp(shareMessage(tag), shareNetwork(tag), albumPicturePath_);
+    AppPlatform::shareToNetwork(shareMessage(tag), shareNetwork(tag), albumPicturePath_);
 }
 
 void CameraLayer::pushSaveBtn(engine::Ref*) { exportToGallery(albumPicturePath_); }

@@ -43,7 +43,7 @@ void ShareDialogLayer::showOverRunningScene(const std::string& text, const std::
     auto* scene = runningScene();
     auto* dialog = create(text, network, imagePath);
     if (!scene || !dialog) {
-        NativeCallbacks::outSNS();
+        NativeCallbacks::shareCancelled();
         return;
     }
     scene->removeChildByTag(kTag);
@@ -91,7 +91,7 @@ void ShareDialogLayer::pushShare() {
     if (done_) return;
     done_ = true;
     ui::playSound("button.mp3");
-    NativeCallbacks::moveSNS();
+    NativeCallbacks::shareCompleted();
     removeFromParent();
 }
 
@@ -99,7 +99,7 @@ void ShareDialogLayer::pushCancel() {
     if (done_) return;
     done_ = true;
     ui::playSound("cancel.mp3");
-    NativeCallbacks::outSNS();
+    NativeCallbacks::shareCancelled();
     removeFromParent();
 }
 

@@ -597,7 +597,7 @@ void ListLayer::shareScreenshot(int shareType) {
     target->captureToFile(scene, path, [path, code, message](bool ok) {
         if (!ok) return;
         engine::Director::getInstance()->getTextureCache()->removeTextureForKey(path);
-        AppPlatform::callSNSApp(message, code, path);
+        AppPlatform::shareToNetwork(message, code, path);
     });
 }
 

@@ -20,14 +20,14 @@ namespace {
 class Device : public QuietPlatform {
 public:
     std::vector<std::string> gallery, shared;
-    std::string getUUID() override { return "album-device"; }
-    bool saveScreenShot(const std::string& path) override {
+    std::string deviceId() override { return "album-device"; }
+    bool saveToGallery(const std::string& path) override {
         if (refuse) return false;
         gallery.push_back(path);
         return true;
     }
     bool refuse = false;  // the gallery takes nothing (a full device)
-    void callSNSApp(const std::string& t, const std::string& n, const std::string& p) override {
+    void shareToNetwork(const std::string& t, const std::string& n, const std::string& p) override {
         shared.push_back(t + "|" + n + "|" + p);
     }
 };

@@ -27,8 +27,8 @@ class TestDevice : public QuietPlatform {
 public:
     std::set<std::string> installed;
     std::vector<std::string> reported;
-    std::string getUUID() override { return "test-device"; }
-    bool checkApplist(const std::string& p) override { return installed.count(p) > 0; }
+    std::string deviceId() override { return "test-device"; }
+    bool isAppInstalled(const std::string& p) override { return installed.count(p) > 0; }
     void sendAppId(const std::string& id) override { reported.push_back(id); }
 };
 

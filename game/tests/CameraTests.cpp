@@ -24,14 +24,14 @@ public:
         std::string text, network, path;
     };
     std::vector<Share> shares;
-    std::string getUUID() override { return "camera-device"; }
-    bool saveScreenShot(const std::string& path) override {
+    std::string deviceId() override { return "camera-device"; }
+    bool saveToGallery(const std::string& path) override {
         if (refuse) return false;
         gallery.push_back(path);
         return true;
     }
     bool refuse = false;  // the gallery takes nothing (a full device)
-    void callSNSApp(const std::string& t, const std::string& n, const std::string& p) override { shares.push_back({t, n, p}); }
+    void shareToNetwork(const std::string& t, const std::string& n, const std::string& p) override { shares.push_back({t, n, p}); }
     void messageBox(const std::string& title, const std::string& text) override { boxes.push_back(title + "|" + text); }
 };
 

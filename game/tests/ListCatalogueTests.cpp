@@ -18,9 +18,9 @@ namespace {
 class Device : public QuietPlatform {
 public:
     std::vector<std::string> shared;
-    std::string getUUID() override { return "list-device"; }
-    bool saveScreenShot(const std::string&) override { return true; }
-    void callSNSApp(const std::string& t, const std::string& n, const std::string& p) override {
+    std::string deviceId() override { return "list-device"; }
+    bool saveToGallery(const std::string&) override { return true; }
+    void shareToNetwork(const std::string& t, const std::string& n, const std::string& p) override {
         shared.push_back(t + "|" + n + "|" + p);
     }
 };

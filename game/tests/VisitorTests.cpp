@@ -40,12 +40,12 @@ public:
     };
     std::vector<Share> shares;
 
-    std::string getUUID() override { return "test"; }
-    void callSNSApp(const std::string& text, const std::string& sns, const std::string& image) override {
+    std::string deviceId() override { return "test"; }
+    void shareToNetwork(const std::string& text, const std::string& sns, const std::string& image) override {
         shares.push_back({text, sns, image});
     }
-    bool isLoadVideo() override { return videoReady; }
-    bool isVideoRewardComplete() override { return videoEnded; }
+    bool isVideoReady() override { return videoReady; }
+    bool isVideoWatched() override { return videoEnded; }
     void messageBox(const std::string& title, const std::string&) override { boxes.push_back(title); }
 };
 

@@ -59,7 +59,7 @@ bool GameLayer::init() {
     geometry_.dy = geometry_.tallScreen ? 0 : 44;
 
     // 3. Analytics.
-    GrowthBeatManager::sendEventId("toppage");
+    Analytics::sendEventId("toppage");
 
     // 4. Weather of the day.
     geometry_.weatherNo = keys::get(keys::weather_no);

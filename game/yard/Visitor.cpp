@@ -322,7 +322,7 @@ void Visitor::showReward() {
 }
 
 void Visitor::update() {
-    if (waitingForHost_ && AppPlatform::isMovieEnd()) stopWaitingForHost();
+    if (waitingForHost_ && AppPlatform::isVideoWatched()) stopWaitingForHost();
 }
 
 void Visitor::stopWaitingForHost() {

@@ -144,7 +144,7 @@ void shareYardPicture(Visitor& v) {
             if (!data.empty() && files.writeFileAtomically(copy, std::string(data.begin(), data.end())))
                 image = copy;
         }
-        AppPlatform::callSNSApp(salesShareText(), 1, image);
+        AppPlatform::shareToNetwork(salesShareText(), 1, image);
     };
     auto channel = [] { return static_cast<std::uint8_t>(Util::randomBelow(256)); };
     const engine::Color4B clear{channel(), channel(), channel(), channel()};
@@ -202,7 +202,7 @@ VisitorDescription tvCatDescription() {
         const std::string last = keys::get(keys::lastTvCatArrival);
         if (last.size() < 10) return true;
         if (v.node()) return false;
-        if (!AppPlatform::isThereMovie()) return false;
+        if (!AppPlatform::isVideoReady()) return false;
         const int tv = v.yard().geometry().tvModel;
         const double wait = (tv == 1 || tv == 2 ? 2.5 : 1.5) * 3600;
         if (Util::secondsSince(last) <= wait) return false;
@@ -240,10 +240,10 @@ VisitorDescription tvCatDescription() {
         screen->addChild(notice);
         // The music pauses only for a video actually shown (the first TV cat
         // comes without one), and comes back at its end or at the timeout.
-        const bool video = AppPlatform::isThereMovie();
+        const bool video = AppPlatform::isVideoReady();
         if (video) {
             if (keys::get(keys::isSound)) engine::AudioEngine::get().pauseBackgroundMusic();
-            AppPlatform::showMovie();
+            AppPlatform::showVideo();
             // However the host reports, the yard stops waiting for the video's end.
             layer.scheduleOnce([&v](float) { v.stopWaitingForHost(); }, 60.0f, "tvMovieTimeout");
         }
