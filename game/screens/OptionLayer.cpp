@@ -4,12 +4,12 @@
 #include <vector>
 
 #include "BackKey.h"
-#include "EditLayer.h"
+#include "SettingsLayer.h"
 #include "ModalLayer.h"
 #include "Online.h"
 #include "PlayInfoLayer.h"
 #include "VisitHistoryLayer.h"
-#include "RankingLayer.h"
+#include "OwnerRankingLayer.h"
 #include "Ui.h"
 #include "engine/MessageBox.h"
 #include "engine/Menu.h"
@@ -126,7 +126,7 @@ void OptionLayer::pushMenuBtn(engine::Ref* sender) {
         if (auto* history = VisitHistoryLayer::create()) addSubScreen(history, "tittlebar009.png");
         break;
     case 2063:
-        if (auto* settings = EditLayer::create()) addSubScreen(settings, "tittlebar006.png");
+        if (auto* settings = SettingsLayer::create()) addSubScreen(settings, "tittlebar006.png");
         break;
     case 2065: engine::messageBox("notice_url", online::pageUrl("support.php")); break;
     case 2066: engine::messageBox("notice_url", online::pageUrl("credit.php")); break;
@@ -137,13 +137,13 @@ void OptionLayer::pushMenuBtn(engine::Ref* sender) {
 
 void OptionLayer::pushRankingBtn(engine::Ref* sender) {
     const int tag = tagOf(sender);
-    auto* ranking = RankingLayer::createFor(tag);
+    auto* ranking = OwnerRankingLayer::createFor(tag);
     if (!ranking) return;
     ui::playSound("button.mp3");
     const float w = ui::visibleSize().width;
     removeChildByTag(kRanking);
     addChild(ranking, 50, kRanking);
-    if (auto* title = ui::sprite(RankingLayer::titleBarFor(tag))) {
+    if (auto* title = ui::sprite(OwnerRankingLayer::titleBarFor(tag))) {
         title->setPosition(w / 2, titleY());
         ranking->addChild(title, 30);
     }

@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "DesktopPlatform.h"
-#include "EditLayer.h"
+#include "SettingsLayer.h"
 #include "MenuFixture.h"
 #include "MenuLoopbackPeer.h"
 #include "MuteKey.h"
@@ -127,9 +127,9 @@ TEST_F(Desktop, MSwitchesTheSoundUnlessATextBoxHasTheFocus) {
     auto* options = yard_->getChildByTag<OptionLayer>(GameLayer::kOptions);
     ASSERT_NE(options, nullptr);
     press(button(options, OptionLayer::kOptionMenu, 2063));
-    auto* settings = options->getChildByTag<EditLayer>(OptionLayer::kSubScreen);
+    auto* settings = options->getChildByTag<SettingsLayer>(OptionLayer::kSubScreen);
     ASSERT_NE(settings, nullptr);
-    auto* sw = settings->getChildByTag(EditLayer::kSoundSwitch);
+    auto* sw = settings->getChildByTag(SettingsLayer::kSoundSwitch);
     ASSERT_NE(sw, nullptr);
     pressM();
     EXPECT_FALSE(soundOnDisk());

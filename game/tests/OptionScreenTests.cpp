@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "EditLayer.h"
+#include "SettingsLayer.h"
 #include "IntroLayer.h"
 #include "LoadingLayer.h"
 #include "MenuFixture.h"
@@ -86,10 +86,10 @@ protected:
         return yard_->getChildByTag<OptionLayer>(GameLayer::kOptions);
     }
     void pressOption(OptionLayer* options, int tag) { press(button(options, OptionLayer::kOptionMenu, tag)); }
-    EditLayer* openSettings() {
+    SettingsLayer* openSettings() {
         auto* options = openOptions();
         pressOption(options, 2063);
-        return options ? options->getChildByTag<EditLayer>(OptionLayer::kSubScreen) : nullptr;
+        return options ? options->getChildByTag<SettingsLayer>(OptionLayer::kSubScreen) : nullptr;
     }
     void tapOn(engine::Node* n) {
         ASSERT_NE(n, nullptr);
@@ -297,15 +297,15 @@ TEST_F(HelpScreen, TopicPopupStepsToNeighboursAndBlocksPagingUntilClosed) {
 // ---- settings
 
 TEST(EditLayerUserId, IsTheDistanceToOneHundredMillionInLowerHex) {
-    EXPECT_EQ(EditLayer::userId(1), "5f5e0ff");
-    EXPECT_EQ(EditLayer::userId(100000000), "0");
-    EXPECT_EQ(EditLayer::userId(99999990), "a");
+    EXPECT_EQ(SettingsLayer::userId(1), "5f5e0ff");
+    EXPECT_EQ(SettingsLayer::userId(100000000), "0");
+    EXPECT_EQ(SettingsLayer::userId(99999990), "a");
 }
 
 TEST_F(OptionScreen, SoundSwitchStopsAndRestartsTheMusic) {
     auto* edit = openSettings();
     ASSERT_NE(edit, nullptr);
-    auto* sw = edit->getChildByTag(EditLayer::kSoundSwitch);
+    auto* sw = edit->getChildByTag(SettingsLayer::kSoundSwitch);
     EXPECT_EQ(picture(sw), "sound01.png");
     audio().clear();
     tapOn(sw);
@@ -327,7 +327,7 @@ TEST_F(OptionScreen, SoundSwitchStopsAndRestartsTheMusic) {
 TEST_F(OptionScreen, PushSwitchSendsTheNewStateOnEveryToggle) {
     auto* edit = openSettings();
     ASSERT_NE(edit, nullptr);
-    auto* sw = edit->getChildByTag(EditLayer::kPushSwitch);
+    auto* sw = edit->getChildByTag(SettingsLayer::kPushSwitch);
     EXPECT_EQ(picture(sw), "tsuuchi01.png");
     const char* expected[][2] = {{"OFF", "tsuuchi02.png"}, {"ON", "tsuuchi01.png"}, {"OFF", "tsuuchi02.png"}};
     for (const auto& e : expected) {
@@ -344,7 +344,7 @@ TEST_F(OptionScreen, TheSettingsTellTheNameLimitTheyCheckAndTheCafesName) {
     auto* edit = openSettings();
     ASSERT_NE(edit, nullptr);
     std::vector<std::string> texts;
-    for (const auto& c : edit->getChildByTag(EditLayer::kFrame)->getChildren())
+    for (const auto& c : edit->getChildByTag(SettingsLayer::kFrame)->getChildren())
         if (auto* l = dynamic_cast<engine::Label*>(c.get())) texts.push_back(l->getString());
     auto shown = [&](const std::string& t) { return std::find(texts.begin(), texts.end(), t) != texts.end(); };
     EXPECT_TRUE(shown("20个字以内"));
@@ -367,7 +367,7 @@ TEST_F(OptionScreen, RefusedNamesShowTheirCodeAndSendNothing) {
         int flag = -1;
         EXPECT_EQ(errorCode(edit, &flag), code) << typed;
         EXPECT_EQ(flag, 0) << "no restart";
-        EXPECT_EQ(edit->getChildByTag(EditLayer::kLoading), nullptr);
+        EXPECT_EQ(edit->getChildByTag(SettingsLayer::kLoading), nullptr);
     }
     EXPECT_EQ(peer.requests(), 0);
     EXPECT_EQ(keys::get(keys::owner), "Mika");
@@ -381,19 +381,19 @@ TEST_F(OptionScreen, AcceptedNameIsSentOnceStoredAndShownAfterThreeSeconds) {
     edit->nameBox()->setText("Nora");
     edit->pushSetBtn(nullptr);
     edit->pushSetBtn(nullptr);  // a double tap
-    EXPECT_NE(edit->getChildByTag(EditLayer::kLoading), nullptr);
+    EXPECT_NE(edit->getChildByTag(SettingsLayer::kLoading), nullptr);
     ASSERT_TRUE(framesUntil([&] { return keys::get(keys::owner) == "Nora"; }));
     EXPECT_EQ(peer.requests("owner_name.php"), 1);
     EXPECT_NE(peer.lastBody().find("owner=Nora"), std::string::npos) << peer.lastBody();
     EXPECT_NE(peer.lastBody().find("ownerNo=1"), std::string::npos) << peer.lastBody();
     seconds(2.9);
-    EXPECT_NE(edit->getChildByTag(EditLayer::kLoading), nullptr);
+    EXPECT_NE(edit->getChildByTag(SettingsLayer::kLoading), nullptr);
     seconds(0.2);
-    EXPECT_EQ(edit->getChildByTag(EditLayer::kLoading), nullptr);
+    EXPECT_EQ(edit->getChildByTag(SettingsLayer::kLoading), nullptr);
     ASSERT_NE(edit->nameBox(), nullptr);
     EXPECT_EQ(edit->nameBox()->getPlaceHolder(), "Nora");
-    EXPECT_EQ(countTag(edit, EditLayer::kFrame), 1);
-    EXPECT_EQ(countTag(edit, EditLayer::kSoundSwitch), 1);
+    EXPECT_EQ(countTag(edit, SettingsLayer::kFrame), 1);
+    EXPECT_EQ(countTag(edit, SettingsLayer::kSoundSwitch), 1);
 }
 
 TEST_F(OptionScreen, ANameTheDeviceCannotStoreIsNamedAsAStorageFailure) {

@@ -18,7 +18,7 @@
 #include "PlayInfoLayer.h"
 #include "ShareDialogLayer.h"
 #include "TutorialLayer.h"
-#include "TypeRankingLayer.h"
+#include "KindRankingLayer.h"
 #include "VideoStandInLayer.h"
 #include "engine/FileUtils.h"
 
@@ -233,11 +233,11 @@ TEST_F(ScreensBack, TheKeyClosesAScreensPopupAloneAndThenTheScreen) {
              departed(1, 100);
              press(button(yard_, GameLayer::kHudSatisfactionMenu, GameLayer::kHudSatisfactionButton));
              press(button(on(GameLayer::kRankingChoice), 2050, 2064));
-             auto* kinds = dynamic_cast<TypeRankingLayer*>(ranking());
-             press(button(kinds, TypeRankingLayer::kKindMenu, TypeRankingLayer::kKindButton + 1));
+             auto* kinds = dynamic_cast<KindRankingLayer*>(ranking());
+             press(button(kinds, KindRankingLayer::kKindMenu, KindRankingLayer::kKindButton + 1));
              kinds->onRanking({online::Outcome::Ok, {}});  // the reply: the loading popup goes
          },
-         [&] { return child(ranking(), TypeRankingLayer::kPopup); }, ranking},
+         [&] { return child(ranking(), KindRankingLayer::kPopup); }, ranking},
         shopQuestion("food shop: buy? (no)", [&] { pressMenu(GameLayer::kMenuFood); }, GameLayer::kFoodShop, 1),
         shopQuestion("item shop: buy? (no)", [&] { openShop(2060); }, GameLayer::kItemShop, 2),
         shopQuestion("facility shop: stop using it? (no)", [&] { openShop(2061); }, GameLayer::kFacilityShop, 1),

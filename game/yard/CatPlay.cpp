@@ -80,7 +80,7 @@ void CatPlay::searchItems(int tag) {
         const engine::Rect target(left, p.y - is.height / 2 * s, is.width / 2 * s, is.height / 2 * s);
         if (!target.intersectsRect(reach)) continue;
 
-        const Util::Row itemAbout = objects_.itemAboutOf(item->type);
+        const Util::Row itemAbout = objects_.itemCatalogueRow(item->type);
         if (itemAbout[0].empty()) continue;  // no catalogue row: nothing to play
         const CatRecord* record = yard_.roster().at(tag);
         if (!record) return;
@@ -537,7 +537,7 @@ void CatPlay::bonus(int tag, int roll, int itemType) {
     const CatRecord* record = yard_.roster().at(tag);
     if (!cat || !record) return;
     const Util::Row about = Util::catalogueKind(record->kind);
-    const Util::Row itemAbout = objects_.itemAboutOf(itemType);
+    const Util::Row itemAbout = objects_.itemCatalogueRow(itemType);
     const int playLike = std::atoi(about[11].c_str());
     const int v = std::atoi(itemAbout[4].c_str()), a = std::atoi(itemAbout[9].c_str());
     const std::string& playDate = record->playDate;

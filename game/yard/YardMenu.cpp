@@ -17,7 +17,7 @@
 #include "ErrorLayer.h"
 #include "Online.h"
 #include "OptionLayer.h"
-#include "RankingLayer.h"
+#include "OwnerRankingLayer.h"
 #include "Ui.h"
 #include "rules/HudRules.h"
 #include "engine/Action.h"
@@ -290,7 +290,7 @@ void YardMenu::pushShop(engine::Ref* sender) {
     case 2063:
     case 2064:
     case 2065:
-        if (auto* ranking = RankingLayer::createFor(tag)) {
+        if (auto* ranking = OwnerRankingLayer::createFor(tag)) {
             yard_.layer().removeChildByTag(kRankingScreen);
             yard_.layer().addChild(ranking, 989, kRankingScreen);
             const char* title = tag == 2063 ? "tittlebar011.png" : tag == 2064 ? "tittlebar012.png" : "tittlebar015.png";

@@ -64,7 +64,7 @@ Item* YardObjects::itemByNo(int no) const {
     return nullptr;
 }
 
-Util::Row YardObjects::itemAboutOf(int type) {
+Util::Row YardObjects::itemCatalogueRow(int type) {
     return Util::catalogueItem(type > 499 ? type - kEventItemOffset : type);
 }
 

@@ -46,7 +46,7 @@ public:
     bool isBowlEatenFrom(int tag) const;
     bool isItemStored(int tag) const;
     // The catalogue row of an item type (event types mapped by the offset).
-    static Util::Row itemAboutOf(int type);
+    static Util::Row itemCatalogueRow(int type);
 
     // ---- changes from other parts
     // A bowl used up by a meal: its node and slot go.

@@ -1,13 +1,13 @@
-#include "RankingLayer.h"
+#include "OwnerRankingLayer.h"
 
 #include <cstdio>
 
 #include "Keys.h"
-#include "TypeRankingLayer.h"
+#include "KindRankingLayer.h"
 #include "Ui.h"
 #include "engine/Label.h"
 
-engine::Node* RankingLayer::createFor(int buttonTag) {
+engine::Node* OwnerRankingLayer::createFor(int buttonTag) {
     engine::Node* layer = nullptr;
     if (buttonTag == 2063 || buttonTag == 2065) {
         auto* ranking = create(buttonTag == 2063 ? 1 : 3);
@@ -18,16 +18,16 @@ engine::Node* RankingLayer::createFor(int buttonTag) {
         }
         layer = ranking;
     } else if (buttonTag == 2064) {
-        layer = TypeRankingLayer::create();
+        layer = KindRankingLayer::create();
     }
     return layer;
 }
 
-const char* RankingLayer::titleBarFor(int buttonTag) {
+const char* OwnerRankingLayer::titleBarFor(int buttonTag) {
     return buttonTag == 2063 ? "tittlebar011.png" : buttonTag == 2064 ? "tittlebar012.png" : "tittlebar015.png";
 }
 
-void RankingLayer::requestRanking(int type, int mode) {
+void OwnerRankingLayer::requestRanking(int type, int mode) {
     if (!modeSet_) {
         mode_ = mode;
         modeSet_ = true;
@@ -37,7 +37,7 @@ void RankingLayer::requestRanking(int type, int mode) {
         lifeToken());
 }
 
-void RankingLayer::onRanking(const online::OwnerRankingResult& result) {
+void OwnerRankingLayer::onRanking(const online::OwnerRankingResult& result) {
     if (!replied(result.outcome)) return;
     entries_ = result.entries;
     page_ = 1;
@@ -53,7 +53,7 @@ void RankingLayer::onRanking(const online::OwnerRankingResult& result) {
     if (!entries_.empty()) showRankPage(1);
 }
 
-void RankingLayer::showRankPage(int page) {
+void OwnerRankingLayer::showRankPage(int page) {
     page_ = page;
     const engine::Rect f = frameBox();
     const float cy = f.getMidY();
@@ -83,13 +83,13 @@ void RankingLayer::showRankPage(int page) {
     addPageArrows(page_, pageCount_, cy, 6, kPrev, [this](engine::Ref* s) { pushPageArrow(s); });
 }
 
-void RankingLayer::removeRankRows() {
+void OwnerRankingLayer::removeRankRows() {
     for (int r = 0; r < kPerPage; ++r)
         for (int base : {kRankRow, kScoreRow, kNameRow}) removeChildByTag(base + r);
     for (int t : {kPrevMenu, kNextMenu, kTypeMenu}) removeChildByTag(t);
 }
 
-void RankingLayer::pageChange(bool next) {
+void OwnerRankingLayer::pageChange(bool next) {
     // Nothing to page before a reply came (or after the list was cleared).
     if (entries_.empty()) return;
     removeRankRows();
@@ -99,9 +99,9 @@ void RankingLayer::pageChange(bool next) {
     showTurn(getChildByTag<engine::Label>(kPageLabel), old, page_, pageCount_);
 }
 
-void RankingLayer::pushPageArrow(engine::Ref* sender) { pageChange(tagOf(sender) != kPrev); }
+void OwnerRankingLayer::pushPageArrow(engine::Ref* sender) { pageChange(tagOf(sender) != kPrev); }
 
-void RankingLayer::pushRankTypeBtn(engine::Ref*) {
+void OwnerRankingLayer::pushRankTypeBtn(engine::Ref*) {
     if (getChildByTag(kLoading)) return;  // a request is already on its way
     removeRankRows();
     for (int t : {kPageLabel, kHeader}) removeChildByTag(t);

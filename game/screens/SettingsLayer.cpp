@@ -1,4 +1,4 @@
-#include "EditLayer.h"
+#include "SettingsLayer.h"
 
 #include <cstdio>
 #include <vector>
@@ -31,13 +31,13 @@ engine::Label* text(const std::string& s, const char* font, float size, engine::
 
 } // namespace
 
-std::string EditLayer::userId(int ownerNo) {
+std::string SettingsLayer::userId(int ownerNo) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "%x", static_cast<unsigned>(100000000 - ownerNo));
     return buf;
 }
 
-bool EditLayer::init() {
+bool SettingsLayer::init() {
     setColor(engine::Color3B::black());
     setOpacity(0);
     setContentSize(ui::visibleSize());
@@ -55,12 +55,12 @@ bool EditLayer::init() {
     return true;
 }
 
-engine::EditBox* EditLayer::nameBox() const {
+engine::EditBox* SettingsLayer::nameBox() const {
     auto* frame = getChildByTag(kFrame);
     return frame ? frame->getChildByTag<engine::EditBox>(kNameBox) : nullptr;
 }
 
-void EditLayer::buildSettingsView() {
+void SettingsLayer::buildSettingsView() {
     const engine::Size vs = ui::visibleSize();
     const float w = vs.width, h = vs.height;
     removeChildByTag(kFrame);
@@ -130,13 +130,13 @@ void EditLayer::buildSettingsView() {
     }
 }
 
-void EditLayer::toggleSound() {
+void SettingsLayer::toggleSound() {
     const bool on = ui::toggleSound();
     if (auto* picture = getChildByTag<engine::Sprite>(kSoundSwitch))
         picture->setSpriteFrame(std::string(on ? "sound01.png" : "sound02.png"));
 }
 
-void EditLayer::togglePush() {
+void SettingsLayer::togglePush() {
     auto* picture = getChildByTag<engine::Sprite>(kPushSwitch);
     const bool on = !keys::get(keys::isPush);
     keys::set(keys::isPush, on);
@@ -145,13 +145,13 @@ void EditLayer::togglePush() {
     keys::flush();
 }
 
-void EditLayer::pushSetBtn(engine::Ref*) {
+void SettingsLayer::pushSetBtn(engine::Ref*) {
     ui::playSound("button.mp3");
     auto* box = nameBox();
     requestNameChange(box ? box->getText() : std::string());
 }
 
-void EditLayer::requestNameChange(const std::string& name) {
+void SettingsLayer::requestNameChange(const std::string& name) {
     // One change at a time: a second tap while the first is on its way
     // would send the name twice.
     if (sending_) return;
@@ -172,13 +172,13 @@ void EditLayer::requestNameChange(const std::string& name) {
     scheduleOnce([this, name](float) { sendName(name); }, 0.5f, "change-owner");
 }
 
-void EditLayer::sendName(const std::string& name) {
+void SettingsLayer::sendName(const std::string& name) {
     online::sendNameChange(
         name, keys::get(keys::ownerNo), [this, name](const online::NameChangeResult& r) { onNameChange(r, name); },
         lifeToken());
 }
 
-void EditLayer::onNameChange(const online::NameChangeResult& result, const std::string& name) {
+void SettingsLayer::onNameChange(const online::NameChangeResult& result, const std::string& name) {
     if (result.outcome != online::Outcome::Ok) {
         // The OK button starts over at the boot scene.
         ErrorLayer::showRequestFailure(this, online::errorCode(result.outcome), 1);

@@ -7,7 +7,7 @@
 #include "RankingBaseLayer.h"
 #include "engine/Ref.h"
 
-class RankingLayer : public RankingBaseLayer {
+class OwnerRankingLayer : public RankingBaseLayer {
 public:
     static constexpr int kPerPage = 10;
     static constexpr int kHeader = 201;
@@ -22,8 +22,8 @@ public:
     static const char* titleBarFor(int buttonTag);
 
     // The layer without a request (createFor starts the first one).
-    static RankingLayer* create(int mode) { return engine::makeRef<RankingLayer>(mode); }
-    const char* className() const override { return "RankingLayer"; }
+    static OwnerRankingLayer* create(int mode) { return engine::makeRef<OwnerRankingLayer>(mode); }
+    const char* className() const override { return "OwnerRankingLayer"; }
 
     // Pages for n entries: whole pages of ten, one more for a part page or for none.
     static int pageCountFor(int n) { return pagesFor(n, kPerPage); }
@@ -43,7 +43,7 @@ public:
     const std::vector<online::OwnerRankingEntry>& entries() const { return entries_; }
 
 protected:
-    explicit RankingLayer(int mode) : mode_(mode) {}
+    explicit OwnerRankingLayer(int mode) : mode_(mode) {}
     bool init() { return initFrame(); }
     void turnPage(bool next) override { pageChange(next); }
 

@@ -1,4 +1,4 @@
-#include "TypeRankingLayer.h"
+#include "KindRankingLayer.h"
 
 #include <cstdio>
 
@@ -18,7 +18,7 @@ std::string format(const char* f, int n) {
 
 } // namespace
 
-bool TypeRankingLayer::init() {
+bool KindRankingLayer::init() {
     if (!initFrame()) return false;
     kinds_ = Util::catalogueKinds();
     collected_ = Util::departedKinds(true);
@@ -28,7 +28,7 @@ bool TypeRankingLayer::init() {
     return true;
 }
 
-void TypeRankingLayer::showCatPage(int page) {
+void KindRankingLayer::showCatPage(int page) {
     kindPage_ = page;
     for (int r = 0; r < kKindsPerPage; ++r)
         for (int base : {kKindPicture, kKindName, kKindMenu}) removeChildByTag(base + r);
@@ -60,16 +60,16 @@ void TypeRankingLayer::showCatPage(int page) {
     addPageArrows(kindPage_, kindPageCount_, cy, 6, kPrev, [this](engine::Ref* s) { pushPageArrow(s); });
 }
 
-void TypeRankingLayer::pageChange(bool next) {
+void KindRankingLayer::pageChange(bool next) {
     if (collected_.empty()) return;
     const int old = kindPage_;
     showCatPage(turned(kindPage_, kindPageCount_, next));
     showTurn(getChildByTag<engine::Label>(kPageLabel), old, kindPage_, kindPageCount_);
 }
 
-void TypeRankingLayer::pushPageArrow(engine::Ref* sender) { pageChange(tagOf(sender) != kPrev); }
+void KindRankingLayer::pushPageArrow(engine::Ref* sender) { pageChange(tagOf(sender) != kPrev); }
 
-void TypeRankingLayer::showKindRows(bool visible) {
+void KindRankingLayer::showKindRows(bool visible) {
     for (int r = 0; r < kKindsPerPage; ++r)
         for (int base : {kKindPicture, kKindName, kKindMenu})
             if (auto* n = getChildByTag(base + r)) n->setVisible(visible);
@@ -77,7 +77,7 @@ void TypeRankingLayer::showKindRows(bool visible) {
         if (auto* n = getChildByTag(t)) n->setVisible(visible);
 }
 
-void TypeRankingLayer::pushKindBtn(engine::Ref* sender) {
+void KindRankingLayer::pushKindBtn(engine::Ref* sender) {
     // One ranking at a time: a second tap would open a second popup.
     if (rankingOpen_) return;
     ui::playSound("button.mp3");
@@ -103,19 +103,19 @@ void TypeRankingLayer::pushKindBtn(engine::Ref* sender) {
     scheduleOnce([this](float) { requestRanking(); }, 0.5f, "kind-ranking");
 }
 
-void TypeRankingLayer::requestRanking() {
+void KindRankingLayer::requestRanking() {
     online::sendKindRanking(
         kind_, keys::get(keys::ownerNo), [this](const online::KindRankingResult& r) { onRanking(r); }, lifeToken());
 }
 
-void TypeRankingLayer::placeInPopup(engine::Node* popup, engine::Node* n, float dx, float dy, int tag, int z) {
+void KindRankingLayer::placeInPopup(engine::Node* popup, engine::Node* n, float dx, float dy, int tag, int z) {
     const engine::Size ps = popup->getContentSize();
     n->setScale(1 / kScaleX, 1 / kScaleY);
     n->setPosition(ps.width / 2 + dx / kScaleX, ps.height / 2 + dy / kScaleY);
     popup->addChild(n, z, tag);
 }
 
-void TypeRankingLayer::onRanking(const online::KindRankingResult& result) {
+void KindRankingLayer::onRanking(const online::KindRankingResult& result) {
     if (!replied(result.outcome)) return;
     auto* popup = getChildByTag(kPopup);
     if (!popup || !rankingOpen_) return;  // closed while the request was on its way
@@ -136,7 +136,7 @@ void TypeRankingLayer::onRanking(const online::KindRankingResult& result) {
     if (!entries_.empty()) showRankPage(1);
 }
 
-void TypeRankingLayer::showRankPage(int page) {
+void KindRankingLayer::showRankPage(int page) {
     rankPage_ = page;
     auto* popup = getChildByTag(kPopup);
     for (int t : {kPrev2Menu, kNext2Menu}) removeChildByTag(t);
@@ -161,7 +161,7 @@ void TypeRankingLayer::showRankPage(int page) {
                   [this](engine::Ref* s) { pushRankPageArrow(s); });
 }
 
-void TypeRankingLayer::rankPageChange(bool next) {
+void KindRankingLayer::rankPageChange(bool next) {
     if (entries_.empty()) return;
     const int old = rankPage_;
     showRankPage(turned(rankPage_, rankPageCount_, next));
@@ -169,9 +169,9 @@ void TypeRankingLayer::rankPageChange(bool next) {
     showTurn(popup ? popup->getChildByTag<engine::Label>(kPopupLabel) : nullptr, old, rankPage_, rankPageCount_);
 }
 
-void TypeRankingLayer::pushRankPageArrow(engine::Ref* sender) { rankPageChange(tagOf(sender) != kPrev2); }
+void KindRankingLayer::pushRankPageArrow(engine::Ref* sender) { rankPageChange(tagOf(sender) != kPrev2); }
 
-void TypeRankingLayer::closePopup(engine::Ref*) {
+void KindRankingLayer::closePopup(engine::Ref*) {
     for (int t : {kPopup, kPrev2Menu, kNext2Menu}) removeChildByTag(t);
     rankingOpen_ = false;
     entries_.clear();

@@ -7,7 +7,7 @@
 #include "Util.h"
 #include "engine/Ref.h"
 
-class TypeRankingLayer : public RankingBaseLayer {
+class KindRankingLayer : public RankingBaseLayer {
 public:
     static constexpr int kKindsPerPage = 4, kRowsPerPage = 7;
     static constexpr int kKindPicture = 500, kKindName = 600, kKindMenu = 5000, kKindButton = 5500;
@@ -15,8 +15,8 @@ public:
     static constexpr int kPopupHead = 1500, kRankRow = 1600, kScoreRow = 1610, kNameRow = 1620;
     static constexpr int kPrev2 = 14000, kPrev2Menu = 14010, kNext2 = 14001, kNext2Menu = 14011;
 
-    static TypeRankingLayer* create() { return engine::makeRef<TypeRankingLayer>(); }
-    const char* className() const override { return "TypeRankingLayer"; }
+    static KindRankingLayer* create() { return engine::makeRef<KindRankingLayer>(); }
+    const char* className() const override { return "KindRankingLayer"; }
 
     // Kind pages for n collected kinds: whole pages of four, one more for a part page or below four.
     static int kindPageCountFor(int n) { return pagesFor(n, kKindsPerPage); }
@@ -43,7 +43,7 @@ public:
     bool rankingOpen() const { return rankingOpen_; }
 
 protected:
-    TypeRankingLayer() = default;
+    KindRankingLayer() = default;
     bool init();
     void turnPage(bool next) override { rankingOpen_ ? rankPageChange(next) : pageChange(next); }
 

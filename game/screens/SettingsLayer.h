@@ -11,7 +11,7 @@ namespace engine {
 class EditBox;
 }
 
-class EditLayer : public engine::LayerColor {
+class SettingsLayer : public engine::LayerColor {
 public:
     static constexpr int kFrame = 2100;
     static constexpr int kNameBox = 200;      // inside the frame
@@ -22,8 +22,8 @@ public:
     static constexpr int kFormError = 996;
     static constexpr int kLoading = 900;
 
-    static EditLayer* create() { return engine::makeRef<EditLayer>(); }
-    const char* className() const override { return "EditLayer"; }
+    static SettingsLayer* create() { return engine::makeRef<SettingsLayer>(); }
+    const char* className() const override { return "SettingsLayer"; }
 
     // The user ID shown for an owner number: 100000000 − ownerNo in lower-case hex.
     static std::string userId(int ownerNo);
@@ -43,7 +43,7 @@ public:
     engine::EditBox* nameBox() const;
 
 protected:
-    EditLayer() = default;
+    SettingsLayer() = default;
     bool init();
 
     template <class T, class... A>
