@@ -69,9 +69,6 @@ public:
     static void insertCatKind(const std::vector<std::string>& fields);
     static void insertCatnip(const std::vector<std::string>& fields);
     static void insertFood(const std::vector<std::string>& fields);
-    static void regItemAbout(const std::vector<std::string>& fields);
-    static void regFacilityAbout(const std::vector<std::string>& fields);
-    static void regByteAbout(const std::vector<std::string>& fields);
 
     // Imports the text of one whole catalogue file in a single transaction:
     // either every row goes in or the table stays as it was. Cat kinds and

@@ -184,9 +184,6 @@ std::string Util::moveDatabaseAside() { return dbdetail::moveAside(); }
 void Util::insertCatKind(const std::vector<std::string>& fields) { insertRow(catalogue::Catalogue::CatKinds, fields); }
 void Util::insertCatnip(const std::vector<std::string>& fields) { insertRow(catalogue::Catalogue::Catnip, fields); }
 void Util::insertFood(const std::vector<std::string>& fields) { insertRow(catalogue::Catalogue::Food, fields); }
-void Util::regItemAbout(const std::vector<std::string>& fields) { insertRow(catalogue::Catalogue::Item, fields); }
-void Util::regFacilityAbout(const std::vector<std::string>& fields) { insertRow(catalogue::Catalogue::Facility, fields); }
-void Util::regByteAbout(const std::vector<std::string>& fields) { insertRow(catalogue::Catalogue::Job, fields); }
 
 int Util::importCatalogueText(catalogue::Catalogue which, const std::string& text) {
     const auto& info = catalogue::info(which);

@@ -62,7 +62,6 @@ public:
     static int shareNetwork(int buttonTag);
 
     int mode() const { return mode_; }
-    float frameScale() const { return frameScale_; }
     const std::string& albumPicturePath() const { return albumPicturePath_; }
     // Crop of the capture (points, origin top left) for the framed shot.
     engine::Rect cropRect() const;

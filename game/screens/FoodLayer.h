@@ -11,11 +11,8 @@ public:
     static FoodLayer* create() { return engine::makeRef<FoodLayer>(); }
     const char* className() const override { return "FoodLayer"; }
 
-    void foodView(int page) { showPage(page); }
     void pushFoodBtn(engine::Ref* sender) { pushItemBtn(sender); }
     void buyFood(engine::Ref* sender) { buyItem(sender); }
-    void endBuyFood(engine::Ref* sender) { pushDoneBtn(sender); }
-    void delFoodAbout() { removePopup(); }
 
 protected:
     FoodLayer() = default;

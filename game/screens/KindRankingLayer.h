@@ -36,10 +36,8 @@ public:
 
     const std::vector<int>& collected() const { return collected_; }
     int kindPage() const { return kindPage_; }
-    int kindPageCount() const { return kindPageCount_; }
     int kind() const { return kind_; }
     int rankPage() const { return rankPage_; }
-    int rankPageCount() const { return rankPageCount_; }
     bool rankingOpen() const { return rankingOpen_; }
 
 protected:

@@ -590,7 +590,6 @@ void ListLayer::shareScreenshot(int shareType) {
     const std::uint8_t r = channel(), g = channel(), b = channel(), a = channel();
     target->setClearColor({r, g, b, a});
     const std::string path = engine::FileUtils::getInstance().getWritablePath() + "lanternken.png";
-    shotPath_ = path;
     const int code = shareNetworkCode(shareType);
     const std::string message = shareMessage(shareType);
     // The callback may come after the catalogue closed: it needs nothing of it.

@@ -61,11 +61,9 @@ public:
     static std::string limitedItemTileName(const std::string& name, bool* raised);
 
     int regularPage() const { return page_; }
-    int regularPageCount() const { return pageCount_; }
     bool offRegular() const { return offRegular_; }
     bool popupOpen() const { return popupOpen_; }
     int shareType() const { return shareType_; }
-    const std::string& screenshotPath() const { return shotPath_; }
 
 protected:
     ListLayer() = default;
@@ -93,5 +91,4 @@ protected:
     bool popupOpen_ = false;
     bool flipping_ = false;
     int shareType_ = 0;
-    std::string shotPath_;
 };

@@ -155,7 +155,6 @@ void OptionLayer::pushRankingBtn(engine::Ref* sender) {
     ui::backPresses(ranking, close);
 }
 
-void OptionLayer::closeOptionMenu() { removeFromParent(); }
 void OptionLayer::closeRankingChoice() {
     removeChildByTag(kRankingChoice);
     if (auto* menu = getChildByTag(kOptionMenu)) menu->setVisible(true);

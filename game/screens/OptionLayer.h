@@ -27,7 +27,6 @@ public:
     void pushMenuBtn(engine::Ref* sender);
     // The ranking choice: 2063 owners by satisfaction, 2064 per kind, 2065 owners by cats.
     void pushRankingBtn(engine::Ref* sender);
-    void closeOptionMenu();
     void closeRankingChoice();   // the ranking choice
     void closeRanking();  // the open ranking
 

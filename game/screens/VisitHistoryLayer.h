@@ -21,7 +21,6 @@ public:
     void showCatPage(int page);
     void pageChange(bool forward);
     void pushPageArrow(engine::Ref* sender);
-    void closePopup(engine::Ref* /*sender*/) {}
     // A touch that began at startX and ended at endX.
     void swipe(double startX, double endX);
 

@@ -202,15 +202,6 @@ void CatLife::endActivityForEpisode(int tag, Cat* cat) {
     statusChange(tag, c);
 }
 
-// ---- hunger
-
-double CatLife::eatWantIndex(int tag) const {
-    const CatRecord* cat = yard_.roster().at(tag);
-    if (!cat) return 1.0;  // no record: treat as not hungry
-    const Util::Row about = Util::catalogueKind(cat->kind);
-    return rules::hungerValueOf(cat->lastEat, std::atoi(about[7].c_str()));
-}
-
 // ---- finding a bowl
 
 void CatLife::searchFoods(int tag) {
@@ -443,11 +434,6 @@ void CatLife::showStatusPopup(int no) {
     popup->showPopup(no);
     // Any touch closes it; so does the back key.
     popup->setBackAction([popup] { popup->closePopup(); });
-}
-
-void CatLife::delStatusPop() {
-    yard_.layer().removeChildByTag(3050);
-    yard_.layer().removeChildByTag(3060);
 }
 
 void CatLife::endSleepOrRest(int tag, Cat* cat) {

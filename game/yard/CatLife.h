@@ -39,7 +39,6 @@ public:
     void followBubble(int tag);
 
     // ---- eating
-    double eatWantIndex(int tag) const;
     void searchFoods(int tag);
     void eatStart(int tag);
 
@@ -54,7 +53,6 @@ public:
     void showSpeechBubble(int tag, int bubble);
     void hideSpeechBubble(int tag);
     void showStatusPopup(int catNo);
-    void delStatusPop();
 
     // ---- touches (world points; q is the point in the yard node)
     // A touch began: the lowest tag under the finger is touched; true when a

@@ -23,7 +23,6 @@ public:
 
     // The catnips as the records hold them (catalogueCatnips).
     void load();
-    const Util::Rows& catnips() const { return catnips_; }
     // Index of the catnip in use in the list (the last row with isUse 1), or −1.
     int inUse() const;
     // The number of the catnip set out; 0 when none is.

@@ -74,11 +74,9 @@ public:
     const CatRoster& roster() const { return roster_; }
     Guide& guide() { return guide_; }
     Gifts& gifts() { return gifts_; }
-    JobNotice& jobNotice() { return jobNotice_; }
     CatnipShop& catnip() { return catnip_; }
     YardObjects& objects() { return objects_; }
     StorageDrawer& drawer() { return drawer_; }
-    Scenery& scenery() { return scenery_; }
     CatLife& life() { return life_; }
     CatPlay& play() { return play_; }
     Arrivals& arrivals() { return arrivals_; }

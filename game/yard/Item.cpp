@@ -33,8 +33,6 @@ Anim animOf(int type) {
 
 } // namespace
 
-std::string Item::stillFrame(int type) { return frame(type, ""); }
-
 Item* Item::create(int type) {
     auto* item = new Item();
     if (!item->setSpriteFrame(frame(type, ""))) {

@@ -114,7 +114,6 @@ public:
 
     // ---- for the descriptions' own steps
     YardContext& yard() const { return yard_; }
-    const VisitorDescription& description() const { return d_; }
     engine::Sprite* node() const;
     void setReadyForOffer(bool ready) { readyForOffer_ = ready; }
     void setAtDoor(bool atDoor) { atDoor_ = atDoor; }

@@ -374,7 +374,6 @@ void YardMenu::closeExchange() {
     }
 }
 
-void YardMenu::closeRankingChoice() { yard_.layer().removeChildByTag(kRankingChoice); }
 void YardMenu::closeRankingScreen() { yard_.layer().removeChildByTag(kRankingScreen); }
 
 // ---- the back key

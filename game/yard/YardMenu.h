@@ -26,7 +26,6 @@ public:
     // The close logic of the popups (the sender's tag says which).
     void close(engine::Ref* sender);
     void closeModal();
-    void closeRankingChoice();
     void closeRankingScreen();
 
     // The back key: the topmost open screen or popup closes as its close,
