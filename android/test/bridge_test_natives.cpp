@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "Analytics.h"
 #include "AppPlatform.h"
 #include "JniPlatform.h"
 #include "NativeCallbacks.h"

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Analytics.h"
 #include "AppPlatform.h"
 #include "BackKey.h"
 #include "BackKeyClaim.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "AppPlatform.h"
+#include "Analytics.h"
 #include "Keys.h"
 #include "LoadingLayer.h"
 #include "ErrorLayer.h"

@@ -15,12 +15,3 @@ public:
     static void showVideo();
     static bool isVideoWatched();
 };
-
-class Analytics {
-public:
-    static bool isAppInstalled(const std::string& packageName);
-    static void sendUserId(int ownerNo);
-    static void sendAppId(const std::string& appId);
-    static void sendEventId(const std::string& event);
-    static void sendLoginCount(int count);
-};

@@ -27,6 +27,19 @@ engine::MenuItemSprite* button(const std::string& frame, engine::MenuItem::Callb
     return item;
 }
 
+engine::MenuItemSprite* textButton(const std::string& text, engine::Color4B fill, engine::MenuItem::Callback cb,
+                                   float width) {
+    auto make = [&](std::uint8_t opacity) {
+        auto* box = engine::LayerColor::create(fill, width, 34);
+        box->setOpacity(static_cast<std::uint8_t>(fill.a * opacity / 255));
+        auto* l = ui::label(text, 15, engine::Color3B(255, 255, 255));
+        l->setPosition(width / 2, 17);
+        box->addChild(l);
+        return box;
+    };
+    return engine::MenuItemSprite::create(make(255), make(150), std::move(cb));
+}
+
 engine::Menu* arrow(int tag, bool previous, engine::MenuItem::Callback callback, float scale) {
     auto* item = button("sankaku01.png", std::move(callback), tag);
     if (!item) return nullptr;

@@ -19,6 +19,10 @@ engine::Sprite* sprite(const std::string& frame);
 // asked) and placed by its anchor.
 engine::Label* label(const std::string& text, float size, engine::Color3B colour = engine::Color3B::black(),
                      engine::Vec2 anchor = {0.5f, 0.5f}, engine::TextHAlignment align = engine::TextHAlignment::Center);
+// A button drawn from plain shapes (a box of colour fill, width × 34
+// points, with a white text), so it needs no picture.
+engine::MenuItemSprite* textButton(const std::string& text, engine::Color4B fill, engine::MenuItem::Callback callback,
+                                   float width = 96);
 // A page arrow "sankaku01.png" (the item scaled by scale) in a menu of its
 // own, for the caller to place; a previous arrow points left. nullptr when
 // the picture does not exist.

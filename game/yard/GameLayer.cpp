@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "AppPlatform.h"
+#include "Analytics.h"
 #include "Cat.h"
 #include "Ui.h"
 #include "engine/Action.h"

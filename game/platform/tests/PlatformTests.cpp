@@ -6,6 +6,7 @@
 #include <set>
 #include <thread>
 
+#include "Analytics.h"
 #include "AppPlatform.h"
 #include "DesktopPlatform.h"
 #include "NativeCallbacks.h"
