@@ -1,5 +1,6 @@
 // Util: play records (visits, placements, catnip, facilities, jobs, photos).
 #include "data/Database.h"
+#include "data/Transaction.h"
 #include "data/Util.h"
 
 using dbdetail::Statement;

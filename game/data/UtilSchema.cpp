@@ -4,6 +4,7 @@
 #include <cerrno>
 
 #include "data/Database.h"
+#include "data/Transaction.h"
 #include "data/Util.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"

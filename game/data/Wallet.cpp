@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "data/Database.h"
+#include "data/Transaction.h"
 #include "data/Keys.h"
 #include "data/Util.h"
 
