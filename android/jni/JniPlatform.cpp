@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "NativeCallbacks.h"
+#include "platform/NativeCallbacks.h"
 
 JniPlatform::JniPlatform(JavaVM* vm, jclass cls) : vm_(vm), cls_(cls) {}
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "PlatformBridge.h"
+#include "platform/PlatformBridge.h"
 
 class JniPlatform : public PlatformBridge {
 public:

@@ -3,12 +3,12 @@
 
 #include <string>
 
-#include "Analytics.h"
-#include "AppPlatform.h"
 #include "JniPlatform.h"
-#include "NativeCallbacks.h"
 #include "engine/FileUtils.h"
 #include "engine/UserDefault.h"
+#include "platform/Analytics.h"
+#include "platform/AppPlatform.h"
+#include "platform/NativeCallbacks.h"
 
 extern "C" JNIEXPORT jstring JNICALL Java_jp_fenwick_Quillbrook_BridgeTest_callWrappers(JNIEnv* e, jclass) {
     std::string uuid = AppPlatform::deviceId();

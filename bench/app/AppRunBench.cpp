@@ -29,8 +29,8 @@
 #include <string>
 #include <vector>
 
-#include "Keys.h"
-#include "Util.h"
+#include "data/Keys.h"
+#include "data/Util.h"
 #include "engine/FileUtils.h"
 #include "engine/UserDefault.h"
 

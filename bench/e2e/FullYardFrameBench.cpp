@@ -12,17 +12,17 @@
 #include <filesystem>
 #include <string>
 
-#include "App.h"
-#include "Cat.h"
-#include "GameLayer.h"
-#include "Item.h"
-#include "Keys.h"
-#include "Util.h"
+#include "app/App.h"
+#include "data/Keys.h"
+#include "data/Util.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/GameClock.h"
 #include "engine/UserDefault.h"
 #include "engine/sdl/SdlApp.h"
+#include "yard/Cat.h"
+#include "yard/GameLayer.h"
+#include "yard/Item.h"
 
 namespace fs = std::filesystem;
 

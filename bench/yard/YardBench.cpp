@@ -11,19 +11,19 @@
 #include <sstream>
 #include <string>
 
-#include "App.h"
-#include "Cat.h"
-#include "Food.h"
-#include "GameLayer.h"
-#include "Item.h"
-#include "Keys.h"
-#include "Util.h"
+#include "app/App.h"
+#include "data/Keys.h"
+#include "data/Util.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/GameClock.h"
 #include "engine/Plist.h"
 #include "engine/Sprite.h"
 #include "engine/UserDefault.h"
+#include "yard/Cat.h"
+#include "yard/Food.h"
+#include "yard/GameLayer.h"
+#include "yard/Item.h"
 
 namespace fs = std::filesystem;
 

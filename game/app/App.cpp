@@ -1,14 +1,14 @@
-#include "App.h"
+#include "app/App.h"
 
 #include <cmath>
 
-#include "Keys.h"
-#include "SceneFlow.h"
-#include "Util.h"
+#include "data/Keys.h"
+#include "data/Util.h"
 #include "engine/AudioEngine.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Sprite.h"
+#include "ui/SceneFlow.h"
 
 namespace App {
 

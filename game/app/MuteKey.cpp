@@ -1,10 +1,10 @@
-#include "MuteKey.h"
+#include "app/MuteKey.h"
 
-#include "SettingsLayer.h"
-#include "Keys.h"
-#include "Ui.h"
+#include "data/Keys.h"
 #include "engine/Director.h"
 #include "engine/Event.h"
+#include "screens/SettingsLayer.h"
+#include "ui/Ui.h"
 
 namespace MuteKey {
 namespace {

@@ -4,8 +4,8 @@
 #include <functional>
 #include <string>
 
-#include "FrameDriver.h"
-#include "PlayScript.h"
+#include "app/FrameDriver.h"
+#include "app/PlayScript.h"
 
 class ScriptRunner {
 public:

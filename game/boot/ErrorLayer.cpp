@@ -1,16 +1,16 @@
-#include "ErrorLayer.h"
+#include "boot/ErrorLayer.h"
 
 #include <algorithm>
 
-#include "BackKey.h"
-#include "IntroLayer.h"
-#include "Keys.h"
-#include "SceneFlow.h"
-#include "Util.h"
-#include "Ui.h"
+#include "boot/IntroLayer.h"
+#include "data/Keys.h"
+#include "data/Util.h"
 #include "engine/Director.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
+#include "ui/BackKey.h"
+#include "ui/SceneFlow.h"
+#include "ui/Ui.h"
 
 namespace {
 

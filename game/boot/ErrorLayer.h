@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "Wallet.h"
+#include "data/Wallet.h"
 #include "engine/Node.h"
 #include "engine/Ref.h"
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "Online.h"
 #include "engine/Node.h"
 #include "engine/Ref.h"
+#include "online/Online.h"
 
 namespace engine {
 class EditBox;

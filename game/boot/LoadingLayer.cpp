@@ -1,9 +1,9 @@
-#include "LoadingLayer.h"
+#include "boot/LoadingLayer.h"
 
-#include "BackKey.h"
-#include "Ui.h"
 #include "engine/Director.h"
 #include "engine/Label.h"
+#include "ui/BackKey.h"
+#include "ui/Ui.h"
 
 bool LoadingLayer::init() {
     setColor(engine::Color3B(0, 0, 0));

@@ -1,9 +1,9 @@
-#include "SaveCheck.h"
+#include "boot/SaveCheck.h"
 
-#include "IntroLayer.h"
-#include "Keys.h"
-#include "ErrorLayer.h"
-#include "Util.h"
+#include "boot/ErrorLayer.h"
+#include "boot/IntroLayer.h"
+#include "data/Keys.h"
+#include "data/Util.h"
 #include "engine/Log.h"
 #include "engine/UserDefault.h"
 

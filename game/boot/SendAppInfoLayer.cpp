@@ -1,17 +1,17 @@
-#include "SendAppInfoLayer.h"
+#include "boot/SendAppInfoLayer.h"
 
 #include <algorithm>
 
-#include "Analytics.h"
-#include "Keys.h"
-#include "LoadingLayer.h"
-#include "ErrorLayer.h"
-#include "SceneFlow.h"
-#include "Util.h"
+#include "boot/ErrorLayer.h"
+#include "boot/LoadingLayer.h"
+#include "data/Keys.h"
+#include "data/Util.h"
 #include "engine/Action.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "engine/Plist.h"
+#include "platform/Analytics.h"
+#include "ui/SceneFlow.h"
 
 namespace {
 std::string writable(const char* file) { return engine::FileUtils::getInstance().getWritablePath() + file; }

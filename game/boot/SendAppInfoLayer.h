@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "Online.h"
 #include "engine/Node.h"
 #include "engine/Ref.h"
+#include "online/Online.h"
 
 class SendAppInfoLayer : public engine::Layer {
 public:

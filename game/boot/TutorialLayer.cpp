@@ -1,17 +1,17 @@
-#include "TutorialLayer.h"
+#include "boot/TutorialLayer.h"
 
 #include <algorithm>
 
-#include "BackKey.h"
-#include "Keys.h"
-#include "Ui.h"
-#include "Util.h"
+#include "data/Keys.h"
+#include "data/Util.h"
 #include "engine/Director.h"
 #include "engine/Event.h"
 #include "engine/FileUtils.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
 #include "engine/Sprite.h"
+#include "ui/BackKey.h"
+#include "ui/Ui.h"
 
 namespace {
 constexpr int kEndSteps[] = {3, 4, 5, 6, 7, 9, 10, 12, 13, 14, 17, 18, 20, 21,

@@ -1,6 +1,6 @@
-#include "Analytics.h"
+#include "platform/Analytics.h"
 
-#include "PlatformBridge.h"
+#include "platform/PlatformBridge.h"
 
 bool Analytics::isAppInstalled(const std::string& packageName) {
     auto* b = PlatformBridge::current();

@@ -1,7 +1,7 @@
-#include "AppPlatform.h"
+#include "platform/AppPlatform.h"
 
-#include "PlatformBridge.h"
 #include "engine/MessageBox.h"
+#include "platform/PlatformBridge.h"
 
 std::string AppPlatform::deviceId() {
     auto* b = PlatformBridge::current();

@@ -1,4 +1,4 @@
-#include "DesktopPlatform.h"
+#include "platform/DesktopPlatform.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -10,10 +10,10 @@
 #include <ctime>
 #include <random>
 
-#include "NativeCallbacks.h"
 #include "engine/FileUtils.h"
 #include "engine/GameClock.h"
 #include "engine/Log.h"
+#include "platform/NativeCallbacks.h"
 
 extern char** environ;
 

@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "PlatformBridge.h"
+#include "platform/PlatformBridge.h"
 
 class DesktopPlatform : public PlatformBridge {
 public:

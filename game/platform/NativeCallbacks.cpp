@@ -1,15 +1,15 @@
-#include "NativeCallbacks.h"
+#include "platform/NativeCallbacks.h"
 
 #include <algorithm>
 #include <climits>
 #include <deque>
 #include <mutex>
 
+#include "data/Keys.h"
+#include "data/Wallet.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "engine/Plist.h"
-#include "Keys.h"
-#include "Wallet.h"
 
 namespace NativeCallbacks {
 namespace {

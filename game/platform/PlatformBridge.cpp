@@ -1,4 +1,4 @@
-#include "PlatformBridge.h"
+#include "platform/PlatformBridge.h"
 
 #include "engine/MessageBox.h"
 

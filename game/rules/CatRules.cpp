@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "Util.h"
+#include "data/Util.h"
 
 namespace rules {
 

@@ -1,14 +1,10 @@
-#include "AlbumLayer.h"
+#include "screens/AlbumLayer.h"
 
 #include <cmath>
 #include <cstdlib>
 
-#include "AppPlatform.h"
-#include "BackKey.h"
-#include "CameraLayer.h"
-#include "ErrorLayer.h"
-#include "Ui.h"
-#include "Util.h"
+#include "boot/ErrorLayer.h"
+#include "data/Util.h"
 #include "engine/Director.h"
 #include "engine/Event.h"
 #include "engine/FileUtils.h"
@@ -17,6 +13,10 @@
 #include "engine/Menu.h"
 #include "engine/MessageBox.h"
 #include "engine/Sprite.h"
+#include "platform/AppPlatform.h"
+#include "screens/CameraLayer.h"
+#include "ui/BackKey.h"
+#include "ui/Ui.h"
 
 namespace {
 

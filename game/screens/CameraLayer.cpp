@@ -1,4 +1,4 @@
-#include "CameraLayer.h"
+#include "screens/CameraLayer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,15 +6,11 @@
 #include <cstdlib>
 #include <vector>
 
-#include "AppPlatform.h"
-#include "BackKey.h"
-#include "ErrorLayer.h"
-#include "Keys.h"
-#include "TutorialLayer.h"
-#include "Capture.h"
-#include "Ui.h"
-#include "Wallet.h"
-#include "Util.h"
+#include "boot/ErrorLayer.h"
+#include "boot/TutorialLayer.h"
+#include "data/Keys.h"
+#include "data/Util.h"
+#include "data/Wallet.h"
 #include "engine/Action.h"
 #include "engine/Director.h"
 #include "engine/Event.h"
@@ -25,6 +21,10 @@
 #include "engine/RenderTexture.h"
 #include "engine/Sprite.h"
 #include "engine/Texture.h"
+#include "platform/AppPlatform.h"
+#include "ui/BackKey.h"
+#include "ui/Capture.h"
+#include "ui/Ui.h"
 
 namespace {
 

@@ -1,15 +1,15 @@
-#include "CatalogueShopLayer.h"
+#include "screens/CatalogueShopLayer.h"
 
 #include <cstdio>
 #include <tuple>
 
-#include "BackKey.h"
-#include "Row.h"
-#include "Ui.h"
+#include "data/Row.h"
 #include "engine/Director.h"
 #include "engine/Event.h"
 #include "engine/Label.h"
 #include "engine/Sprite.h"
+#include "ui/BackKey.h"
+#include "ui/Ui.h"
 
 namespace {
 

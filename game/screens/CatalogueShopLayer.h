@@ -11,8 +11,8 @@
 #include <string>
 #include <utility>
 
-#include "ShopLayer.h"
-#include "Util.h"
+#include "data/Util.h"
+#include "screens/ShopLayer.h"
 
 namespace engine {
 class Sprite;

@@ -1,14 +1,14 @@
-#include "ExchangeLayer.h"
+#include "screens/ExchangeLayer.h"
 
 #include <string>
 #include <vector>
 
-#include "BackKey.h"
-#include "ModalLayer.h"
-#include "Ui.h"
-#include "Wallet.h"
+#include "boot/ModalLayer.h"
+#include "data/Wallet.h"
 #include "engine/Label.h"
 #include "engine/Sprite.h"
+#include "ui/BackKey.h"
+#include "ui/Ui.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 // 7 or 8 when not even one step is held); the arrows choose n between 1 and
 // what the balance allows; "yes" pays through the Wallet and raises
 // "isCoinUpdate" for the yard. The screen stays open for more.
-#include "ShopLayer.h"
 #include "engine/Ref.h"
+#include "screens/ShopLayer.h"
 
 class ExchangeLayer : public ShopLayer {
 public:

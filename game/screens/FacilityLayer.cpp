@@ -1,11 +1,11 @@
-#include "FacilityLayer.h"
+#include "screens/FacilityLayer.h"
 
 #include <tuple>
 
-#include "Keys.h"
-#include "Row.h"
-#include "Ui.h"
+#include "data/Keys.h"
+#include "data/Row.h"
 #include "engine/Sprite.h"
+#include "ui/Ui.h"
 
 namespace {
 

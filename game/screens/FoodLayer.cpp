@@ -1,6 +1,6 @@
-#include "FoodLayer.h"
+#include "screens/FoodLayer.h"
 
-#include "Keys.h"
+#include "data/Keys.h"
 
 bool FoodLayer::init() {
     if (!initShop(Util::catalogueFoods(), {.picture = "itemB_%02d.png", .pages = 2})) return false;

@@ -3,8 +3,8 @@
 // catalogue shop (CatalogueShopLayer.h). "Yes" checks the limit of six
 // bowls (placed or not) before the price, records one new, not yet placed
 // bowl and raises "isNewFood" for the yard.
-#include "CatalogueShopLayer.h"
 #include "engine/Ref.h"
+#include "screens/CatalogueShopLayer.h"
 
 class FoodLayer : public CatalogueShopLayer {
 public:

@@ -1,10 +1,10 @@
-#include "ItemLayer.h"
+#include "screens/ItemLayer.h"
 
-#include "Keys.h"
-#include "Row.h"
-#include "Ui.h"
+#include "data/Keys.h"
+#include "data/Row.h"
 #include "engine/Action.h"
 #include "engine/Sprite.h"
+#include "ui/Ui.h"
 
 bool ItemLayer::init() {
     const Look look{.picture = "itemC_%02d.png",

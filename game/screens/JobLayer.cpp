@@ -1,23 +1,23 @@
-#include "JobLayer.h"
+#include "screens/JobLayer.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
-#include "BackKey.h"
-#include "Keys.h"
-#include "ModalLayer.h"
-#include "ErrorLayer.h"
-#include "Row.h"
-#include "Ui.h"
-#include "Wallet.h"
-#include "rules/JobRules.h"
+#include "boot/ErrorLayer.h"
+#include "boot/ModalLayer.h"
+#include "data/Keys.h"
+#include "data/Row.h"
+#include "data/Wallet.h"
 #include "engine/Director.h"
 #include "engine/Event.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
 #include "engine/Sprite.h"
+#include "rules/JobRules.h"
+#include "ui/BackKey.h"
+#include "ui/Ui.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <array>
 #include <string>
 
-#include "Util.h"
+#include "data/Util.h"
 #include "engine/Node.h"
 #include "engine/Ref.h"
 

@@ -1,12 +1,12 @@
-#include "KindRankingLayer.h"
+#include "screens/KindRankingLayer.h"
 
 #include <cstdio>
 
-#include "BackKey.h"
-#include "Keys.h"
-#include "Ui.h"
+#include "data/Keys.h"
 #include "engine/Label.h"
 #include "engine/Sprite.h"
+#include "ui/BackKey.h"
+#include "ui/Ui.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 // page, and for a chosen kind a popup with the best owners, seven to a page.
 #include <vector>
 
-#include "RankingBaseLayer.h"
-#include "Util.h"
+#include "data/Util.h"
 #include "engine/Ref.h"
+#include "screens/RankingBaseLayer.h"
 
 class KindRankingLayer : public RankingBaseLayer {
 public:

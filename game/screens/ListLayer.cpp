@@ -1,17 +1,13 @@
-#include "ListLayer.h"
+#include "screens/ListLayer.h"
 
 #include <cstdio>
 #include <cstdlib>
 
-#include "AppPlatform.h"
-#include "BackKey.h"
-#include "ErrorLayer.h"
-#include "ItemLayer.h"
-#include "Keys.h"
-#include "ModalLayer.h"
-#include "Row.h"
-#include "Ui.h"
-#include "Wallet.h"
+#include "boot/ErrorLayer.h"
+#include "boot/ModalLayer.h"
+#include "data/Keys.h"
+#include "data/Row.h"
+#include "data/Wallet.h"
 #include "engine/Action.h"
 #include "engine/Director.h"
 #include "engine/Event.h"
@@ -21,6 +17,10 @@
 #include "engine/RenderTexture.h"
 #include "engine/Sprite.h"
 #include "engine/Texture.h"
+#include "platform/AppPlatform.h"
+#include "screens/ItemLayer.h"
+#include "ui/BackKey.h"
+#include "ui/Ui.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 // shared with a screenshot.
 #include <string>
 
-#include "Util.h"
+#include "data/Util.h"
 #include "engine/Node.h"
 #include "engine/Ref.h"
 

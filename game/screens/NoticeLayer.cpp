@@ -1,14 +1,14 @@
-#include "NoticeLayer.h"
+#include "screens/NoticeLayer.h"
 
 #include <algorithm>
 
-#include "BackKey.h"
-#include "BackKeyClaim.h"
-#include "Ui.h"
+#include "boot/BackKeyClaim.h"
 #include "engine/Director.h"
 #include "engine/FontMetrics.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
+#include "ui/BackKey.h"
+#include "ui/Ui.h"
 
 void NoticeLayer::showOverRunningScene(const std::string& title, const std::string& message) {
     auto* scene = engine::Director::getInstance()->getRunningScene();

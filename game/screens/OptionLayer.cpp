@@ -1,19 +1,19 @@
-#include "OptionLayer.h"
+#include "screens/OptionLayer.h"
 
 #include <string>
 #include <vector>
 
-#include "BackKey.h"
-#include "SettingsLayer.h"
-#include "ModalLayer.h"
-#include "Online.h"
-#include "PlayInfoLayer.h"
-#include "VisitHistoryLayer.h"
-#include "OwnerRankingLayer.h"
-#include "Ui.h"
-#include "engine/MessageBox.h"
+#include "boot/ModalLayer.h"
 #include "engine/Menu.h"
+#include "engine/MessageBox.h"
 #include "engine/Sprite.h"
+#include "online/Online.h"
+#include "screens/OwnerRankingLayer.h"
+#include "screens/PlayInfoLayer.h"
+#include "screens/SettingsLayer.h"
+#include "screens/VisitHistoryLayer.h"
+#include "ui/BackKey.h"
+#include "ui/Ui.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "OwnerRankingLayer.h"
+#include "screens/OwnerRankingLayer.h"
 
 #include <cstdio>
 
-#include "Keys.h"
-#include "KindRankingLayer.h"
-#include "Ui.h"
+#include "data/Keys.h"
 #include "engine/Label.h"
+#include "screens/KindRankingLayer.h"
+#include "ui/Ui.h"
 
 engine::Node* OwnerRankingLayer::createFor(int buttonTag) {
     engine::Node* layer = nullptr;

@@ -4,8 +4,8 @@
 // button toggles between the server's two ranking types.
 #include <vector>
 
-#include "RankingBaseLayer.h"
 #include "engine/Ref.h"
+#include "screens/RankingBaseLayer.h"
 
 class OwnerRankingLayer : public RankingBaseLayer {
 public:

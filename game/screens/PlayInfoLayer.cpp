@@ -1,16 +1,16 @@
-#include "PlayInfoLayer.h"
+#include "screens/PlayInfoLayer.h"
 
 #include <vector>
 
-#include "BackKey.h"
-#include "Ui.h"
-#include "Util.h"
+#include "data/Util.h"
 #include "engine/Director.h"
 #include "engine/Event.h"
 #include "engine/FileUtils.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
 #include "engine/Sprite.h"
+#include "ui/BackKey.h"
+#include "ui/Ui.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
-#include "RankingBaseLayer.h"
+#include "screens/RankingBaseLayer.h"
 
 #include <cstdio>
 
-#include "LoadingLayer.h"
-#include "ErrorLayer.h"
-#include "Ui.h"
+#include "boot/ErrorLayer.h"
+#include "boot/LoadingLayer.h"
 #include "engine/Director.h"
 #include "engine/Event.h"
 #include "engine/Label.h"
 #include "engine/Sprite.h"
+#include "ui/Ui.h"
 
 bool RankingBaseLayer::initFrame() {
     const engine::Size vs = ui::visibleSize();

@@ -7,9 +7,9 @@
 #include <array>
 #include <string>
 
-#include "Online.h"
 #include "engine/Menu.h"
 #include "engine/Node.h"
+#include "online/Online.h"
 
 namespace engine {
 class Label;

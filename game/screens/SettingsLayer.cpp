@@ -1,20 +1,20 @@
-#include "SettingsLayer.h"
+#include "screens/SettingsLayer.h"
 
 #include <cstdio>
 #include <vector>
 
-#include "IntroLayer.h"
-#include "Keys.h"
-#include "LoadingLayer.h"
-#include "ErrorLayer.h"
-#include "Ui.h"
+#include "boot/ErrorLayer.h"
+#include "boot/IntroLayer.h"
+#include "boot/LoadingLayer.h"
+#include "data/Keys.h"
 #include "engine/Director.h"
 #include "engine/EditBox.h"
 #include "engine/Event.h"
 #include "engine/Label.h"
-#include "engine/MessageBox.h"
 #include "engine/Menu.h"
+#include "engine/MessageBox.h"
 #include "engine/Sprite.h"
+#include "ui/Ui.h"
 
 namespace {
 

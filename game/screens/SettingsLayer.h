@@ -3,9 +3,9 @@
 // game server) and the sound and push-notification switches.
 #include <string>
 
-#include "Online.h"
 #include "engine/Node.h"
 #include "engine/Ref.h"
+#include "online/Online.h"
 
 namespace engine {
 class EditBox;

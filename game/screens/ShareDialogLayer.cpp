@@ -1,16 +1,16 @@
-#include "ShareDialogLayer.h"
+#include "screens/ShareDialogLayer.h"
 
 #include <algorithm>
 
-#include "BackKey.h"
-#include "BackKeyClaim.h"
-#include "NativeCallbacks.h"
-#include "Ui.h"
+#include "boot/BackKeyClaim.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
 #include "engine/Sprite.h"
+#include "platform/NativeCallbacks.h"
+#include "ui/BackKey.h"
+#include "ui/Ui.h"
 
 void ShareDialogLayer::showOverRunningScene(const std::string& text, const std::string& network,
                                             const std::string& imagePath) {

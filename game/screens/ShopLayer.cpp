@@ -1,12 +1,12 @@
-#include "ShopLayer.h"
+#include "screens/ShopLayer.h"
 
 #include <vector>
 
-#include "BackKey.h"
-#include "ModalLayer.h"
-#include "ErrorLayer.h"
-#include "Ui.h"
-#include "Wallet.h"
+#include "boot/ErrorLayer.h"
+#include "boot/ModalLayer.h"
+#include "data/Wallet.h"
+#include "ui/BackKey.h"
+#include "ui/Ui.h"
 
 int ShopLayer::pay(const Deal& deal) {
     if (deal.refusal != 0) return deal.refusal;

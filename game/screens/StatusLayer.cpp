@@ -1,17 +1,17 @@
-#include "StatusLayer.h"
+#include "screens/StatusLayer.h"
 
 #include <cstdio>
 #include <cstdlib>
 
-#include "rules/CatRules.h"
-#include "Keys.h"
-#include "Row.h"
-#include "Ui.h"
-#include "Util.h"
+#include "data/Keys.h"
+#include "data/Row.h"
+#include "data/Util.h"
 #include "engine/Director.h"
 #include "engine/Event.h"
 #include "engine/Label.h"
 #include "engine/Sprite.h"
+#include "rules/CatRules.h"
+#include "ui/Ui.h"
 
 namespace {
 

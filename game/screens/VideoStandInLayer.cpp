@@ -1,12 +1,12 @@
-#include "VideoStandInLayer.h"
+#include "screens/VideoStandInLayer.h"
 
 #include <algorithm>
 
-#include "BackKey.h"
-#include "BackKeyClaim.h"
-#include "Ui.h"
+#include "boot/BackKeyClaim.h"
 #include "engine/Director.h"
 #include "engine/Label.h"
+#include "ui/BackKey.h"
+#include "ui/Ui.h"
 
 void VideoStandInLayer::showOverRunningScene(std::function<void()> onWatched) {
     auto* scene = engine::Director::getInstance()->getRunningScene();

@@ -1,17 +1,17 @@
-#include "VisitHistoryLayer.h"
+#include "screens/VisitHistoryLayer.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
-#include "Keys.h"
-#include "Row.h"
-#include "Ui.h"
+#include "data/Keys.h"
+#include "data/Row.h"
 #include "engine/Director.h"
 #include "engine/Event.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
 #include "engine/Sprite.h"
+#include "ui/Ui.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // the cat, its kind's name (or "？？？" for a kind never collected), the
 // departure time, the satisfaction reached and the koban that visit earned.
 // It writes nothing; the opener closes it.
-#include "Util.h"
+#include "data/Util.h"
 #include "engine/Node.h"
 #include "engine/Ref.h"
 

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "AlbumLayer.h"
 #include "MenuFixture.h"
-#include "ErrorLayer.h"
-#include "PlatformBridge.h"
 #include "QuietPlatform.h"
+#include "boot/ErrorLayer.h"
 #include "engine/FileUtils.h"
+#include "platform/PlatformBridge.h"
+#include "screens/AlbumLayer.h"
 
 namespace {
 

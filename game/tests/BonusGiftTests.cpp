@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "BonusLayer.h"
 #include "MenuFixture.h"
-#include "Ui.h"
 #include "engine/Event.h"
 #include "engine/GameClock.h"
 #include "rules/DepartureRules.h"
+#include "ui/Ui.h"
+#include "yard/BonusLayer.h"
 
 namespace {
 

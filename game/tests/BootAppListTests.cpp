@@ -5,20 +5,20 @@
 #include <set>
 
 #include "GameFixture.h"
-#include "Keys.h"
-#include "ErrorLayer.h"
-#include "Online.h"
-#include "PlatformBridge.h"
 #include "QuietPlatform.h"
-#include "SceneFlow.h"
-#include "SendAppInfoLayer.h"
-#include "Util.h"
+#include "boot/ErrorLayer.h"
+#include "boot/SendAppInfoLayer.h"
+#include "data/Keys.h"
+#include "data/Util.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/HttpClient.h"
 #include "engine/Label.h"
 #include "engine/Plist.h"
 #include "engine/WriteFaults.h"
+#include "online/Online.h"
+#include "platform/PlatformBridge.h"
+#include "ui/SceneFlow.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <thread>
 
 #include "GameFixture.h"
-#include "Keys.h"
 #include "ScriptHarness.h"
-#include "Util.h"
+#include "data/Keys.h"
+#include "data/Util.h"
 #include "engine/FileUtils.h"
 #include "engine/UserDefault.h"
 

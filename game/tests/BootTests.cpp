@@ -16,14 +16,12 @@
 #include <thread>
 
 #include "GameFixture.h"
-#include "IntroLayer.h"
-#include "Keys.h"
-#include "LoadingLayer.h"
-#include "ErrorLayer.h"
-#include "Online.h"
-#include "SceneFlow.h"
-#include "TutorialLayer.h"
-#include "Util.h"
+#include "boot/ErrorLayer.h"
+#include "boot/IntroLayer.h"
+#include "boot/LoadingLayer.h"
+#include "boot/TutorialLayer.h"
+#include "data/Keys.h"
+#include "data/Util.h"
 #include "engine/Director.h"
 #include "engine/EditBox.h"
 #include "engine/GameClock.h"
@@ -33,6 +31,8 @@
 #include "engine/MessageBox.h"
 #include "engine/UserDefault.h"
 #include "engine/WriteFaults.h"
+#include "online/Online.h"
+#include "ui/SceneFlow.h"
 
 namespace {
 

@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "CameraLayer.h"
 #include "MenuFixture.h"
-#include "ErrorLayer.h"
-#include "PlatformBridge.h"
 #include "QuietPlatform.h"
-#include "TutorialLayer.h"
+#include "boot/ErrorLayer.h"
+#include "boot/TutorialLayer.h"
 #include "engine/FileUtils.h"
 #include "engine/Renderer.h"
+#include "platform/PlatformBridge.h"
+#include "screens/CameraLayer.h"
 
 namespace {
 

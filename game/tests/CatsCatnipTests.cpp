@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "CatsFixture.h"
-#include "ErrorLayer.h"
+#include "boot/ErrorLayer.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
 #include "engine/NodeInfo.h"

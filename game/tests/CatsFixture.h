@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "Cat.h"
 #include "GameFixture.h"
-#include "GameLayer.h"
-#include "Keys.h"
-#include "Util.h"
+#include "data/Keys.h"
+#include "data/Util.h"
 #include "engine/Director.h"
 #include "engine/GameClock.h"
 #include "engine/Sprite.h"
+#include "yard/Cat.h"
+#include "yard/GameLayer.h"
 
 class CatsFixture : public GameFixture {
 protected:

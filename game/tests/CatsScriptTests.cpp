@@ -9,11 +9,11 @@
 #include <thread>
 
 #include "CatsFixture.h"
-#include "Online.h"
 #include "ScriptHarness.h"
 #include "engine/FileUtils.h"
 #include "engine/HttpClient.h"
 #include "engine/UserDefault.h"
+#include "online/Online.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <set>
 
 #include "CatsFixture.h"
-#include "Food.h"
 #include "engine/Action.h"
 #include "rules/Perspective.h"
+#include "yard/Food.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "CatsFixture.h"
-#include "Food.h"
-#include "Item.h"
+#include "yard/Food.h"
+#include "yard/Item.h"
 
 namespace {
 

@@ -32,7 +32,7 @@
 #include "E2eGame.h"
 #include "E2eScripts.h"
 #include "ScriptHarness.h"
-#include "Util.h"
+#include "data/Util.h"
 #include "engine/FileUtils.h"
 #include "engine/UserDefault.h"
 

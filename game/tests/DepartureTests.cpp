@@ -3,16 +3,16 @@
 // the embedded server), failures and restarts, and the grades.
 #include <gtest/gtest.h>
 
-#include "Cat.h"
-#include "LoadingLayer.h"
 #include "MenuFixture.h"
 #include "MenuLoopbackPeer.h"
-#include "ErrorLayer.h"
-#include "Online.h"
-#include "SceneFlow.h"
+#include "boot/ErrorLayer.h"
+#include "boot/LoadingLayer.h"
 #include "engine/GameClock.h"
 #include "engine/HttpClient.h"
+#include "online/Online.h"
 #include "rules/DepartureRules.h"
+#include "ui/SceneFlow.h"
+#include "yard/Cat.h"
 
 namespace {
 

@@ -3,22 +3,22 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "DesktopPlatform.h"
-#include "SettingsLayer.h"
 #include "MenuFixture.h"
 #include "MenuLoopbackPeer.h"
-#include "MuteKey.h"
-#include "NoticeLayer.h"
-#include "Online.h"
-#include "OptionLayer.h"
-#include "PageViewer.h"
-#include "PlatformBridge.h"
+#include "app/MuteKey.h"
+#include "app/PageViewer.h"
 #include "engine/AudioEngine.h"
 #include "engine/EditBox.h"
 #include "engine/HttpClient.h"
 #include "engine/MessageBox.h"
 #include "engine/NodeInfo.h"
 #include "engine/UserDefault.h"
+#include "online/Online.h"
+#include "platform/DesktopPlatform.h"
+#include "platform/PlatformBridge.h"
+#include "screens/NoticeLayer.h"
+#include "screens/OptionLayer.h"
+#include "screens/SettingsLayer.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include <sstream>
 #include <thread>
 
-#include "Keys.h"
-#include "Util.h"
+#include "data/Keys.h"
+#include "data/Util.h"
 #include "engine/FileUtils.h"
 #include "engine/UserDefault.h"
 

@@ -3,9 +3,9 @@
 // the screen opened from the yard's coin panel during the tutorial.
 #include <gtest/gtest.h>
 
-#include "ExchangeLayer.h"
 #include "MenuFixture.h"
-#include "ErrorLayer.h"
+#include "boot/ErrorLayer.h"
+#include "screens/ExchangeLayer.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 // three pages, and the shop opened from the yard's shop menu.
 #include <gtest/gtest.h>
 
-#include "Database.h"
-#include "FacilityLayer.h"
 #include "MenuFixture.h"
-#include "ErrorLayer.h"
+#include "boot/ErrorLayer.h"
+#include "data/Database.h"
+#include "screens/FacilityLayer.h"
 
 namespace {
 

@@ -1,21 +1,21 @@
 // The app shell's resume rule, the common popups and the yard frame.
 #include <gtest/gtest.h>
 
-#include "App.h"
 #include "GameFixture.h"
-#include "GameLayer.h"
-#include "Keys.h"
-#include "LoadingLayer.h"
-#include "ModalLayer.h"
-#include "ErrorLayer.h"
-#include "SceneFlow.h"
-#include "Util.h"
+#include "app/App.h"
+#include "boot/ErrorLayer.h"
+#include "boot/LoadingLayer.h"
+#include "boot/ModalLayer.h"
+#include "data/Keys.h"
+#include "data/Util.h"
 #include "engine/Director.h"
 #include "engine/GameClock.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
 #include "engine/Sprite.h"
 #include "engine/sdl/SdlRenderer.h"
+#include "ui/SceneFlow.h"
+#include "yard/GameLayer.h"
 
 namespace {
 

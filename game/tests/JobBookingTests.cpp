@@ -5,10 +5,10 @@
 
 #include <cstdlib>
 
-#include "JobLayer.h"
 #include "MenuFixture.h"
 #include "engine/AudioEngine.h"
 #include "engine/GameClock.h"
+#include "screens/JobLayer.h"
 
 namespace {
 

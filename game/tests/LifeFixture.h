@@ -7,8 +7,8 @@
 #include <sstream>
 
 #include "CatsFixture.h"
-#include "Food.h"
-#include "Item.h"
+#include "yard/Food.h"
+#include "yard/Item.h"
 
 class LifeFixture : public CatsFixture {
 protected:

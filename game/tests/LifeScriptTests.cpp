@@ -16,11 +16,11 @@
 #include <thread>
 
 #include "LifeFixture.h"
-#include "Online.h"
 #include "ScriptHarness.h"
 #include "engine/FileUtils.h"
 #include "engine/HttpClient.h"
 #include "engine/UserDefault.h"
+#include "online/Online.h"
 
 namespace {
 

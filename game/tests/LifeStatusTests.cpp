@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "LifeFixture.h"
-#include "StatusLayer.h"
 #include "engine/Label.h"
+#include "screens/StatusLayer.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "LifeFixture.h"
-#include "TutorialLayer.h"
+#include "boot/TutorialLayer.h"
 #include "engine/Menu.h"
 #include "rules/CatRules.h"
 

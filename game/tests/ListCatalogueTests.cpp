@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "ListLayer.h"
 #include "MenuFixture.h"
-#include "PlatformBridge.h"
 #include "QuietPlatform.h"
 #include "engine/FileUtils.h"
 #include "engine/GameClock.h"
+#include "platform/PlatformBridge.h"
+#include "screens/ListLayer.h"
 
 namespace {
 

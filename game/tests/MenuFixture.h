@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "GameFixture.h"
-#include "GameLayer.h"
-#include "Keys.h"
-#include "Util.h"
+#include "data/Keys.h"
+#include "data/Util.h"
 #include "engine/Director.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
 #include "engine/Sprite.h"
+#include "yard/GameLayer.h"
 
 class MenuFixture : public GameFixture {
 protected:

@@ -3,12 +3,12 @@
 // review request.
 #include <gtest/gtest.h>
 
-#include "NumberRoll.h"
-#include "Wallet.h"
 #include "MenuFixture.h"
-#include "ErrorLayer.h"
+#include "boot/ErrorLayer.h"
+#include "data/Wallet.h"
 #include "engine/MessageBox.h"
 #include "rules/HudRules.h"
+#include "ui/NumberRoll.h"
 
 namespace {
 

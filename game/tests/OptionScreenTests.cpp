@@ -3,21 +3,21 @@
 #include <algorithm>
 #include <optional>
 
-#include "SettingsLayer.h"
-#include "IntroLayer.h"
-#include "LoadingLayer.h"
 #include "MenuFixture.h"
 #include "MenuLoopbackPeer.h"
-#include "ErrorLayer.h"
-#include "Online.h"
-#include "OptionLayer.h"
-#include "PlayInfoLayer.h"
+#include "boot/ErrorLayer.h"
+#include "boot/IntroLayer.h"
+#include "boot/LoadingLayer.h"
 #include "engine/AudioEngine.h"
 #include "engine/EditBox.h"
 #include "engine/HttpClient.h"
 #include "engine/MessageBox.h"
 #include "engine/NodeInfo.h"
 #include "engine/WriteFaults.h"
+#include "online/Online.h"
+#include "screens/OptionLayer.h"
+#include "screens/PlayInfoLayer.h"
+#include "screens/SettingsLayer.h"
 
 namespace {
 

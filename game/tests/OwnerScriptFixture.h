@@ -12,16 +12,16 @@
 #include <string>
 #include <thread>
 
-#include "Keys.h"
 #include "MenuFixture.h"
-#include "Online.h"
-#include "PlayScript.h"
 #include "ScriptHarness.h"
-#include "Util.h"
+#include "app/PlayScript.h"
+#include "data/Keys.h"
+#include "data/Util.h"
 #include "engine/FileUtils.h"
 #include "engine/GameClock.h"
 #include "engine/HttpClient.h"
 #include "engine/UserDefault.h"
+#include "online/Online.h"
 
 class OwnerScriptFixture : public MenuFixture {
 protected:

@@ -2,15 +2,15 @@
 // the requests they send and their failures.
 #include <optional>
 
-#include "LoadingLayer.h"
 #include "MenuFixture.h"
 #include "MenuLoopbackPeer.h"
-#include "ErrorLayer.h"
-#include "Online.h"
-#include "OwnerRankingLayer.h"
-#include "KindRankingLayer.h"
+#include "boot/ErrorLayer.h"
+#include "boot/LoadingLayer.h"
 #include "engine/AudioEngine.h"
 #include "engine/HttpClient.h"
+#include "online/Online.h"
+#include "screens/KindRankingLayer.h"
+#include "screens/OwnerRankingLayer.h"
 
 namespace {
 

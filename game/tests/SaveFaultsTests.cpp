@@ -18,19 +18,19 @@
 #include <fstream>
 #include <functional>
 
-#include "BonusLayer.h"
-#include "JobLayer.h"
-#include "Cat.h"
 #include "MenuFixture.h"
 #include "MenuLoopbackPeer.h"
-#include "ErrorLayer.h"
-#include "Online.h"
+#include "boot/ErrorLayer.h"
 #include "data/Database.h"
 #include "engine/FileUtils.h"
 #include "engine/GameClock.h"
 #include "engine/HttpClient.h"
 #include "engine/UserDefault.h"
 #include "engine/WriteFaults.h"
+#include "online/Online.h"
+#include "screens/JobLayer.h"
+#include "yard/BonusLayer.h"
+#include "yard/Cat.h"
 
 namespace {
 

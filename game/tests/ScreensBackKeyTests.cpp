@@ -6,21 +6,21 @@
 #include <string>
 #include <vector>
 
-#include "AlbumLayer.h"
-#include "JobLayer.h"
-#include "CameraLayer.h"
-#include "CatalogueShopLayer.h"
-#include "ExchangeLayer.h"
-#include "ListLayer.h"
 #include "MenuFixture.h"
-#include "NoticeLayer.h"
-#include "OptionLayer.h"
-#include "PlayInfoLayer.h"
-#include "ShareDialogLayer.h"
-#include "TutorialLayer.h"
-#include "KindRankingLayer.h"
-#include "VideoStandInLayer.h"
+#include "boot/TutorialLayer.h"
 #include "engine/FileUtils.h"
+#include "screens/AlbumLayer.h"
+#include "screens/CameraLayer.h"
+#include "screens/CatalogueShopLayer.h"
+#include "screens/ExchangeLayer.h"
+#include "screens/JobLayer.h"
+#include "screens/KindRankingLayer.h"
+#include "screens/ListLayer.h"
+#include "screens/NoticeLayer.h"
+#include "screens/OptionLayer.h"
+#include "screens/PlayInfoLayer.h"
+#include "screens/ShareDialogLayer.h"
+#include "screens/VideoStandInLayer.h"
 
 namespace {
 

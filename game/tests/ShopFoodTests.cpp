@@ -2,10 +2,10 @@
 // its limit and price checks, and the purchase seen from the yard.
 #include <gtest/gtest.h>
 
-#include "FoodLayer.h"
 #include "MenuFixture.h"
-#include "ErrorLayer.h"
+#include "boot/ErrorLayer.h"
 #include "engine/Event.h"
+#include "screens/FoodLayer.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 // scales, nine pages, and the free first item the tutorial relies on.
 #include <gtest/gtest.h>
 
-#include "ItemLayer.h"
 #include "MenuFixture.h"
-#include "ErrorLayer.h"
+#include "boot/ErrorLayer.h"
+#include "screens/ItemLayer.h"
 
 namespace {
 

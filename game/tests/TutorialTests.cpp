@@ -4,17 +4,17 @@
 
 #include <fstream>
 
-#include "Cat.h"
 #include "GameFixture.h"
-#include "GameLayer.h"
-#include "Keys.h"
-#include "TutorialLayer.h"
-#include "Util.h"
+#include "boot/TutorialLayer.h"
+#include "data/Keys.h"
+#include "data/Util.h"
 #include "engine/AudioEngine.h"
 #include "engine/Director.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
 #include "engine/Sprite.h"
+#include "yard/Cat.h"
+#include "yard/GameLayer.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "MenuFixture.h"
-#include "VisitHistoryLayer.h"
 #include "engine/AudioEngine.h"
 #include "engine/GameClock.h"
+#include "screens/VisitHistoryLayer.h"
 
 namespace {
 

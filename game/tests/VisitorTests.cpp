@@ -16,16 +16,16 @@
 #include <thread>
 
 #include "CatsFixture.h"
-#include "Online.h"
-#include "PlatformBridge.h"
 #include "QuietPlatform.h"
 #include "ScriptHarness.h"
-#include "engine/HttpClient.h"
-#include "engine/UserDefault.h"
 #include "engine/FileUtils.h"
+#include "engine/HttpClient.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
-#include "Ui.h"
+#include "engine/UserDefault.h"
+#include "online/Online.h"
+#include "platform/PlatformBridge.h"
+#include "ui/Ui.h"
 
 namespace {
 

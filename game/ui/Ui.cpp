@@ -1,9 +1,9 @@
-#include "Ui.h"
+#include "ui/Ui.h"
 
+#include "data/Keys.h"
 #include "engine/AudioEngine.h"
 #include "engine/Director.h"
 #include "engine/Event.h"
-#include "Keys.h"
 
 namespace ui {
 

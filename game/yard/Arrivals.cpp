@@ -1,25 +1,25 @@
 // Cats coming to the yard.
-#include "Arrivals.h"
+#include "yard/Arrivals.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
-#include "BackKey.h"
-#include "CatRoster.h"
-#include "Cat.h"
-#include "CatnipShop.h"
-#include "Guide.h"
-#include "Keys.h"
-#include "ErrorLayer.h"
-#include "Ui.h"
-#include "rules/ArrivalRules.h"
-#include "rules/Perspective.h"
+#include "boot/ErrorLayer.h"
+#include "data/Keys.h"
 #include "engine/Action.h"
 #include "engine/Director.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
 #include "engine/Sprite.h"
+#include "rules/ArrivalRules.h"
+#include "rules/Perspective.h"
+#include "ui/BackKey.h"
+#include "ui/Ui.h"
+#include "yard/Cat.h"
+#include "yard/CatRoster.h"
+#include "yard/CatnipShop.h"
+#include "yard/Guide.h"
 
 namespace {
 

@@ -1,21 +1,21 @@
-#include "BonusLayer.h"
+#include "yard/BonusLayer.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "BackKey.h"
-#include "Keys.h"
-#include "ModalLayer.h"
-#include "ErrorLayer.h"
-#include "Ui.h"
-#include "Util.h"
-#include "Wallet.h"
+#include "boot/ErrorLayer.h"
+#include "boot/ModalLayer.h"
+#include "data/Keys.h"
+#include "data/Util.h"
+#include "data/Wallet.h"
 #include "engine/Action.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
 #include "engine/Sprite.h"
+#include "ui/BackKey.h"
+#include "ui/Ui.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "Cat.h"
+#include "yard/Cat.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,21 +1,21 @@
-#include "CatLife.h"
+#include "yard/CatLife.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
-#include "CatRoster.h"
-#include "Cat.h"
-#include "Food.h"
-#include "Guide.h"
-#include "Keys.h"
-#include "ErrorLayer.h"
-#include "StatusLayer.h"
-#include "Ui.h"
-#include "YardObjects.h"
+#include "boot/ErrorLayer.h"
+#include "data/Keys.h"
 #include "engine/Action.h"
 #include "rules/CatRules.h"
 #include "rules/Perspective.h"
+#include "screens/StatusLayer.h"
+#include "ui/Ui.h"
+#include "yard/Cat.h"
+#include "yard/CatRoster.h"
+#include "yard/Food.h"
+#include "yard/Guide.h"
+#include "yard/YardObjects.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 // other; hungry cats finding bowls and eating; touches on cats (a tap opens
 // the status popup, a sideways rub strokes, an upward drag lifts); strokes
 // and their score; the speech bubbles.
-#include "YardContext.h"
+#include "yard/YardContext.h"
 
 class Cat;
 class YardObjects;

@@ -1,19 +1,19 @@
 // Cats playing with items and the toys that move by themselves.
-#include "CatPlay.h"
+#include "yard/CatPlay.h"
 
 #include <cstdlib>
 
-#include "CatLife.h"
-#include "CatRoster.h"
-#include "Cat.h"
-#include "Guide.h"
-#include "Item.h"
-#include "Keys.h"
-#include "ErrorLayer.h"
-#include "YardObjects.h"
+#include "boot/ErrorLayer.h"
+#include "data/Keys.h"
 #include "engine/Action.h"
 #include "engine/Sprite.h"
 #include "rules/CatRules.h"
+#include "yard/Cat.h"
+#include "yard/CatLife.h"
+#include "yard/CatRoster.h"
+#include "yard/Guide.h"
+#include "yard/Item.h"
+#include "yard/YardObjects.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // placement, duration and end, the satisfaction a play earns, and the toys
 // that move by themselves (the radio toy with its chasers, the robot cleaner
 // with its rider, the wind-up mouse, the toy carried in a mouth).
-#include "YardContext.h"
+#include "yard/YardContext.h"
 
 class Cat;
 class CatLife;

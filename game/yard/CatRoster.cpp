@@ -1,9 +1,9 @@
-#include "CatRoster.h"
+#include "yard/CatRoster.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "Row.h"
+#include "data/Row.h"
 
 CatRecord CatRecord::fromRow(const Util::Row& r) {
     CatRecord c;

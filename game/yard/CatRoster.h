@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "CatRecord.h"
+#include "yard/CatRecord.h"
 
 class CatRoster {
 public:

@@ -1,18 +1,18 @@
-#include "CatnipShop.h"
+#include "yard/CatnipShop.h"
 
 #include <cstdio>
 #include <cstdlib>
 
-#include "BackKey.h"
-#include "Keys.h"
-#include "ModalLayer.h"
-#include "Row.h"
-#include "ErrorLayer.h"
-#include "Ui.h"
-#include "Wallet.h"
+#include "boot/ErrorLayer.h"
+#include "boot/ModalLayer.h"
+#include "data/Keys.h"
+#include "data/Row.h"
+#include "data/Wallet.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
 #include "engine/Sprite.h"
+#include "ui/BackKey.h"
+#include "ui/Ui.h"
 
 namespace {
 

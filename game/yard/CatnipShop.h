@@ -6,8 +6,8 @@
 #include <functional>
 #include <optional>
 
-#include "Util.h"
-#include "YardContext.h"
+#include "data/Util.h"
+#include "yard/YardContext.h"
 
 class CatnipShop {
 public:

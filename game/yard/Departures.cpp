@@ -1,29 +1,29 @@
 // Cats leaving the yard.
-#include "Departures.h"
+#include "yard/Departures.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
-#include "BackKey.h"
-#include "CatLife.h"
-#include "CatRoster.h"
-#include "Cat.h"
-#include "Gifts.h"
-#include "Guide.h"
-#include "Keys.h"
-#include "LoadingLayer.h"
-#include "ErrorLayer.h"
-#include "NumberRoll.h"
-#include "Online.h"
-#include "Ui.h"
-#include "Wallet.h"
-#include "rules/DepartureRules.h"
+#include "boot/ErrorLayer.h"
+#include "boot/LoadingLayer.h"
+#include "data/Keys.h"
+#include "data/Wallet.h"
 #include "engine/Action.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
 #include "engine/Sprite.h"
+#include "online/Online.h"
+#include "rules/DepartureRules.h"
+#include "ui/BackKey.h"
+#include "ui/NumberRoll.h"
+#include "ui/Ui.h"
+#include "yard/Cat.h"
+#include "yard/CatLife.h"
+#include "yard/CatRoster.h"
+#include "yard/Gifts.h"
+#include "yard/Guide.h"
 
 namespace {
 

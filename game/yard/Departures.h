@@ -14,8 +14,8 @@
 #include <functional>
 #include <string>
 
-#include "Util.h"
-#include "YardContext.h"
+#include "data/Util.h"
+#include "yard/YardContext.h"
 
 class CatLife;
 class Gifts;

@@ -1,11 +1,10 @@
-#include "GameLayer.h"
+#include "yard/GameLayer.h"
 
 #include <cstdlib>
 #include <ctime>
 
-#include "Analytics.h"
-#include "Cat.h"
-#include "Ui.h"
+#include "boot/ErrorLayer.h"
+#include "data/Keys.h"
 #include "engine/Action.h"
 #include "engine/Animation.h"
 #include "engine/AudioEngine.h"
@@ -14,8 +13,9 @@
 #include "engine/GameClock.h"
 #include "engine/Label.h"
 #include "engine/Sprite.h"
-#include "Keys.h"
-#include "ErrorLayer.h"
+#include "platform/Analytics.h"
+#include "ui/Ui.h"
+#include "yard/Cat.h"
 
 engine::Scene* GameLayer::createScene() {
     auto* scene = engine::Scene::create();

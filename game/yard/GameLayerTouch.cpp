@@ -6,12 +6,12 @@
 #include <functional>
 #include <cstdlib>
 
-#include "Cat.h"
-#include "GameLayer.h"
-#include "Keys.h"
-#include "Ui.h"
+#include "data/Keys.h"
 #include "engine/Action.h"
 #include "engine/Event.h"
+#include "ui/Ui.h"
+#include "yard/Cat.h"
+#include "yard/GameLayer.h"
 
 namespace {
 

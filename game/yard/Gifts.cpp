@@ -2,10 +2,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "BonusLayer.h"
-#include "Gifts.h"
-#include "Keys.h"
-#include "Util.h"
+#include "data/Keys.h"
+#include "data/Util.h"
+#include "yard/BonusLayer.h"
+#include "yard/Gifts.h"
 
 namespace {
 

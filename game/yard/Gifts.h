@@ -3,7 +3,7 @@
 // calendar day, shown from 05:00), the new-year gift (1 to 3 January) and the
 // event gifts after departures of the event cat. The popups themselves, and
 // the paying, are BonusLayer's.
-#include "YardContext.h"
+#include "yard/YardContext.h"
 
 class BonusLayer;
 

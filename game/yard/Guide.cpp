@@ -1,16 +1,16 @@
 // The yard's side of the tutorial: tutorial pages over the yard and the
 // blinking arrow that points at the next thing to touch.
-#include "Guide.h"
+#include "yard/Guide.h"
 
-#include "BackKey.h"
-#include "CatRoster.h"
-#include "Cat.h"
-#include "Keys.h"
-#include "TutorialLayer.h"
-#include "Ui.h"
+#include "boot/TutorialLayer.h"
+#include "data/Keys.h"
 #include "engine/Action.h"
 #include "engine/Menu.h"
 #include "engine/Sprite.h"
+#include "ui/BackKey.h"
+#include "ui/Ui.h"
+#include "yard/Cat.h"
+#include "yard/CatRoster.h"
 
 void Guide::resume() {
     const int step = keys::get(keys::step_no);

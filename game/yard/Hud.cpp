@@ -1,17 +1,17 @@
 // The heads-up display at the top of the yard.
-#include "Hud.h"
+#include "yard/Hud.h"
 
 #include <algorithm>
 #include <string>
 
-#include "CatnipShop.h"
-#include "Guide.h"
-#include "Keys.h"
-#include "ErrorLayer.h"
-#include "Ui.h"
+#include "boot/ErrorLayer.h"
+#include "data/Keys.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
 #include "engine/Sprite.h"
+#include "ui/Ui.h"
+#include "yard/CatnipShop.h"
+#include "yard/Guide.h"
 
 namespace {
 

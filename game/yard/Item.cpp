@@ -1,4 +1,4 @@
-#include "Item.h"
+#include "yard/Item.h"
 
 #include <cstdio>
 

@@ -2,13 +2,13 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "JobLayer.h"
-#include "CatRoster.h"
-#include "JobNotice.h"
-#include "ModalLayer.h"
-#include "Ui.h"
+#include "boot/ModalLayer.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
+#include "screens/JobLayer.h"
+#include "ui/Ui.h"
+#include "yard/CatRoster.h"
+#include "yard/JobNotice.h"
 
 namespace {
 

@@ -1,16 +1,16 @@
 #include <cstdio>
 
-#include "Scenery.h"
+#include "yard/Scenery.h"
 
 #include <cstdlib>
 
-#include "Util.h"
-#include "Ui.h"
-#include "engine/Sprite.h"
-#include "Keys.h"
+#include "data/Keys.h"
+#include "data/Util.h"
 #include "engine/Action.h"
 #include "engine/Animation.h"
 #include "engine/Director.h"
+#include "engine/Sprite.h"
+#include "ui/Ui.h"
 
 void Scenery::setFacility() {
     YardGeometry& geometry = yard_.geometry();

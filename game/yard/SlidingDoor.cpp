@@ -1,10 +1,10 @@
-#include "SlidingDoor.h"
+#include "yard/SlidingDoor.h"
 
 #include <algorithm>
 
-#include "Ui.h"
 #include "engine/Action.h"
 #include "engine/Sprite.h"
+#include "ui/Ui.h"
 
 float SlidingDoor::closedX() { return ui::visibleSize().width / 2 - 15.25f + 25; }
 float SlidingDoor::openX() { return ui::visibleSize().width / 2 - 15.25f - 26; }

@@ -1,13 +1,13 @@
 #include <cmath>
 #include <cstdio>
 
-#include "StorageDrawer.h"
+#include "yard/StorageDrawer.h"
 
-#include "YardObjects.h"
-#include "Item.h"
-#include "Ui.h"
 #include "engine/Action.h"
 #include "engine/Label.h"
+#include "ui/Ui.h"
+#include "yard/Item.h"
+#include "yard/YardObjects.h"
 
 namespace {
 

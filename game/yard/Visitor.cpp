@@ -1,12 +1,9 @@
-#include "Visitor.h"
+#include "yard/Visitor.h"
 
 #include <cmath>
 
-#include "BackKey.h"
-#include "AppPlatform.h"
-#include "ModalLayer.h"
-#include "Ui.h"
-#include "Util.h"
+#include "boot/ModalLayer.h"
+#include "data/Util.h"
 #include "engine/Action.h"
 #include "engine/Animation.h"
 #include "engine/AudioEngine.h"
@@ -14,6 +11,9 @@
 #include "engine/Label.h"
 #include "engine/Menu.h"
 #include "engine/Sprite.h"
+#include "platform/AppPlatform.h"
+#include "ui/BackKey.h"
+#include "ui/Ui.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "Keys.h"
-#include "YardContext.h"
+#include "data/Keys.h"
+#include "yard/YardContext.h"
 
 namespace engine {
 class Action;

@@ -1,15 +1,10 @@
-#include "VisitorDescriptions.h"
+#include "yard/VisitorDescriptions.h"
 
 #include <cmath>
 #include <cstdio>
 
-#include "BackKey.h"
-#include "AppPlatform.h"
-#include "CatRoster.h"
-#include "ModalLayer.h"
-#include "Capture.h"
-#include "Ui.h"
-#include "Util.h"
+#include "boot/ModalLayer.h"
+#include "data/Util.h"
 #include "engine/Action.h"
 #include "engine/AudioEngine.h"
 #include "engine/Director.h"
@@ -18,6 +13,11 @@
 #include "engine/Menu.h"
 #include "engine/Sprite.h"
 #include "engine/Texture.h"
+#include "platform/AppPlatform.h"
+#include "ui/BackKey.h"
+#include "ui/Capture.h"
+#include "ui/Ui.h"
+#include "yard/CatRoster.h"
 
 namespace {
 

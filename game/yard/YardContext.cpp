@@ -1,10 +1,10 @@
-#include "YardContext.h"
+#include "yard/YardContext.h"
 
-#include "Cat.h"
-#include "ErrorLayer.h"
-#include "Util.h"
+#include "boot/ErrorLayer.h"
+#include "data/Util.h"
 #include "engine/Action.h"
 #include "engine/Sprite.h"
+#include "yard/Cat.h"
 
 engine::Vec2 YardGeometry::onFloor(engine::Vec2 p) const {
     if (p.y < lowestY) p.y = lowestY;

@@ -6,8 +6,8 @@
 // share.
 #include <functional>
 
-#include "YardTags.h"
 #include "engine/Node.h"
+#include "yard/YardTags.h"
 
 namespace engine {
 class Sprite;

@@ -4,7 +4,7 @@
 // catalogue, camera mode and album, the options; the rankings choice and the
 // coin exchange the HUD opens; the close logic every screen and popup
 // shares; the back key's quit question; the review request.
-#include "YardContext.h"
+#include "yard/YardContext.h"
 
 class CatnipShop;
 

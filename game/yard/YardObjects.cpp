@@ -3,17 +3,17 @@
 #include <utility>
 #include <cstdio>
 
-#include "Cat.h"
-#include "BackKey.h"
-#include "Food.h"
-#include "YardObjects.h"
-#include "Item.h"
-#include "Keys.h"
-#include "ModalLayer.h"
-#include "Ui.h"
+#include "boot/ModalLayer.h"
+#include "data/Keys.h"
 #include "engine/Action.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
+#include "ui/BackKey.h"
+#include "ui/Ui.h"
+#include "yard/Cat.h"
+#include "yard/Food.h"
+#include "yard/Item.h"
+#include "yard/YardObjects.h"
 
 namespace {
 

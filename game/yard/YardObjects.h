@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "Util.h"
-#include "YardContext.h"
+#include "data/Util.h"
 #include "rules/Perspective.h"
+#include "yard/YardContext.h"
 
 class Food;
 class Item;

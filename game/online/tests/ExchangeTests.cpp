@@ -18,9 +18,9 @@
 #include <optional>
 #include <thread>
 
-#include "Online.h"
 #include "engine/FileUtils.h"
 #include "engine/GameClock.h"
+#include "online/Online.h"
 #include "qbserver/GameServer.h"
 
 using namespace online;

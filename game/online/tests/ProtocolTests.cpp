@@ -1,8 +1,8 @@
 // Request bodies and the reading of replies, without a network.
 #include <gtest/gtest.h>
 
-#include "Protocol.h"
 #include "engine/HttpClient.h"
+#include "online/Protocol.h"
 
 using namespace online;
 

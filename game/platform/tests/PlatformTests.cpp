@@ -6,17 +6,17 @@
 #include <set>
 #include <thread>
 
-#include "Analytics.h"
-#include "AppPlatform.h"
-#include "DesktopPlatform.h"
-#include "NativeCallbacks.h"
-#include "PlatformBridge.h"
 #include "QuietPlatform.h"
 #include "engine/FileUtils.h"
 #include "engine/GameClock.h"
 #include "engine/MessageBox.h"
 #include "engine/Plist.h"
 #include "engine/UserDefault.h"
+#include "platform/Analytics.h"
+#include "platform/AppPlatform.h"
+#include "platform/DesktopPlatform.h"
+#include "platform/NativeCallbacks.h"
+#include "platform/PlatformBridge.h"
 
 namespace fs = std::filesystem;
 

@@ -3,7 +3,7 @@
 // bridge derives from it and overrides only what it records or answers.
 #include <string>
 
-#include "PlatformBridge.h"
+#include "platform/PlatformBridge.h"
 
 class QuietPlatform : public PlatformBridge {
 public:
