@@ -46,7 +46,8 @@ prints, measured the same way on every tree:
              function of the same name counts as a use. Constructors,
              destructors, operators and overrides are left out.
   includes   quoted includes in game/ that name a game header without its
-             folder ("Foo.h" rather than "yard/Foo.h").
+             folder ("Foo.h" rather than "yard/Foo.h"); a test's own helper
+             beside it in its tests/ folder is not counted.
   testfiles  the naming styles of the test sources of the whole repository.
 
 The numbers are approximations made by reading the text (no compiler), so
@@ -606,7 +607,9 @@ def count_unused(sources):
 
 def count_includes(sources):
     game = [s for s in sources if s.rel.startswith("game/")]
-    headers = {os.path.basename(s.rel) for s in game if s.rel.endswith(".h")}
+    # The layers' headers; a test's helper beside it (a fixture in the same
+    # tests/ folder) is not one.
+    headers = {os.path.basename(s.rel) for s in game if s.rel.endswith(".h") and "/tests/" not in s.rel}
     total = bare = 0
     for src in game:
         for m in re.finditer(r'^[ \t]*#[ \t]*include[ \t]*"([^"]+)"', src.raw, re.M):
