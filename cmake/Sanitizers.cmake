@@ -8,7 +8,7 @@
 # the art generators run at build time, gtest's test discovery, ctest, the
 # window playtest's game and a run by hand all read it.
 if(NOT QB_SANITIZE)
-  function(qb_link_sanitizer_defaults dir)
+  function(qb_link_sanitizer_defaults)
   endfunction()
   return()
 endif()
@@ -22,18 +22,14 @@ set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPEN
 configure_file(${CMAKE_CURRENT_LIST_DIR}/SanitizerDefaults.cpp.in ${CMAKE_BINARY_DIR}/SanitizerDefaults.cpp @ONLY)
 add_library(qb_sanitizer_defaults OBJECT ${CMAKE_BINARY_DIR}/SanitizerDefaults.cpp)
 
-# Adds the object to every executable and shared library under dir (called
-# once the whole tree has been read).
-function(qb_link_sanitizer_defaults dir)
-  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+# Adds the object to every executable and shared library (called once the
+# whole tree has been read).
+function(qb_link_sanitizer_defaults)
+  qb_all_targets(targets ${CMAKE_SOURCE_DIR})
   foreach(t ${targets})
     get_target_property(type ${t} TYPE)
     if(type MATCHES "^(EXECUTABLE|SHARED_LIBRARY|MODULE_LIBRARY)$")
       target_sources(${t} PRIVATE $<TARGET_OBJECTS:qb_sanitizer_defaults>)
     endif()
-  endforeach()
-  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
-  foreach(sub ${subdirs})
-    qb_link_sanitizer_defaults(${sub})
   endforeach()
 endfunction()
