@@ -130,7 +130,7 @@ public:
     bool capture(const std::string& path) override {
         SDL_Surface* s = window_.canvas().readPixels();
         if (!s) return false;
-        bool ok = engine::sdl::savePng(s, path);
+        bool ok = engine::sdl::savePng(s, path, engine::sdl::PngCompression::Fast);
         SDL_FreeSurface(s);
         return ok;
     }

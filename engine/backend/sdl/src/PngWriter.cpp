@@ -3,20 +3,102 @@
 #include "engine/Log.h"
 #include "engine/sdl/SdlSystem.h"
 
-#include <SDL_image.h>
+#include <libdeflate.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <unistd.h>
+#include <vector>
 
 namespace engine::sdl {
 
-bool savePng(SDL_Surface* surface, const std::string& path) {
+namespace {
+
+void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(v >> shift));
+}
+
+void putChunk(std::vector<std::uint8_t>& out, const char (&type)[5], const std::uint8_t* data, std::size_t n) {
+    put32(out, static_cast<std::uint32_t>(n));
+    const std::size_t start = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data, data + n);
+    put32(out, static_cast<std::uint32_t>(libdeflate_crc32(0, out.data() + start, out.size() - start)));
+}
+
+// The surface as PNG rows: a filter byte (0, none) before each row of RGBA
+// bytes. Unfiltered rows deflate smaller than filtered ones for the game's
+// flat-coloured scenes, and cost nothing to make.
+bool rawRows(SDL_Surface* surface, std::vector<std::uint8_t>& rows) {
+    const std::size_t stride = static_cast<std::size_t>(surface->w) * 4 + 1;
+    rows.assign(stride * static_cast<std::size_t>(surface->h), 0);
+    // Each row is converted to just after its filter byte.
+    if (SDL_ConvertPixels(surface->w, surface->h, surface->format->format, surface->pixels, surface->pitch,
+                          SDL_PIXELFORMAT_RGBA32, rows.data() + 1, static_cast<int>(stride)) == 0)
+        return true;
+    // A format SDL cannot convert in place (e.g. with a palette).
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
+    if (rgba == nullptr) return false;
+    for (int y = 0; y < rgba->h; ++y)
+        std::memcpy(rows.data() + static_cast<std::size_t>(y) * stride + 1,
+                    static_cast<const std::uint8_t*>(rgba->pixels) + static_cast<std::size_t>(y) * rgba->pitch,
+                    stride - 1);
+    SDL_FreeSurface(rgba);
+    return true;
+}
+
+bool encodePng(SDL_Surface* surface, PngCompression compression, std::vector<std::uint8_t>& out) {
+    if (surface->w <= 0 || surface->h <= 0) return false;
+    std::vector<std::uint8_t> rows;
+    if (SDL_LockSurface(surface) != 0) return false;
+    const bool converted = rawRows(surface, rows);
+    SDL_UnlockSurface(surface);
+    if (!converted) return false;
+    // libdeflate's level 1 is its quickest; 9 is where its size gains level off.
+    const int level = compression == PngCompression::Fast ? 1 : 9;
+    std::unique_ptr<libdeflate_compressor, void (*)(libdeflate_compressor*)> deflater(
+        libdeflate_alloc_compressor(level), libdeflate_free_compressor);
+    if (!deflater) return false;
+    std::vector<std::uint8_t> idat(libdeflate_zlib_compress_bound(deflater.get(), rows.size()));
+    idat.resize(libdeflate_zlib_compress(deflater.get(), rows.data(), rows.size(), idat.data(), idat.size()));
+    if (idat.empty()) return false;
+
+    static const std::uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    out.assign(signature, signature + 8);
+    std::vector<std::uint8_t> header;
+    put32(header, static_cast<std::uint32_t>(surface->w));
+    put32(header, static_cast<std::uint32_t>(surface->h));
+    header.insert(header.end(), {8, 6, 0, 0, 0});  // 8 bits, RGBA, deflate, filter method 0, no interlace
+    putChunk(out, "IHDR", header.data(), header.size());
+    putChunk(out, "IDAT", idat.data(), idat.size());
+    putChunk(out, "IEND", nullptr, 0);
+    return true;
+}
+
+bool writeWhole(const std::string& path, const std::vector<std::uint8_t>& data) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr) return false;
+    const bool written = std::fwrite(data.data(), 1, data.size(), f) == data.size();
+    return std::fclose(f) == 0 && written;
+}
+
+} // namespace
+
+bool savePng(SDL_Surface* surface, const std::string& path, PngCompression compression) {
     if (surface == nullptr || path.empty()) return false;
+    std::vector<std::uint8_t> png;
+    if (!encodePng(surface, compression, png)) {
+        QB_LOGE("cannot encode picture %s: %s", path.c_str(), SDL_GetError());
+        return false;
+    }
     static std::atomic<unsigned> serial{0};
     const std::string tmp = path + ".tmp" + std::to_string(getpid()) + "." + std::to_string(serial++);
-    if (IMG_SavePNG(surface, tmp.c_str()) != 0) {
-        QB_LOGE("cannot write picture %s: %s", path.c_str(), IMG_GetError());
+    if (!writeWhole(tmp, png)) {
+        QB_LOGE("cannot write picture %s: %s", path.c_str(), std::strerror(errno));
         std::remove(tmp.c_str());
         return false;
     }

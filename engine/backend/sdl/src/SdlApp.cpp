@@ -145,7 +145,7 @@ SDL_Surface* HeadlessApp::readFrame() { return canvas_ ? canvas_->readPixels() :
 bool HeadlessApp::saveFrame(const std::string& pngPath) {
     SDL_Surface* s = readFrame();
     if (s == nullptr) return false;
-    const bool ok = savePng(s, pngPath);
+    const bool ok = savePng(s, pngPath, PngCompression::Fast);
     SDL_FreeSurface(s);
     return ok;
 }

@@ -183,7 +183,7 @@ void SdlRenderer::endFrame() {
     }
     if (!framePath_.empty()) {
         SDL_Surface* s = canvas_->readPixels();
-        const bool ok = s != nullptr && savePng(s, framePath_);
+        const bool ok = s != nullptr && savePng(s, framePath_, PngCompression::Fast);
         if (s != nullptr) SDL_FreeSurface(s);
         framePath_.clear();
         auto done = std::move(frameDone_);
