@@ -3,7 +3,13 @@
 #include "engine/Log.h"
 #include "engine/sdl/SdlSystem.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 
@@ -110,6 +116,48 @@ std::vector<char32_t> decodeUtf8(const std::string& text) {
     return out;
 }
 
+struct FontLibrary::FontFile {
+    void* data = nullptr;
+    std::size_t size = 0;
+    FontFile(void* d, std::size_t n) : data(d), size(n) {}
+    FontFile(const FontFile&) = delete;
+    FontFile& operator=(const FontFile&) = delete;
+    ~FontFile() { ::munmap(data, size); }
+};
+
+namespace {
+
+// The whole file mapped read-only; null when it cannot be (then the font is
+// read from the file as SDL_ttf does by itself).
+void* mapWhole(const std::string& path, std::size_t& size) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat st {};
+    void* data = nullptr;
+    // SDL's memory streams take an int size.
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && st.st_size <= INT_MAX) {
+        size = static_cast<std::size_t>(st.st_size);
+        data = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+        if (data == MAP_FAILED) data = nullptr;
+    }
+    ::close(fd);
+    return data;
+}
+
+} // namespace
+
+TTF_Font* FontLibrary::open(const std::string& path, int px, long index) {
+    auto it = files_.find(path);
+    if (it == files_.end()) {
+        std::size_t size = 0;
+        void* data = mapWhole(path, size);
+        it = files_.emplace(path, data ? std::make_unique<FontFile>(data, size) : nullptr).first;
+    }
+    if (!it->second) return TTF_OpenFontIndex(path.c_str(), px, index);
+    SDL_RWops* rw = SDL_RWFromConstMem(it->second->data, static_cast<int>(it->second->size));
+    return rw ? TTF_OpenFontIndexRW(rw, 1, px, index) : nullptr;
+}
+
 FontLibrary::FontLibrary(float pixelsPerPoint)
     : system_(std::make_unique<SdlSystem>(SdlSystem::Text)), ppp_(pixelsPerPoint > 0 ? pixelsPerPoint : 1.0f) {}
 
@@ -137,14 +185,16 @@ void FontLibrary::setFace(const std::string& fontName, FontFace face) {
 
 namespace {
 
+using FaceOpener = std::function<TTF_Font*(const std::string& path, long index)>;
+
 // The face of a collection whose family is `family`; -1 when none is.
-long faceIndexOf(const std::string& path, const std::string& family) {
-    TTF_Font* probe = TTF_OpenFontIndex(path.c_str(), 10, 0);
+long faceIndexOf(const std::string& path, const std::string& family, const FaceOpener& open) {
+    TTF_Font* probe = open(path, 0);
     if (probe == nullptr) return -1;
     const long count = TTF_FontFaces(probe);
     TTF_CloseFont(probe);
     for (long i = 0; i < count; ++i) {
-        TTF_Font* f = TTF_OpenFontIndex(path.c_str(), 10, i);
+        TTF_Font* f = open(path, i);
         if (f == nullptr) continue;
         const char* name = TTF_FontFaceFamilyName(f);
         const bool match = name != nullptr && family == name;
@@ -175,7 +225,7 @@ bool fileExists(const std::string& path) {
     return true;
 }
 
-FontFace systemFace(bool bold) {
+FontFace systemFace(bool bold, const FaceOpener& open) {
     FontFace env = faceFromEnv(bold ? "QB_FONT_BOLD" : "QB_FONT_REGULAR");
     if (!env.path.empty()) return env;
     const char* file = bold ? "NotoSansCJK-Bold.ttc" : "NotoSansCJK-Regular.ttc";
@@ -184,10 +234,10 @@ FontFace systemFace(bool bold) {
     for (const char* d : dirs) {
         const std::string path = std::string(d) + file;
         if (!fileExists(path)) continue;
-        const long idx = faceIndexOf(path, "Noto Sans CJK SC");
+        const long idx = faceIndexOf(path, "Noto Sans CJK SC", open);
         return {path, idx < 0 ? 0 : idx};
     }
-    if (bold) return systemFace(false); // a regular face is better than none
+    if (bold) return systemFace(false, open); // a regular face is better than none
     return {};
 }
 
@@ -202,13 +252,14 @@ bool isFontFile(const std::string& name) {
 } // namespace
 
 FontFace FontLibrary::findFace(const std::string& fontName) {
-    if (fontName == "Helvetica-Bold") return systemFace(true);
+    const FaceOpener probe = [this](const std::string& path, long index) { return open(path, 10, index); };
+    if (fontName == "Helvetica-Bold") return systemFace(true, probe);
     if (isFontFile(fontName)) {
         const std::string path = resolve_ ? resolve_(fontName) : fontName;
         if (!path.empty() && fileExists(path)) return {path, 0};
         QB_LOGW("font file %s not found; using the regular face", fontName.c_str());
     }
-    return systemFace(false);
+    return systemFace(false, probe);
 }
 
 FontFace FontLibrary::faceFor(const std::string& fontName) {
@@ -228,7 +279,7 @@ TTF_Font* FontLibrary::font(const std::string& fontName, float pointSize) {
     const FontFace face = faceFor(fontName);
     TTF_Font* f = nullptr;
     if (!face.path.empty()) {
-        f = TTF_OpenFontIndex(face.path.c_str(), px, face.index);
+        f = open(face.path, px, face.index);
         if (f == nullptr) QB_LOGE("cannot open font %s: %s", face.path.c_str(), TTF_GetError());
     } else {
         QB_LOGE("no font file for %s", fontName.c_str());

@@ -13,6 +13,9 @@
 // .otf or .ttc is opened as that file (through the resolver). Any other name
 // falls back to the regular face.
 //
+// A font file is mapped into memory once and shared by every face and size
+// opened from it (the CJK collections are about 20 MB each).
+//
 // Measuring and rendering share one layout, so the size a label reports
 // headless is exactly the size it has on screen. Sizes are in points; glyphs
 // are rasterised at pointSize × pixelsPerPoint (the content scale, 2).
@@ -100,9 +103,16 @@ public:
                             float boxWidth, float boxHeight, TextAlign align, TextVAlign valign);
 
 private:
+    struct FontFile;
     FontFace findFace(const std::string& fontName);
+    // A face at a pixel size, opened from the file's bytes in memory.
+    TTF_Font* open(const std::string& path, int px, long index);
 
     std::unique_ptr<SdlSystem> system_; // SDL_ttf stays up while fonts are open
+    // Each font file mapped into memory once, by path (null: it could not
+    // be): every face and size of it is opened from those bytes, so a new
+    // size reads nothing from the disk. Kept while fonts are open.
+    std::map<std::string, std::unique_ptr<FontFile>> files_;
     float ppp_;
     std::function<std::string(const std::string&)> resolve_;
     std::map<std::string, FontFace> faces_;
