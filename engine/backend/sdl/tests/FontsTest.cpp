@@ -169,13 +169,13 @@ TEST_F(Fonts, EngineMetricsAgreeWithTheLibrary) {
     EXPECT_FLOAT_EQ(e.width, tl.size.width);
 }
 
-// Every face and size opened from the one mapping of a collection measures
-// and rasterises exactly as the same face opened from the file by itself,
-// with several sizes open at once.
-TEST_F(Fonts, SizesOpenedFromTheSharedMappingMatchTheFileOpenedAlone) {
+// One font per face serves every size: set to a size, up or down and back,
+// it measures and rasterises exactly as the face opened from its file at that
+// size by itself.
+TEST_F(Fonts, ASharedFaceAtEachSizeMatchesTheFaceOpenedAtThatSize) {
     const std::string text = "店长 Shop 读取中…";
-    for (const char* name : {"Helvetica", "Helvetica-Bold"})
-        for (float points : {6.5f, 12.0f, 13.5f, 24.0f}) {
+    for (float points : {12.0f, 24.0f, 6.5f, 13.5f, 12.0f})
+        for (const char* name : {"Helvetica", "Helvetica-Bold"}) {
             SCOPED_TRACE(std::string(name) + " " + std::to_string(points));
             const FontFace face = lib.faceFor(name);
             const int px = static_cast<int>(std::lround(points * 2));
