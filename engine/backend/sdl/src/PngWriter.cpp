@@ -11,51 +11,58 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <unistd.h>
-#include <vector>
 
 namespace engine::sdl {
 
 namespace {
 
-void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(v >> shift));
+void put32(std::uint8_t* at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) at[i] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
 }
 
-void putChunk(std::vector<std::uint8_t>& out, const char (&type)[5], const std::uint8_t* data, std::size_t n) {
-    put32(out, static_cast<std::uint32_t>(n));
-    const std::size_t start = out.size();
-    out.insert(out.end(), type, type + 4);
-    out.insert(out.end(), data, data + n);
-    put32(out, static_cast<std::uint32_t>(libdeflate_crc32(0, out.data() + start, out.size() - start)));
+// Completes the chunk whose n data bytes are already at at + 8: length,
+// type and CRC around them. Returns the chunk's whole size.
+std::size_t sealChunk(std::uint8_t* at, const char (&type)[5], std::size_t n) {
+    put32(at, static_cast<std::uint32_t>(n));
+    std::memcpy(at + 4, type, 4);
+    put32(at + 8 + n, static_cast<std::uint32_t>(libdeflate_crc32(0, at + 4, n + 4)));
+    return n + 12;
 }
 
 // The surface as PNG rows: a filter byte (0, none) before each row of RGBA
 // bytes. Unfiltered rows deflate smaller than filtered ones for the game's
 // flat-coloured scenes, and cost nothing to make.
-bool rawRows(SDL_Surface* surface, std::vector<std::uint8_t>& rows) {
+bool rawRows(SDL_Surface* surface, std::uint8_t* rows) {
     const std::size_t stride = static_cast<std::size_t>(surface->w) * 4 + 1;
-    rows.assign(stride * static_cast<std::size_t>(surface->h), 0);
+    for (int y = 0; y < surface->h; ++y) rows[static_cast<std::size_t>(y) * stride] = 0;
     // Each row is converted to just after its filter byte.
     if (SDL_ConvertPixels(surface->w, surface->h, surface->format->format, surface->pixels, surface->pitch,
-                          SDL_PIXELFORMAT_RGBA32, rows.data() + 1, static_cast<int>(stride)) == 0)
+                          SDL_PIXELFORMAT_RGBA32, rows + 1, static_cast<int>(stride)) == 0)
         return true;
     // A format SDL cannot convert in place (e.g. with a palette).
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
     if (rgba == nullptr) return false;
     for (int y = 0; y < rgba->h; ++y)
-        std::memcpy(rows.data() + static_cast<std::size_t>(y) * stride + 1,
+        std::memcpy(rows + static_cast<std::size_t>(y) * stride + 1,
                     static_cast<const std::uint8_t*>(rgba->pixels) + static_cast<std::size_t>(y) * rgba->pitch,
                     stride - 1);
     SDL_FreeSurface(rgba);
     return true;
 }
 
-bool encodePng(SDL_Surface* surface, PngCompression compression, std::vector<std::uint8_t>& out) {
+// The whole file in one buffer, deflated straight into its place. Buffers
+// are left uninitialised: only the bytes written are ever touched. The rows
+// are all written, so they take SDL's memory (see PixelMemory.h), brought in
+// at once.
+bool encodePng(SDL_Surface* surface, PngCompression compression, std::unique_ptr<std::uint8_t[]>& png,
+               std::size_t& size) {
     if (surface->w <= 0 || surface->h <= 0) return false;
-    std::vector<std::uint8_t> rows;
-    if (SDL_LockSurface(surface) != 0) return false;
-    const bool converted = rawRows(surface, rows);
+    const std::size_t rowsSize = (static_cast<std::size_t>(surface->w) * 4 + 1) * static_cast<std::size_t>(surface->h);
+    std::unique_ptr<std::uint8_t, void (*)(void*)> rows(static_cast<std::uint8_t*>(SDL_malloc(rowsSize)), SDL_free);
+    if (!rows || SDL_LockSurface(surface) != 0) return false;
+    const bool converted = rawRows(surface, rows.get());
     SDL_UnlockSurface(surface);
     if (!converted) return false;
     // libdeflate's level 1 is its quickest; 9 is where its size gains level off.
@@ -63,26 +70,29 @@ bool encodePng(SDL_Surface* surface, PngCompression compression, std::vector<std
     std::unique_ptr<libdeflate_compressor, void (*)(libdeflate_compressor*)> deflater(
         libdeflate_alloc_compressor(level), libdeflate_free_compressor);
     if (!deflater) return false;
-    std::vector<std::uint8_t> idat(libdeflate_zlib_compress_bound(deflater.get(), rows.size()));
-    idat.resize(libdeflate_zlib_compress(deflater.get(), rows.data(), rows.size(), idat.data(), idat.size()));
-    if (idat.empty()) return false;
-
+    const std::size_t bound = libdeflate_zlib_compress_bound(deflater.get(), rowsSize);
+    png.reset(new (std::nothrow) std::uint8_t[8 + 25 + 12 + bound + 12]);
+    if (!png) return false;
     static const std::uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    out.assign(signature, signature + 8);
-    std::vector<std::uint8_t> header;
-    put32(header, static_cast<std::uint32_t>(surface->w));
-    put32(header, static_cast<std::uint32_t>(surface->h));
-    header.insert(header.end(), {8, 6, 0, 0, 0});  // 8 bits, RGBA, deflate, filter method 0, no interlace
-    putChunk(out, "IHDR", header.data(), header.size());
-    putChunk(out, "IDAT", idat.data(), idat.size());
-    putChunk(out, "IEND", nullptr, 0);
+    std::memcpy(png.get(), signature, 8);
+    std::uint8_t* at = png.get() + 8;
+    put32(at + 8, static_cast<std::uint32_t>(surface->w));
+    put32(at + 12, static_cast<std::uint32_t>(surface->h));
+    const std::uint8_t format[5] = {8, 6, 0, 0, 0};  // 8 bits, RGBA, deflate, filter method 0, no interlace
+    std::memcpy(at + 16, format, 5);
+    at += sealChunk(at, "IHDR", 13);
+    const std::size_t deflated = libdeflate_zlib_compress(deflater.get(), rows.get(), rowsSize, at + 8, bound);
+    if (deflated == 0) return false;
+    at += sealChunk(at, "IDAT", deflated);
+    at += sealChunk(at, "IEND", 0);
+    size = static_cast<std::size_t>(at - png.get());
     return true;
 }
 
-bool writeWhole(const std::string& path, const std::vector<std::uint8_t>& data) {
+bool writeWhole(const std::string& path, const std::uint8_t* data, std::size_t size) {
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (f == nullptr) return false;
-    const bool written = std::fwrite(data.data(), 1, data.size(), f) == data.size();
+    const bool written = std::fwrite(data, 1, size, f) == size;
     return std::fclose(f) == 0 && written;
 }
 
@@ -90,14 +100,15 @@ bool writeWhole(const std::string& path, const std::vector<std::uint8_t>& data) 
 
 bool savePng(SDL_Surface* surface, const std::string& path, PngCompression compression) {
     if (surface == nullptr || path.empty()) return false;
-    std::vector<std::uint8_t> png;
-    if (!encodePng(surface, compression, png)) {
+    std::unique_ptr<std::uint8_t[]> png;
+    std::size_t size = 0;
+    if (!encodePng(surface, compression, png, size)) {
         QB_LOGE("cannot encode picture %s: %s", path.c_str(), SDL_GetError());
         return false;
     }
     static std::atomic<unsigned> serial{0};
     const std::string tmp = path + ".tmp" + std::to_string(getpid()) + "." + std::to_string(serial++);
-    if (!writeWhole(tmp, png)) {
+    if (!writeWhole(tmp, png.get(), size)) {
         QB_LOGE("cannot write picture %s: %s", path.c_str(), std::strerror(errno));
         std::remove(tmp.c_str());
         return false;
