@@ -89,27 +89,24 @@ bool encodePng(SDL_Surface* surface, PngCompression compression, std::unique_ptr
     return true;
 }
 
-bool writeWhole(const std::string& path, const std::uint8_t* data, std::size_t size) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr) return false;
-    const bool written = std::fwrite(data, 1, size, f) == size;
-    return std::fclose(f) == 0 && written;
-}
-
 } // namespace
 
 bool savePng(SDL_Surface* surface, const std::string& path, PngCompression compression) {
     if (surface == nullptr || path.empty()) return false;
-    std::unique_ptr<std::uint8_t[]> png;
-    std::size_t size = 0;
-    if (!encodePng(surface, compression, png, size)) {
-        QB_LOGE("cannot encode picture %s: %s", path.c_str(), SDL_GetError());
-        return false;
-    }
     static std::atomic<unsigned> serial{0};
     const std::string tmp = path + ".tmp" + std::to_string(getpid()) + "." + std::to_string(serial++);
-    if (!writeWhole(tmp, png.get(), size)) {
+    std::FILE* f = std::fopen(tmp.c_str(), "wb");
+    if (f == nullptr) {
         QB_LOGE("cannot write picture %s: %s", path.c_str(), std::strerror(errno));
+        return false;
+    }
+    std::unique_ptr<std::uint8_t[]> png;
+    std::size_t size = 0;
+    const bool encoded = encodePng(surface, compression, png, size);
+    if (!encoded) QB_LOGE("cannot encode picture %s: %s", path.c_str(), SDL_GetError());
+    const bool written = encoded && std::fwrite(png.get(), 1, size, f) == size;
+    if (std::fclose(f) != 0 || !written) {
+        if (encoded) QB_LOGE("cannot write picture %s: %s", path.c_str(), std::strerror(errno));
         std::remove(tmp.c_str());
         return false;
     }
