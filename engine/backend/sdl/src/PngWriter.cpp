@@ -65,8 +65,9 @@ bool encodePng(SDL_Surface* surface, PngCompression compression, std::unique_ptr
     const bool converted = rawRows(surface, rows.get());
     SDL_UnlockSurface(surface);
     if (!converted) return false;
-    // libdeflate's level 1 is its quickest; 9 is where its size gains level off.
-    const int level = compression == PngCompression::Fast ? 1 : 9;
+    // libdeflate's level 1 is its quickest; at 6 the files are within a few
+    // per cent of its smallest, in a third of the time of levels 8 and 9.
+    const int level = compression == PngCompression::Fast ? 1 : 6;
     std::unique_ptr<libdeflate_compressor, void (*)(libdeflate_compressor*)> deflater(
         libdeflate_alloc_compressor(level), libdeflate_free_compressor);
     if (!deflater) return false;
