@@ -6,22 +6,17 @@
 // cats go on searching, eating, playing and wandering as frames go by.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
-#include "App.h"
 #include "Cats.h"
+#include "E2eOwner.h"
 #include "GameLayer.h"
 #include "Item.h"
-#include "Keys.h"
 #include "Util.h"
 #include "engine/Director.h"
-#include "engine/FileUtils.h"
 #include "engine/GameClock.h"
-#include "engine/UserDefault.h"
 #include "engine/sdl/SdlApp.h"
 
 namespace fs = std::filesystem;
@@ -34,31 +29,7 @@ struct FullYard {
     GameLayer* layer = nullptr;
 
     FullYard() {
-        dir = fs::temp_directory_path() / ("qb-bench-e2e-" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        engine::FileUtils::getInstance().setWritablePath(dir.string() + "/");
-        engine::UserDefault::getInstance().reload();
-        App::configureView();
-        App::loadAtlases();
-        engine::GameClock::instance().set(1767225600.0 + 12 * 3600);
-
-        Util::init_app();
-        for (auto which : {catalogue::Catalogue::CatKinds, catalogue::Catalogue::Matatabi, catalogue::Catalogue::Food,
-                           catalogue::Catalogue::Item, catalogue::Catalogue::Facility, catalogue::Catalogue::Byte})
-            Util::importCatalogueFile(which);
-        Util::updateFacilityData(5, true, false);  // the extension: one more cat, twelve bowls
-        keys::set(keys::ownerNo, 1);
-        keys::set(keys::silverCoin, 123456);
-        keys::set(keys::goldCoin, 789);
-        keys::set(keys::isBrank, true);
-        keys::set(keys::isArank, true);
-        keys::set(keys::step_no, 40);
-        for (auto k : {keys::isFirstEat, keys::isFirstPlay, keys::isFirstMofu2, keys::isFirstMofu2Success,
-                       keys::isFirstTouch, keys::isFirstItem, keys::isFirstBye2Waiting, keys::isFirstPlayHateCat,
-                       keys::isFirstRain, keys::isCameraTutorial, keys::isCameraTutorial_})
-            keys::set(k, true);
-        keys::flush();
+        dir = e2ebench::prepareOwner("qb-bench-e2e");
         auto& clock = engine::GameClock::instance();
         clock.advance(-600);
         const std::string arrival = Util::nowDateStr();
