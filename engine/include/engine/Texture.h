@@ -40,8 +40,6 @@ public:
     // the pixels when that has not happened yet. 0 when they cannot be read.
     std::uint64_t handle() const;
     bool isLoaded() const { return handle_ != 0; }
-    // The texture is going to be shown: the next drawn frame loads it first.
-    void request();
     // Bytes its pixels take while loaded (4 a pixel), else 0.
     std::size_t loadedBytes() const;
     // Nodes of the running scene showing it (see TextureUse).
@@ -53,6 +51,8 @@ private:
     friend class TextureCache;
     friend class TextureUse;
     Texture() = default;
+    // The next drawn frame loads it first (while it is in use).
+    void request();
     void addUse();
     void removeUse();
     // Gives the pixels back to the renderer; they are read again when next
