@@ -78,6 +78,9 @@ TEST(PixelMemory, BigBlocksKeepTheirContentsThroughResizesAndAreGivenBack) {
     ASSERT_NE(zeroed, nullptr);
     EXPECT_EQ(nonZero(zeroed, 1024 * 1024), 0u);
     SDL_free(zeroed);
-    EXPECT_EQ(SDL_calloc(SIZE_MAX / 2, 4), nullptr) << "an overflowing size is refused";
+    // (The sanitizer's own calloc aborts on it instead.)
+    if (mapped) {
+        EXPECT_EQ(SDL_calloc(SIZE_MAX / 2, 4), nullptr) << "an overflowing size is refused";
+    }
     EXPECT_EQ(pixelMemoryBlocks(), before);
 }
