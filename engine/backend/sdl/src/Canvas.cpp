@@ -1,6 +1,7 @@
 #include "engine/sdl/Canvas.h"
 
 #include "engine/Log.h"
+#include "engine/sdl/PixelMemory.h"
 #include "engine/sdl/PngReader.h"
 #include "engine/sdl/SdlSystem.h"
 
@@ -809,8 +810,10 @@ std::vector<TexturePtr> Canvas::loadTextures(const std::vector<std::string>& pat
         bool ok = false, opaque = false;
     };
     std::vector<Job> jobs(paths.size());
-    // Files and headers on the threads; textures only on this one.
+    // Files and headers on the threads; textures only on this one, their
+    // pixels on pages of their own (PixelMemory.h).
     parallelFor(jobs.size(), [&](std::size_t i) { jobs[i].fast = jobs[i].png.open(paths[i]); });
+    const PixelMemory pages;
     for (Job& j : jobs) {
         if (!j.fast) continue;
         const int w = j.png.width(), h = j.png.height();

@@ -27,6 +27,9 @@ namespace {
 constexpr std::size_t kBigBlock = 256 * 1024;
 constexpr std::size_t kHugePage = 2 * 1024 * 1024;
 
+// PixelMemory objects alive on this thread.
+thread_local int scopes = 0;
+
 SDL_malloc_func sdlMalloc = nullptr;
 SDL_calloc_func sdlCalloc = nullptr;
 SDL_realloc_func sdlRealloc = nullptr;
@@ -38,7 +41,7 @@ struct Blocks {
     std::mutex mutex;
     std::unordered_map<void*, std::size_t> sizes;
 };
-Blocks& blocks() {
+Blocks& registry() {
     static Blocks* b = new Blocks();
     return *b;
 }
@@ -64,7 +67,7 @@ void* mapBlock(std::size_t size) {
     // refuse it: then they come one by one, as before).
     ::madvise(start, size, MADV_POPULATE_WRITE);
 #endif
-    Blocks& b = blocks();
+    Blocks& b = registry();
     std::lock_guard<std::mutex> lock(b.mutex);
     b.sizes.emplace(start, size);
     return start;
@@ -73,7 +76,7 @@ void* mapBlock(std::size_t size) {
 // The size of a block mapped here (and forgets it when `take`); 0 for one
 // of SDL's own.
 std::size_t mappedSize(void* p, bool take) {
-    Blocks& b = blocks();
+    Blocks& b = registry();
     std::lock_guard<std::mutex> lock(b.mutex);
     auto it = b.sizes.find(p);
     if (it == b.sizes.end()) return 0;
@@ -83,14 +86,14 @@ std::size_t mappedSize(void* p, bool take) {
 }
 
 void* SDLCALL allocate(size_t size) {
-    if (size < kBigBlock) return sdlMalloc(size);
+    if (size < kBigBlock || scopes == 0) return sdlMalloc(size);
     void* p = mapBlock(size);
     return p != nullptr ? p : sdlMalloc(size);
 }
 
 void* SDLCALL allocateZeroed(size_t count, size_t each) {
     if (each != 0 && count > SIZE_MAX / each) return nullptr;
-    if (count * each < kBigBlock) return sdlCalloc(count, each);
+    if (count * each < kBigBlock || scopes == 0) return sdlCalloc(count, each);
     void* p = mapBlock(count * each);  // fresh pages are zero
     return p != nullptr ? p : sdlCalloc(count, each);
 }
@@ -113,7 +116,11 @@ void* SDLCALL reallocate(void* p, size_t size) {
 
 } // namespace
 
-void installPixelMemory() {
+PixelMemory::PixelMemory() { ++scopes; }
+
+PixelMemory::~PixelMemory() { --scopes; }
+
+void PixelMemory::install() {
 #if QB_PIXEL_MEMORY
     static const bool installed = [] {
         SDL_GetMemoryFunctions(&sdlMalloc, &sdlCalloc, &sdlRealloc, &sdlFree);
@@ -123,8 +130,8 @@ void installPixelMemory() {
 #endif
 }
 
-std::size_t pixelMemoryBlocks() {
-    Blocks& b = blocks();
+std::size_t PixelMemory::blocks() {
+    Blocks& b = registry();
     std::lock_guard<std::mutex> lock(b.mutex);
     return b.sizes.size();
 }

@@ -53,14 +53,12 @@ bool rawRows(SDL_Surface* surface, std::uint8_t* rows) {
 }
 
 // The whole file in one buffer, deflated straight into its place. Buffers
-// are left uninitialised: only the bytes written are ever touched. The rows
-// are all written, so they take SDL's memory (see PixelMemory.h), brought in
-// at once.
+// are left uninitialised: only the bytes written are ever touched.
 bool encodePng(SDL_Surface* surface, PngCompression compression, std::unique_ptr<std::uint8_t[]>& png,
                std::size_t& size) {
     if (surface->w <= 0 || surface->h <= 0) return false;
     const std::size_t rowsSize = (static_cast<std::size_t>(surface->w) * 4 + 1) * static_cast<std::size_t>(surface->h);
-    std::unique_ptr<std::uint8_t, void (*)(void*)> rows(static_cast<std::uint8_t*>(SDL_malloc(rowsSize)), SDL_free);
+    std::unique_ptr<std::uint8_t[]> rows(new (std::nothrow) std::uint8_t[rowsSize]);
     if (!rows || SDL_LockSurface(surface) != 0) return false;
     const bool converted = rawRows(surface, rows.get());
     SDL_UnlockSurface(surface);

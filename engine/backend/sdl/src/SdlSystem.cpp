@@ -27,7 +27,7 @@ void release(int& refs, void (*stop)()) {
 }
 
 bool startCore() {
-    installPixelMemory();  // before SDL makes its first surface
+    PixelMemory::install();  // before SDL makes its first surface
     if (SDL_Init(0) != 0) {
         QB_LOGE("SDL init failed: %s", SDL_GetError());
         return false;

@@ -1,24 +1,36 @@
 #pragma once
-// Where SDL keeps the pixels of pictures.
+// Where the pixels of a batch of new textures live.
 //
 // SDL clears every surface it makes (each texture of the software renderer
-// is one), so the pages of a picture are first touched one by one by that
-// clearing: for the 17 MB of the first yard frame, thousands of page faults,
-// the largest cost of the start on a virtual machine. Installed, SDL's big
-// blocks (256 KiB and more) are mapped on pages of their own, brought in by
-// one call (huge pages where the system allows them) and given back to the
-// system as soon as they are freed; smaller blocks stay with SDL's allocator.
+// is one), so the pages of a new picture were first touched one by one by
+// that clearing: for the 17 MB of the first yard frame, thousands of page
+// faults, the largest cost of the start on a virtual machine. While a
+// PixelMemory is alive on a thread, SDL's big blocks (256 KiB and more) made
+// on that thread are mapped on pages of their own, brought in by one call
+// (huge pages where the system allows them), and given back to the system
+// when freed. Everything else stays with SDL's allocator, which reuses
+// freed memory: surfaces SDL makes and drops while it draws must not pay for
+// fresh pages each frame.
 //
-// Installed by the first SdlSystem (before SDL starts); blocks SDL took
-// before are freed where they came from. Under AddressSanitizer nothing is
-// installed, so that its checks still see every block.
+// The allocator is installed by the first SdlSystem (before SDL starts;
+// blocks SDL took before are freed where they came from). Under
+// AddressSanitizer nothing is installed, so that its checks still see every
+// block.
 #include <cstddef>
 
 namespace engine::sdl {
 
-void installPixelMemory();
+class PixelMemory {
+public:
+    PixelMemory();
+    ~PixelMemory();
+    PixelMemory(const PixelMemory&) = delete;
+    PixelMemory& operator=(const PixelMemory&) = delete;
 
-// Blocks held in pages of their own now (for tests).
-std::size_t pixelMemoryBlocks();
+    // Puts SDL's allocator in place (once; the first SdlSystem does it).
+    static void install();
+    // Blocks held on pages of their own now (for tests).
+    static std::size_t blocks();
+};
 
 } // namespace engine::sdl
