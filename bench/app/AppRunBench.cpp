@@ -326,6 +326,7 @@ void BM_StartFloors(benchmark::State& state) {
     state.counters["yard_per_help"] = c["yard_ms"] / c["help_ms"];
     state.counters["yard_per_frame"] = c["yard_ms"] / c["frame_ms"];
     if (!base.empty()) {
+        state.counters["base_yard_per_help"] = c["base_yard_ms"] / c["base_help_ms"];
         state.counters["yard_vs_base"] = c["yard_ms"] / c["base_yard_ms"];
         state.counters["help_vs_base"] = c["help_ms"] / c["base_help_ms"];
     }
