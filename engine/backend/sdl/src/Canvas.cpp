@@ -840,6 +840,7 @@ std::vector<TexturePtr> Canvas::loadTextures(const std::vector<std::string>& pat
     }
     parallelFor(jobs.size(), [&](std::size_t i) {
         Job& j = jobs[i];
+        const PixelMemory pages;  // the inflated rows, too
         if (j.pixels != nullptr) j.ok = j.png.decode(j.pixels, j.pitch, &j.opaque);
     });
     std::vector<TexturePtr> out(jobs.size());

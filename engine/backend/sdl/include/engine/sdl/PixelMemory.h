@@ -8,7 +8,9 @@
 // PixelMemory is alive on a thread, SDL's big blocks (256 KiB and more) made
 // on that thread are mapped on pages of their own, brought in by one call
 // (huge pages where the system allows them), and given back to the system
-// when freed. Everything else stays with SDL's allocator, which reuses
+// when freed. The canvas holds one while it makes a batch of textures, and
+// on each thread that decodes them (the inflated rows, as big as the
+// picture, are taken from SDL's allocator for that). Everything else stays with SDL's allocator, which reuses
 // freed memory: surfaces SDL makes and drops while it draws must not pay for
 // fresh pages each frame.
 //
