@@ -84,6 +84,23 @@ struct Outcome {
     std::map<std::string, Clock::time_point> done;   // capture name → moved into place
 };
 
+// Starts a command with its output thrown away.
+pid_t spawnQuiet(const std::vector<std::string>& command) {
+    std::vector<std::string> args = command;
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 1);
+        ::dup2(null, 2);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    return pid;
+}
+
 // Runs a game on dataDir with the script; captures go to outDir, whose
 // files are watched as they appear.
 Outcome run(const std::string& binary, const fs::path& dataDir, const std::string& script, const fs::path& outDir) {
@@ -94,20 +111,9 @@ Outcome run(const std::string& binary, const fs::path& dataDir, const std::strin
     const int watch = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
     ::inotify_add_watch(watch, outDir.c_str(), IN_CREATE | IN_MOVED_TO);
     // Seeded: two builds that behave alike draw the same pictures.
-    std::vector<std::string> args = {binary, "--data-dir", dataDir.string() + "/", "--headless", "--script",
-                                     scriptPath.string(), "--clock", kClock, "--seed", "7"};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
     o.start = Clock::now();
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const int null = ::open("/dev/null", O_WRONLY);
-        ::dup2(null, 1);
-        ::dup2(null, 2);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
+    const pid_t pid = spawnQuiet({binary, "--data-dir", dataDir.string() + "/", "--headless", "--script",
+                                  scriptPath.string(), "--clock", kClock, "--seed", "7"});
     const int exitFd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
     for (;;) {
         pollfd fds[2] = {{watch, POLLIN, 0}, {exitFd, POLLIN, 0}};
@@ -271,19 +277,8 @@ void BM_FullYardAndShops(benchmark::State& state) {
 
 // Milliseconds from the start of a command to its exit; -1 when it failed.
 double runToExit(const std::vector<std::string>& command) {
-    std::vector<std::string> args = command;
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
     const auto start = Clock::now();
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const int null = ::open("/dev/null", O_WRONLY);
-        ::dup2(null, 1);
-        ::dup2(null, 2);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
+    const pid_t pid = spawnQuiet(command);
     int status = 0;
     ::waitpid(pid, &status, 0);
     const auto end = Clock::now();

@@ -67,13 +67,13 @@ BENCHMARK(BM_SpritesRepeatForeverSequence)->Arg(10000)->Unit(benchmark::kMicrose
 
 // Building a scene of n sprites, then one frame drawn, which puts them in
 // draw order.
-void BM_BuildSceneOfSprites(benchmark::State& state) {
+// Builds the scene of state.range(0) sprites of the picture, once per
+// iteration, and draws it once.
+void buildScenes(benchmark::State& state, const std::string& picture) {
     const int n = static_cast<int>(state.range(0));
     Director* d = Director::getInstance();
-    d->reset();
-    std::string png = tempPng();
     for (auto _ : state) {
-        runSpritesScene(png, n);
+        runSpritesScene(picture, n);
         d->step(1.0f / 60);
         state.PauseTiming();
         d->reset();
@@ -81,6 +81,12 @@ void BM_BuildSceneOfSprites(benchmark::State& state) {
     }
     state.SetComplexityN(n);
     state.SetItemsProcessed(state.iterations() * n);
+}
+
+void BM_BuildSceneOfSprites(benchmark::State& state) {
+    Director::getInstance()->reset();
+    const std::string png = tempPng();
+    buildScenes(state, png);
     std::filesystem::remove(png);
 }
 BENCHMARK(BM_BuildSceneOfSprites)
@@ -92,7 +98,6 @@ BENCHMARK(BM_BuildSceneOfSprites)
 // The same, the picture named as the game names its resources: a bare name
 // resolved by FileUtils through the resource root and its "hd" folder.
 void BM_BuildSceneOfSpritesFromResources(benchmark::State& state) {
-    const int n = static_cast<int>(state.range(0));
     Director* d = Director::getInstance();
     d->reset();
     const auto root = std::filesystem::temp_directory_path() / ("qb_bench_resources_" + std::to_string(::getpid()));
@@ -102,15 +107,7 @@ void BM_BuildSceneOfSpritesFromResources(benchmark::State& state) {
     files.setResourceRoot(root.string());
     files.setSearchPaths({"hd"});
     d->setFileLocator([](const std::string& name) { return FileUtils::getInstance().fullPathForFilename(name); });
-    for (auto _ : state) {
-        runSpritesScene("sprite.png", n);
-        d->step(1.0f / 60);
-        state.PauseTiming();
-        d->reset();
-        state.ResumeTiming();
-    }
-    state.SetComplexityN(n);
-    state.SetItemsProcessed(state.iterations() * n);
+    buildScenes(state, "sprite.png");
     d->setFileLocator({});
     std::filesystem::remove_all(root);
 }
