@@ -1,11 +1,10 @@
 #include "engine/sdl/TtfFonts.h"
 
 #include "engine/Log.h"
+#include "engine/RegularFile.h"
 #include "engine/sdl/SdlSystem.h"
 
-#include <fcntl.h>
 #include <sys/mman.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -129,20 +128,14 @@ struct FontLibrary::FontFile {
 namespace {
 
 // The whole file mapped read-only; null when it cannot be (then the font is
-// read from the file as SDL_ttf does by itself).
+// read from the file as SDL_ttf does by itself). SDL's memory streams take an
+// int size.
 void* mapWhole(const std::string& path, std::size_t& size) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = openRegularFile(path, static_cast<std::size_t>(INT_MAX), &size);
     if (fd < 0) return nullptr;
-    struct stat st {};
-    void* data = nullptr;
-    // SDL's memory streams take an int size.
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && st.st_size <= INT_MAX) {
-        size = static_cast<std::size_t>(st.st_size);
-        data = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
-        if (data == MAP_FAILED) data = nullptr;
-    }
+    void* data = size > 0 ? ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0) : MAP_FAILED;
     ::close(fd);
-    return data;
+    return data == MAP_FAILED ? nullptr : data;
 }
 
 } // namespace
