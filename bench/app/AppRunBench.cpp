@@ -10,10 +10,11 @@
 //   BM_StartFloors: the first yard frame of a registered owner against its
 //     floors, each run as a whole process: help_ms, the game's own --help
 //     (loading and linking alone); frame_ms, a minimal SDL program
-//     presenting one frame; yard_ms as above; and their ratios. With
-//     QB_BENCH_BASE=path (another build, e.g. the previous main) its --help
-//     and first yard frame run in turn with this build's, and the ratios
-//     this / base are taken pair by pair.
+//     presenting one frame; yard_ms as above; capture_ms, the writing of
+//     that frame's capture (from its file's creation to its rename), and
+//     next_capture_ms, the mean of five taken after it; and their ratios. With QB_BENCH_BASE=path (another build, e.g. the
+//     previous main) its --help, first yard frame and capture run in turn
+//     with this build's, and the ratios this / base are taken pair by pair.
 // QB_BENCH_GAME=path runs another build of the game (to compare two builds
 // on the same prepared data); QB_BENCH_KEEP=DIR keeps the captures and the
 // prepared data directories there.
@@ -291,24 +292,42 @@ void BM_StartFloors(benchmark::State& state) {
         return;
     }
     const fs::path out = outDir("floors");
-    const std::string yardScript = "wait 3.05\ncapture " + (out / "yard.png").string() + "\nquit\n";
+    // The first yard frame, then a series of captures as a script test
+    // takes them.
+    constexpr int kSeries = 5;
+    std::string yardScript = "wait 3.05\ncapture " + (out / "yard.png").string() + "\n";
+    for (int i = 1; i <= kSeries; ++i)
+        yardScript += "wait 0.1\ncapture " + (out / ("yard" + std::to_string(i) + ".png")).string() + "\n";
+    yardScript += "quit\n";
     const std::string base = baseGame();
     int n = 0;
-    // The yard's start: from the process start to its first frame drawn.
-    auto yard = [&](const std::string& binary) {
+    std::map<std::string, double> c;
+    // The yard's start, from the process start to its first frame drawn
+    // (prefix + "yard_ms"); that frame's capture, from its file's creation
+    // to its rename into place (prefix + "capture_ms"), and the mean of the
+    // captures after it (prefix + "next_capture_ms").
+    auto yard = [&](const std::string& binary, const std::string& prefix) {
         const fs::path data = freshCopy(registeredOwner(), n++);
         const Outcome o = run(binary, data, yardScript, out);
         fs::remove_all(data);
-        return o.exitCode == 0 && o.begun.count("yard.png") ? ms(o.start, o.begun.at("yard.png")) : -1;
+        bool ok = o.exitCode == 0 && o.begun.count("yard.png") && o.done.count("yard.png");
+        double next = 0;
+        for (int i = 1; i <= kSeries && ok; ++i) {
+            const std::string name = "yard" + std::to_string(i) + ".png";
+            ok = o.begun.count(name) && o.done.count(name);
+            if (ok) next += ms(o.begun.at(name), o.done.at(name)) / kSeries;
+        }
+        c[prefix + "yard_ms"] = ok ? ms(o.start, o.begun.at("yard.png")) : -1;
+        c[prefix + "capture_ms"] = ok ? ms(o.begun.at("yard.png"), o.done.at("yard.png")) : -1;
+        c[prefix + "next_capture_ms"] = ok ? next : -1;
     };
-    std::map<std::string, double> c;
     for (auto _ : state) {
         c["help_ms"] = runToExit({game(), "--help"});
         c["frame_ms"] = runToExit({QB_ONE_FRAME_BINARY});
-        c["yard_ms"] = yard(game());
+        yard(game(), "");
         if (!base.empty()) {
             c["base_help_ms"] = runToExit({base, "--help"});
-            c["base_yard_ms"] = yard(base);
+            yard(base, "base_");
         }
         bool failed = false;
         for (const auto& [name, v] : c) failed = failed || v < 0;
@@ -324,6 +343,8 @@ void BM_StartFloors(benchmark::State& state) {
         state.counters["base_yard_per_help"] = c["base_yard_ms"] / c["base_help_ms"];
         state.counters["yard_vs_base"] = c["yard_ms"] / c["base_yard_ms"];
         state.counters["help_vs_base"] = c["help_ms"] / c["base_help_ms"];
+        state.counters["capture_vs_base"] = c["capture_ms"] / c["base_capture_ms"];
+        state.counters["next_capture_vs_base"] = c["next_capture_ms"] / c["base_next_capture_ms"];
     }
 }
 

@@ -9,6 +9,7 @@
 #include "engine/sdl/PngWriter.h"
 #include "engine/sdl/SdlApp.h"
 
+#include <SDL_image.h>
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -61,13 +62,17 @@ void BM_EncodeScreenPng(benchmark::State& state) {
     SDL_Surface* frame = app.readFrame();
     const std::string out = dir + "/bench_frame.png";
     const auto compression = state.range(0) == 0 ? sdl::PngCompression::Fast : sdl::PngCompression::Small;
-    for (auto _ : state) benchmark::DoNotOptimize(sdl::savePng(frame, out, compression));
+    if (state.range(0) == 2)
+        for (auto _ : state) benchmark::DoNotOptimize(IMG_SavePNG(frame, out.c_str()));
+    else
+        for (auto _ : state) benchmark::DoNotOptimize(sdl::savePng(frame, out, compression));
     state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(out));
     SDL_FreeSurface(frame);
     d->reset();
 }
-// Arg 0: the fast compression of captures; 1: the small one of kept pictures.
-BENCHMARK(BM_EncodeScreenPng)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+// Arg 0: the fast compression of captures; 1: the small one of kept pictures;
+// 2: SDL_image's writer (libpng at zlib's default level), the yardstick.
+BENCHMARK(BM_EncodeScreenPng)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -650,26 +650,42 @@ void Canvas::popClip() {
     setClip();
 }
 
-SDL_Surface* Canvas::readPixels() {
-    int w = 0, h = 0;
+bool Canvas::outputSize(int& w, int& h) const {
+    w = h = 0;
     if (target_ != nullptr) {
         w = target_->pixelWidth();
         h = target_->pixelHeight();
     } else {
         SDL_GetRendererOutputSize(ren_, &w, &h);
     }
-    if (w <= 0 || h <= 0) return nullptr;
+    return w > 0 && h > 0;
+}
+
+bool Canvas::readPixelsInto(void* rgba, int pitch) {
+    SDL_RenderSetClipRect(ren_, nullptr);
+    const int rc = SDL_RenderReadPixels(ren_, nullptr, SDL_PIXELFORMAT_RGBA32, rgba, pitch);
+    setClip();
+    if (rc != 0) QB_LOGE("cannot read pixels: %s", SDL_GetError());
+    return rc == 0;
+}
+
+SDL_Surface* Canvas::readPixels() {
+    int w = 0, h = 0;
+    if (!outputSize(w, h)) return nullptr;
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
     if (s == nullptr) return nullptr;
-    SDL_RenderSetClipRect(ren_, nullptr);
-    const int rc = SDL_RenderReadPixels(ren_, nullptr, SDL_PIXELFORMAT_RGBA32, s->pixels, s->pitch);
-    setClip();
-    if (rc != 0) {
-        QB_LOGE("cannot read pixels: %s", SDL_GetError());
+    if (!readPixelsInto(s->pixels, s->pitch)) {
         SDL_FreeSurface(s);
         return nullptr;
     }
     return s;
+}
+
+bool Canvas::savePng(const std::string& path, PngCompression compression) {
+    int w = 0, h = 0;
+    if (!outputSize(w, h)) return false;
+    return sdl::savePng(w, h, [this](void* rgba, int pitch) { return readPixelsInto(rgba, pitch); }, path,
+                        compression);
 }
 
 namespace {
