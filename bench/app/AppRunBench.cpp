@@ -6,7 +6,15 @@
 //     to be written), quit_ms from the yard's capture to the process gone
 //     (quit follows it), peak_MB the yard run's peak resident memory;
 //   BM_FullYardAndShops: a yard with six cats of six kinds, every shop
-//     opened once and each screen drawn: peak_MB.
+//     opened once and each screen drawn: peak_MB;
+//   BM_StartFloors: the first yard frame of a registered owner against its
+//     floors, each run as a whole process: help_ms, the game's own --help
+//     (loading and linking alone); frame_ms, a minimal SDL program
+//     presenting one frame; yard_ms as above; capture_ms, the writing of
+//     that frame's capture (from its file's creation to its rename), and
+//     next_capture_ms, the mean of five taken after it; and their ratios. With QB_BENCH_BASE=path (another build, e.g. the
+//     previous main) its --help, first yard frame and capture run in turn
+//     with this build's, and the ratios this / base are taken pair by pair.
 // QB_BENCH_GAME=path runs another build of the game (to compare two builds
 // on the same prepared data); QB_BENCH_KEEP=DIR keeps the captures and the
 // prepared data directories there.
@@ -37,6 +45,9 @@
 #ifndef QB_GAME_BINARY
 #define QB_GAME_BINARY ""
 #endif
+#ifndef QB_ONE_FRAME_BINARY
+#define QB_ONE_FRAME_BINARY ""
+#endif
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -48,6 +59,11 @@ constexpr const char* kClock = "2027-03-10 09:30:00";
 std::string game() {
     const char* other = std::getenv("QB_BENCH_GAME");
     return other && *other ? other : QB_GAME_BINARY;
+}
+
+std::string baseGame() {
+    const char* base = std::getenv("QB_BENCH_BASE");
+    return base && *base ? base : "";
 }
 
 const char* keptIn() {
@@ -69,22 +85,12 @@ struct Outcome {
     std::map<std::string, Clock::time_point> done;   // capture name → moved into place
 };
 
-// Runs the game on dataDir with the script; captures go to outDir, whose
-// files are watched as they appear.
-Outcome run(const fs::path& dataDir, const std::string& script, const fs::path& outDir) {
-    Outcome o;
-    fs::create_directories(outDir);
-    const fs::path scriptPath = outDir / "script.txt";
-    std::ofstream(scriptPath) << script;
-    const int watch = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
-    ::inotify_add_watch(watch, outDir.c_str(), IN_CREATE | IN_MOVED_TO);
-    // Seeded: two builds that behave alike draw the same pictures.
-    std::vector<std::string> args = {game(), "--data-dir", dataDir.string() + "/", "--headless", "--script",
-                                     scriptPath.string(), "--clock", kClock, "--seed", "7"};
+// Starts a command with its output thrown away.
+pid_t spawnQuiet(const std::vector<std::string>& command) {
+    std::vector<std::string> args = command;
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
-    o.start = Clock::now();
     const pid_t pid = ::fork();
     if (pid == 0) {
         const int null = ::open("/dev/null", O_WRONLY);
@@ -93,6 +99,22 @@ Outcome run(const fs::path& dataDir, const std::string& script, const fs::path& 
         ::execv(argv[0], argv.data());
         ::_exit(127);
     }
+    return pid;
+}
+
+// Runs a game on dataDir with the script; captures go to outDir, whose
+// files are watched as they appear.
+Outcome run(const std::string& binary, const fs::path& dataDir, const std::string& script, const fs::path& outDir) {
+    Outcome o;
+    fs::create_directories(outDir);
+    const fs::path scriptPath = outDir / "script.txt";
+    std::ofstream(scriptPath) << script;
+    const int watch = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    ::inotify_add_watch(watch, outDir.c_str(), IN_CREATE | IN_MOVED_TO);
+    // Seeded: two builds that behave alike draw the same pictures.
+    o.start = Clock::now();
+    const pid_t pid = spawnQuiet({binary, "--data-dir", dataDir.string() + "/", "--headless", "--script",
+                                  scriptPath.string(), "--clock", kClock, "--seed", "7"});
     const int exitFd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
     for (;;) {
         pollfd fds[2] = {{watch, POLLIN, 0}, {exitFd, POLLIN, 0}};
@@ -136,8 +158,8 @@ const fs::path& registeredOwner() {
         const std::string registration =
             "wait 1\ntap 205 195\nwait 0.5\ntap 284 249\nwait 0.3\ntap 284 249\nwait 0.3\ntap 284 249\nwait 0.3\n"
             "tap 160 312\ntype 店长\ntap 160 268\nwait 8\nquit\n";
-        run(d, registration, workDir() / "prep");
-        run(d, "wait 3.5\nquit\n", workDir() / "prep");
+        run(game(), d, registration, workDir() / "prep");
+        run(game(), d, "wait 3.5\nquit\n", workDir() / "prep");
         return d;
     }();
     return dir;
@@ -195,8 +217,8 @@ void BM_StartAndQuit(benchmark::State& state) {
         state.PauseTiming();
         const fs::path first = freshCopy(registeredOwner(), n++), second = freshCopy(registeredOwner(), n++);
         state.ResumeTiming();
-        const Outcome b = run(first, bootScript, out);
-        const Outcome y = run(second, yardScript, out);
+        const Outcome b = run(game(), first, bootScript, out);
+        const Outcome y = run(game(), second, yardScript, out);
         state.PauseTiming();
         if (b.exitCode != 0 || y.exitCode != 0 || !b.begun.count("boot.png") || !y.begun.count("yard.png") ||
             !y.done.count("yard.png")) {
@@ -241,7 +263,7 @@ void BM_FullYardAndShops(benchmark::State& state) {
         state.PauseTiming();
         const fs::path data = freshCopy(fullYard(), n++);
         state.ResumeTiming();
-        const Outcome o = run(data, script, out);
+        const Outcome o = run(game(), data, script, out);
         state.PauseTiming();
         if (o.exitCode != 0 || !o.done.count("yard-again.png")) {
             state.SkipWithError("the run did not go through the shops");
@@ -254,12 +276,90 @@ void BM_FullYardAndShops(benchmark::State& state) {
     state.counters["peak_MB"] = peak;
 }
 
+// Milliseconds from the start of a command to its exit; -1 when it failed.
+double runToExit(const std::vector<std::string>& command) {
+    const auto start = Clock::now();
+    const pid_t pid = spawnQuiet(command);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    const auto end = Clock::now();
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? ms(start, end) : -1;
+}
+
+void BM_StartFloors(benchmark::State& state) {
+    if (game().empty() || std::string(QB_ONE_FRAME_BINARY).empty()) {
+        state.SkipWithError("the game or the one-frame program is not built");
+        return;
+    }
+    const fs::path out = outDir("floors");
+    // The first yard frame, then a series of captures as a script test
+    // takes them.
+    constexpr int kSeries = 5;
+    std::string yardScript = "wait 3.05\ncapture " + (out / "yard.png").string() + "\n";
+    for (int i = 1; i <= kSeries; ++i)
+        yardScript += "wait 0.1\ncapture " + (out / ("yard" + std::to_string(i) + ".png")).string() + "\n";
+    yardScript += "quit\n";
+    const std::string base = baseGame();
+    int n = 0;
+    std::map<std::string, double> c;
+    // The yard's start, from the process start to its first frame drawn
+    // (prefix + "yard_ms"); that frame's capture, from its file's creation
+    // to its rename into place (prefix + "capture_ms"), and the mean of the
+    // captures after it (prefix + "next_capture_ms").
+    auto yard = [&](const std::string& binary, const std::string& prefix) {
+        const fs::path data = freshCopy(registeredOwner(), n++);
+        const Outcome o = run(binary, data, yardScript, out);
+        fs::remove_all(data);
+        bool ok = o.exitCode == 0 && o.begun.count("yard.png") && o.done.count("yard.png");
+        double next = 0;
+        for (int i = 1; i <= kSeries && ok; ++i) {
+            const std::string name = "yard" + std::to_string(i) + ".png";
+            ok = o.begun.count(name) && o.done.count(name);
+            if (ok) next += ms(o.begun.at(name), o.done.at(name)) / kSeries;
+        }
+        c[prefix + "yard_ms"] = ok ? ms(o.start, o.begun.at("yard.png")) : -1;
+        c[prefix + "capture_ms"] = ok ? ms(o.begun.at("yard.png"), o.done.at("yard.png")) : -1;
+        c[prefix + "next_capture_ms"] = ok ? next : -1;
+    };
+    for (auto _ : state) {
+        c["help_ms"] = runToExit({game(), "--help"});
+        c["frame_ms"] = runToExit({QB_ONE_FRAME_BINARY});
+        yard(game(), "");
+        if (!base.empty()) {
+            c["base_help_ms"] = runToExit({base, "--help"});
+            yard(base, "base_");
+        }
+        bool failed = false;
+        for (const auto& [name, v] : c) failed = failed || v < 0;
+        if (failed) {
+            state.SkipWithError("a run failed");
+            break;
+        }
+    }
+    for (const auto& [name, v] : c) state.counters[name] = v;
+    state.counters["yard_per_help"] = c["yard_ms"] / c["help_ms"];
+    state.counters["yard_per_frame"] = c["yard_ms"] / c["frame_ms"];
+    if (!base.empty()) {
+        state.counters["base_yard_per_help"] = c["base_yard_ms"] / c["base_help_ms"];
+        state.counters["yard_vs_base"] = c["yard_ms"] / c["base_yard_ms"];
+        state.counters["help_vs_base"] = c["help_ms"] / c["base_help_ms"];
+        state.counters["capture_vs_base"] = c["capture_ms"] / c["base_capture_ms"];
+        state.counters["next_capture_vs_base"] = c["next_capture_ms"] / c["base_next_capture_ms"];
+    }
+}
+
 double least(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
 double most(const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); }
 
 BENCHMARK(BM_StartAndQuit)
     ->Iterations(1)
     ->Repetitions(7)
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", least)
+    ->ComputeStatistics("max", most);
+BENCHMARK(BM_StartFloors)
+    ->Iterations(1)
+    ->Repetitions(11)
     ->Unit(benchmark::kMillisecond)
     ->ComputeStatistics("min", least)
     ->ComputeStatistics("max", most);

@@ -6,23 +6,18 @@
 // cats go on searching, eating, playing and wandering as frames go by.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
-#include "app/App.h"
-#include "data/Keys.h"
-#include "data/Util.h"
-#include "engine/Director.h"
-#include "engine/FileUtils.h"
-#include "engine/GameClock.h"
-#include "engine/UserDefault.h"
-#include "engine/sdl/SdlApp.h"
 #include "yard/Cat.h"
+#include "E2eOwner.h"
 #include "yard/GameLayer.h"
 #include "yard/Item.h"
+#include "data/Util.h"
+#include "engine/Director.h"
+#include "engine/GameClock.h"
+#include "engine/sdl/SdlApp.h"
 
 namespace fs = std::filesystem;
 
@@ -34,31 +29,7 @@ struct FullYard {
     GameLayer* layer = nullptr;
 
     FullYard() {
-        dir = fs::temp_directory_path() / ("qb-bench-e2e-" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        engine::FileUtils::getInstance().setWritablePath(dir.string() + "/");
-        engine::UserDefault::getInstance().reload();
-        App::configureView();
-        App::loadAtlases();
-        engine::GameClock::instance().set(1767225600.0 + 12 * 3600);
-
-        Util::resetKindAndItemTables();
-        for (auto which : {catalogue::Catalogue::CatKinds, catalogue::Catalogue::Catnip, catalogue::Catalogue::Food,
-                           catalogue::Catalogue::Item, catalogue::Catalogue::Facility, catalogue::Catalogue::Job})
-            Util::importCatalogueFile(which);
-        Util::updateFacility(5, true, false);  // the extension: one more cat, twelve bowls
-        keys::set(keys::ownerNo, 1);
-        keys::set(keys::silverCoin, 123456);
-        keys::set(keys::goldCoin, 789);
-        keys::set(keys::isGradeB, true);
-        keys::set(keys::isGradeA, true);
-        keys::set(keys::step_no, 40);
-        for (auto k : {keys::isFirstEat, keys::isFirstPlay, keys::isFirstStroke, keys::isFirstStrokeSuccess,
-                       keys::isFirstTouch, keys::isFirstItem, keys::isFirstDepartureWaiting, keys::isFirstPlayHateCat,
-                       keys::isFirstRain, keys::isCameraTutorial, keys::isCameraTutorial_})
-            keys::set(k, true);
-        keys::flush();
+        dir = e2ebench::prepareOwner("qb-bench-e2e");
         auto& clock = engine::GameClock::instance();
         clock.advance(-600);
         const std::string arrival = Util::nowText();

@@ -1,8 +1,11 @@
 // One frame of 10,000 sprites, each running a repeat-forever sequence, under
 // the null backend: scheduler, actions, drawing (transforms and one quad per
 // sprite). "time_per_node" is the time per sprite per frame. And building a
-// scene of up to 100,000 sprites in mixed z (its growth is fitted: BigO).
+// scene of up to 100,000 sprites in mixed z (its growth is fitted: BigO),
+// the picture named by path or, as the game names it, as a resource.
 #include <benchmark/benchmark.h>
+
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -10,6 +13,7 @@
 
 #include "engine/Action.h"
 #include "engine/Director.h"
+#include "engine/FileUtils.h"
 #include "engine/Renderer.h"
 #include "engine/Sprite.h"
 
@@ -63,13 +67,13 @@ BENCHMARK(BM_SpritesRepeatForeverSequence)->Arg(10000)->Unit(benchmark::kMicrose
 
 // Building a scene of n sprites, then one frame drawn, which puts them in
 // draw order.
-void BM_BuildSceneOfSprites(benchmark::State& state) {
+// Builds the scene of state.range(0) sprites of the picture, once per
+// iteration, and draws it once.
+void buildScenes(benchmark::State& state, const std::string& picture) {
     const int n = static_cast<int>(state.range(0));
     Director* d = Director::getInstance();
-    d->reset();
-    std::string png = tempPng();
     for (auto _ : state) {
-        runSpritesScene(png, n);
+        runSpritesScene(picture, n);
         d->step(1.0f / 60);
         state.PauseTiming();
         d->reset();
@@ -77,9 +81,37 @@ void BM_BuildSceneOfSprites(benchmark::State& state) {
     }
     state.SetComplexityN(n);
     state.SetItemsProcessed(state.iterations() * n);
+}
+
+void BM_BuildSceneOfSprites(benchmark::State& state) {
+    Director::getInstance()->reset();
+    const std::string png = tempPng();
+    buildScenes(state, png);
     std::filesystem::remove(png);
 }
 BENCHMARK(BM_BuildSceneOfSprites)
+    ->RangeMultiplier(10)
+    ->Range(1000, 100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
+
+// The same, the picture named as the game names its resources: a bare name
+// resolved by FileUtils through the resource root and its "hd" folder.
+void BM_BuildSceneOfSpritesFromResources(benchmark::State& state) {
+    Director* d = Director::getInstance();
+    d->reset();
+    const auto root = std::filesystem::temp_directory_path() / ("qb_bench_resources_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(root / "hd");
+    std::filesystem::copy_file(tempPng(), root / "hd" / "sprite.png", std::filesystem::copy_options::overwrite_existing);
+    FileUtils& files = FileUtils::getInstance();
+    files.setResourceRoot(root.string());
+    files.setSearchPaths({"hd"});
+    d->setFileLocator([](const std::string& name) { return FileUtils::getInstance().fullPathForFilename(name); });
+    buildScenes(state, "sprite.png");
+    d->setFileLocator({});
+    std::filesystem::remove_all(root);
+}
+BENCHMARK(BM_BuildSceneOfSpritesFromResources)
     ->RangeMultiplier(10)
     ->Range(1000, 100000)
     ->Unit(benchmark::kMillisecond)

@@ -6,8 +6,10 @@
 #include "DemoScene.h"
 
 #include "engine/Director.h"
+#include "engine/sdl/PngWriter.h"
 #include "engine/sdl/SdlApp.h"
 
+#include <SDL_image.h>
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -59,11 +61,18 @@ void BM_EncodeScreenPng(benchmark::State& state) {
     app.step();
     SDL_Surface* frame = app.readFrame();
     const std::string out = dir + "/bench_frame.png";
-    for (auto _ : state) benchmark::DoNotOptimize(sdl::savePng(frame, out));
+    const auto compression = state.range(0) == 0 ? sdl::PngCompression::Fast : sdl::PngCompression::Small;
+    if (state.range(0) == 2)
+        for (auto _ : state) benchmark::DoNotOptimize(IMG_SavePNG(frame, out.c_str()));
+    else
+        for (auto _ : state) benchmark::DoNotOptimize(sdl::savePng(frame, out, compression));
+    state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(out));
     SDL_FreeSurface(frame);
     d->reset();
 }
-BENCHMARK(BM_EncodeScreenPng)->Unit(benchmark::kMillisecond);
+// Arg 0: the fast compression of captures; 1: the small one of kept pictures;
+// 2: SDL_image's writer (libpng at zlib's default level), the yardstick.
+BENCHMARK(BM_EncodeScreenPng)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -128,13 +128,9 @@ private:
     long long frames_ = 0;
 };
 
-// What the window shows, as PNG.
+// What the window shows, as PNG (a frame to look at: the fast compression).
 bool saveWindowFrame(engine::sdl::SdlWindow& window, const std::string& path) {
-    SDL_Surface* s = window.canvas().readPixels();
-    if (!s) return false;
-    const bool ok = engine::sdl::savePng(s, path);
-    SDL_FreeSurface(s);
-    return ok;
+    return window.canvas().savePng(path, engine::sdl::PngCompression::Fast);
 }
 
 // Runs a script in the window: frames at real speed, so a person can watch.

@@ -14,7 +14,8 @@
 //      thread) before this stage began, in posting order;
 //   7. draw: the running scene, through the installed Renderer (skipped
 //      when the frame is not shown: step(dt, false));
-//   8. the autorelease pool is drained.
+//   8. the autorelease pool is drained, and the texture cache gives back the
+//      pixels of textures nobody uses beyond its budget (TextureCache::trim).
 // While the director is paused (pause()), stages 1, 3 and 4 are skipped.
 // While the frame loop is stopped (stopAnimation, the app is in the
 // background) step does nothing and returns false.

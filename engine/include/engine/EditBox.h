@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/Node.h"
+#include "engine/TextureUse.h"
 
 namespace engine {
 
@@ -88,6 +89,7 @@ protected:
     bool editing_ = false;
     std::string background_;
     RefPtr<SpriteFrame> backgroundFrame_;
+    TextureUse backgroundUse_;  // held while in the running scene
     RefPtr<Label> label_;
     RefPtr<EventListenerTouchOneByOne> listener_;
 };

@@ -2,7 +2,9 @@
 // Files: the writable directory, resource lookup through search paths,
 // whole-file reads, existence checks, removal and atomic writes.
 #include <cstdint>
+#include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/RegularFile.h"
@@ -31,7 +33,12 @@ public:
     const std::vector<std::string>& searchPaths() const;
 
     // Absolute path of a resource (or the path itself when it is already an
-    // existing path); empty when not found.
+    // existing path); empty when not found. A name found under the root or a
+    // search path is remembered: the resource folders do not change while
+    // the game runs, so a sprite made again costs no system call. Absolute
+    // paths (saves, the album's pictures) and names missing so far are asked
+    // of the file system every time. Changing the root or the search paths,
+    // and a write or removal through FileUtils, forget what was remembered.
     std::string fullPathForFilename(const std::string& name) const;
     // Whole contents of a resource or path; empty when missing, unreadable,
     // not a regular file or larger than maxBytes (see RegularFile.h).
@@ -51,9 +58,14 @@ public:
 
 private:
     FileUtils();
+    std::string findResource(const std::string& name) const;
+    void forgetResolved();
+
     std::string writable_;
     std::string root_;
     std::vector<std::string> search_;
+    mutable std::mutex resolvedMutex_;
+    mutable std::unordered_map<std::string, std::string> resolved_;  // name → full path
 };
 
 } // namespace engine

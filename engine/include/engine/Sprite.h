@@ -5,6 +5,7 @@
 
 #include "engine/Node.h"
 #include "engine/Texture.h"
+#include "engine/TextureUse.h"
 
 namespace engine {
 
@@ -100,10 +101,15 @@ public:
 
     void draw(Renderer& r, const AffineTransform& nodeToWorld, std::uint8_t opacity) override;
     void describe(NodeInfo& info) const override;
+    void onEnter() override;
+    void onExit() override;
 
 protected:
     Sprite();
+    // Holds a use of the texture while in the running scene.
+    void updateTextureUse();
     RefPtr<SpriteFrame> frame_;
+    TextureUse use_;
     Rect rectPx_;        // shown part of the frame, texture pixels
     Vec2 quadOrigin_;    // where the quad starts in node space, points
     Size quadSize_;      // points

@@ -112,8 +112,9 @@ bool Director::step(float dt, bool draw) {
         if (running_) running_->visit(*renderer_, AffineTransform::identity(), 255);
         renderer_->endFrame();
     }
-    // 8. end of frame
+    // 8. end of frame: what nobody uses any more lets go of its pixels
     AutoreleasePool::instance().drain();
+    textures_->trim();
     ++frames_;
     totalTime_ += dt;
     inStep_ = false;

@@ -29,7 +29,6 @@ EditBox* EditBox::create(const Size& size, const std::string& background) {
                 f = SpriteFrame::create(t, Rect(0, 0, float(t->pixelsWide()), float(t->pixelsHigh())));
         }
         e->backgroundFrame_ = f;
-        if (f && f->getTexture()) f->getTexture()->request();
     }
     e->label_ = RefPtr<Label>(Label::createWithSystemFont("", e->font_, e->fontSize_));
     e->label_->setAnchorPoint(Vec2(0, 0.5f));
@@ -139,6 +138,7 @@ void EditBox::pressReturn() {
 
 void EditBox::onEnter() {
     Node::onEnter();
+    backgroundUse_.set(backgroundFrame_ ? backgroundFrame_->getTexture() : nullptr);
     if (listener_ && listener_->isRegistered()) return;
     listener_ = EventListenerTouchOneByOne::create();
     listener_->setSwallowTouches(true);
@@ -161,6 +161,7 @@ void EditBox::onExit() {
     if (listener_) Director::getInstance()->getEventDispatcher()->removeEventListener(listener_.get());
     listener_.reset();
     Node::onExit();
+    backgroundUse_.set(nullptr);
 }
 
 void EditBox::cleanup() {

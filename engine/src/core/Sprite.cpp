@@ -240,8 +240,8 @@ bool Sprite::setSpriteFrame(const std::string& frameName) {
 
 void Sprite::setSpriteFrame(SpriteFrame* frame) {
     if (!frame) return;
-    if (Texture* t = frame->getTexture()) t->request();
     frame_ = frame;
+    updateTextureUse();
     pictureName_ = frame->getName();
     rectPx_ = frame->getRectInPixels();
     const float s = scale();
@@ -307,6 +307,18 @@ void Sprite::draw(Renderer& r, const AffineTransform& nodeToWorld, std::uint8_t 
     q.color = Color4B(getColor(), opacity);
     r.drawQuad(q);
 }
+
+void Sprite::onEnter() {
+    Node::onEnter();
+    updateTextureUse();
+}
+
+void Sprite::onExit() {
+    Node::onExit();
+    updateTextureUse();
+}
+
+void Sprite::updateTextureUse() { use_.set(isRunning() && frame_ ? frame_->getTexture() : nullptr); }
 
 void Sprite::describe(NodeInfo& info) const {
     Node::describe(info);

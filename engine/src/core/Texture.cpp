@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "engine/Director.h"
 #include "engine/Log.h"
 #include "engine/RegularFile.h"
@@ -38,6 +40,8 @@ bool Texture::adopt(const TextureInfo& info) const {
         return false;
     }
     handle_ = info.handle;
+    // Read for a node outside the running scene: it is idle at once.
+    if (uses_ == 0) Director::getInstance()->getTextureCache()->trimDue_ = true;
     return true;
 }
 
@@ -45,6 +49,27 @@ void Texture::request() {
     if (handle_ != 0 || unreadable_ || requested_) return;
     requested_ = true;
     Director::getInstance()->getTextureCache()->requested_.emplace_back(this);
+}
+
+std::size_t Texture::loadedBytes() const {
+    return handle_ != 0 ? static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 4 : 0;
+}
+
+void Texture::addUse() {
+    if (uses_++ == 0) request();
+}
+
+void Texture::removeUse() {
+    if (--uses_ > 0) return;
+    TextureCache* cache = Director::getInstance()->getTextureCache();
+    idleSince_ = ++cache->endedUses_;
+    if (handle_ != 0) cache->trimDue_ = true;
+}
+
+void Texture::unload() {
+    Director* d = Director::getInstance();
+    if (handle_ != 0 && d->rendererGeneration() == rendererGeneration_) d->getRenderer().unloadTexture(handle_);
+    handle_ = 0;
 }
 
 Texture::~Texture() {
@@ -101,14 +126,53 @@ void TextureCache::loadRequested() {
     for (auto& t : batch) {
         t->requested_ = false;
         if (t->handle_ != 0 || t->unreadable_ || t->rendererGeneration_ != d->rendererGeneration()) continue;
-        // A texture nothing but this batch holds any more is not worth reading.
-        if (t->getReferenceCount() <= 1) continue;
+        // A texture no node of the running scene shows is read when it is
+        // drawn (and asked for again when a node shows it).
+        if (t->uses_ == 0) continue;
         paths.push_back(t->path_);
         load.push_back(t.get());
     }
     if (load.empty()) return;
     const std::vector<TextureInfo> infos = d->getRenderer().loadTextures(paths);
     for (std::size_t i = 0; i < load.size(); ++i) load[i]->adopt(i < infos.size() ? infos[i] : TextureInfo{});
+}
+
+void TextureCache::setIdleBudget(std::size_t bytes) {
+    idleBudget_ = bytes;
+    trimDue_ = true;
+}
+
+std::size_t TextureCache::loadedBytes() const {
+    std::size_t bytes = 0;
+    for (const auto& [path, t] : textures_) bytes += t->loadedBytes();
+    return bytes;
+}
+
+std::size_t TextureCache::idleBytes() const {
+    std::size_t bytes = 0;
+    for (const auto& [path, t] : textures_)
+        if (t->uses_ == 0) bytes += t->loadedBytes();
+    return bytes;
+}
+
+void TextureCache::trim() {
+    if (!trimDue_) return;
+    trimDue_ = false;
+    std::vector<Texture*> idle;
+    std::size_t bytes = 0;
+    for (const auto& [path, t] : textures_)
+        if (t->uses_ == 0 && t->handle_ != 0) {
+            idle.push_back(t.get());
+            bytes += t->loadedBytes();
+        }
+    if (bytes <= idleBudget_) return;
+    // The longest unused go first.
+    std::sort(idle.begin(), idle.end(), [](const Texture* a, const Texture* b) { return a->idleSince_ < b->idleSince_; });
+    for (Texture* t : idle) {
+        if (bytes <= idleBudget_) break;
+        bytes -= t->loadedBytes();
+        t->unload();
+    }
 }
 
 Texture* TextureCache::getTextureForKey(const std::string& nameOrPath) const {

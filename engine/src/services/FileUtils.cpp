@@ -110,23 +110,48 @@ std::string FileUtils::getWritablePath() {
 
 void FileUtils::setWritablePath(const std::string& dir) { writable_ = withSlash(dir); }
 
-void FileUtils::setResourceRoot(const std::string& dir) { root_ = withSlash(dir); }
+void FileUtils::setResourceRoot(const std::string& dir) {
+    root_ = withSlash(dir);
+    forgetResolved();
+}
 
 const std::string& FileUtils::resourceRoot() const { return root_; }
 
-void FileUtils::setSearchPaths(const std::vector<std::string>& paths) { search_ = paths; }
+void FileUtils::setSearchPaths(const std::vector<std::string>& paths) {
+    search_ = paths;
+    forgetResolved();
+}
 
 const std::vector<std::string>& FileUtils::searchPaths() const { return search_; }
 
-std::string FileUtils::fullPathForFilename(const std::string& name) const {
-    if (name.empty()) return {};
-    if (name.front() == '/') return exists(name) ? name : std::string();
+std::string FileUtils::findResource(const std::string& name) const {
     for (const auto& sp : search_) {
         std::string candidate = (!sp.empty() && sp.front() == '/' ? withSlash(sp) : root_ + withSlash(sp)) + name;
         if (exists(candidate)) return candidate;
     }
     std::string candidate = root_ + name;
-    if (exists(candidate)) return candidate;
+    return exists(candidate) ? candidate : std::string();
+}
+
+void FileUtils::forgetResolved() {
+    std::lock_guard<std::mutex> lock(resolvedMutex_);
+    resolved_.clear();
+}
+
+std::string FileUtils::fullPathForFilename(const std::string& name) const {
+    if (name.empty()) return {};
+    if (name.front() == '/') return exists(name) ? name : std::string();
+    {
+        std::lock_guard<std::mutex> lock(resolvedMutex_);
+        if (auto it = resolved_.find(name); it != resolved_.end()) return it->second;
+    }
+    std::string found = findResource(name);
+    if (!found.empty()) {
+        std::lock_guard<std::mutex> lock(resolvedMutex_);
+        resolved_.emplace(name, found);
+        return found;
+    }
+    // Relative to the working directory: not remembered (it can change).
     if (exists(name)) {
         char cwd[4096];
         if (::getcwd(cwd, sizeof cwd)) return withSlash(cwd) + name;
@@ -155,6 +180,7 @@ bool FileUtils::isFileExist(const std::string& path) const {
 
 bool FileUtils::removeFile(const std::string& path) {
     if (path.empty()) return false;
+    forgetResolved();
     if (::unlink(path.c_str()) != 0) {
         if (errno != ENOENT) QB_LOGW("files: cannot remove %s (%s)", path.c_str(), std::strerror(errno));
         return false;
@@ -163,6 +189,7 @@ bool FileUtils::removeFile(const std::string& path) {
 }
 
 bool FileUtils::writeFileAtomically(const std::string& path, const std::string& data) {
+    forgetResolved();  // it may land where a resource is looked for
     std::string error;
     if (!detail::writeFileAtomically(path, data, &error)) {
         QB_LOGE("files: cannot write %s (%s)", path.c_str(), error.c_str());
@@ -173,6 +200,7 @@ bool FileUtils::writeFileAtomically(const std::string& path, const std::string& 
 
 std::string FileUtils::moveAsideDamaged(const std::string& path) {
     if (!exists(path)) return {};
+    forgetResolved();
     const std::time_t now = GameClock::instance().now();
     std::tm tm{};
     localtime_r(&now, &tm);

@@ -109,6 +109,46 @@ TEST_F(FileUtilsTest, ResourcesAreFoundThroughSearchPathsInOrder) {
     EXPECT_EQ(fu().getStringFromFile(root.str() + "sub"), "");
 }
 
+// Resolved names are remembered (a sprite made again asks the file system
+// nothing), yet a lookup never misses a file the game wrote or returns one it
+// removed, and absolute paths are always asked anew.
+TEST_F(FileUtilsTest, RememberedResourcesFollowWhatTheGameWritesAndRemoves) {
+    TempDir root, saves;
+    root.write("both.png", "root copy");
+    std::filesystem::create_directories(root.path / "hd");
+    fu().setResourceRoot(root.path.string());
+    fu().setSearchPaths({"hd"});
+    EXPECT_EQ(fu().fullPathForFilename("both.png"), root.str() + "both.png");
+
+    // Written through FileUtils into an earlier search path: that copy wins.
+    ASSERT_TRUE(fu().writeFileAtomically(root.str() + "hd/both.png", "hd copy"));
+    EXPECT_EQ(fu().getStringFromFile("both.png"), "hd copy");
+    EXPECT_TRUE(fu().removeFile(root.str() + "hd/both.png"));
+    EXPECT_EQ(fu().getStringFromFile("both.png"), "root copy");
+
+    // Removed behind FileUtils' back, the remembered path stays: the
+    // resource folders are not expected to change under a running game.
+    std::filesystem::remove(root.path / "both.png");
+    EXPECT_EQ(fu().fullPathForFilename("both.png"), root.str() + "both.png");
+    fu().setSearchPaths({"hd"});  // set again: everything is looked up anew
+    EXPECT_EQ(fu().fullPathForFilename("both.png"), "");
+
+    // A miss is not remembered: a file that appears later (a picture the
+    // renderer writes) is found.
+    EXPECT_EQ(fu().fullPathForFilename("hd/1.png"), "");
+    root.write("hd/1.png", "picture");
+    EXPECT_EQ(fu().fullPathForFilename("hd/1.png"), root.str() + "hd/1.png");
+
+    // Absolute paths (saves, album pictures) come and go with the file.
+    const std::string picture = saves.file("7.png");
+    EXPECT_FALSE(fu().isFileExist(picture));
+    saves.write("7.png", "album picture");
+    EXPECT_EQ(fu().fullPathForFilename(picture), picture);
+    std::filesystem::remove(picture);
+    EXPECT_FALSE(fu().isFileExist(picture));
+    EXPECT_EQ(fu().fullPathForFilename(picture), "");
+}
+
 TEST_F(FileUtilsTest, RemoveAndAtomicWrite) {
     TempDir dir;
     const std::string path = dir.file("applist.svd");

@@ -115,7 +115,7 @@ SDL_Surface* background() {
 }
 
 bool save(SDL_Surface* s, const std::string& path) {
-    const bool ok = engine::sdl::savePng(s, path);
+    const bool ok = engine::sdl::savePng(s, path, engine::sdl::PngCompression::Fast);
     SDL_FreeSurface(s);
     return ok;
 }

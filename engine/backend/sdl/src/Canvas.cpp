@@ -1,6 +1,7 @@
 #include "engine/sdl/Canvas.h"
 
 #include "engine/Log.h"
+#include "engine/sdl/PixelMemory.h"
 #include "engine/sdl/PngReader.h"
 #include "engine/sdl/SdlSystem.h"
 
@@ -649,26 +650,42 @@ void Canvas::popClip() {
     setClip();
 }
 
-SDL_Surface* Canvas::readPixels() {
-    int w = 0, h = 0;
+bool Canvas::outputSize(int& w, int& h) const {
+    w = h = 0;
     if (target_ != nullptr) {
         w = target_->pixelWidth();
         h = target_->pixelHeight();
     } else {
         SDL_GetRendererOutputSize(ren_, &w, &h);
     }
-    if (w <= 0 || h <= 0) return nullptr;
+    return w > 0 && h > 0;
+}
+
+bool Canvas::readPixelsInto(void* rgba, int pitch) {
+    SDL_RenderSetClipRect(ren_, nullptr);
+    const int rc = SDL_RenderReadPixels(ren_, nullptr, SDL_PIXELFORMAT_RGBA32, rgba, pitch);
+    setClip();
+    if (rc != 0) QB_LOGE("cannot read pixels: %s", SDL_GetError());
+    return rc == 0;
+}
+
+SDL_Surface* Canvas::readPixels() {
+    int w = 0, h = 0;
+    if (!outputSize(w, h)) return nullptr;
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
     if (s == nullptr) return nullptr;
-    SDL_RenderSetClipRect(ren_, nullptr);
-    const int rc = SDL_RenderReadPixels(ren_, nullptr, SDL_PIXELFORMAT_RGBA32, s->pixels, s->pitch);
-    setClip();
-    if (rc != 0) {
-        QB_LOGE("cannot read pixels: %s", SDL_GetError());
+    if (!readPixelsInto(s->pixels, s->pitch)) {
         SDL_FreeSurface(s);
         return nullptr;
     }
     return s;
+}
+
+bool Canvas::savePng(const std::string& path, PngCompression compression) {
+    int w = 0, h = 0;
+    if (!outputSize(w, h)) return false;
+    return sdl::savePng(w, h, [this](void* rgba, int pitch) { return readPixelsInto(rgba, pitch); }, path,
+                        compression);
 }
 
 namespace {
@@ -809,8 +826,10 @@ std::vector<TexturePtr> Canvas::loadTextures(const std::vector<std::string>& pat
         bool ok = false, opaque = false;
     };
     std::vector<Job> jobs(paths.size());
-    // Files and headers on the threads; textures only on this one.
+    // Files and headers on the threads; textures only on this one, their
+    // pixels on pages of their own (PixelMemory.h).
     parallelFor(jobs.size(), [&](std::size_t i) { jobs[i].fast = jobs[i].png.open(paths[i]); });
+    const PixelMemory pages;
     for (Job& j : jobs) {
         if (!j.fast) continue;
         const int w = j.png.width(), h = j.png.height();
@@ -837,6 +856,7 @@ std::vector<TexturePtr> Canvas::loadTextures(const std::vector<std::string>& pat
     }
     parallelFor(jobs.size(), [&](std::size_t i) {
         Job& j = jobs[i];
+        const PixelMemory pages;  // the inflated rows, too
         if (j.pixels != nullptr) j.ok = j.png.decode(j.pixels, j.pitch, &j.opaque);
     });
     std::vector<TexturePtr> out(jobs.size());

@@ -1,5 +1,6 @@
 #include "engine/sdl/PngReader.h"
 
+#include <SDL.h>
 #include <libdeflate.h>
 
 #include <cstdio>
@@ -108,27 +109,35 @@ bool PngReader::open(const std::string& path) {
 
 bool PngReader::decode(std::uint8_t* dst, int pitch, bool* opaque) const {
     if (width_ <= 0 || idat_.empty()) return false;
-    std::vector<std::uint8_t> zlib;
-    std::size_t total = 0;
-    for (const auto& c : idat_) total += c.second;
-    zlib.reserve(total);
-    for (const auto& c : idat_) zlib.insert(zlib.end(), file_.begin() + static_cast<std::ptrdiff_t>(c.first),
-                                             file_.begin() + static_cast<std::ptrdiff_t>(c.first + c.second));
+    // One data chunk (what the game's files have) is inflated where it lies;
+    // several are joined first.
+    std::vector<std::uint8_t> joined;
+    const std::uint8_t* zlib = file_.data() + idat_.front().first;
+    std::size_t zlibSize = idat_.front().second;
+    if (idat_.size() > 1) {
+        for (const auto& c : idat_)
+            joined.insert(joined.end(), file_.begin() + static_cast<std::ptrdiff_t>(c.first),
+                          file_.begin() + static_cast<std::ptrdiff_t>(c.first + c.second));
+        zlib = joined.data();
+        zlibSize = joined.size();
+    }
     const std::size_t rowBytes = static_cast<std::size_t>(width_) * static_cast<std::size_t>(channels_);
     const std::size_t rawSize = (rowBytes + 1) * static_cast<std::size_t>(height_);
-    std::unique_ptr<std::uint8_t[]> raw(new std::uint8_t[rawSize]);  // filled by the inflate, not zeroed first
+    // Filled by the inflate, not zeroed first; from SDL's allocator, so that
+    // a PixelMemory on the thread brings its pages in at once.
+    std::unique_ptr<std::uint8_t, decltype(&SDL_free)> raw(static_cast<std::uint8_t*>(SDL_malloc(rawSize)), &SDL_free);
+    if (!raw) return false;
     std::unique_ptr<libdeflate_decompressor, decltype(&libdeflate_free_decompressor)> inflater(
         libdeflate_alloc_decompressor(), &libdeflate_free_decompressor);
     if (!inflater) return false;
     std::size_t got = 0;
-    if (libdeflate_zlib_decompress(inflater.get(), zlib.data(), zlib.size(), raw.get(), rawSize, &got) !=
-            LIBDEFLATE_SUCCESS ||
+    if (libdeflate_zlib_decompress(inflater.get(), zlib, zlibSize, raw.get(), rawSize, &got) != LIBDEFLATE_SUCCESS ||
         got != rawSize)
         return false;
     std::uint8_t alpha = 255;
     const std::uint8_t* prior = nullptr;
     for (int y = 0; y < height_; ++y) {
-        std::uint8_t* row = &raw[static_cast<std::size_t>(y) * (rowBytes + 1)];
+        std::uint8_t* row = raw.get() + static_cast<std::size_t>(y) * (rowBytes + 1);
         const bool ok = channels_ == 4 ? unfilter<4>(row[0], row + 1, prior, rowBytes)
                                        : unfilter<3>(row[0], row + 1, prior, rowBytes);
         if (!ok) return false;

@@ -156,11 +156,7 @@ bool HeadlessApp::step(float dt, bool draw) { return renderer_ != nullptr && Dir
 SDL_Surface* HeadlessApp::readFrame() { return canvas_ ? canvas_->readPixels() : nullptr; }
 
 bool HeadlessApp::saveFrame(const std::string& pngPath) {
-    SDL_Surface* s = readFrame();
-    if (s == nullptr) return false;
-    const bool ok = savePng(s, pngPath);
-    SDL_FreeSurface(s);
-    return ok;
+    return canvas_ != nullptr && canvas_->savePng(pngPath, PngCompression::Fast);
 }
 
 } // namespace engine::sdl

@@ -182,9 +182,7 @@ void SdlRenderer::endFrame() {
         shownH_ = vp.outputH;
     }
     if (!framePath_.empty()) {
-        SDL_Surface* s = canvas_->readPixels();
-        const bool ok = s != nullptr && savePng(s, framePath_);
-        if (s != nullptr) SDL_FreeSurface(s);
+        const bool ok = canvas_->savePng(framePath_, PngCompression::Fast);
         framePath_.clear();
         auto done = std::move(frameDone_);
         frameDone_ = nullptr;

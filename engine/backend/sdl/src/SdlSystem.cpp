@@ -1,6 +1,7 @@
 #include "engine/sdl/SdlSystem.h"
 
 #include "engine/Log.h"
+#include "engine/sdl/PixelMemory.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -26,6 +27,7 @@ void release(int& refs, void (*stop)()) {
 }
 
 bool startCore() {
+    PixelMemory::install();  // before SDL makes its first surface
     if (SDL_Init(0) != 0) {
         QB_LOGE("SDL init failed: %s", SDL_GetError());
         return false;

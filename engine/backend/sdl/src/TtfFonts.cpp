@@ -1,11 +1,17 @@
 #include "engine/sdl/TtfFonts.h"
 
 #include "engine/Log.h"
+#include "engine/RegularFile.h"
 #include "engine/sdl/SdlSystem.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace engine::sdl {
 namespace {
@@ -110,12 +116,53 @@ std::vector<char32_t> decodeUtf8(const std::string& text) {
     return out;
 }
 
+struct FontLibrary::FontFile {
+    void* data = nullptr;
+    std::size_t size = 0;
+    FontFile(void* d, std::size_t n) : data(d), size(n) {}
+    FontFile(const FontFile&) = delete;
+    FontFile& operator=(const FontFile&) = delete;
+    ~FontFile() { ::munmap(data, size); }
+};
+
+namespace {
+
+// The whole file mapped read-only; null when it cannot be (then the font is
+// read from the file as SDL_ttf does by itself). SDL's memory streams take an
+// int size.
+void* mapWhole(const std::string& path, std::size_t& size) {
+    const int fd = openRegularFile(path, static_cast<std::size_t>(INT_MAX), &size);
+    if (fd < 0) return nullptr;
+    void* data = size > 0 ? ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0) : MAP_FAILED;
+    ::close(fd);
+    return data == MAP_FAILED ? nullptr : data;
+}
+
+} // namespace
+
+const FontLibrary::FontFile* FontLibrary::mapped(const std::string& path) {
+    auto it = files_.find(path);
+    if (it == files_.end()) {
+        std::size_t size = 0;
+        void* data = mapWhole(path, size);
+        it = files_.emplace(path, data ? std::make_unique<FontFile>(data, size) : nullptr).first;
+    }
+    return it->second.get();
+}
+
+TTF_Font* FontLibrary::open(const std::string& path, int px, long index) {
+    const FontFile* file = mapped(path);
+    if (file == nullptr) return TTF_OpenFontIndex(path.c_str(), px, index);
+    SDL_RWops* rw = SDL_RWFromConstMem(file->data, static_cast<int>(file->size));
+    return rw ? TTF_OpenFontIndexRW(rw, 1, px, index) : nullptr;
+}
+
 FontLibrary::FontLibrary(float pixelsPerPoint)
     : system_(std::make_unique<SdlSystem>(SdlSystem::Text)), ppp_(pixelsPerPoint > 0 ? pixelsPerPoint : 1.0f) {}
 
 FontLibrary::~FontLibrary() {
     for (auto& [key, f] : open_)
-        if (f != nullptr) TTF_CloseFont(f);
+        if (f.font != nullptr) TTF_CloseFont(f.font);
 }
 
 void FontLibrary::setResolver(std::function<std::string(const std::string&)> resolve) {
@@ -124,33 +171,59 @@ void FontLibrary::setResolver(std::function<std::string(const std::string&)> res
 
 void FontLibrary::setFace(const std::string& fontName, FontFace face) {
     faces_[fontName] = std::move(face);
-    for (auto it = open_.begin(); it != open_.end();) {
-        if (it->first.first == fontName) {
-            if (it->second != nullptr) TTF_CloseFont(it->second);
-            it = open_.erase(it);
-        } else {
-            ++it;
-        }
-    }
     layouts_.clear();
 }
 
 namespace {
 
-// The face of a collection whose family is `family`; -1 when none is.
-long faceIndexOf(const std::string& path, const std::string& family) {
-    TTF_Font* probe = TTF_OpenFontIndex(path.c_str(), 10, 0);
-    if (probe == nullptr) return -1;
-    const long count = TTF_FontFaces(probe);
-    TTF_CloseFont(probe);
-    for (long i = 0; i < count; ++i) {
-        TTF_Font* f = TTF_OpenFontIndex(path.c_str(), 10, i);
-        if (f == nullptr) continue;
-        const char* name = TTF_FontFaceFamilyName(f);
-        const bool match = name != nullptr && family == name;
-        TTF_CloseFont(f);
-        if (match) return i;
+std::uint32_t be16(const std::uint8_t* p) { return (std::uint32_t(p[0]) << 8) | p[1]; }
+std::uint32_t be32(const std::uint8_t* p) { return (be16(p) << 16) | be16(p + 2); }
+
+// Whether the face whose table directory starts at `face` names `family` as
+// its family (typographic or plain, in English) in its name table.
+bool faceHasFamily(const std::uint8_t* data, std::size_t size, std::size_t face, const std::string& family) {
+    if (face > size || size - face < 12) return false;
+    const std::size_t tables = be16(data + face + 4);
+    if ((size - face - 12) / 16 < tables) return false;
+    for (std::size_t t = 0; t < tables; ++t) {
+        const std::uint8_t* rec = data + face + 12 + 16 * t;
+        if (std::memcmp(rec, "name", 4) != 0) continue;
+        const std::size_t at = be32(rec + 8), length = be32(rec + 12);
+        if (at > size || size - at < length || length < 6) return false;
+        const std::uint8_t* name = data + at;
+        const std::size_t count = be16(name + 2), strings = be16(name + 4);
+        if ((length - 6) / 12 < count || strings > length) return false;
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::uint8_t* r = name + 6 + 12 * i;
+            const std::uint32_t platform = be16(r), encoding = be16(r + 2), language = be16(r + 4), id = be16(r + 6);
+            const std::size_t len = be16(r + 8), off = strings + be16(r + 10);
+            if ((id != 1 && id != 16) || off > length || length - off < len) continue;
+            const std::uint8_t* str = name + off;
+            std::string text;
+            if (platform == 3 && (encoding == 0 || encoding == 1) && language == 0x409) {
+                for (std::size_t k = 0; k + 1 < len; k += 2)  // UTF-16BE; family names are ASCII
+                    text += be16(str + k) < 0x80 ? static_cast<char>(str[k + 1]) : '?';
+            } else if (platform == 1 && encoding == 0 && language == 0) {
+                text.assign(reinterpret_cast<const char*>(str), len);
+            } else {
+                continue;
+            }
+            if (text == family) return true;
+        }
+        return false;
     }
+    return false;
+}
+
+// The face of a font file or collection whose family is `family`, read from
+// the name tables; -1 when none is.
+long faceIndexOf(const std::uint8_t* data, std::size_t size, const std::string& family) {
+    if (size < 12) return -1;
+    if (std::memcmp(data, "ttcf", 4) != 0) return faceHasFamily(data, size, 0, family) ? 0 : -1;
+    const std::size_t faces = be32(data + 8);
+    if ((size - 12) / 4 < faces) return -1;
+    for (std::size_t i = 0; i < faces; ++i)
+        if (faceHasFamily(data, size, be32(data + 12 + 4 * i), family)) return static_cast<long>(i);
     return -1;
 }
 
@@ -175,7 +248,10 @@ bool fileExists(const std::string& path) {
     return true;
 }
 
-FontFace systemFace(bool bold) {
+// The index of the family's face in a file; -1 when unknown.
+using FaceFinder = std::function<long(const std::string& path, const std::string& family)>;
+
+FontFace systemFace(bool bold, const FaceFinder& find) {
     FontFace env = faceFromEnv(bold ? "QB_FONT_BOLD" : "QB_FONT_REGULAR");
     if (!env.path.empty()) return env;
     const char* file = bold ? "NotoSansCJK-Bold.ttc" : "NotoSansCJK-Regular.ttc";
@@ -184,10 +260,10 @@ FontFace systemFace(bool bold) {
     for (const char* d : dirs) {
         const std::string path = std::string(d) + file;
         if (!fileExists(path)) continue;
-        const long idx = faceIndexOf(path, "Noto Sans CJK SC");
+        const long idx = find(path, "Noto Sans CJK SC");
         return {path, idx < 0 ? 0 : idx};
     }
-    if (bold) return systemFace(false); // a regular face is better than none
+    if (bold) return systemFace(false, find); // a regular face is better than none
     return {};
 }
 
@@ -202,13 +278,17 @@ bool isFontFile(const std::string& name) {
 } // namespace
 
 FontFace FontLibrary::findFace(const std::string& fontName) {
-    if (fontName == "Helvetica-Bold") return systemFace(true);
+    const FaceFinder find = [this](const std::string& path, const std::string& family) {
+        const FontFile* file = mapped(path);
+        return file ? faceIndexOf(static_cast<const std::uint8_t*>(file->data), file->size, family) : -1;
+    };
+    if (fontName == "Helvetica-Bold") return systemFace(true, find);
     if (isFontFile(fontName)) {
         const std::string path = resolve_ ? resolve_(fontName) : fontName;
         if (!path.empty() && fileExists(path)) return {path, 0};
         QB_LOGW("font file %s not found; using the regular face", fontName.c_str());
     }
-    return systemFace(false);
+    return systemFace(false, find);
 }
 
 FontFace FontLibrary::faceFor(const std::string& fontName) {
@@ -222,19 +302,25 @@ bool FontLibrary::ok() { return font("Helvetica", 12) != nullptr; }
 
 TTF_Font* FontLibrary::font(const std::string& fontName, float pointSize) {
     const int px = std::max(1, static_cast<int>(std::lround(pointSize * ppp_)));
-    const auto key = std::make_pair(fontName, px);
-    auto it = open_.find(key);
-    if (it != open_.end()) return it->second;
     const FontFace face = faceFor(fontName);
-    TTF_Font* f = nullptr;
-    if (!face.path.empty()) {
-        f = TTF_OpenFontIndex(face.path.c_str(), px, face.index);
-        if (f == nullptr) QB_LOGE("cannot open font %s: %s", face.path.c_str(), TTF_GetError());
-    } else {
-        QB_LOGE("no font file for %s", fontName.c_str());
+    auto it = open_.find({face.path, face.index});
+    if (it == open_.end()) {
+        TTF_Font* f = nullptr;
+        if (face.path.empty()) QB_LOGE("no font file for %s", fontName.c_str());
+        else if ((f = open(face.path, px, face.index)) == nullptr)
+            QB_LOGE("cannot open font %s: %s", face.path.c_str(), TTF_GetError());
+        // A failure is remembered too: no retry every frame.
+        it = open_.emplace(std::make_pair(face.path, face.index), OpenFace{f, px}).first;
     }
-    open_.emplace(key, f); // a failure is remembered too: no retry every frame
-    return f;
+    OpenFace& opened = it->second;
+    if (opened.font != nullptr && opened.px != px) {
+        if (TTF_SetFontSize(opened.font, px) != 0) {
+            QB_LOGE("cannot set font %s to %d pixels: %s", face.path.c_str(), px, TTF_GetError());
+            return nullptr;
+        }
+        opened.px = px;
+    }
+    return opened.font;
 }
 
 FontLibrary::Layout FontLibrary::layout(const std::string& fontName, float pointSize,

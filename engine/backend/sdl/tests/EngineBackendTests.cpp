@@ -87,6 +87,27 @@ TEST_F(Backend, DemoSceneCapturedHeadless) {
     EXPECT_GT(box.size.width, 60); // three CJK glyphs and an ellipsis at 20 points
     EXPECT_GT(darkPixels(f, box, 140), 200);
     EXPECT_EQ(darkPixels(f, Rect(box.getMaxX() + 4, box.getMinY(), 30, box.size.height), 140), 0);
+
+    // Each capture (the later ones reuse the first's memory) holds exactly
+    // the pixels drawn, every row in its place.
+    for (int capture = 0; capture < 2; ++capture) {
+        SCOPED_TRACE(capture);
+        ASSERT_TRUE(app.step());
+        ASSERT_TRUE(app.saveFrame(png));
+        SDL_Surface* drawn = app.readFrame();
+        SDL_Surface* saved = IMG_Load(png.c_str());
+        ASSERT_NE(drawn, nullptr);
+        ASSERT_NE(saved, nullptr);
+        int differing = 0;
+        for (int y = 0; y < drawn->h; ++y)
+            for (int x = 0; x < drawn->w; ++x) {
+                const Px a = pixel(drawn, x, y), b = pixel(saved, x, y);
+                differing += a.r != b.r || a.g != b.g || a.b != b.b || a.a != b.a;
+            }
+        EXPECT_EQ(differing, 0);
+        SDL_FreeSurface(drawn);
+        SDL_FreeSurface(saved);
+    }
     SDL_FreeSurface(f);
 }
 

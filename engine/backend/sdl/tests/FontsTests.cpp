@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <string>
 
 using namespace engine::sdl;
@@ -165,4 +167,37 @@ TEST_F(Fonts, EngineMetricsAgreeWithTheLibrary) {
     EXPECT_FLOAT_EQ(tl.size.width, std::max(tl.lines[0].width, tl.lines[1].width));
     const auto e = metrics.fonts()->measure("Helvetica-Bold", 14, "读取中…\n是否购入？", 0);
     EXPECT_FLOAT_EQ(e.width, tl.size.width);
+}
+
+// One font per face serves every size: set to a size, up or down and back,
+// it measures and rasterises exactly as the face opened from its file at that
+// size by itself.
+TEST_F(Fonts, ASharedFaceAtEachSizeMatchesTheFaceOpenedAtThatSize) {
+    const std::string text = "店长 Shop 读取中…";
+    for (float points : {12.0f, 24.0f, 6.5f, 13.5f, 12.0f})
+        for (const char* name : {"Helvetica", "Helvetica-Bold"}) {
+            SCOPED_TRACE(std::string(name) + " " + std::to_string(points));
+            const FontFace face = lib.faceFor(name);
+            const int px = static_cast<int>(std::lround(points * 2));
+            TTF_Font* alone = TTF_OpenFontIndex(face.path.c_str(), px, face.index);
+            ASSERT_NE(alone, nullptr);
+            TTF_Font* shared = lib.font(name, points);
+            ASSERT_NE(shared, nullptr);
+            EXPECT_EQ(TTF_FontLineSkip(shared), TTF_FontLineSkip(alone));
+            EXPECT_EQ(TTF_FontAscent(shared), TTF_FontAscent(alone));
+            SDL_Surface* a = TTF_RenderUTF8_Blended(alone, text.c_str(), SDL_Color{255, 255, 255, 255});
+            SDL_Surface* b = lib.renderLine(name, points, text);
+            ASSERT_NE(a, nullptr);
+            ASSERT_NE(b, nullptr);
+            ASSERT_EQ(a->w, b->w);
+            ASSERT_EQ(a->h, b->h);
+            bool same = true;
+            for (int y = 0; y < a->h && same; ++y)
+                same = std::memcmp(static_cast<Uint8*>(a->pixels) + y * a->pitch,
+                                   static_cast<Uint8*>(b->pixels) + y * b->pitch, static_cast<std::size_t>(a->w) * 4) == 0;
+            EXPECT_TRUE(same);
+            SDL_FreeSurface(a);
+            SDL_FreeSurface(b);
+            TTF_CloseFont(alone);
+        }
 }

@@ -53,6 +53,47 @@ TEST_F(Png, SaveWritesAReadablePictureAndNoTemporaryFile) {
     EXPECT_EQ(files(), std::vector<std::string>{"lanternken.png"});
 }
 
+// Every pixel and alpha value comes back exactly, at either compression and
+// from the surface formats the backend hands over (the canvas's ARGB, RGB
+// without alpha, a palette).
+TEST_F(Png, BothCompressionsKeepEveryPixelOfEverySurfaceFormat) {
+    // Noise on flat areas and a full alpha ramp: matches, literals and alpha.
+    SDL_Surface* argb = SDL_CreateRGBSurfaceWithFormat(0, 67, 41, 32, SDL_PIXELFORMAT_ARGB8888);
+    for (int y = 0; y < argb->h; ++y)
+        for (int x = 0; x < argb->w; ++x) {
+            const auto n = static_cast<Uint8>((x * 7919 + y * 104729) % 251);
+            const bool flat = x < 30;
+            fill(argb, x, y, 1, 1, flat ? 200 : n, flat ? 120 : static_cast<Uint8>(n * 3), static_cast<Uint8>(y * 6),
+                 static_cast<Uint8>((x * 255) / (argb->w - 1)));
+        }
+    SDL_Surface* rgb = SDL_ConvertSurfaceFormat(argb, SDL_PIXELFORMAT_RGB24, 0);
+    SDL_Surface* indexed = SDL_CreateRGBSurfaceWithFormat(0, 5, 3, 8, SDL_PIXELFORMAT_INDEX8);
+    const SDL_Color colours[2] = {{10, 20, 30, 255}, {250, 128, 0, 255}};
+    SDL_SetPaletteColors(indexed->format->palette, colours, 0, 2);
+    for (int i = 0; i < 15; ++i) static_cast<Uint8*>(indexed->pixels)[(i / 5) * indexed->pitch + i % 5] = i % 3 == 0;
+    for (SDL_Surface* pic : {argb, rgb, indexed})
+        for (PngCompression c : {PngCompression::Fast, PngCompression::Small}) {
+            const std::string name = SDL_GetPixelFormatName(pic->format->format) +
+                                     std::string(c == PngCompression::Fast ? " fast" : " small");
+            const std::string path = (dir / "pic.png").string();
+            ASSERT_TRUE(savePng(pic, path, c)) << name;
+            SDL_Surface* back = IMG_Load(path.c_str());
+            ASSERT_NE(back, nullptr) << name << ": " << IMG_GetError();
+            ASSERT_EQ(back->w, pic->w) << name;
+            ASSERT_EQ(back->h, pic->h) << name;
+            int differing = 0;
+            for (int y = 0; y < pic->h; ++y)
+                for (int x = 0; x < pic->w; ++x) {
+                    const Px want = pixel(pic, x, y), got = pixel(back, x, y);
+                    differing += want.r != got.r || want.g != got.g || want.b != got.b || want.a != got.a;
+                }
+            EXPECT_EQ(differing, 0) << name;
+            SDL_FreeSurface(back);
+        }
+    for (SDL_Surface* pic : {argb, rgb, indexed}) SDL_FreeSurface(pic);
+    EXPECT_EQ(files(), std::vector<std::string>{"pic.png"});
+}
+
 TEST_F(Png, FailedSaveKeepsTheOldFileAndSaysSo) {
     const std::string path = (dir / "1.png").string();
     SDL_Surface* pic = quadrants(2);

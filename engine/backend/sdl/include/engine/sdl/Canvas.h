@@ -17,6 +17,7 @@
 // else (rotation, skew, flips, atlas frames stored rotated) is two textured
 // triangles through SDL_RenderGeometry. Tint and opacity are colour and alpha
 // modulation.
+#include "engine/sdl/PngWriter.h"
 #include "engine/sdl/TtfFonts.h"
 
 #include <SDL.h>
@@ -238,6 +239,9 @@ public:
 
     // The current output as a new RGBA surface (caller frees); null on failure.
     SDL_Surface* readPixels();
+    // The current output written as a PNG file (PngWriter.h), read straight
+    // into the encoder's memory; false (the old file untouched) on failure.
+    bool savePng(const std::string& path, PngCompression compression);
 
     // Pictures. Loaded files are cached by path until removed. PNGs are
     // decoded straight into the texture's pixels (software) or through one
@@ -275,6 +279,10 @@ private:
     TexturePtr wrapTexture(SDL_Texture* t, int w, int h, bool opaque, SDL_Surface* view);
     void submitQuad(SDL_Texture* tex, const SDL_Vertex (&v)[4], bool quarterTurned);
     void setClip();
+    // The size of the current output (the target's or the window's), pixels.
+    bool outputSize(int& w, int& h) const;
+    // Copies the current output as RGBA32 rows, pitch bytes apart.
+    bool readPixelsInto(void* rgba, int pitch);
     void reach(const SDL_FRect& box, bool exact);
 
     std::unique_ptr<SdlSystem> system_; // first in, last out: SDL stays up while the canvas lives

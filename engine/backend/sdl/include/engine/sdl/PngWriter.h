@@ -18,8 +18,21 @@ namespace engine::sdl {
 
 class SdlSystem;
 
+// How hard the encoder works at making the file small; the pixels are the
+// same either way (8-bit RGBA, unfiltered rows, deflated with libdeflate).
+//   Fast:  pictures looked at once — play-script captures, window shots,
+//          test frames — several times quicker to write;
+//   Small: the pictures the player keeps (album, sharing).
+enum class PngCompression { Fast, Small };
+
 // Encodes and writes now; false (and the old file untouched) on failure.
-bool savePng(SDL_Surface* surface, const std::string& path);
+bool savePng(SDL_Surface* surface, const std::string& path, PngCompression compression = PngCompression::Small);
+
+// The same for a picture of width × height pixels that `read` copies as
+// RGBA32 rows, pitch bytes apart, straight into the encoder's memory (false
+// when it cannot): a frame is written with no copy of it but that one.
+using PixelReader = std::function<bool(void* rgba, int pitch)>;
+bool savePng(int width, int height, const PixelReader& read, const std::string& path, PngCompression compression);
 
 // Encodes PNGs off the frame. Completions are reported on the main thread:
 // either through the poster (e.g. the director's main-thread queue) or, when

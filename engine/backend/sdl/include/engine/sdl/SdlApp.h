@@ -71,7 +71,8 @@ public:
     // Runs one frame of dt seconds (drawn into the canvas unless draw is
     // false); false when the frame loop is stopped.
     bool step(float dt = 1.0f / 60, bool draw = true);
-    // The last drawn frame as RGBA (caller frees) or as a PNG file.
+    // The last drawn frame as RGBA (caller frees) or as a PNG file (written
+    // at the fast compression: a frame is looked at, not kept).
     SDL_Surface* readFrame();
     bool saveFrame(const std::string& pngPath);
     Canvas& canvas() { return *canvas_; }

@@ -68,7 +68,8 @@ public:
     SDL_Surface* endCaptureToSurface();
 
     // Writes the next drawn frame (window or headless) as PNG when it is
-    // complete, before it is shown; done(ok) is called right then.
+    // complete, before it is shown (fast compression); done(ok) is called
+    // right then.
     void captureNextFrame(const std::string& pngPath, std::function<void(bool ok)> done = {});
 
     Canvas& canvas() { return *canvas_; }

@@ -13,6 +13,11 @@
 // .otf or .ttc is opened as that file (through the resolver). Any other name
 // falls back to the regular face.
 //
+// A font file is mapped into memory once; each face of it is opened once and
+// serves every size (the CJK collections are about 20 MB each, and FreeType
+// takes milliseconds to open one of their faces). The face of a collection
+// is found by reading the collection's name tables, without opening faces.
+//
 // Measuring and rendering share one layout, so the size a label reports
 // headless is exactly the size it has on screen. Sizes are in points; glyphs
 // are rasterised at pointSize × pixelsPerPoint (the content scale, 2).
@@ -73,7 +78,9 @@ public:
     // True when the regular face opens: every text can be drawn.
     bool ok();
 
-    // The opened font at a point size; null when no face is available.
+    // The opened font at a point size; null when no face is available. One
+    // font serves every size of a face: the pointer is set to this size
+    // until the next call asks for another size of the same face.
     TTF_Font* font(const std::string& fontName, float pointSize);
 
     // Wraps text to wrapWidth points (0 = no wrapping; '\n' always breaks).
@@ -100,13 +107,27 @@ public:
                             float boxWidth, float boxHeight, TextAlign align, TextVAlign valign);
 
 private:
+    struct FontFile;
+    struct OpenFace {
+        TTF_Font* font = nullptr;
+        int px = 0;  // the size it is set to
+    };
     FontFace findFace(const std::string& fontName);
+    // The file's bytes in memory (null when it cannot be mapped).
+    const FontFile* mapped(const std::string& path);
+    TTF_Font* open(const std::string& path, int px, long index);
 
     std::unique_ptr<SdlSystem> system_; // SDL_ttf stays up while fonts are open
     float ppp_;
     std::function<std::string(const std::string&)> resolve_;
     std::map<std::string, FontFace> faces_;
-    std::map<std::pair<std::string, int>, TTF_Font*> open_; // (name, pixel size)
+    // Each font file mapped into memory once, by path: faces are opened from
+    // those bytes and read their glyphs there, with no system call.
+    std::map<std::string, std::unique_ptr<FontFile>> files_;
+    // One opened font per face (path, index), set to each size as it is
+    // asked for: FreeType takes several milliseconds to open a face of the
+    // CJK collections, and a size change costs next to nothing.
+    std::map<std::pair<std::string, long>, OpenFace> open_;
     std::unordered_map<std::string, Layout> layouts_;
 };
 
