@@ -1,11 +1,21 @@
 #include "Records.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace qbserver {
 namespace {
 
 std::int64_t toInt(const std::string& s) { return std::strtoll(s.c_str(), nullptr, 10); }
+
+// Compares two hashes without an early exit, so that the time taken says
+// nothing of how much of a guess was right.
+bool sameSecret(const std::string& a, const std::string& b) {
+    unsigned diff = a.size() == b.size() ? 0u : 1u;
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) diff |= static_cast<unsigned char>(a[i]) ^ static_cast<unsigned char>(b[i]);
+    return diff == 0;
+}
 
 // Rows of (owner, score, name), laid out as "N,..." in the given field order.
 Outcome rankingReply(const SqlResult& r, bool ownerFirst) {
@@ -73,16 +83,28 @@ bool prepareDatabase(SqlConnection& c, std::string* error) {
     return true;
 }
 
-Outcome registerOwner(SqlConnection& c, const std::string& name, const std::string& nowUtc) {
-    auto r = c.query("INSERT INTO owners (name, registered_at) VALUES ($1, $2) RETURNING owner_no", {name, nowUtc});
+Outcome registerOwner(SqlConnection& c, const std::string& name, const std::string& nowUtc,
+                      const std::string& secretHash) {
+    auto r = c.query("INSERT INTO owners (name, registered_at, secret_hash) VALUES ($1, $2, $3) RETURNING owner_no",
+                     {name, nowUtc, secretHash});
     if (!r.ok || r.rows.size() != 1) return Outcome::failed();
     return Outcome::reply(r.rows[0][0]);
+}
+
+Outcome authorizeOwner(SqlConnection& c, std::int64_t ownerNo, const std::string& presentedHash) {
+    auto r = c.query("SELECT secret_hash FROM owners WHERE owner_no = $1", {ownerNo});
+    if (!r.ok) return Outcome::failed();
+    if (r.rows.empty()) return Outcome::refused("unknown-owner");
+    const std::string& stored = r.rows[0][0];
+    if (stored.empty()) return Outcome::reply("");  // registered before secrets: nothing to check
+    if (presentedHash.empty()) return Outcome::refused("no-secret");
+    return sameSecret(presentedHash, stored) ? Outcome::reply("") : Outcome::refused("wrong-secret");
 }
 
 Outcome renameOwner(SqlConnection& c, std::int64_t ownerNo, const std::string& name) {
     auto r = c.query("UPDATE owners SET name = $1 WHERE owner_no = $2", {name, ownerNo});
     if (!r.ok) return Outcome::failed();
-    if (r.changes == 0) return Outcome::refused();
+    if (r.changes == 0) return Outcome::refused("unknown-owner");
     return Outcome::reply("1");
 }
 
@@ -94,7 +116,7 @@ namespace {
 Outcome totalsAfterRepeat(SqlConnection& c, std::int64_t ownerNo) {
     auto totals = c.query("SELECT guests, percent_sum FROM owners WHERE owner_no = $1", {ownerNo});
     if (!totals.ok) return Outcome::failed();
-    if (totals.rows.empty()) return Outcome::refused();  // not a registered owner
+    if (totals.rows.empty()) return Outcome::refused("unknown-owner");
     std::int64_t guests = toInt(totals.rows[0][0]), sum = toInt(totals.rows[0][1]);
     return Outcome::reply(std::to_string(guests > 0 ? sum / guests : 0));
 }
@@ -105,8 +127,8 @@ Outcome recordDepartureInOneStatement(SqlConnection& c, const Departure& d, cons
     auto r = c.query(
         "WITH ins AS ("
         "  INSERT INTO departures (owner_no, cat_no, arrival, kind, price_a, price_b, percent, reported_at)"
-        "  SELECT $1::integer, $2::integer, $3::text, $4::integer, $5::bigint, $6::bigint, $7::integer, $8::text"
-        "  WHERE EXISTS (SELECT 1 FROM owners WHERE owner_no = $1::integer)"
+        "  SELECT $1::bigint, $2::integer, $3::text, $4::integer, $5::bigint, $6::bigint, $7::integer, $8::text"
+        "  WHERE EXISTS (SELECT 1 FROM owners WHERE owner_no = $1::bigint)"
         "  ON CONFLICT (owner_no, cat_no) DO NOTHING RETURNING owner_no, kind, percent),"
         " upd AS ("
         "  UPDATE owners SET guests = owners.guests + 1, percent_sum = owners.percent_sum + ins.percent"
@@ -177,12 +199,6 @@ Outcome recordDeparture(SqlConnection& c, const Departure& d, const std::string&
     return Outcome::reply(std::to_string(guests > 0 ? sum / guests : 0));
 }
 
-Outcome checkOwner(SqlConnection& c, std::int64_t ownerNo) {
-    auto r = c.query("SELECT 1 FROM owners WHERE owner_no = $1", {ownerNo});
-    if (!r.ok) return Outcome::failed();
-    return r.rows.empty() ? Outcome::refused() : Outcome::reply("");
-}
-
 const char* ownerRankingSql(OwnerRanking which) {
     // Each ORDER BY is the order of one index, read from its start.
     switch (which) {
@@ -210,19 +226,14 @@ const char* kindRankingSql() {
            "ORDER BY k.best_percent DESC, k.owner_no LIMIT $2";
 }
 
-Outcome ownerRanking(SqlConnection& c, std::int64_t askingOwner, OwnerRanking which, const std::string& month,
-                     int limit) {
-    auto known = checkOwner(c, askingOwner);
-    if (known.kind != Outcome::Kind::Reply) return known;
+Outcome ownerRanking(SqlConnection& c, OwnerRanking which, const std::string& month, int limit) {
     const bool monthly = which == OwnerRanking::AverageMonth || which == OwnerRanking::GuestsMonth;
     SqlResult r = monthly ? c.query(ownerRankingSql(which), {month, std::int64_t{limit}})
                           : c.query(ownerRankingSql(which), {std::int64_t{limit}});
     return rankingReply(r, true);
 }
 
-Outcome kindRanking(SqlConnection& c, std::int64_t askingOwner, std::int64_t kind, int limit) {
-    auto known = checkOwner(c, askingOwner);
-    if (known.kind != Outcome::Kind::Reply) return known;
+Outcome kindRanking(SqlConnection& c, std::int64_t kind, int limit) {
     return rankingReply(c.query(kindRankingSql(), {kind, std::int64_t{limit}}), false);
 }
 
