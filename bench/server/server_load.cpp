@@ -1,8 +1,11 @@
 // Load test: concurrent simulated players register and report departures to
 // a real server over loopback HTTP for a bounded time (one request in 25 is a
-// ranking read; every 20th report repeats the previous visit). Reports departures per
-// second and the p50/p99 latency of a report, then checks the database: every
-// accepted departure is there exactly once and nothing else is.
+// ranking read; every 20th report repeats the previous visit). Every request
+// after the registration carries the owner's secret (a server that gives
+// none ignores it). The players connect from 32 loopback addresses, as
+// players do from many. Reports departures per second and the p50/p99
+// latency of a report, then checks the database: every accepted departure
+// is there exactly once and nothing else is.
 //
 //   QB_LOAD_SECONDS  duration of the run (default 10, at most 30)
 //   QB_LOAD_PLAYERS  concurrent players (default 32, at most 1024)
@@ -14,7 +17,10 @@
 // Run it on two cores with: taskset -c 0,1 ./qb_server_load; bench/server/load.sh runs
 // the servers as their own processes on cores of their own.
 #include <benchmark/benchmark.h>
+#include <arpa/inet.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -53,11 +59,18 @@ struct PlayerResult {
     long long failures = 0;
 };
 
-void playerLoop(int port, Clock::time_point end, PlayerResult& r) {
+void playerLoop(int port, int index, Clock::time_point end, PlayerResult& r) {
     httplib::Client c("127.0.0.1", port);
     c.set_keep_alive(true);
     c.set_tcp_nodelay(true);
     c.set_read_timeout(10, 0);
+    // From 127.0.0.2 .. 127.0.0.33: no one address holds more than its share.
+    c.set_socket_options([index](int sock) {
+        sockaddr_in from{};
+        from.sin_family = AF_INET;
+        from.sin_addr.s_addr = htonl(INADDR_LOOPBACK + 1 + static_cast<unsigned>(index % 32));
+        ::bind(sock, reinterpret_cast<sockaddr*>(&from), sizeof from);
+    });
     const char* form = "application/x-www-form-urlencoded";
     auto reg = c.Post("/owners.php", "&ownerName=player%20" + std::to_string(::gettid()) + "&uuid=load-test", form);
     if (!reg || reg->status != 200 || reg->body == "-9999") {
@@ -67,12 +80,15 @@ void playerLoop(int port, Clock::time_point end, PlayerResult& r) {
         return;
     }
     r.owner = std::atoll(reg->body.c_str());
+    const auto comma = reg->body.find(',');
+    const std::string signature =
+        "&ownerNo=" + std::to_string(r.owner) + "&secret=" + (comma == std::string::npos ? "" : reg->body.substr(comma + 1));
     long long cat = 0;
     long long step = 0;
     while (Clock::now() < end) {
         // Now and then a player looks at a ranking, as players do between visits.
         if (++step % 25 == 0) {
-            auto rank = c.Post("/ranking_3.php", "&type=1&ownerNo=" + std::to_string(r.owner), form);
+            auto rank = c.Post("/ranking_3.php", "&type=1" + signature, form);
             if (!rank || rank->status != 200 || rank->body == "-9999") ++r.failures;
             else ++r.reads;
             continue;
@@ -83,8 +99,7 @@ void playerLoop(int port, Clock::time_point end, PlayerResult& r) {
         long long no = retry ? cat : cat + 1;
         std::string body = "&cat_no=" + std::to_string(no) +
                            "&arrival=2026-12-22%2006:10:00&type=" + std::to_string(1 + no % 60) +
-                           "&priceA=40&priceB=3&percent=" + std::to_string(50 + no % 80) +
-                           "&ownerNo=" + std::to_string(r.owner);
+                           "&priceA=40&priceB=3&percent=" + std::to_string(50 + no % 80) + signature;
         auto t0 = Clock::now();
         auto res = c.Post("/bye.php", body, form);
         auto us = std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
@@ -174,7 +189,7 @@ void BM_DepartureLoad(benchmark::State& state) {
         auto end = begin + std::chrono::seconds(seconds);
         std::vector<std::thread> threads;
         for (int i = 0; i < players; ++i)
-            threads.emplace_back(playerLoop, ports[static_cast<std::size_t>(i) % ports.size()], end,
+            threads.emplace_back(playerLoop, ports[static_cast<std::size_t>(i) % ports.size()], i, end,
                                  std::ref(results[static_cast<std::size_t>(i)]));
         for (auto& t : threads) t.join();
         double elapsed = std::chrono::duration<double>(Clock::now() - begin).count();

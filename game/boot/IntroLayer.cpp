@@ -1,5 +1,6 @@
 #include "IntroLayer.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "AppPlatform.h"
@@ -263,6 +264,7 @@ void IntroLayer::onRegistOwner(const online::RegistrationResult& result, const s
         return;
     }
     keys::set(keys::ownerNo, result.ownerNo);
+    keys::set(keys::ownerSecret, result.secret);
     keys::set(keys::owner, name);
     keys::set(keys::login_count, 1);
     keys::set(keys::isSound, true);
@@ -337,7 +339,10 @@ void IntroLayer::onTimeCheck(const online::TimeCheckResult& result) {
     }
     keys::set(keys::weather_no, result.weather);
     if (!keys::get(keys::isGPIDSend)) {
-        GrowthBeatManager::sendUserId(keys::get(keys::ownerNo));
+        // The host's analytics call takes a 32-bit number: owners past it
+        // are not told.
+        if (const std::int64_t owner = keys::get(keys::ownerNo); owner <= INT32_MAX)
+            GrowthBeatManager::sendUserId(static_cast<int>(owner));
         keys::set(keys::isGPIDSend, true);
     }
     if (!keys::flush()) {

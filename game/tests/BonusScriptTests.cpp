@@ -5,6 +5,8 @@
 // popups (kept in $QB_BONUS_CAPTURES when set).
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -49,10 +51,12 @@ protected:
         online::Settings settings = online::buildSettings();
         settings.gameServer = "embedded";
         ASSERT_TRUE(online::configure(settings));
-        int ownerNo = 0;
+        std::int64_t ownerNo = 0;
+        std::string secret;
         bool done = false;
         online::sendRegistration("店长", "bonus-script", [&](const online::RegistrationResult& r) {
             ownerNo = r.outcome == online::Outcome::Ok ? r.ownerNo : 0;
+            secret = r.secret;
             done = true;
         });
         // Waits for the loopback reply (a few milliseconds), not for a time rule.
@@ -72,6 +76,7 @@ protected:
         }
         keys::set(keys::isPolicyOk, true);
         keys::set(keys::ownerNo, ownerNo);
+        keys::set(keys::ownerSecret, secret);
         keys::set(keys::version, 5);
         keys::set(keys::silverCoin, 1000);
         keys::set(keys::goldCoin, 50);

@@ -7,6 +7,8 @@
 // Captures at each step (kept in $QB_MENU_CAPTURES when set).
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include <cstdlib>
 
 #include "MenuFixture.h"
@@ -46,7 +48,8 @@ protected:
     // hour, target 20, pays 100 silver) that arrived hoursAgo before the
     // script's clock with satisfaction 24. ownerNo 0: register it with the
     // embedded server kept in the directory.
-    void prepare(int ownerNo, double hoursAgo) {
+    void prepare(std::int64_t ownerNo, double hoursAgo) {
+        std::string secret;
         std::filesystem::create_directories(data_);
         engine::FileUtils::getInstance().setWritablePath(data_ + "/");
         engine::UserDefault::getInstance().reload();
@@ -58,6 +61,7 @@ protected:
             bool done = false;
             online::sendRegistration("店长", "departure-script", [&](const online::RegistrationResult& r) {
                 ownerNo = r.outcome == online::Outcome::Ok ? r.ownerNo : 0;
+                secret = r.secret;
                 done = true;
             });
             // Waits for the loopback reply (a few milliseconds), not for a time rule.
@@ -75,6 +79,7 @@ protected:
         at(0);
         keys::set(keys::isPolicyOk, true);
         keys::set(keys::ownerNo, ownerNo);
+        keys::set(keys::ownerSecret, secret);
         keys::set(keys::version, 5);
         keys::set(keys::silverCoin, 1000);
         keys::set(keys::goldCoin, 50);

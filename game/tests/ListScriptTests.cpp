@@ -5,6 +5,8 @@
 // $QB_MENU_CAPTURES when set).
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include <cstdlib>
 
 #include "MenuFixture.h"
@@ -42,10 +44,12 @@ protected:
         online::Settings settings = online::buildSettings();
         settings.gameServer = "embedded";
         ASSERT_TRUE(online::configure(settings));
-        int ownerNo = 0;
+        std::int64_t ownerNo = 0;
+        std::string secret;
         bool done = false;
         online::sendRegistration("店长", "list-script", [&](const online::RegistrationResult& r) {
             ownerNo = r.outcome == online::Outcome::Ok ? r.ownerNo : 0;
+            secret = r.secret;
             done = true;
         });
         // Waits for the loopback reply (a few milliseconds), not for a time rule.
@@ -67,6 +71,7 @@ protected:
         Util::updateItemPosiData(Util::getNewItemPosiData()[0], 0, 0, 0);
         keys::set(keys::isPolicyOk, true);
         keys::set(keys::ownerNo, ownerNo);
+        keys::set(keys::ownerSecret, secret);
         keys::set(keys::version, 5);
         keys::set(keys::silverCoin, 1000);
         keys::set(keys::goldCoin, 50);

@@ -4,6 +4,8 @@
 // the ranking of one kind, served by the game's own server. Captures at each step (kept in $QB_MENU_CAPTURES when set).
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -45,10 +47,12 @@ protected:
         online::Settings settings = online::buildSettings();
         settings.gameServer = "embedded";
         ASSERT_TRUE(online::configure(settings));
-        int ownerNo = 0;
+        std::int64_t ownerNo = 0;
+        std::string secret;
         bool done = false;
         online::sendRegistration("店长", "option-script", [&](const online::RegistrationResult& r) {
             ownerNo = r.outcome == online::Outcome::Ok ? r.ownerNo : 0;
+            secret = r.secret;
             done = true;
         });
         // Waits for the loopback reply (a few milliseconds), not for a time rule.
@@ -66,7 +70,7 @@ protected:
         for (const auto& row : Util::getAllCatData(true)) no = std::max(no, std::atoi(row[0].c_str()));
         Util::catBye2(no, 120);
         done = false;
-        online::sendDeparture({no, Util::nowDateStr(), 1, 100, 0, 120}, ownerNo,
+        online::sendDeparture({no, Util::nowDateStr(), 1, 100, 0, 120}, {ownerNo, secret},
                               [&](const online::DepartureResult&) { done = true; });
         for (int i = 0; i < 10000 && !done; ++i) {
             engine::HttpClient::getInstance().poll();
@@ -75,6 +79,7 @@ protected:
         online::shutdown();
         keys::set(keys::isPolicyOk, true);
         keys::set(keys::ownerNo, ownerNo);
+        keys::set(keys::ownerSecret, secret);
         keys::set(keys::owner, "店长");
         keys::set(keys::version, 5);
         keys::set(keys::step_no, 41);

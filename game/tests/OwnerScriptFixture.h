@@ -6,6 +6,8 @@
 // folder a variable names.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -53,10 +55,12 @@ protected:
         online::Settings settings = online::buildSettings();
         settings.gameServer = "embedded";
         ASSERT_TRUE(online::configure(settings));
-        int ownerNo = 0;
+        std::int64_t ownerNo = 0;
+        std::string secret;
         bool done = false;
         online::sendRegistration("店长", device_, [&](const online::RegistrationResult& r) {
             ownerNo = r.outcome == online::Outcome::Ok ? r.ownerNo : 0;
+            secret = r.secret;
             done = true;
         });
         // Waits for the loopback reply (a few milliseconds), not for a time rule.
@@ -70,6 +74,7 @@ protected:
         importCatalogue();
         keys::set(keys::isPolicyOk, true);
         keys::set(keys::ownerNo, ownerNo);
+        keys::set(keys::ownerSecret, secret);
         keys::set(keys::version, 5);
         keys::set(keys::step_no, 41);
         if (moreKeys) moreKeys();

@@ -595,10 +595,11 @@ void HttpFront::Impl::Worker::runReady() {
 
 void HttpFront::Impl::Worker::sweep() {
     const auto now = Clock::now();
-    // Nearly full: idle kept-alive connections give their place at once.
+    // Nearly full: connections idle for a second (kept alive after a request,
+    // or opened and never used) give their place.
     const bool crowded = front_.open.load() >= front_.limits.maxConnections - front_.limits.maxConnections / 10;
     const auto requestTime = std::chrono::seconds(front_.limits.requestSeconds);
-    const auto idleTime = crowded ? std::chrono::seconds(0) : std::chrono::seconds(front_.limits.idleSeconds);
+    const auto idleTime = std::chrono::seconds(crowded ? std::min(1, front_.limits.idleSeconds) : front_.limits.idleSeconds);
     std::vector<Connection*> expired;
     for (auto& [id, c] : connections_) {
         Clock::duration limit = requestTime;
