@@ -16,6 +16,7 @@
 #include "HttpFront.h"
 #include "Metrics.h"
 #include "OwnerSecret.h"
+#include "OwnerSecrets.h"
 #include "Pages.h"
 #include "Records.h"
 #include "Store.h"
@@ -97,10 +98,12 @@ struct Plan {
     Store::Task task;
     bool write = false;
     std::int64_t owner = 0;  // whose rows a write changes
-    static Plan answer(Outcome o) { return {std::move(o), {}, false, 0}; }
+    // Given the reply of a task that succeeded, once it is committed.
+    std::function<void(const std::string&)> learn;
+    static Plan answer(Outcome o) { return {std::move(o), {}, false, 0, {}}; }
     static Plan refuse(const char* why) { return answer(Outcome::refused(why)); }
-    static Plan read(Store::Task t) { return {{}, std::move(t), false, 0}; }
-    static Plan write_(Store::Task t, std::int64_t owner) { return {{}, std::move(t), true, owner}; }
+    static Plan read(Store::Task t) { return {{}, std::move(t), false, 0, {}}; }
+    static Plan write_(Store::Task t, std::int64_t owner) { return {{}, std::move(t), true, owner, {}}; }
 };
 
 // A served path's name for the log and the metrics; anything else is outside
@@ -167,6 +170,7 @@ struct GameServer::Impl {
     HttpFront metricsHttp;
     bool metricsServed = false;
     Store store;
+    OwnerSecrets secrets;
     std::atomic<bool> running{false};
     std::atomic<bool> maintenance{false};
     std::atomic<int> fixedWeather{0};
@@ -207,13 +211,17 @@ struct GameServer::Impl {
         // same one; only its hash reaches the database.
         std::string secret = newOwnerSecret(), hash = ownerSecretHash(secret);
         if (secret.empty() || hash.empty()) return Plan::answer(Outcome::failed("no-random-secret"));
-        return Plan::write_(
-            [name = *name, at = utcText(now()), secret = std::move(secret), hash = std::move(hash)](SqlConnection& c) {
+        Plan plan = Plan::write_(
+            [name = *name, at = utcText(now()), secret = std::move(secret), hash](SqlConnection& c) {
                 Outcome o = registerOwner(c, name, at, hash);
                 if (o.kind == Outcome::Kind::Reply) o.text += "," + secret;
                 return o;
             },
             0);
+        plan.learn = [this, hash](const std::string& reply) {
+            secrets.remember(std::strtoll(reply.c_str(), nullptr, 10), hash);
+        };
+        return plan;
     }
 
     // Owner numbers are checked for form only: the time check looks nothing
@@ -251,11 +259,23 @@ struct GameServer::Impl {
             return Plan::refuse("impossible-price");
         Departure d{*owner, *catNo, *arrival, *kind, *priceA, *priceB, *percent};
         return Plan::write_(
-            [d, at = utcText(now()), hash = std::move(hash)](SqlConnection& c) {
-                Outcome allowed = authorizeOwner(c, d.ownerNo, hash);
+            [this, d, at = utcText(now()), hash = std::move(hash)](SqlConnection& c) {
+                Outcome allowed = authorize(c, d.ownerNo, hash);
                 return allowed.kind == Outcome::Kind::Reply ? recordDeparture(c, d, at) : allowed;
             },
             d.ownerNo);
+    }
+
+    // Whether a write may act for the owner: against the hash this server
+    // knows, else against the database (learning the hash on the way). The
+    // check runs in the write's own turn either way, so that a wrong secret
+    // is answered no sooner than an unknown owner.
+    Outcome authorize(SqlConnection& c, std::int64_t owner, const std::string& hash) {
+        if (const auto known = secrets.find(owner)) return checkSecret(*known, hash);
+        std::string stored;
+        Outcome o = authorizeOwner(c, owner, hash, &stored);
+        if (o.kind != Outcome::Kind::Failed && o.reason != std::string_view("unknown-owner")) secrets.remember(owner, stored);
+        return o;
     }
 
     Plan ownerName(const FormFields& f) {
@@ -266,8 +286,8 @@ struct GameServer::Impl {
         if (!owner) return Plan::refuse("bad-ownerNo");
         if (!presentedSecret(f, hash)) return Plan::refuse("bad-secret");
         return Plan::write_(
-            [owner = *owner, name = *name, hash = std::move(hash)](SqlConnection& c) {
-                Outcome allowed = authorizeOwner(c, owner, hash);
+            [this, owner = *owner, name = *name, hash = std::move(hash)](SqlConnection& c) {
+                Outcome allowed = authorize(c, owner, hash);
                 return allowed.kind == Outcome::Kind::Reply ? renameOwner(c, owner, name) : allowed;
             },
             *owner);
@@ -375,7 +395,12 @@ struct GameServer::Impl {
             respond(plan.now, replyFor(plan.now));
             return;
         }
-        auto done = [respond](Outcome o) mutable { respond(o, replyFor(o)); };
+        auto done = [this, respond, learn = plan.learn](Outcome o) mutable {
+            // A new owner's hash is known once its registration is committed
+            // (a batch undone would free its number again on SQLite).
+            if (learn && o.kind == Outcome::Kind::Reply) learn(o.text);
+            respond(o, replyFor(o));
+        };
         if (plan.write) store.write(std::move(plan.task), std::move(done), plan.owner);
         else store.read(std::move(plan.task), std::move(done));
     }

@@ -115,7 +115,6 @@ struct Connection {
     bool closing = false;
     std::size_t drained = 0;
     Clock::time_point since;   // start of the request, of the idle time or of the lingering
-    HttpRequest refusedRequest;
 };
 
 // Answers posted from other threads, and the event that wakes the worker.

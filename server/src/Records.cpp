@@ -91,14 +91,19 @@ Outcome registerOwner(SqlConnection& c, const std::string& name, const std::stri
     return Outcome::reply(r.rows[0][0]);
 }
 
-Outcome authorizeOwner(SqlConnection& c, std::int64_t ownerNo, const std::string& presentedHash) {
+Outcome checkSecret(const std::string& storedHash, const std::string& presentedHash) {
+    if (storedHash.empty()) return Outcome::reply("");  // registered before secrets: nothing to check
+    if (presentedHash.empty()) return Outcome::refused("no-secret");
+    return sameSecret(presentedHash, storedHash) ? Outcome::reply("") : Outcome::refused("wrong-secret");
+}
+
+Outcome authorizeOwner(SqlConnection& c, std::int64_t ownerNo, const std::string& presentedHash,
+                       std::string* stored) {
     auto r = c.query("SELECT secret_hash FROM owners WHERE owner_no = $1", {ownerNo});
     if (!r.ok) return Outcome::failed();
     if (r.rows.empty()) return Outcome::refused("unknown-owner");
-    const std::string& stored = r.rows[0][0];
-    if (stored.empty()) return Outcome::reply("");  // registered before secrets: nothing to check
-    if (presentedHash.empty()) return Outcome::refused("no-secret");
-    return sameSecret(presentedHash, stored) ? Outcome::reply("") : Outcome::refused("wrong-secret");
+    if (stored) *stored = r.rows[0][0];
+    return checkSecret(r.rows[0][0], presentedHash);
 }
 
 Outcome renameOwner(SqlConnection& c, std::int64_t ownerNo, const std::string& name) {

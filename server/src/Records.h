@@ -38,7 +38,12 @@ Outcome registerOwner(SqlConnection& c, const std::string& name, const std::stri
 // secret it gave matches the owner's (or the owner was registered before
 // secrets and has none), Refused for an unknown owner, a missing or a wrong
 // secret. The hashes are compared in constant time.
-Outcome authorizeOwner(SqlConnection& c, std::int64_t ownerNo, const std::string& presentedHash);
+// *stored gets the owner's stored hash ("" when it has none) when the owner
+// exists.
+Outcome authorizeOwner(SqlConnection& c, std::int64_t ownerNo, const std::string& presentedHash,
+                       std::string* stored = nullptr);
+// The same check against a hash already known (constant time too).
+Outcome checkSecret(const std::string& storedHash, const std::string& presentedHash);
 Outcome renameOwner(SqlConnection& c, std::int64_t ownerNo, const std::string& name);
 // Records the departure once per (owner, cat number) and answers the owner's
 // average result percentage over all recorded departures.

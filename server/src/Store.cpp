@@ -1,7 +1,6 @@
 #include "Store.h"
 
 #include <algorithm>
-
 #include <cstdio>
 
 #include "PostgresOpener.h"
