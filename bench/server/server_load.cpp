@@ -14,6 +14,9 @@
 //   QB_LOAD_PORTS    ports of servers already running on 127.0.0.1, comma-separated: the
 //                    players are spread over them instead of an in-process server
 //   QB_LOAD_DB       with QB_LOAD_PORTS: their database (SQLite path or PostgreSQL conninfo)
+//   QB_LOAD_LEGACY   set: the players are owners registered before secrets (written
+//                    straight into the database) and send none, which measures what
+//                    the secret check costs
 // Run it on two cores with: taskset -c 0,1 ./qb_server_load; bench/server/load.sh runs
 // the servers as their own processes on cores of their own.
 #include <benchmark/benchmark.h>
@@ -59,7 +62,8 @@ struct PlayerResult {
     long long failures = 0;
 };
 
-void playerLoop(int port, int index, Clock::time_point end, PlayerResult& r) {
+// owner: an owner already in the database (and without a secret), or 0 to register one.
+void playerLoop(int port, int index, long long owner, Clock::time_point end, PlayerResult& r) {
     httplib::Client c("127.0.0.1", port);
     c.set_keep_alive(true);
     c.set_tcp_nodelay(true);
@@ -72,17 +76,21 @@ void playerLoop(int port, int index, Clock::time_point end, PlayerResult& r) {
         ::bind(sock, reinterpret_cast<sockaddr*>(&from), sizeof from);
     });
     const char* form = "application/x-www-form-urlencoded";
-    auto reg = c.Post("/owners.php", "&ownerName=player%20" + std::to_string(::gettid()) + "&uuid=load-test", form);
-    if (!reg || reg->status != 200 || reg->body == "-9999") {
-        std::fprintf(stderr, "registration failed: %s\n",
-                     reg ? ("status " + std::to_string(reg->status)).c_str() : httplib::to_string(reg.error()).c_str());
-        ++r.failures;
-        return;
+    std::string signature = "&ownerNo=" + std::to_string(owner);
+    r.owner = owner;
+    if (owner == 0) {
+        auto reg = c.Post("/owners.php", "&ownerName=player%20" + std::to_string(::gettid()) + "&uuid=load-test", form);
+        if (!reg || reg->status != 200 || reg->body == "-9999") {
+            std::fprintf(stderr, "registration failed: %s\n",
+                         reg ? ("status " + std::to_string(reg->status)).c_str() : httplib::to_string(reg.error()).c_str());
+            ++r.failures;
+            return;
+        }
+        r.owner = std::atoll(reg->body.c_str());
+        const auto comma = reg->body.find(',');
+        signature = "&ownerNo=" + std::to_string(r.owner) +
+                    "&secret=" + (comma == std::string::npos ? "" : reg->body.substr(comma + 1));
     }
-    r.owner = std::atoll(reg->body.c_str());
-    const auto comma = reg->body.find(',');
-    const std::string signature =
-        "&ownerNo=" + std::to_string(r.owner) + "&secret=" + (comma == std::string::npos ? "" : reg->body.substr(comma + 1));
     long long cat = 0;
     long long step = 0;
     while (Clock::now() < end) {
@@ -120,12 +128,30 @@ void playerLoop(int port, int index, Clock::time_point end, PlayerResult& r) {
     }
 }
 
+std::unique_ptr<qbserver::SqlConnection> openDatabase(const std::string& target, std::string* error) {
+    if (qbserver::isPostgresTarget(target)) return qbserver::PostgresConnection::open(target, error);
+    return qbserver::SqliteConnection::open(target, true, error);
+}
+
+// Owners as a server without secrets made them; their numbers, or empty.
+std::vector<long long> legacyOwners(const std::string& target, int n) {
+    std::string error;
+    auto db = openDatabase(target, &error);
+    std::vector<long long> owners;
+    if (!db) return owners;
+    for (int i = 0; i < n; ++i) {
+        auto r = db->query("INSERT INTO owners (name, registered_at) VALUES ($1, '2026-12-22 06:00:00') RETURNING owner_no",
+                           {"legacy " + std::to_string(i)});
+        if (!r.ok || r.rows.empty()) return {};
+        owners.push_back(std::atoll(r.rows[0][0].c_str()));
+    }
+    return owners;
+}
+
 // Returns an error text, empty when the database holds exactly the accepted departures.
 std::string checkDatabase(const std::string& target, const std::vector<PlayerResult>& players) {
     std::string error;
-    std::unique_ptr<qbserver::SqlConnection> db;
-    if (qbserver::isPostgresTarget(target)) db = qbserver::PostgresConnection::open(target, &error);
-    else db = qbserver::SqliteConnection::open(target, false, &error);
+    std::unique_ptr<qbserver::SqlConnection> db = openDatabase(target, &error);
     if (!db) return "cannot open the database: " + error;
     std::set<std::pair<long long, long long>> stored;
     auto rowsResult = db->query("SELECT owner_no, cat_no FROM departures", {});
@@ -185,12 +211,20 @@ void BM_DepartureLoad(benchmark::State& state) {
             ports.push_back(server->port());
         }
         std::vector<PlayerResult> results(static_cast<std::size_t>(players));
+        std::vector<long long> owners(static_cast<std::size_t>(players), 0);
+        if (std::getenv("QB_LOAD_LEGACY")) {
+            owners = legacyOwners(server ? db.string() : std::string(externalDb), players);
+            if (owners.size() != static_cast<std::size_t>(players)) {
+                state.SkipWithError("cannot write the owners without secrets");
+                return;
+            }
+        }
         auto begin = Clock::now();
         auto end = begin + std::chrono::seconds(seconds);
         std::vector<std::thread> threads;
         for (int i = 0; i < players; ++i)
-            threads.emplace_back(playerLoop, ports[static_cast<std::size_t>(i) % ports.size()], i, end,
-                                 std::ref(results[static_cast<std::size_t>(i)]));
+            threads.emplace_back(playerLoop, ports[static_cast<std::size_t>(i) % ports.size()], i,
+                                 owners[static_cast<std::size_t>(i)], end, std::ref(results[static_cast<std::size_t>(i)]));
         for (auto& t : threads) t.join();
         double elapsed = std::chrono::duration<double>(Clock::now() - begin).count();
         if (server) server->stop();

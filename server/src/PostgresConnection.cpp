@@ -64,14 +64,19 @@ CREATE INDEX owner_months_by_average ON owner_months (month, (percent_sum / gues
   INCLUDE (percent_sum, guests) WHERE guests > 10;
 )SQL"},
     // Owner numbers past 2^31 - 1 (the identity's sequence follows its
-    // column's type), and the hash of each owner's secret (none for the
-    // owners registered before secrets). Rewrites the tables once.
+    // column's type; rewrites the tables once), and the hash of each owner's
+    // secret in a table of its own, written once, so that the owners' rows,
+    // rewritten by every departure, stay as narrow as they were (the owners
+    // registered before secrets have none).
     {4, R"SQL(
 ALTER TABLE owners ALTER COLUMN owner_no TYPE BIGINT;
 ALTER TABLE departures ALTER COLUMN owner_no TYPE BIGINT;
 ALTER TABLE owner_months ALTER COLUMN owner_no TYPE BIGINT;
 ALTER TABLE owner_kinds ALTER COLUMN owner_no TYPE BIGINT;
-ALTER TABLE owners ADD COLUMN secret_hash TEXT;
+CREATE TABLE owner_secrets (
+  owner_no BIGINT PRIMARY KEY,
+  secret_hash TEXT NOT NULL
+);
 )SQL"},
 };
 

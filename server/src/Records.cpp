@@ -85,9 +85,21 @@ bool prepareDatabase(SqlConnection& c, std::string* error) {
 
 Outcome registerOwner(SqlConnection& c, const std::string& name, const std::string& nowUtc,
                       const std::string& secretHash) {
-    auto r = c.query("INSERT INTO owners (name, registered_at, secret_hash) VALUES ($1, $2, $3) RETURNING owner_no",
-                     {name, nowUtc, secretHash});
+    // The owner and its secret's hash are one: never an owner without it (it
+    // would be taken for one registered before secrets). On PostgreSQL one
+    // statement, which may run outside a transaction; on SQLite the batch's
+    // transaction holds both.
+    if (c.dialect() == SqlDialect::Postgres) {
+        auto r = c.query("WITH o AS (INSERT INTO owners (name, registered_at) VALUES ($1, $2) RETURNING owner_no) "
+                         "INSERT INTO owner_secrets (owner_no, secret_hash) SELECT owner_no, $3 FROM o RETURNING owner_no",
+                         {name, nowUtc, secretHash});
+        if (!r.ok || r.rows.size() != 1) return Outcome::failed();
+        return Outcome::reply(r.rows[0][0]);
+    }
+    auto r = c.query("INSERT INTO owners (name, registered_at) VALUES ($1, $2) RETURNING owner_no", {name, nowUtc});
     if (!r.ok || r.rows.size() != 1) return Outcome::failed();
+    if (!c.query("INSERT INTO owner_secrets (owner_no, secret_hash) VALUES ($1, $2)", {toInt(r.rows[0][0]), secretHash}).ok)
+        return Outcome::failed();
     return Outcome::reply(r.rows[0][0]);
 }
 
@@ -99,7 +111,9 @@ Outcome checkSecret(const std::string& storedHash, const std::string& presentedH
 
 Outcome authorizeOwner(SqlConnection& c, std::int64_t ownerNo, const std::string& presentedHash,
                        std::string* stored) {
-    auto r = c.query("SELECT secret_hash FROM owners WHERE owner_no = $1", {ownerNo});
+    auto r = c.query("SELECT s.secret_hash FROM owners o LEFT JOIN owner_secrets s ON s.owner_no = o.owner_no "
+                     "WHERE o.owner_no = $1",
+                     {ownerNo});
     if (!r.ok) return Outcome::failed();
     if (r.rows.empty()) return Outcome::refused("unknown-owner");
     if (stored) *stored = r.rows[0][0];

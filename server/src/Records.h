@@ -31,7 +31,7 @@ enum class OwnerRanking { AverageAllTime, AverageMonth, GuestsAllTime, GuestsMon
 bool prepareDatabase(SqlConnection& c, std::string* error);
 
 // nowUtc is "YYYY-MM-DD hh:mm:ss"; secretHash the hash of the new owner's
-// secret (SecretHash.h), the only form of it the database keeps.
+// secret (OwnerSecret.h), the only form of it the database keeps.
 Outcome registerOwner(SqlConnection& c, const std::string& name, const std::string& nowUtc,
                       const std::string& secretHash);
 // Whether a request may act for the owner: Reply when the hash of the

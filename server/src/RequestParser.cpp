@@ -109,7 +109,9 @@ std::size_t RequestParser::feed(std::string_view data) {
 }
 
 bool RequestParser::parseHead(std::string_view head) {
+    // Empty lines before the request line (their CR and LF in two pieces).
     std::size_t at = 0;
+    while (head.substr(at, 2) == "\r\n") at += 2;
     bool first = true;
     for (;;) {
         const std::size_t eol = head.find("\r\n", at);

@@ -74,9 +74,11 @@ DROP INDEX IF EXISTS owner_months_by_average;
 CREATE INDEX owner_months_by_average ON owner_months (month, (percent_sum / guests) DESC, owner_no, percent_sum, guests)
   WHERE guests > 10;
 )SQL"},
-    // The hash of each owner's secret (none for the owners registered before
-    // secrets). Owner numbers are 64-bit here already.
-    {4, "ALTER TABLE owners ADD COLUMN secret_hash TEXT;"},
+    // The hash of each owner's secret in a table of its own, written once, so
+    // that the owners' rows, rewritten by every departure, stay as narrow as
+    // they were (none for the owners registered before secrets). Owner
+    // numbers are 64-bit here already.
+    {4, "CREATE TABLE owner_secrets (owner_no INTEGER PRIMARY KEY, secret_hash TEXT NOT NULL);"},
 };
 
 } // namespace

@@ -39,7 +39,8 @@ const std::string kChunked =
     "POST /bye.php HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\nExpect: 100-continue\r\n"
     "X-Forwarded-For: 198.51.100.1, 203.0.113.9\r\n\r\n"
     "5;name=value\r\n&a=12\r\n3\r\n&b=\r\n0\r\nX-Trailer: t\r\n\r\n";
-const std::string kLength = "POST /owners.php?x=1 HTTP/1.0\r\nContent-Length: 6\r\n\r\n&a=1&b";
+// An empty line first, which is skipped wherever it is cut.
+const std::string kLength = "\r\nPOST /owners.php?x=1 HTTP/1.0\r\nContent-Length: 6\r\n\r\n&a=1&b";
 const std::string kFolded = "POST /owners.php HTTP/1.1\r\nHost: x\r\nContent-Length:\r\n 6\r\n\r\n&a=1&b";
 
 } // namespace

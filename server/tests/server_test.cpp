@@ -135,9 +135,10 @@ TEST_P(ServerTest, RegistrationGivesEachOwnerASecretAndKeepsOnlyItsHash) {
     ASSERT_TRUE(std::regex_match(a, first, reply)) << a;
     ASSERT_TRUE(std::regex_match(b, second, reply)) << b;
     EXPECT_NE(first[2], second[2]);
-    EXPECT_EQ(count("SELECT count(*) FROM owners WHERE length(secret_hash) = 64"), 2);
-    EXPECT_EQ(count("SELECT count(*) FROM owners WHERE secret_hash = '" + first[2].str() + "' OR name = '" +
-                    first[2].str() + "' OR registered_at = '" + first[2].str() + "'"),
+    EXPECT_EQ(count("SELECT count(*) FROM owner_secrets WHERE length(secret_hash) = 64"), 2);
+    EXPECT_EQ(count("SELECT count(*) FROM owner_secrets WHERE secret_hash = '" + first[2].str() + "'"), 0);
+    EXPECT_EQ(count("SELECT count(*) FROM owners WHERE name = '" + first[2].str() + "' OR registered_at = '" +
+                    first[2].str() + "'"),
               0);
 }
 
