@@ -14,6 +14,7 @@ PACKAGES=(
   xvfb xdotool x11-apps openbox python3
   default-jdk-headless
   clang-14 libclang-rt-14-dev libfuzzer-14-dev
+  dpkg-dev fakeroot lintian desktop-file-utils appstream
 )
 
 missing=()

@@ -13,8 +13,10 @@ cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
 jobs=$(nproc)
 
-# The engine core, backend, data, online and server tests again under
-# AddressSanitizer/UBSan (leaks included).
+# The tests labelled "sanitized" (the engine, the backend, the game with its
+# scripted runs of the real executable, the server and the JNI bridge) again
+# under AddressSanitizer/UBSan, leaks included: the system libraries' own
+# leaks are suppressed in tools/sanitizers/lsan.supp.
 mkdir -p build-asan
 asan_log=build-asan/run.log
 (

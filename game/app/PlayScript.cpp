@@ -50,7 +50,7 @@ std::optional<long long> parseLocalDateTime(const std::string& text) {
     return static_cast<long long>(t);
 }
 
-ParseResult parse(const std::string& script) {
+ParseResult parse(const std::string& script, Source source) {
     ParseResult result;
     std::istringstream in(script);
     std::string raw;
@@ -111,6 +111,8 @@ ParseResult parse(const std::string& script) {
             } else {
                 return fail("'clock' needs +SECONDS, -SECONDS or YYYY-MM-DD HH:MM:SS");
             }
+        } else if (name == "dump" && w.size() == 1 && source == Source::Channel) {
+            c.op = Op::Dump;  // no file: the answer carries the scene
         } else if (name == "capture" || name == "dump") {
             c.op = name == "capture" ? Op::Capture : Op::Dump;
             const char* ext = c.op == Op::Capture ? ".png" : ".json";

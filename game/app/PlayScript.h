@@ -13,7 +13,8 @@
 //   background SECONDS           go to the background, move the clock, return
 //   capture FILE.png | dump FILE.json
 //   quit
-// Blank lines and lines starting with '#' are ignored.
+// Blank lines and lines starting with '#' are ignored. On the control
+// channel `dump` may also stand alone: the scene is sent back as the answer.
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,7 +38,10 @@ struct ParseResult {
     std::string error;  // "line N: ..." when !ok
 };
 
-ParseResult parse(const std::string& script);
+// Where the commands come from: a script file, or the control channel.
+enum class Source { Script, Channel };
+
+ParseResult parse(const std::string& script, Source source = Source::Script);
 
 // "YYYY-MM-DD HH:MM:SS" in local time → seconds since the epoch.
 std::optional<long long> parseLocalDateTime(const std::string& text);

@@ -19,6 +19,7 @@ bool ScriptRunner::frames(int n, bool shown) {
 bool ScriptRunner::frames(double seconds) { return frames(static_cast<int>(std::lround(seconds * 60))); }
 
 bool ScriptRunner::run(const std::vector<playscript::Command>& commands) {
+    error_.clear();
     for (const auto& c : commands) {
         if (ended_) return true;
         if (!runOne(c)) {

@@ -28,7 +28,10 @@ public:
     // (a capture or dump that could not be written). Returns early, true,
     // when the app ends.
     bool run(const std::vector<playscript::Command>& commands);
+    // The failure of the last run (empty when it succeeded).
     const std::string& error() const { return error_; }
+    // The app has ended (window closed, quit chosen in the game).
+    bool ended() const { return ended_; }
 
 private:
     // n frames; the last one is drawn for a capture when shown.

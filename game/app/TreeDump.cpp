@@ -39,7 +39,7 @@ nlohmann::json describe(const engine::NodeInfo& i) {
 
 } // namespace
 
-std::string toJson(const engine::Node* root) {
+std::string toJson(const engine::Node* root, int indent) {
     if (!root) return "null";
     nlohmann::json top;
     // walkTree gives nodes depth-first in draw order; a stack of open
@@ -58,7 +58,7 @@ std::string toJson(const engine::Node* root) {
     });
     // Texts come from anywhere (a ranking name is whatever the server sent):
     // bytes that are not UTF-8 are written as U+FFFD instead of failing.
-    return top.dump(1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return top.dump(indent, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 bool writeJson(const engine::Node* root, const std::string& path) {

@@ -9,7 +9,8 @@ class Node;
 
 namespace TreeDump {
 
-std::string toJson(const engine::Node* root);
+// indent < 0: all on one line (the control channel's answers are lines).
+std::string toJson(const engine::Node* root, int indent = 1);
 bool writeJson(const engine::Node* root, const std::string& path);
 
 } // namespace TreeDump

@@ -8,6 +8,8 @@ namespace {
 
 // Sizes beyond these are not a window anyone had: a broken file.
 constexpr int kMinWidth = 160, kMinHeight = 284, kMaxSide = 16384, kMaxOffset = 100000;
+// Two short lines: a larger file is no window memory and is not read.
+constexpr std::size_t kMaxFileBytes = 4096;
 
 std::string path() { return engine::FileUtils::getInstance().getWritablePath() + WindowMemory::kFileName; }
 
@@ -47,7 +49,7 @@ std::string WindowMemory::format(const Geometry& g) {
 }
 
 std::optional<WindowMemory::Geometry> WindowMemory::load() {
-    return parse(engine::FileUtils::getInstance().getStringFromFile(path()));
+    return parse(engine::FileUtils::getInstance().getStringFromFile(path(), kMaxFileBytes));
 }
 
 bool WindowMemory::save(const Geometry& g) {

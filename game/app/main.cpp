@@ -2,9 +2,13 @@
 // --script it runs a play script without a display at a fixed 60 frames per
 // second of frame time, the game clock advancing with frame time. Headless,
 // only the frames a capture shows are drawn (--draw-all-frames draws every
-// one; the run is the same either way). In a window, F11 switches to the
-// full screen and back, M mutes and unmutes, and the window's size and place
-// are remembered in the data directory.
+// one, --draw-every N every Nth; the run is the same either way). With
+// --control SOCKET a program drives the game with the same commands over a
+// Unix socket (ControlChannel.h): headless, frames run only for its
+// commands; in a window the game runs on at real speed and the commands run
+// between its frames. In a window, F11 switches to the full screen and back,
+// M mutes and unmutes, and the window's size and place are remembered in the
+// data directory.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -14,6 +18,7 @@
 #include <string>
 
 #include "App.h"
+#include "ControlChannel.h"
 #include "DesktopPlatform.h"
 #include "GameLayer.h"
 #include "IntroLayer.h"
@@ -46,18 +51,18 @@
 namespace {
 
 struct Options {
-    std::string dataDir, script, server, clock, dumpOnSignal;
+    std::string dataDir, script, server, clock, dumpOnSignal, control;
     std::optional<std::uint32_t> seed;
     double timeScale = 1;
     bool headless = false;
-    bool drawAllFrames = false;
+    int drawEvery = 0;  // headless: draw every Nth frame too (0: only the frames a capture shows)
 };
 
 void usage(FILE* to) {
     std::fprintf(to,
-                 "usage: quillbrook [--data-dir DIR] [--headless [--draw-all-frames]] [--script FILE]\n"
+                 "usage: quillbrook [--data-dir DIR] [--headless [--draw-all-frames | --draw-every N]] [--script FILE]\n"
                  "                  [--server embedded|URL] [--clock \"YYYY-MM-DD HH:MM:SS\"] [--time-scale N] [--seed N]\n"
-                 "                  [--dump-on-signal FILE]\n");
+                 "                  [--dump-on-signal FILE] [--control SOCKET]\n");
 }
 
 bool parseArgs(int argc, char** argv, Options& o) {
@@ -70,12 +75,20 @@ bool parseArgs(int argc, char** argv, Options& o) {
         };
         std::string v;
         if (a == "--headless") o.headless = true;
-        else if (a == "--draw-all-frames") o.drawAllFrames = true;
+        else if (a == "--draw-all-frames") o.drawEvery = 1;
+        else if (a == "--draw-every") {
+            if (!value(v)) return false;
+            char* end = nullptr;
+            const long n = std::strtol(v.c_str(), &end, 10);
+            if (!end || *end || v.empty() || n < 1 || n > 1000000) return false;
+            o.drawEvery = static_cast<int>(n);
+        }
         else if (a == "--data-dir") { if (!value(o.dataDir)) return false; }
         else if (a == "--script") { if (!value(o.script)) return false; }
         else if (a == "--server") { if (!value(o.server)) return false; }
         else if (a == "--clock") { if (!value(o.clock)) return false; }
         else if (a == "--dump-on-signal") { if (!value(o.dumpOnSignal)) return false; }
+        else if (a == "--control") { if (!value(o.control)) return false; }
         else if (a == "--time-scale") {
             if (!value(v)) return false;
             char* end = nullptr;
@@ -95,7 +108,7 @@ bool parseArgs(int argc, char** argv, Options& o) {
 
 class HeadlessDriver : public FrameDriver {
 public:
-    explicit HeadlessDriver(bool drawAllFrames) : app_(640, 1136), drawAll_(drawAllFrames) {}
+    explicit HeadlessDriver(int drawEvery) : app_(640, 1136), drawEvery_(drawEvery) {}
     bool frame(float dt, bool shown) override {
         // Frames run as fast as the machine allows, so a request's reply and
         // a picture being written are waited for: each completes in the frame
@@ -103,15 +116,26 @@ public:
         engine::HttpClient::getInstance().settle(35);
         // Pictures are encoded off the frame; wait for them the same way.
         app_.renderer().pngWriter().waitIdle();
-        app_.step(dt, shown || drawAll_);
+        const bool sampled = drawEvery_ > 0 && ++frames_ % drawEvery_ == 0;
+        app_.step(dt, shown || sampled);
         return !engine::Director::getInstance()->isEndRequested();
     }
     bool capture(const std::string& path) override { return app_.saveFrame(path); }
 
 private:
     engine::sdl::HeadlessApp app_;
-    bool drawAll_;
+    int drawEvery_;
+    long long frames_ = 0;
 };
+
+// What the window shows, as PNG.
+bool saveWindowFrame(engine::sdl::SdlWindow& window, const std::string& path) {
+    SDL_Surface* s = window.canvas().readPixels();
+    if (!s) return false;
+    const bool ok = engine::sdl::savePng(s, path);
+    SDL_FreeSurface(s);
+    return ok;
+}
 
 // Runs a script in the window: frames at real speed, so a person can watch.
 class WindowDriver : public FrameDriver {
@@ -127,15 +151,22 @@ public:
         if (spent < 16) SDL_Delay(16 - spent);
         return !d->isEndRequested();
     }
-    bool capture(const std::string& path) override {
-        SDL_Surface* s = window_.canvas().readPixels();
-        if (!s) return false;
-        bool ok = engine::sdl::savePng(s, path);
-        SDL_FreeSurface(s);
-        return ok;
-    }
+    bool capture(const std::string& path) override { return saveWindowFrame(window_, path); }
 
 private:
+    engine::sdl::SdlWindow& window_;
+};
+
+// The window's own main loop (the player's input included) under the
+// control channel: each frame a command asks for is a pass of the loop.
+class LiveWindowDriver : public FrameDriver {
+public:
+    LiveWindowDriver(engine::sdl::MainLoop& loop, engine::sdl::SdlWindow& w) : loop_(loop), window_(w) {}
+    bool frame(float /*dt*/, bool /*shown*/) override { return loop_.pass(); }
+    bool capture(const std::string& path) override { return saveWindowFrame(window_, path); }
+
+private:
+    engine::sdl::MainLoop& loop_;
     engine::sdl::SdlWindow& window_;
 };
 
@@ -255,13 +286,22 @@ int main(int argc, char** argv) {
             return 2;
         }
         commands = std::move(parsed.commands);
-    } else if (o.headless) {
-        std::fprintf(stderr, "quillbrook: --headless needs --script FILE\n");
+    } else if (o.headless && o.control.empty()) {
+        std::fprintf(stderr, "quillbrook: --headless needs --script FILE or --control SOCKET\n");
         return 2;
     }
     if (!setClock(o)) {
         std::fprintf(stderr, "quillbrook: --clock needs \"YYYY-MM-DD HH:MM:SS\"\n");
         return 2;
+    }
+    std::unique_ptr<ControlChannel> channel;
+    if (!o.control.empty()) {
+        std::string error;
+        channel = ControlChannel::listen(o.control, error);
+        if (!channel) {
+            std::fprintf(stderr, "quillbrook: --control: %s\n", error.c_str());
+            return 2;
+        }
     }
     installGame(o);
     // With a seed (and --clock) a headless script repeats exactly.
@@ -272,11 +312,16 @@ int main(int argc, char** argv) {
         audio.openDevice = false;
         audio.resolve = [](const std::string& f) { return engine::FileUtils::getInstance().fullPathForFilename(f); };
         engine::AudioEngine::install(std::make_unique<engine::sdl::SdlAudioEngine>(audio));
-        HeadlessDriver driver(o.drawAllFrames);
+        HeadlessDriver driver(o.drawEvery);
         App::didFinishLaunching();
         ScriptRunner runner(driver);
         const bool ok = runner.run(commands);
         if (!ok) std::fprintf(stderr, "quillbrook: %s: %s\n", o.script.c_str(), runner.error().c_str());
+        // Between its commands the game waits without running frames.
+        if (ok && channel && !runner.ended())
+            while (channel->serve(runner, true)) {
+            }
+        channel.reset();
         stopOnline();
         return ok ? 0 : 1;
     }
@@ -292,6 +337,20 @@ int main(int argc, char** argv) {
     engine::sdl::AppHooks hooks;
     hooks.didEnterBackground = App::didEnterBackground;
     hooks.willEnterForeground = App::willEnterForeground;
+    if (channel) {
+        engine::sdl::MainLoop loop(*window, hooks);
+        engine::Director::getInstance()->runOnMainThread([] { App::didFinishLaunching(); });
+        LiveWindowDriver driver(loop, *window);
+        ScriptRunner runner(driver);
+        bool ok = runner.run(commands);
+        if (!ok) std::fprintf(stderr, "quillbrook: %s: %s\n", o.script.c_str(), runner.error().c_str());
+        while (ok && !runner.ended() && loop.pass() && channel->serve(runner, false)) {
+        }
+        channel.reset();
+        rememberWindow(*window);
+        stopOnline();
+        return ok ? 0 : 1;
+    }
     if (!commands.empty()) {
         engine::sdl::installSdlBackend(window->sharedCanvas());
         App::didFinishLaunching();

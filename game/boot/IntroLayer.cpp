@@ -254,8 +254,8 @@ void IntroLayer::onRegistOwner(const online::RegistrationResult& result, const s
     // The owner exists for the game only once its catalogue is in place:
     // nothing is written when an import fails, so the next start registers
     // again instead of running on a half-filled database. A catalogue file
-    // that is missing or empty fails before anything is written.
-    if (!catalogueFilesPresent()) {
+    // that is missing, empty or malformed fails before anything is written.
+    if (!catalogueFilesSound()) {
         MyErrorLayer::show(this, MyErrorLayer::kGameFilesBroken, 1);
         return;
     }
@@ -286,12 +286,14 @@ bool IntroLayer::initItemDB() { return imported(catalogue::Catalogue::Item); }
 bool IntroLayer::initFacilityDB() { return imported(catalogue::Catalogue::Facility); }
 bool IntroLayer::initByteDB() { return imported(catalogue::Catalogue::Byte); }
 
-bool IntroLayer::catalogueFilesPresent() {
-    for (const auto& info : catalogue::all())
-        if (catalogue::rows(engine::FileUtils::getInstance().getStringFromFile(info.fileName)).empty()) {
-            QB_LOGE("catalogue: %s is missing or holds no data line", info.fileName);
+bool IntroLayer::catalogueFilesSound() {
+    for (const auto& info : catalogue::all()) {
+        const std::string text = engine::FileUtils::getInstance().getStringFromFile(info.fileName);
+        if (const std::string why = catalogue::fileProblem(info.id, text); !why.empty()) {
+            QB_LOGE("catalogue: %s %s", info.fileName, why.c_str());
             return false;
         }
+    }
     return true;
 }
 
@@ -309,18 +311,28 @@ bool IntroLayer::updateCatalogue() {
     return true;
 }
 
-void IntroLayer::restoreCatalogue() {
+bool IntroLayer::restoreCatalogue() {
     Util::createTables();
-    // A failure is logged by the restore and tried again at the next start.
-    for (const auto& info : catalogue::all()) Util::restoreCatalogueFile(info.id);
+    bool restored = true;
+    for (const auto& info : catalogue::all()) restored = Util::restoreCatalogueFile(info.id) >= 0 && restored;
+    return restored;
 }
 
 // ---- returning owner
 
 void IntroLayer::bootReturningOwner() {
+    // Without the game's own files nothing is made anew over the owner's
+    // records: the player is told, and the next start looks again.
+    if (!catalogueFilesSound()) {
+        MyErrorLayer::show(this, MyErrorLayer::kGameFilesBroken, 1);
+        return;
+    }
     showLoading();
     if (keys::get(keys::version) < kCatalogueVersion) updateCatalogue();
-    restoreCatalogue();
+    if (!restoreCatalogue()) {
+        MyErrorLayer::show(this, MyErrorLayer::kStorageError, 1);
+        return;
+    }
     timeCheck();
 }
 

@@ -69,8 +69,9 @@ public:
     static bool initItemDB();
     static bool initFacilityDB();
     static bool initByteDB();
-    // Whether each of the six files is there with at least one data line.
-    static bool catalogueFilesPresent();
+    // Whether each of the six files is there with at least one data line and
+    // none malformed (catalogue::fileProblem); what is not is logged.
+    static bool catalogueFilesSound();
     // A fresh schema and all six catalogues, in order.
     static bool importCatalogue();
     // A returning owner's update when "version" is below 5: the cat kinds
@@ -78,7 +79,8 @@ public:
     static bool updateCatalogue();
     // A returning owner's catalogue table found empty or short is imported
     // again, keeping every row and number there (Util::restoreCatalogueFile).
-    static void restoreCatalogue();
+    // False when a table could not be put back.
+    static bool restoreCatalogue();
 
     engine::EditBox* nameBox() const;
 

@@ -14,11 +14,14 @@
 //  * The first remaining line is the header and is never imported.
 //  * Each data line is split at every comma (no quoting): two commas in a
 //    row give an empty field, a comma at the very end adds no field.
-//  * A line shorter than its mapping reads the missing fields as empty text
-//    or 0; it is never skipped, since skipping would shift the numbering.
+//  * Every data line has the file's number of columns (commas + 1, so a
+//    comma at the very end stands for an empty last column), and every field
+//    read as a number holds one: white space, an optional sign, at least one
+//    digit, white space. A file with a line that breaks either rule is
+//    malformed and imports nothing: reading such a line (an empty name, a
+//    price of 0) or dropping it would give the rows after it other numbers.
 //  * Numbers are read like atoi: leading white space, optional sign, digits
-//    up to the first non-digit; 0 when there are none. Values beyond the
-//    32-bit range saturate.
+//    up to the first non-digit. Values beyond the 32-bit range saturate.
 //  * Rows skipped on purpose: cat kinds whose field 0 reads 0, catnip rows
 //    whose field 5 (limitCount) reads 0. They consume no number.
 //
@@ -26,7 +29,7 @@
 // number, assigned in import order from 1, so lines must keep their order.
 //
 // A file without a single data line (missing, empty, unreadable, or LF line
-// ends) is a broken file: its import fails.
+// ends) is a broken file, as is a malformed one: its import fails.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -43,6 +46,7 @@ struct Info {
     const char* table;      // target table
     const char* insertSql;  // the row's INSERT, one '?' per bound value
     int highestField;       // highest field number the mapping reads
+    int columns;            // columns of every line of the file
     bool importOnce;        // imported only into an empty table
     // Putting missing rows back: the column that identifies a row ("cNo"
     // for cat kinds, else the row number "no"), and for the tables imported
@@ -63,6 +67,13 @@ std::vector<std::string> fields(const std::string& line);
 // exactly what the import passes to the row operations, in order.
 std::vector<std::vector<std::string>> rows(const std::string& fileText);
 
+// What keeps a catalogue file from being imported: "" when nothing does,
+// else the reason ("holds no data line", "line 5: 6 columns, 7 expected",
+// "line 5: field 4 (priceA) is not a number: \"ten\"").
+std::string fileProblem(Catalogue which, const std::string& fileText);
+
+// Whether a field holds a number as the import reads them (see above).
+bool isNumber(const std::string& field);
 // atoi-style number of a field (see above).
 std::int32_t toInt(const std::string& field);
 // Field n, or "" when the line is shorter.

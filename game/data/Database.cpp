@@ -84,6 +84,13 @@ void closeNow() {
 
 bool openAt(const std::string& path) {
     closeNow();
+    // Only a regular file (or none yet) is opened: SQLite would wait for ever
+    // reading a FIFO under the name.
+    struct stat before{};
+    if (::stat(path.c_str(), &before) == 0 && !S_ISREG(before.st_mode)) {
+        QB_LOGW("database: %s is not a regular file; not opened", path.c_str());
+        return false;
+    }
     const char* vfs = vfsName();
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, vfs);

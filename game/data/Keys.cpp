@@ -42,7 +42,10 @@ bool flush() { return store().flush(); }
 
 bool pullBackFutureStamps() {
     bool changed = false;
-    for (StringKey key : {lastLogin, lastArrival, lastTvCatArrival, lastSalesCatArrival, loginBonusDate}) {
+    // The day of the last login bonus is not among them: a clock set back
+    // gives no bonus, and that day must stay as it was, or coming back to it
+    // would look like a new day.
+    for (StringKey key : {lastLogin, lastArrival, lastTvCatArrival, lastSalesCatArrival}) {
         const std::string stamp = get(key);
         if (stamp.size() < 10 || Util::pastTimeCheck(stamp) >= 0) continue;
         set(key, Util::nowDateStr());

@@ -64,6 +64,9 @@ inline constexpr StringKey lastArrival{"lastArrival"};      // "" = no cat yet
 inline constexpr StringKey lastTvCatArrival{"lastTvCatArrival"};
 inline constexpr StringKey lastSalesCatArrival{"lastSalesCatArrival"};
 inline constexpr StringKey loginBonusDate{"loginBonusDate"};
+// The year whose new-year gift was taken: a clock set back into the first
+// days of that year (or an earlier one) brings no second gift.
+inline constexpr IntKey newYearBonusYear{"newYearBonusYear"};
 // A departure's koban noted before its record is closed ("no silver gold");
 // settled when the yard starts if the game stopped between the two writes.
 inline constexpr StringKey pendingPayment{"pendingPayment"};
@@ -148,7 +151,8 @@ bool flush();
 // The time stamps above that lie later than now (an earlier run's clock ran
 // ahead, or the device clock went back) are taken as now and stored so: the
 // time since them then counts from this moment instead of waiting for the
-// clock to catch up. False when the change could not be stored.
+// clock to catch up. The day of the last login bonus is left alone. False
+// when the change could not be stored.
 bool pullBackFutureStamps();
 
 } // namespace keys

@@ -79,7 +79,8 @@ public:
     // facility and job rows are imported only into an empty table, so a
     // repeated registration never duplicates them and their numbers stay put.
     // Returns the rows inserted, 0 when nothing was due, -1 when the text
-    // holds no data line or the database failed (nothing written).
+    // holds no data line or a malformed one (catalogue::fileProblem), or the
+    // database failed (nothing written).
     static int importCatalogueText(catalogue::Catalogue which, const std::string& text);
     // Same, reading the file (catalogue::fileName) from the resources; a
     // missing or unreadable file fails like an empty one.

@@ -75,11 +75,14 @@ int insertAll(catalogue::Catalogue which, const std::vector<std::vector<std::str
     return inserted;
 }
 
-// The data rows of a catalogue text; none (logged) for a broken file.
+// The data rows of a catalogue text; none (logged) for a broken or
+// malformed file, which is read as a whole or not at all.
 std::vector<std::vector<std::string>> dataRows(const catalogue::Info& info, const std::string& text) {
-    auto rows = catalogue::rows(text);
-    if (rows.empty()) QB_LOGW("%s holds no data line: a broken file, nothing read from it", info.fileName);
-    return rows;
+    if (const std::string why = catalogue::fileProblem(info.id, text); !why.empty()) {
+        QB_LOGW("%s %s: a broken file, nothing read from it", info.fileName, why.c_str());
+        return {};
+    }
+    return catalogue::rows(text);
 }
 
 // Runs fill inside one immediate transaction, so either all of its rows go
@@ -159,6 +162,7 @@ Util::DatabaseState Util::checkDatabase() {
     struct stat st{};
     if (::stat(dbdetail::databasePath().c_str(), &st) != 0)
         return errno == ENOENT ? DatabaseState::Missing : DatabaseState::Unknown;
+    if (!S_ISREG(st.st_mode)) return DatabaseState::Unknown;  // not opened at all (see the connection)
     if (st.st_size == 0) return DatabaseState::Empty;
     switch (dbdetail::quickCheck()) {
     case dbdetail::Health::Sound: return hasTables() ? DatabaseState::Sound : DatabaseState::Empty;

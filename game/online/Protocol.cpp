@@ -110,6 +110,17 @@ std::vector<std::string> splitCommas(const std::string& text) {
     }
 }
 
+namespace {
+// A ranking whose count or a score is negative (counts, percentages and
+// numbers of cats never are) is no answer: nothing of it is shown.
+template <class Result>
+Result malformedRanking(Result out) {
+    out.entries.clear();
+    out.outcome = Outcome::Malformed;
+    return out;
+}
+} // namespace
+
 RegistrationResult parseRegistration(const Reply& r) {
     RegistrationResult out;
     out.outcome = r.outcome;
@@ -172,6 +183,12 @@ DepartureResult parseDeparture(const Reply& r) {
         return out;
     }
     out.totalSatisfaction = atoiRules(r.text);
+    // A total of satisfaction percentages is never negative: such a number
+    // is no answer, and is neither stored nor shown.
+    if (out.totalSatisfaction < 0) {
+        out.totalSatisfaction = 0;
+        out.outcome = Outcome::Malformed;
+    }
     return out;
 }
 
@@ -184,12 +201,14 @@ OwnerRankingResult parseOwnerRanking(const Reply& r) {
     auto f = splitCommas(r.text);
     long long n = atoiRules(f[0]);
     long long held = static_cast<long long>((f.size() - 1) / 4);
-    if (n < 0) n = 0;
     if (n > held) n = held;  // never read fields that are not there
     for (long long k = 0; k < n; ++k) {
         std::size_t at = 1 + 4 * static_cast<std::size_t>(k);
         out.entries.push_back({atollRules(f[at]), atoiRules(f[at + 1]), f[at + 2], atoiRules(f[at + 3])});
     }
+    bool negative = n < 0;
+    for (const auto& e : out.entries) negative = negative || e.score < 0;
+    if (negative) return malformedRanking(out);
     return out;
 }
 
@@ -200,12 +219,14 @@ KindRankingResult parseKindRanking(const Reply& r) {
     auto f = splitCommas(r.text);
     long long n = atoiRules(f[0]);
     long long held = static_cast<long long>((f.size() - 1) / 3);
-    if (n < 0) n = 0;
     if (n > held) n = held;
     for (long long k = 0; k < n; ++k) {
         std::size_t at = 1 + 3 * static_cast<std::size_t>(k);
         out.entries.push_back({atoiRules(f[at]), atollRules(f[at + 1]), f[at + 2]});
     }
+    bool negative = n < 0;
+    for (const auto& e : out.entries) negative = negative || e.score < 0;
+    if (negative) return malformedRanking(out);
     return out;
 }
 

@@ -1,5 +1,9 @@
 // The album over a real yard: pages of six, swipes and arrows, the picture
 // popup with its share, export and delete buttons.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -285,6 +289,37 @@ TEST_F(AlbumTest, OnlyDigitsDotPngNamesAreShownExportedOrDeleted) {
     EXPECT_TRUE(engine::FileUtils::getInstance().isFileExist(file("a.png")));
     EXPECT_TRUE(engine::FileUtils::getInstance().isFileExist(file("9.png")));
     EXPECT_EQ(shown(album), std::vector<int>{9});
+}
+
+TEST_F(AlbumTest, FilesThatAreNoPictureFilesAreSkippedAndTheRestShown) {
+    // 1.png a directory, 2.png a FIFO, 3.png far larger than any picture
+    // (sparse), 4.png a real one.
+    std::filesystem::create_directories(file("1.png"));
+    ASSERT_EQ(::mkfifo(file("2.png").c_str(), 0600), 0);
+    writePngHeader(file("3.png"), 300, 300);
+    std::filesystem::resize_file(file("3.png"), std::uintmax_t{200} << 20);
+    for (const char* name : {"1.png", "2.png", "3.png"}) Util::regImgList(name, 1);
+    addPictures(1);
+    // The picture files the page shows in its frames.
+    auto pictures = [](AlbumLayer* a) {
+        std::vector<std::string> out;
+        for (const auto& c : book(a)->getChildren())
+            if (auto* s = dynamic_cast<engine::Sprite*>(c.get()); s && s->getPictureName().find('/') != std::string::npos)
+                out.push_back(std::filesystem::path(s->getPictureName()).filename().string());
+        return out;
+    };
+    // In a child first, which the alarm ends if the album blocks.
+    ASSERT_EXIT(
+        {
+            ::alarm(10);
+            AlbumLayer* album = openAlbum();
+            std::_Exit(album && pictures(album) == std::vector<std::string>{"4.png"} ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    AlbumLayer* album = openAlbum();
+    ASSERT_NE(album, nullptr);
+    EXPECT_EQ(shown(album), (std::vector<int>{4, 3, 2, 1})) << "every row keeps its frame, as a missing file does";
+    EXPECT_EQ(pictures(album), std::vector<std::string>{"4.png"});
 }
 
 TEST_F(AlbumTest, AnExportTheGalleryRefusesSaysSo) {

@@ -157,18 +157,47 @@ TEST_F(Bonus, LoginBonusOncePerCalendarDayFromFiveInTheMorning) {
     EXPECT_EQ(heading(), "loginbonus01.png");
 }
 
-TEST_F(Bonus, ALoginDayLaterThanTodayCountsAsToday) {
-    // The day of the last bonus lies ahead (the clock went back an hour or a day).
-    for (const char* stored : {"2026-03-10 11:00:00", "2026-03-11 10:00:00"}) {
-        SCOPED_TRACE(stored);
+TEST_F(Bonus, AClockSetBackGivesNothingAndLeavesTheLoginDayAsItIs) {
+    // Taken on 10 March. The clock goes back a day and forth again, three
+    // times: no bonus on either day, and the day of the bonus stays.
+    keys::set(keys::loginBonusDate, std::string("2026-03-10 09:00:00"));
+    keys::set(keys::lastArrival, std::string("2026-03-10 09:30:00"));
+    keys::flush();
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        SCOPED_TRACE(cycle);
+        yardAt("2026-03-09 10:00:00");
+        EXPECT_EQ(bonus(), nullptr);
+        EXPECT_EQ(keys::get(keys::loginBonusDate), "2026-03-10 09:00:00");
+        // The other stamps ahead of the clock still count from now.
+        EXPECT_EQ(keys::get(keys::lastArrival), "2026-03-09 10:00:00");
+        yardAt("2026-03-10 10:00:00");
+        EXPECT_EQ(bonus(), nullptr);
+        EXPECT_FALSE(keys::get(keys::isLoginBonus));
+    }
+    EXPECT_EQ(keys::get(keys::silverCoin), 1000);
+    yardAt("2026-03-11 09:00:00");
+    EXPECT_EQ(heading(), "loginbonus01.png") << "the next real day brings the bonus";
+}
+
+TEST_F(Bonus, ALoginDayLaterThanTodayWaitsForTheDayAfterIt) {
+    struct Case {
+        const char* stored;  // taken at, ahead of the clock
+        const char* sameDay;
+        const char* nextDay;
+    };
+    for (Case c : {Case{"2026-03-10 11:00:00", "2026-03-10 23:00:00", "2026-03-11 09:00:00"},
+                   Case{"2026-03-11 10:00:00", "2026-03-11 20:00:00", "2026-03-12 09:00:00"}}) {
+        SCOPED_TRACE(c.stored);
         keys::set(keys::isLoginBonus, false);
-        keys::set(keys::loginBonusDate, std::string(stored));
+        keys::set(keys::loginBonusDate, std::string(c.stored));
         keys::flush();
         yardAt("2026-03-10 10:00:00");
         EXPECT_EQ(bonus(), nullptr);
-        EXPECT_EQ(keys::get(keys::loginBonusDate), "2026-03-10 10:00:00") << "taken as now";
-        yardAt("2026-03-11 09:00:00");
-        EXPECT_EQ(heading(), "loginbonus01.png") << "the next day brings the bonus";
+        EXPECT_EQ(keys::get(keys::loginBonusDate), c.stored) << "left as it is";
+        yardAt(c.sameDay);
+        EXPECT_EQ(bonus(), nullptr) << "that day's bonus was taken";
+        yardAt(c.nextDay);
+        EXPECT_EQ(heading(), "loginbonus01.png");
     }
 }
 
@@ -277,6 +306,35 @@ TEST_F(Bonus, NewYearGiftFirstThenTheLoginBonus) {
     // Taken this season: the next day brings only the login bonus.
     yardAt("2027-01-03 09:00:00");
     EXPECT_EQ(heading(), "loginbonus01.png");
+}
+
+TEST_F(Bonus, NewYearGiftOncePerYearWhateverTheClockDoes) {
+    keys::set(keys::lastLogin, std::string("2026-12-31 21:00:00"));
+    keys::set(keys::loginBonusDate, std::string("2026-12-31 21:00:00"));
+    keys::flush();
+    auto takeAll = [this] {
+        for (int i = 0; i < 3 && bonus(); ++i) {
+            pressGift();
+            stepFrames(1);
+        }
+    };
+    yardAt("2027-01-01 09:00:00");
+    ASSERT_EQ(heading(), "osyougatsu1.png");
+    takeAll();
+    EXPECT_EQ(keys::get(keys::goldCoin), 25);
+    // 1 January and 4 January, back and forth three times.
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        SCOPED_TRACE(cycle);
+        yardAt("2027-01-04 09:00:00");
+        EXPECT_NE(heading(), "osyougatsu1.png");
+        takeAll();
+        yardAt("2027-01-01 09:00:00");
+        EXPECT_NE(heading(), "osyougatsu1.png");
+        takeAll();
+    }
+    EXPECT_EQ(keys::get(keys::goldCoin), 25) << "one gift of 5 gold this year";
+    yardAt("2028-01-02 09:00:00");
+    EXPECT_EQ(heading(), "osyougatsu1.png") << "the next year brings the next gift";
 }
 
 TEST_F(Bonus, EventGiftsAtThreeFiveAndTenServings) {

@@ -140,4 +140,47 @@ TEST_F(BonusScript, NewYearGiftThenTheLoginGift) {
     EXPECT_EQ((*silver)["text"], std::to_string(keys::get(keys::silverCoin)));
 }
 
+TEST_F(BonusScript, AClockMovedBackAndForthAcrossStartsPaysNoSecondBonus) {
+    prepare();
+    // The day's bonus was taken on 10 March at 08:00.
+    engine::FileUtils::getInstance().setWritablePath(data_ + "/");
+    engine::UserDefault::getInstance().reload();
+    keys::set(keys::loginBonusDate, std::string("2027-03-10 08:00:00"));
+    keys::set(keys::lastLogin, std::string("2027-03-10 08:00:00"));
+    keys::set(keys::isNewYearBonus, false);
+    keys::flush();
+
+    // Starts on 9, 10, 9 and 10 March, then, in one run on the 10th, a day
+    // back and forth with the game in the background each time.
+    struct Start {
+        const char* clock;
+        std::string script;
+    };
+    const std::string look = "wait 4\n";
+    const Start starts[] = {
+        {"2027-03-09 10:00:00", look + dump("s1.json") + "quit\n"},
+        {"2027-03-10 10:00:00", look + dump("s2.json") + "quit\n"},
+        {"2027-03-09 11:00:00", look + dump("s3.json") + "quit\n"},
+        {"2027-03-10 11:00:00", look + dump("s4.json") + "quit\n"},
+        {"2027-03-10 12:00:00", look + "clock -86400\nbackground 0\n" + look + dump("s5-back.json") +
+                                    "clock +86400\nbackground 0\n" + look + dump("s5.json") + "quit\n"},
+    };
+    for (const Start& s : starts) {
+        SCOPED_TRACE(s.clock);
+        const ScriptRun run = runGameScript(data_, s.script, std::string("--clock \"") + s.clock + "\"");
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+    }
+    for (const char* name : {"s1.json", "s2.json", "s3.json", "s4.json", "s5-back.json", "s5.json"}) {
+        SCOPED_TRACE(name);
+        const auto t = tree(name);
+        ASSERT_TRUE(t.is_object());
+        ASSERT_NE(findByTag(t, 10000), nullptr) << "the yard is running";
+        EXPECT_EQ(findByTag(t, 989), nullptr) << "no gift popup";
+    }
+    engine::UserDefault::getInstance().reload();
+    EXPECT_EQ(keys::get(keys::silverCoin), 1000);
+    EXPECT_FALSE(keys::get(keys::isLoginBonus));
+    EXPECT_EQ(keys::get(keys::loginBonusDate), "2027-03-10 08:00:00");
+}
+
 } // namespace

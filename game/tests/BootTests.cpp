@@ -139,13 +139,14 @@ protected:
     // one row of everything else.
     void writeCatalogue(int kinds, const std::string& prefix = "kind") {
         std::string cats = "no,name";
-        for (int k = 1; k <= kinds; ++k) cats += "\r" + std::to_string(k) + ",," + prefix + std::to_string(k);
+        for (int k = 1; k <= kinds; ++k)
+            cats += "\r" + std::to_string(k) + ",," + prefix + std::to_string(k) + ",1,1,20,100,0,0,10,1,,,1,3,,";
         writeResource("cat_kinds.csv", cats);
-        writeResource("matatabi.csv", "h\r1,x,c,a,100,1,5,3,1");
-        writeResource("food.csv", "h\r1,,f,a,10,100,0");
-        writeResource("item.csv", "h\r1,,i,a,10,100,0,1,1,1");
-        writeResource("facility.csv", "h\r1,,tv,a,100,0");
-        writeResource("byte.csv", "h\r1,,job,a,0,0,10");
+        writeResource("matatabi.csv", "h\r1,x,c,0,100,1,5");
+        writeResource("food.csv", "h\r1,,f,0,10,100,0");
+        writeResource("item.csv", "h\r1,,i,0,10,100,0,1,1,1,0,");
+        writeResource("facility.csv", "h\r1,,tv,0,100,0");
+        writeResource("byte.csv", "h\r1,,job,0,0,0");
     }
     static void useServer(const std::string& url) { online::configure({url, url, "", "k"}); }
 
@@ -590,6 +591,71 @@ TEST_F(BootTest, AMissingOrEmptyCatalogueFileFailsTheRegistrationWithNothingWrit
         stepFrames(200);
         EXPECT_EQ(appListScenes, 0);
     }
+}
+
+TEST_F(BootTest, AReturningOwnersBrokenCatalogueFileIsToldAndNothingIsMadeAnew) {
+    struct Case {
+        const char* what;
+        const char* food;  // nullptr: the file is missing
+        bool databaseMissing;
+    };
+    const Case cases[] = {
+        {"missing", nullptr, false},
+        {"empty", "", false},
+        {"header only", "h\r", false},
+        {"a malformed line", "h\r1,,f,0,10,100,0\r2,,g,ten,10,0,0", false},
+        {"missing, and the database too", nullptr, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeCatalogue(2);
+        Util::closeDatabase();
+        for (const char* f : {"Quillbrook.db", "Quillbrook.db-wal", "Quillbrook.db-shm"}) std::filesystem::remove(dir_ / f);
+        returningOwner(5);
+        Util::regFoodPosiData(1, 40, 50);
+        if (c.databaseMissing) {
+            Util::closeDatabase();
+            for (const char* f : {"Quillbrook.db", "Quillbrook.db-wal", "Quillbrook.db-shm"})
+                std::filesystem::remove(dir_ / f);
+        }
+        std::filesystem::remove(dir_ / "res" / "food.csv");
+        if (c.food) writeResource("food.csv", c.food);
+        yardScenes = 0;
+        const std::size_t asked = peer.paths().size();
+        IntroLayer* intro = boot();
+        EXPECT_EQ(shown(intro), std::make_pair(title(MyErrorLayer::kGameFilesBroken), 1));
+        stepFrames(200);
+        awaitReplies();
+        EXPECT_EQ(peer.paths().size(), asked) << "no time check";
+        EXPECT_EQ(yardScenes, 0);
+        Util::closeDatabase();
+        if (c.databaseMissing) {
+            EXPECT_FALSE(std::filesystem::exists(dir_ / "Quillbrook.db")) << "no empty database made";
+            continue;
+        }
+        EXPECT_EQ(Util::getAllFoodAbout().size(), 1u) << "the catalogue as it was";
+        EXPECT_EQ(Util::getAllFoodPosiData(), (Util::IntRows{{1, 1, 40, 50}})) << "the bowl as it was";
+    }
+}
+
+TEST_F(BootTest, AReturningOwnersMissingDatabaseIsToldAndMadeAnew) {
+    returningOwner(5);
+    Util::regFoodPosiData(1, 40, 50);
+    Util::closeDatabase();
+    for (const char* f : {"Quillbrook.db", "Quillbrook.db-wal", "Quillbrook.db-shm"}) std::filesystem::remove(dir_ / f);
+    peer.reply("1," + serverTime(0));
+    IntroLayer* intro = boot();
+    ASSERT_EQ(shown(intro), std::make_pair(title(MyErrorLayer::kRecordsLost), 0));
+    EXPECT_EQ(intro->getChildByTag(IntroLayer::kLoading), nullptr) << "the boot waits for OK";
+    EXPECT_EQ(catKinds(), 2) << "made anew with the catalogue";
+    EXPECT_TRUE(Util::getAllFoodPosiData().empty());
+    auto* popup = errorPopup(intro);
+    popup->closePopup(findItem(popup, 0));
+    awaitReplies();
+    stepFrames(181);
+    EXPECT_EQ(yardScenes, 1);
+    EXPECT_EQ(shown(boot()).first, "<none>") << "told once";
+    awaitReplies();
 }
 
 TEST_F(BootTest, AFailedStoreAtTheBootIsNamedAsSuch) {

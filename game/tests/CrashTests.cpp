@@ -190,12 +190,22 @@ protected:
         out.killAt = killAt;
         const fs::path dir = root_ / ("run-" + std::to_string(n));
         const fs::path data = dir / "data";
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        if (!p.templateDir.empty()) fs::copy(p.templateDir, data, fs::copy_options::recursive);
         const std::string script = (dir / "play.txt").string();
-        e2e::writeText(script, p.script);
-        const e2e::Run killed = e2e::runGame(data.string(), script, {"--clock", p.clock, kDrawn}, killAt);
+        auto run = [&](double at) {
+            fs::remove_all(dir);
+            fs::create_directories(dir);
+            if (!p.templateDir.empty()) fs::copy(p.templateDir, data, fs::copy_options::recursive);
+            e2e::writeText(script, p.script);
+            return e2e::runGame(data.string(), script, {"--clock", p.clock, kDrawn}, at);
+        };
+        e2e::Run killed = run(killAt);
+        // A run that met less load than the timed ones (the machine's other
+        // work ended meanwhile) may end before its kill moment: it runs again,
+        // killed at the same share of the time it took.
+        for (int again = 0; again < 2 && !killed.killed && killed.exitCode == 0; ++again) {
+            out.killAt = killAt = killAt / p.seconds * killed.seconds;
+            killed = run(killAt);
+        }
         out.killed = killed.killed;
         if (!killed.killed && killed.exitCode != 0) out.faults.push_back("the run failed by itself: " + killed.output);
 
@@ -289,8 +299,8 @@ TEST_F(CrashTest, KilledAtRandomMomentsTheSavedGameStaysConsistentAndStarts) {
                           << seed << "): " << f;
     }
     for (const auto& [stage, n] : stages) std::printf("  %3d killed runs left: %s\n", n, stage.c_str());
-    // A run that meets less load than the timed ones may end before its kill
-    // moment; most must still be killed.
+    // A run that ends before its kill moment is run again at the same share
+    // of its own time: most must be killed.
     EXPECT_GE(killed, runs / 2) << "most runs are killed before they end by themselves";
     if (runs >= 20) {
         EXPECT_GE(stages.size(), 4u) << "the kill moments spread over the playthroughs' stages";

@@ -313,12 +313,17 @@ TEST_F(Departure, FailedCatPaysNothingAndAMiddleSlotStaysFree) {
     EXPECT_EQ(text(yard_, 150), "500");
 }
 
-TEST_F(Departure, RefusedOrUnreachableServerLeavesTheCatWaitingAfterTheRestart) {
-    struct Case { bool refuse; int code; const char* title; };
-    for (Case c : {Case{true, 102, "维护中"}, Case{false, 100, "连接失败"}}) {
+TEST_F(Departure, RefusedUnreachableOrMalformedServerLeavesTheCatWaitingAfterTheRestart) {
+    // reply: what the server answers (nullptr: nothing listens).
+    struct Case { const char* reply; int code; const char* title; };
+    keys::set(keys::totalSatisfaction, 64);
+    keys::flush();
+    for (Case c : {Case{"-9999", 102, "维护中"}, Case{nullptr, 100, "连接失败"},
+                   Case{"-2147483648", 100, "连接失败"}, Case{"-1", 100, "连接失败"}}) {
+        SCOPED_TRACE(c.reply ? c.reply : "no server");
         std::unique_ptr<LoopbackPeer> peer;
-        if (c.refuse) {
-            peer = std::make_unique<LoopbackPeer>(LoopbackPeer::always("-9999"));
+        if (c.reply) {
+            peer = std::make_unique<LoopbackPeer>(LoopbackPeer::always(c.reply));
             serverAt(peer->port());
         } else {
             serverAt(LoopbackPeer::closedPort());
@@ -347,6 +352,7 @@ TEST_F(Departure, RefusedOrUnreachableServerLeavesTheCatWaitingAfterTheRestart) 
         EXPECT_TRUE(yard_->departures().leavingAtDoor());
         EXPECT_FALSE(yard_->departures().inFlight());
         EXPECT_EQ(keys::get(keys::silverCoin), 500) << "nothing paid";
+        EXPECT_EQ(keys::get(keys::totalSatisfaction), 64) << "no number of the reply is kept";
         online::shutdown();
     }
 }

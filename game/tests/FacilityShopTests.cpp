@@ -66,8 +66,9 @@ TEST_F(FacilityShop, FreshGameShowsDesignOneInUseAndUnsettingItFallsBackToIt) {
     EXPECT_EQ(text(message, 750), "已取消使用。");
     EXPECT_TRUE(keys::get(keys::isFacilityUpdate));
     EXPECT_EQ(flags()[0], std::make_pair(1, 0));
+    engine::RefPtr<FacilityLayer> keep(shop_);  // the close frees the shop
     press(button(message, 650, 660));
-    EXPECT_EQ(shop_->getParent(), nullptr) << "the message closes the whole shop";
+    EXPECT_EQ(keep->getParent(), nullptr) << "the message closes the whole shop";
 
     openShop();
     EXPECT_EQ(shop_->activeDesign(), 1) << "none of 1–4 in use: design 1 again";

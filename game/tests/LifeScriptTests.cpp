@@ -1,7 +1,8 @@
 // Yard life played on the real game: a bowl is placed, the hungry cat is
 // carried onto it and eats, is stroked to completion, and is given its
 // favourite toy, whose play ends with a bubble. Captures at each step (kept
-// in $QB_LIFE_CAPTURES when set).
+// in $QB_LIFE_CAPTURES when set); the first that shows the cat eating is
+// kept as eating.png too (tests/make-screenshots.sh puts it in the docs).
 //
 // The real game's cats wander, rest, sleep and run by chance; the run uses a
 // fixed seed and start time, so it repeats exactly and the sweeps below find
@@ -104,7 +105,9 @@ std::string sweep(int tx, int ty, int passes, const std::string& capturePrefix) 
                 const std::string to = std::to_string(tx) + " " + std::to_string(ty);
                 s += "press " + at + "\nmove " + std::to_string(x) + " " + std::to_string(y + 10) + "\nmove " + to +
                      "\nrelease " + to + "\n";
-                if (++n % 16 == 0) s += "capture " + capturePrefix + std::to_string(n / 16) + ".png\n";
+                if (++n % 16 == 0)
+                    s += "capture " + capturePrefix + std::to_string(n / 16) + ".png\ndump " + capturePrefix +
+                         std::to_string(n / 16) + ".json\n";
             }
     return s;
 }
@@ -141,7 +144,9 @@ TEST_F(LifeScript, ABowlAStrokeAndAPlay) {
     // The bowl waits in the middle: carry the cat onto it (two passes, in
     // case it ran across the sweep), then watch the meal end.
     script += sweep(160, 299, 2, out + "/2-meal-");
-    for (int i = 1; i <= 8; ++i) script += "wait 1\n" + cap("3-after-meal-" + std::to_string(i) + ".png");
+    for (int i = 1; i <= 8; ++i)
+        script += "wait 1\n" + cap("3-after-meal-" + std::to_string(i) + ".png") + "dump " + out + "/3-after-meal-" +
+                  std::to_string(i) + ".json\n";
     // Stroke it wherever it walked to: a sideways rub at each point starts a
     // stroke when the cat is there and makes it jump under the finger (25 to
     // the right); a second rub on it (back to the left), held still, gets its
@@ -158,6 +163,19 @@ TEST_F(LifeScript, ABowlAStrokeAndAPlay) {
     const char* seed = std::getenv("QB_LIFE_SEED");
     const ScriptRun run = runGameScript(data, script, "--clock \"" + Util::nowDateStr() + "\" --seed " + (seed && *seed ? seed : "1"));
     ASSERT_EQ(run.exitCode, 0) << run.output;
+
+    // The meal seen on screen: the first capture of it whose cat shows an
+    // eating frame is kept as "eating.png" (the docs picture of the meal).
+    std::string meal;
+    for (const char* prefix : {"2-meal-", "3-after-meal-"})
+        for (int i = 1; i <= 16 && meal.empty(); ++i) {
+            const std::string name = out + "/" + prefix + std::to_string(i);
+            if (!std::filesystem::exists(name + ".json")) continue;
+            const nlohmann::json tree = loadDump(name + ".json");
+            if (findByPicture(tree, "cat001_05.png") || findByPicture(tree, "cat001_06.png")) meal = name;
+        }
+    ASSERT_FALSE(meal.empty()) << "no capture shows the cat eating";
+    std::filesystem::copy_file(meal + ".png", out + "/eating.png", std::filesystem::copy_options::overwrite_existing);
 
     engine::FileUtils::getInstance().setWritablePath(data + "/");
     engine::UserDefault::getInstance().reload();

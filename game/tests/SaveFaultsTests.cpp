@@ -1,10 +1,12 @@
 // Saves that fail: every write of a purchase, an exchange, a job booking or
-// settlement and a departure is made to fail in turn on the real stores —
-// the database held by another program, one flush of the key-value store
-// refused, the data directory on a full file system — then the game starts
-// again with healthy stores. Whatever failed, what was bought is paid for
-// exactly once, what was not bought is not paid for, a closed visit is paid
-// once and an open one not at all, and the player was told.
+// settlement, a login bonus and a departure is made to fail in turn on the
+// real stores — the database held by another program, one flush of the
+// key-value store refused, the sync of the directory after one flush's new
+// file is in place, the data directory on a full file system — then the game
+// starts again with healthy stores. Whatever failed, what was bought is paid
+// for exactly once, what was not bought is not paid for, a closed visit is
+// paid once and an open one not at all, and the player was told; a write
+// whose file is in place counts as stored and is not reported as lost.
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
@@ -16,6 +18,7 @@
 #include <fstream>
 #include <functional>
 
+#include "BonusLayer.h"
 #include "ByteLayer.h"
 #include "Cats.h"
 #include "MenuFixture.h"
@@ -307,6 +310,20 @@ protected:
                  l.visits = catNo_ + ":1/10/0 ";
                  return l;
              }},
+            {"login bonus",
+             [=, this] {
+                 openYard();  // the bonus is due: its popup opens with the yard
+                 ASSERT_NE(yard_->getChildByTag(GameLayer::kBonus), nullptr);
+             },
+             [=, this] {
+                 auto* modal = yard_->getChildByTag(GameLayer::kBonus)->getChildByTag(BonusLayer::kPopup);
+                 press(button(modal->getChildByTag(BonusLayer::kPanel), BonusLayer::kMenu, BonusLayer::kButton));
+             },
+             [](Ledger l) {
+                 l.silver += 150;  // no cat has left satisfied yet
+                 return l;
+             },
+             false},
             {"departure",
              [=, this] {
                  auto& clock = engine::GameClock::instance();
@@ -341,11 +358,16 @@ protected:
         };
     }
 
+    // What a fault may leave: the saves before or after (told when before),
+    // or only those after, untold (the new files were in place).
+    enum class Expect { BeforeOrAfter, Stored };
+
     // Runs op with the fault armed by `fail` (after the way there), heals the
     // stores and starts again: the saves are those before or those after,
     // never a mix, and whenever a write failed the player was told.
     void check(const Operation& op, const std::string& fault, const std::function<void()>& fail,
-               const std::function<void()>& heal = [] {}, bool faultHits = true) {
+               const std::function<void()>& heal = [] {}, bool faultHits = true,
+               Expect expect = Expect::BeforeOrAfter) {
         SCOPED_TRACE(std::string(op.name) + " with " + fault);
         op.prepare();
         ASSERT_FALSE(HasFatalFailure());
@@ -368,6 +390,10 @@ protected:
         }
         if (!faultHits) {
             EXPECT_EQ(after, succeeded) << "a fault that touches nothing of it changes nothing";
+        }
+        if (expect == Expect::Stored) {
+            EXPECT_EQ(after, succeeded) << "what is in place on disk is kept";
+            EXPECT_FALSE(told) << "a stored write was reported as lost";
         }
         if (std::getenv("QB_SAVE_FAULTS_TRACE"))
             std::printf("%-18s %-40s %s told=%d %.1f ms\n", op.name, fault.c_str(),
@@ -422,6 +448,13 @@ TEST_F(SaveFaults, EachFailingWriteLeavesTheSavesBeforeOrAfterAndTellsThePlayer)
             fresh(++run);
             check(op, "flush " + std::to_string(k) + " of " + std::to_string(flushes) + " refused",
                   [k] { engine::WriteFaults::failWrites("UserDefault.kv.bak", 1, k - 1); });
+            // The new main file is in place when the sync of its directory
+            // fails: the write counts as stored.
+            fresh(++run);
+            check(
+                op, "directory sync of flush " + std::to_string(k) + " of " + std::to_string(flushes) + " failed",
+                [k] { engine::WriteFaults::failDirectorySyncs("UserDefault.kv", 1, k - 1); }, [] {}, true,
+                Expect::Stored);
         }
     }
 }

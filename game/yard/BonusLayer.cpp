@@ -189,6 +189,7 @@ void BonusLayer::closeNewYearBonusPop(engine::Ref*) {
     ui::playSe("button.mp3");
     keys::set(keys::isNewYearUpdate, true);
     keys::set(keys::isNewYearBonus, true);
+    keys::set(keys::newYearBonusYear, std::atoi(Util::nowDateStr().substr(0, 4).c_str()));
     closeGift(Wallet::instance().credit(0, 5));
 }
 

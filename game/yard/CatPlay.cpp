@@ -54,12 +54,6 @@ struct CatPlay::Play {
     float s, x, y;  // the cat's scale, the item's position
 };
 
-const CatPlay::Kind CatPlay::kKinds[15] = {
-    nullptr,           &CatPlay::bat,      &CatPlay::pounce, &CatPlay::hug,  &CatPlay::chase,
-    &CatPlay::ride,    &CatPlay::carried,  &CatPlay::scratch, &CatPlay::sitOrNap, &CatPlay::sitOrNap,
-    &CatPlay::lieOn,   &CatPlay::box,      &CatPlay::tread,  &CatPlay::top,  &CatPlay::cuddle,
-};
-
 // ---- search
 
 void CatPlay::searchItems(int tag) {
@@ -204,8 +198,26 @@ void CatPlay::start(int tag, int kind) {
     const int itag = item->getTag();
     objects_.lifePerspective(itag, false);
     const Play p{tag, kind, cat, item, itag, item->type, item->no, cat->baseScale, item->getPositionX(), item->getPositionY()};
-    if (kind >= 1 && kind <= 14) (this->*kKinds[kind])(p);
-    else releaseItem(tag, p.no);
+    play(p);
+}
+
+void CatPlay::play(const Play& p) {
+    switch (p.kind) {
+    case 1: bat(p); break;
+    case 2: pounce(p); break;
+    case 3: hug(p); break;
+    case 4: chase(p); break;
+    case 5: ride(p); break;
+    case 6: carried(p); break;
+    case 7: scratch(p); break;
+    case 8: case 9: sitOrNap(p); break;
+    case 10: lieOn(p); break;
+    case 11: box(p); break;
+    case 12: tread(p); break;
+    case 13: top(p); break;
+    case 14: cuddle(p); break;
+    default: releaseItem(p.tag, p.no); break;  // no such play: the item is free again
+    }
 }
 
 void CatPlay::faceItem(const Play& p) const { p.cat->setFlippedX(p.cat->getPositionX() > p.x); }

@@ -40,9 +40,9 @@ private:
     // One play under way: the cat, its item and what the kinds read of them
     // when the play starts.
     struct Play;
-    using Kind = void (CatPlay::*)(const Play&);
-    static const Kind kKinds[15];
-
+    // Runs the kind of play p.kind (a switch rather than a table of member
+    // pointers: GCC's UBSan reads such a table's index as out of bounds).
+    void play(const Play& p);
     void bat(const Play& p);
     void pounce(const Play& p);
     void hug(const Play& p);

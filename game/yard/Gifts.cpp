@@ -70,6 +70,9 @@ bool Gifts::checkNewYearBonus() {
         return false;
     }
     if (keys::get(keys::isNewYearBonus)) return false;
+    // Taken this year already (the clock went back into its first days), or
+    // in a later year the clock has left.
+    if (keys::get(keys::newYearBonusYear) >= dayNumber(now) / 10000) return false;
     return dayNumber(now) >= dayNumber(last);
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -570,6 +571,30 @@ TEST_F(Content, KindsAndJobsStayWithinTheServersDepartureLimits) {
         EXPECT_LE(num(k[kLife]), 24);
     }
     for (const auto& j : Util::getAllByteAbout()) EXPECT_LE(num(j[6]), 40) << j[2];
+}
+
+// What a text promises is what the game gives. The food shop takes at most
+// its limit of bowls, with or without the yard extension: a count of food
+// portions in any text is that limit. The extension's description says what
+// it does give: a wider yard, one more cat, the climbing frames that need it.
+TEST_F(Content, TextsPromiseWhatTheYardExtensionGives) {
+    const std::string limit = std::to_string(Util::ReSetFoodLimit());
+    const std::string portion = "份";
+    for (const auto& name : kAllFiles) {
+        const std::string text = readFile(name);
+        for (std::size_t at = text.find(portion); at != std::string::npos; at = text.find(portion, at + 1)) {
+            std::size_t from = at;
+            while (from > 0 && std::isdigit(static_cast<unsigned char>(text[from - 1]))) --from;
+            if (from == at) continue;
+            EXPECT_EQ(text.substr(from, at - from), limit) << name << ": " << text.substr(from > 30 ? from - 30 : 0, 40);
+        }
+    }
+    const Rows facilities = Util::getAllFacilityAbout();
+    ASSERT_GE(facilities.size(), 5u);
+    const std::string& about = facilities[4][3];
+    EXPECT_NE(about.find("一只猫"), std::string::npos) << about;
+    for (const auto& item : Util::getAllItemAbout())
+        if (num(item[10]) == 1) EXPECT_NE(about.find("猫爬架"), std::string::npos) << "names what " << item[2] << " needs";
 }
 
 // ------------------------------------------------------- guide and help --

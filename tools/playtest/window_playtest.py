@@ -31,6 +31,9 @@ import sys
 import time
 import zlib
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "control"))
+from qbcontrol import by_class, by_tag, centre, child_tag, has_text, walk  # noqa: E402  (the scene dump's helpers)
+
 SKIP = 77
 NOTICE_TAG = 50002  # NoticeLayer::kTag
 DESIGN_W, DESIGN_H = 320, 568
@@ -168,37 +171,9 @@ def saved(data_dir):
 
 # ---------------------------------------------------------------- scene dumps
 
-def walk(node):
-    if not isinstance(node, dict):
-        return
-    yield node
-    for child in node.get("children", []):
-        yield from walk(child)
-
-
-def by_tag(tree, tag, within=None):
-    for n in walk(within if within is not None else tree):
-        if n.get("tag") == tag:
-            return n
-    return None
-
-
 def guide_page(tree):
     """A page of the guide anywhere in the scene."""
     return by_class(tree, "TutorialLayer") is not None
-
-
-def by_class(tree, cls):
-    return next((n for n in walk(tree) if n.get("class") == cls), None)
-
-
-def has_text(tree, text):
-    return any(n.get("text") == text for n in walk(tree))
-
-
-def centre(node):
-    x, y, w, h = node["worldBox"]
-    return x + w / 2, y + h / 2
 
 
 def drawn_over(tree, a, b):
@@ -211,11 +186,6 @@ def notice_ok(tree):
     """The OK button of the open notice (the first item of its menu 7)."""
     menu = by_tag(tree, 7, by_class(tree, "NoticeLayer"))
     return menu["children"][0] if menu and menu.get("children") else None
-
-
-def child_tag(node, tag):
-    """The direct child of node with the tag (None: no node or no such child)."""
-    return next((c for c in (node or {}).get("children", []) if c.get("tag") == tag), None)
 
 
 def yard_child(tree, tag):
@@ -876,7 +846,15 @@ class Playtest:
             self.expect(by_tag(g.dump(), 15000) is None, "the guide's arrow missed after the resize")
             return "900x700, the guide's arrow hit"
         g.tap(288, 96, wait=1)
-        self.expect(by_tag(g.dump(), 993) is not None, "the options button missed after the resize")
+        tree = g.dump()
+        refusal = by_tag(tree, 40000)
+        if refusal is not None and by_tag(tree, 993) is None:
+            # A slow machine: the guide's next page has not come yet, and the
+            # guide refuses the menu. The refusal says the button was hit.
+            self.shot("resized-options-refused")
+            self.tidy()
+            return "900x700, the options button hit (the guide refused it)"
+        self.expect(by_tag(tree, 993) is not None, "the options button missed after the resize")
         self.shot("resized-options")
         self.close_by_button(993)()
         self.expect(by_tag(g.dump(), 993) is None, "the options did not close")

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <vector>
 
+#include "engine/RegularFile.h"
 #include "engine/Renderer.h"
 
 namespace engine {
@@ -41,10 +42,9 @@ void chunk(std::vector<std::uint8_t>& out, const char* type, const std::vector<s
 } // namespace
 
 bool readPngSize(const std::string& path, int& width, int& height) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::uint8_t h[24];
-    if (!in.read(reinterpret_cast<char*>(h), sizeof h)) return false;
+    std::string head;
+    if (!readRegularFileHead(path, head, 24) || head.size() < 24) return false;
+    const auto* h = reinterpret_cast<const std::uint8_t*>(head.data());
     static const std::uint8_t sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     if (std::memcmp(h, sig, 8) != 0 || std::memcmp(h + 12, "IHDR", 4) != 0) return false;
     auto be = [&](int o) {

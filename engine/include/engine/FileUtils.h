@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/RegularFile.h"
+
 namespace engine {
 
 class FileUtils {
@@ -18,10 +20,11 @@ public:
     std::string getWritablePath();
     void setWritablePath(const std::string& dir);
 
-    // Resource root (the build's resource folder by default) and the search
-    // paths below it, tried in order before the root itself (e.g. {"hd"});
-    // an absolute search path is taken as it is. The root defaults to the
-    // build's resource folder, or $QUILLBROOK_RESOURCES when set.
+    // Resource root and the search paths below it, tried in order before the
+    // root itself (e.g. {"hd"}); an absolute search path is taken as it is.
+    // The root defaults to $QUILLBROOK_RESOURCES when set, else to
+    // ../share/quillbrook/ beside the executable when that folder exists (an
+    // installed game, under any prefix), else to the build's resource folder.
     void setResourceRoot(const std::string& dir);
     const std::string& resourceRoot() const;
     void setSearchPaths(const std::vector<std::string>& paths);
@@ -30,9 +33,11 @@ public:
     // Absolute path of a resource (or the path itself when it is already an
     // existing path); empty when not found.
     std::string fullPathForFilename(const std::string& name) const;
-    // Whole contents of a resource or path; empty when missing or unreadable.
-    std::string getStringFromFile(const std::string& nameOrPath) const;
-    std::vector<std::uint8_t> getDataFromFile(const std::string& nameOrPath) const;
+    // Whole contents of a resource or path; empty when missing, unreadable,
+    // not a regular file or larger than maxBytes (see RegularFile.h).
+    std::string getStringFromFile(const std::string& nameOrPath, std::size_t maxBytes = kMaxFileBytes) const;
+    std::vector<std::uint8_t> getDataFromFile(const std::string& nameOrPath,
+                                              std::size_t maxBytes = kMaxFileBytes) const;
 
     bool isFileExist(const std::string& path) const;
     bool removeFile(const std::string& path);

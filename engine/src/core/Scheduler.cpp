@@ -157,8 +157,10 @@ void Scheduler::update(float dtf) {
             t->elapsed -= t->interval;
             ++t->calls;
             fire(*t, static_cast<float>(t->interval));
-            if (!t->dead && finished()) kill();
-            if (!active(t->target)) break;
+            // A dead timer's target may be gone: the call may have freed it.
+            if (t->dead) break;
+            if (finished()) kill();
+            else if (!active(t->target)) break;
         }
         if (t->elapsed < 0) t->elapsed = 0;
     }

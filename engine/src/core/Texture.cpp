@@ -1,7 +1,10 @@
 #include "engine/Texture.h"
 
+#include <unistd.h>
+
 #include "engine/Director.h"
 #include "engine/Log.h"
+#include "engine/RegularFile.h"
 #include "engine/Renderer.h"
 
 namespace engine {
@@ -60,6 +63,15 @@ Texture* TextureCache::addImage(const std::string& nameOrPath) {
     }
     auto it = textures_.find(path);
     if (it != textures_.end()) return it->second.get();
+    // Both renderers read pictures by path: a name that is no regular file
+    // of a picture's size (a directory, a FIFO, a huge file) is skipped here
+    // before either of them opens it.
+    if (const int fd = openRegularFile(path, kMaxFileBytes); fd >= 0) {
+        ::close(fd);
+    } else {
+        QB_LOGW("texture: %s skipped", path.c_str());
+        return nullptr;
+    }
     auto* t = new Texture();
     t->path_ = path;
     t->rendererGeneration_ = d->rendererGeneration();

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "engine/Log.h"
 #include "engine/WriteFaults.h"
 
 namespace engine::detail {
@@ -24,6 +25,26 @@ bool fail(std::string* error, const std::string& what) {
     return false;
 }
 
+constexpr int kDirectorySyncTries = 3;
+
+void syncDirectoryOf(const std::string& path, bool injectedFailure) {
+    std::string why;
+    for (int attempt = 0; attempt < kDirectorySyncTries; ++attempt) {
+        const int dfd = ::open(dirOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dfd < 0) {
+            why = std::string("open: ") + std::strerror(errno);
+            continue;
+        }
+        const int rc = injectedFailure ? (errno = EIO, -1) : ::fsync(dfd);
+        const int e = errno;
+        ::close(dfd);
+        if (rc == 0) return;
+        why = std::string("fsync: ") + std::strerror(e);
+    }
+    QB_LOGW("files: %s is in place, but its directory could not be synced after %d tries (%s)", path.c_str(),
+            kDirectorySyncTries, why.c_str());
+}
+
 } // namespace
 
 bool writeFileAtomically(const std::string& path, const std::string& data, std::string* error) {
@@ -31,7 +52,8 @@ bool writeFileAtomically(const std::string& path, const std::string& data, std::
         if (error) *error = "not a file path";
         return false;
     }
-    if (WriteFaults::shouldFail(path)) {
+    const WriteFaults::Step fault = WriteFaults::faultFor(path);
+    if (fault == WriteFaults::Step::Data) {
         errno = ENOSPC;
         return fail(error, "write " + path);
     }
@@ -75,42 +97,12 @@ bool writeFileAtomically(const std::string& path, const std::string& data, std::
         errno = e;
         return fail(error, "rename to " + path);
     }
-    // The rename itself is only durable once the directory entry is on disk.
-    int dfd = ::open(dirOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd < 0) return fail(error, "open directory of " + path);
-    int rc = ::fsync(dfd);
-    int e = errno;
-    ::close(dfd);
-    if (rc != 0) {
-        errno = e;
-        return fail(error, "fsync directory of " + path);
-    }
-    return true;
-}
-
-bool readWholeFile(const std::string& path, std::string& out) {
-    out.clear();
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return false;
-    }
-    out.reserve(static_cast<std::size_t>(st.st_size));
-    char buf[65536];
-    for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            ::close(fd);
-            out.clear();
-            return false;
-        }
-        if (n == 0) break;
-        out.append(buf, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
+    // The rename is only durable once the directory entry is on disk. The
+    // new file is in place whatever the sync answers, so a failing sync is
+    // tried again and logged, and the write still counts as stored: undoing
+    // it in memory would leave the game believing the old contents while the
+    // file holds the new ones.
+    syncDirectoryOf(path, fault == WriteFaults::Step::DirectorySync);
     return true;
 }
 

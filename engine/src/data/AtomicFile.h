@@ -6,10 +6,9 @@ namespace engine::detail {
 
 // Writes data to a temporary file next to path, fsyncs it, renames it over
 // path and fsyncs the directory. On failure path is untouched, the temporary
-// file is removed and error (when given) says why.
+// file is removed and error (when given) says why. Once the rename is done
+// the write is stored: a directory sync that still fails after a few tries
+// is logged, not reported as a failure.
 bool writeFileAtomically(const std::string& path, const std::string& data, std::string* error = nullptr);
-
-// Reads a whole file; false when it cannot be opened or read.
-bool readWholeFile(const std::string& path, std::string& out);
 
 } // namespace engine::detail

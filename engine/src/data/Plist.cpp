@@ -10,6 +10,7 @@
 
 #include "data/AtomicFile.h"
 #include "engine/Log.h"
+#include "engine/RegularFile.h"
 
 namespace engine {
 namespace {
@@ -253,7 +254,7 @@ PlistResult parsePlist(const std::string& xml) {
 
 PlistResult readPlistFile(const std::string& path) {
     std::string text;
-    if (!detail::readWholeFile(path, text)) {
+    if (!readRegularFile(path, text)) {
         PlistResult r;
         r.error = "cannot read " + path;
         return r;

@@ -8,12 +8,14 @@ namespace {
 std::mutex mutex;
 std::string armedName;
 int toSkip = 0, toFail = 0, seen = 0;
+WriteFaults::Step failingStep = WriteFaults::Step::Data;
 std::atomic<bool> armed{false};  // lets every unarmed write skip the lock
 } // namespace
 
-void WriteFaults::failWrites(const std::string& fileName, int count, int skip) {
+void WriteFaults::failWrites(const std::string& fileName, int count, int skip, Step step) {
     std::lock_guard<std::mutex> lock(mutex);
     armedName = fileName;
+    failingStep = step;
     toFail = count;
     toSkip = skip;
     seen = 0;
@@ -27,20 +29,20 @@ int WriteFaults::writesSeen() {
     return seen;
 }
 
-bool WriteFaults::shouldFail(const std::string& path) {
-    if (!armed) return false;
+WriteFaults::Step WriteFaults::faultFor(const std::string& path) {
+    if (!armed) return Step::None;
     std::lock_guard<std::mutex> lock(mutex);
     const auto slash = path.find_last_of('/');
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    if (name != armedName) return false;
+    if (name != armedName) return Step::None;
     ++seen;
     if (toSkip > 0) {
         --toSkip;
-        return false;
+        return Step::None;
     }
-    if (toFail == 0) return false;
+    if (toFail == 0) return Step::None;
     if (toFail > 0) --toFail;
-    return true;
+    return failingStep;
 }
 
 } // namespace engine

@@ -12,9 +12,15 @@
 #include "data/AtomicFile.h"
 #include "engine/GameClock.h"
 #include "engine/Log.h"
+#include "engine/RegularFile.h"
 
 #ifndef QB_DEFAULT_RESOURCE_DIR
 #define QB_DEFAULT_RESOURCE_DIR "resources"
+#endif
+// Where an installed game keeps its resources, seen from the folder of its
+// executable (bin/ -> share/quillbrook/ under the same prefix).
+#ifndef QB_RESOURCES_FROM_EXE
+#define QB_RESOURCES_FROM_EXE "../share/quillbrook"
 #endif
 
 namespace engine {
@@ -54,6 +60,28 @@ std::string defaultWritablePath() {
     return withSlash(home) + ".local/share/quillbrook/";
 }
 
+bool isDirectory(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// $QUILLBROOK_RESOURCES when set; else the share folder beside the running
+// executable, so that an installed game works under any prefix; else the
+// build's resource folder (the build tree has no share folder beside it).
+std::string defaultResourceRoot() {
+    const char* env = std::getenv("QUILLBROOK_RESOURCES");
+    if (env && *env) return env;
+    char exe[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe);
+    if (n > 0 && static_cast<std::size_t>(n) < sizeof exe) {
+        const auto installed =
+            (std::filesystem::path(std::string(exe, static_cast<std::size_t>(n))).parent_path() / QB_RESOURCES_FROM_EXE)
+                .lexically_normal();
+        if (isDirectory(installed.string())) return installed.string();
+    }
+    return QB_DEFAULT_RESOURCE_DIR;
+}
+
 } // namespace
 
 FileUtils& FileUtils::getInstance() {
@@ -61,9 +89,9 @@ FileUtils& FileUtils::getInstance() {
     return instance;
 }
 
-FileUtils::FileUtils() : search_{"hd"} {
-    const char* env = std::getenv("QUILLBROOK_RESOURCES");
-    root_ = withSlash(env && *env ? env : QB_DEFAULT_RESOURCE_DIR);
+FileUtils::FileUtils() : root_(withSlash(defaultResourceRoot())), search_{"hd"} {
+    if (!isDirectory(root_)) QB_LOGW("files: no resource folder at %s", root_.c_str());
+    else QB_LOGD("files: resources from %s", root_.c_str());
 }
 
 std::string FileUtils::getWritablePath() {
@@ -107,15 +135,15 @@ std::string FileUtils::fullPathForFilename(const std::string& name) const {
     return {};
 }
 
-std::string FileUtils::getStringFromFile(const std::string& nameOrPath) const {
+std::string FileUtils::getStringFromFile(const std::string& nameOrPath, std::size_t maxBytes) const {
     std::string path = fullPathForFilename(nameOrPath);
     std::string out;
-    if (path.empty() || !detail::readWholeFile(path, out)) return {};
+    if (path.empty() || !readRegularFile(path, out, maxBytes)) return {};
     return out;
 }
 
-std::vector<std::uint8_t> FileUtils::getDataFromFile(const std::string& nameOrPath) const {
-    std::string s = getStringFromFile(nameOrPath);
+std::vector<std::uint8_t> FileUtils::getDataFromFile(const std::string& nameOrPath, std::size_t maxBytes) const {
+    std::string s = getStringFromFile(nameOrPath, maxBytes);
     return std::vector<std::uint8_t>(s.begin(), s.end());
 }
 

@@ -17,6 +17,7 @@
 #include "data/AtomicFile.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
+#include "engine/RegularFile.h"
 #include "services/KeyValueFile.h"
 
 namespace engine {
@@ -61,7 +62,7 @@ struct UserDefault::Impl {
     Found loadFile(const std::string& path, detail::KvMap& out, std::string& error) {
         std::string text;
         if (::access(path.c_str(), F_OK) != 0) return Found::Missing;
-        if (!detail::readWholeFile(path, text)) {
+        if (!readRegularFile(path, text)) {
             error = "cannot read";
             return Found::Damaged;
         }

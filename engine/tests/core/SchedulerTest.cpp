@@ -165,7 +165,8 @@ TEST_F(Timers, NodeRemovedByItsOwnTimerIsSafe) {
     int calls = 0;
     n->schedule([&, n](float) { ++calls; n->removeFromParent(); }, 0.1f, "t");
     n->scheduleUpdate();
-    step(1.0f);  // due ten times, but the node is gone after the first
+    step(0.05f);  // the frame it was made in is over: only its parent holds it
+    step(1.0f);   // due ten times, but the node is freed by the first call
     step(1.0f);
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(director()->getScheduler()->timerCount(), 0u);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <optional>
 
@@ -150,4 +153,44 @@ TEST_F(FileUtilsTest, ArmedWriteFaultsFailOnlyTheNamedFileAndOnlyAsOftenAsArmed)
     engine::WriteFaults::clear();
     EXPECT_TRUE(fu().writeFileAtomically(save, "x"));
     EXPECT_EQ(dir.count(), 2u) << "no temporary file left behind";
+}
+
+TEST_F(FileUtilsTest, AFailedDirectorySyncAfterTheRenameCountsAsStoredAndIsLogged) {
+    TempDir dir;
+    const std::string save = dir.file("save.kv");
+    ASSERT_TRUE(fu().writeFileAtomically(save, "old"));
+    LogCapture log;
+    engine::WriteFaults::failDirectorySyncs("save.kv", 1);
+    EXPECT_TRUE(fu().writeFileAtomically(save, "new")) << "the new file is in place";
+    EXPECT_EQ(dir.read("save.kv"), "new");
+    EXPECT_TRUE(log.contains("save.kv"));
+    EXPECT_TRUE(log.contains("3 tries"));
+    EXPECT_EQ(dir.count(), 1u) << "no temporary file left behind";
+    engine::WriteFaults::clear();
+}
+
+// A name in the data directory or the resources may hold anything: only a
+// regular file is read, a FIFO never stalls the reader, and the size is
+// bounded. The reads run in a child the alarm ends if one of them blocks.
+TEST_F(FileUtilsTest, OnlyRegularFilesOfABoundedSizeAreReadAndNothingBlocks) {
+    TempDir dir;
+    std::filesystem::create_directories(dir.file("folder.txt"));
+    ASSERT_EQ(::mkfifo(dir.file("pipe.txt").c_str(), 0600), 0);
+    dir.write("small.txt", "small");
+    ASSERT_EXIT(
+        {
+            ::alarm(10);
+            const bool skipped = fu().getStringFromFile(dir.file("folder.txt")).empty() &&
+                                 fu().getStringFromFile(dir.file("pipe.txt")).empty();
+            std::_Exit(skipped && fu().getStringFromFile(dir.file("small.txt")) == "small" ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+
+    LogCapture log;
+    EXPECT_EQ(fu().getStringFromFile(dir.file("pipe.txt")), "");
+    EXPECT_TRUE(log.contains("pipe.txt")) << "a skipped file is logged";
+    // A caller's bound: a file above it is skipped whole, one at it is read.
+    EXPECT_EQ(fu().getStringFromFile(dir.file("small.txt"), 4), "");
+    EXPECT_TRUE(log.contains("small.txt"));
+    EXPECT_EQ(fu().getStringFromFile(dir.file("small.txt"), 5), "small");
 }

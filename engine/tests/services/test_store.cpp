@@ -185,6 +185,22 @@ TEST_F(StoreTest, AFailedFlushUndoesTheUnsavedChangesOnly) {
     EXPECT_FALSE(ud().getBoolForKey("isNewFood"));
 }
 
+TEST_F(StoreTest, AFlushWhoseFilesAreInPlaceKeepsItsChangesThoughTheDirectorySyncFailed) {
+    ud().setIntegerForKey("silverCoin", 2000);
+    ASSERT_TRUE(ud().flush());
+    for (const char* file : {"UserDefault.kv.bak", "UserDefault.kv"}) {
+        SCOPED_TRACE(file);
+        ud().setIntegerForKey("silverCoin", ud().getIntegerForKey("silverCoin") - 10);
+        engine::WriteFaults::failDirectorySyncs(file, 1);
+        EXPECT_TRUE(ud().flush());
+        engine::WriteFaults::clear();
+        const int kept = ud().getIntegerForKey("silverCoin");
+        ud().reload();
+        EXPECT_EQ(ud().getIntegerForKey("silverCoin"), kept) << "memory and file agree";
+    }
+    EXPECT_EQ(ud().getIntegerForKey("silverCoin"), 1980);
+}
+
 TEST_F(StoreTest, TemporariesOfADeadWriterAreRemoved) {
     // pid 1 is alive, and a pid above the kernel's maximum cannot be.
     dir.write("UserDefault.kv.tmp.999999999.0", "partial");

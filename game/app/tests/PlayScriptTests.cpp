@@ -58,3 +58,16 @@ TEST(PlayScript, ErrorsNameTheLine) {
         EXPECT_TRUE(r.commands.empty());
     }
 }
+
+TEST(PlayScript, ABareDumpIsTheControlChannelsAnswer) {
+    // On the channel `dump` alone sends the scene back; a script has nowhere
+    // to send it, so there it still needs its file.
+    auto channel = playscript::parse("dump\n", playscript::Source::Channel);
+    ASSERT_TRUE(channel.ok) << channel.error;
+    EXPECT_EQ(channel.commands.at(0).op, Op::Dump);
+    EXPECT_TRUE(channel.commands.at(0).text.empty());
+    auto script = playscript::parse("dump\n");
+    EXPECT_FALSE(script.ok);
+    EXPECT_EQ(script.error, "line 1: 'dump' needs one file name ending in .json");
+    EXPECT_FALSE(playscript::parse("dump a b\n", playscript::Source::Channel).ok);
+}

@@ -2,7 +2,10 @@
 // directory gives back, and that a broken one is no memory at all.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
+#include <fstream>
 
 #include "WindowMemory.h"
 #include "engine/FileUtils.h"
@@ -59,6 +62,18 @@ TEST(WindowMemory, WhatIsSavedInTheDataDirectoryComesBack) {
     EXPECT_TRUE(g->positioned);
     EXPECT_EQ(g->x, 320);
     EXPECT_EQ(g->y, 32);
+    engine::FileUtils::getInstance().setWritablePath("");
+    fs::remove_all(dir);
+}
+
+TEST(WindowMemory, AHugeFileIsNoMemoryAndIsNotReadWhole) {
+    const fs::path dir = fs::temp_directory_path() / ("qb-window-huge-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    engine::FileUtils::getInstance().setWritablePath(dir.string() + "/");
+    std::ofstream(dir / "window.txt") << "size 500 700\n";
+    fs::resize_file(dir / "window.txt", std::uintmax_t{70} << 20);  // sparse
+    EXPECT_FALSE(WindowMemory::load().has_value()) << "a window memory is a few bytes";
     engine::FileUtils::getInstance().setWritablePath("");
     fs::remove_all(dir);
 }

@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <map>
 
 #include "DataTestSupport.h"
+#include "data/Database.h"
 #include "data/Util.h"
 
 using catalogue::Catalogue;
@@ -14,8 +16,8 @@ using Row = Util::Row;
 namespace {
 
 // Six cat kinds: 1 and 2 like catnip 1, 3 likes catnip 2 but eats only food
-// 1, 4 has rare 4, 5 dislikes play, 6 a duplicate of 1 (dropped), plus a line
-// whose number is not a number (skipped). CR LF line ends, final CR LF.
+// 1, 4 has rare 4, 5 dislikes play, 6 a duplicate of 1 (dropped), plus a
+// line numbered 0 (skipped). CR LF line ends, final CR LF.
 const char* kKinds =
     "cNo,img,name,rare,life,sat,silver,gold,etime,charm,stroke,eatable,items,play,matatabi,weather,comment\r\n"
     "1,a,Tama,1,12,100,50,1,6,7,0,,3 4,0,1 2,1,hello\r\n"
@@ -24,9 +26,9 @@ const char* kKinds =
     "4,d,Gold,4,6,400,0,9,0,0,0,,,0,3,,rare\r\n"
     "5,e,Shy,1,6,50,10,0,0,0,0,,,-1,1,,\r\n"
     "1,f,Again,1,1,1,1,1,1,1,1,,,1,1,,\r\n"
-    "x,g,Nobody\r\n";
+    "0,g,Nobody,1,1,1,1,1,1,1,1,,,1,1,,\r\n";
 
-const char* kItems = "h\r1,,Ball,5,100,0,1,,2,0,0,a ball\r2,,Box,8,0,10,2,,5,1,1,a box\r3,,Short,4\r";
+const char* kItems = "h\r1,,Ball,5,100,0,1,,2,0,0,a ball\r2,,Box,8,0,10,2,,5,1,1,a box\r3,,Short,4,0,0,0,,0,0,0,\r";
 const char* kFood = "h\r1,,Dry,10,50,0,crunchy\r2,,Can,20,0,5,tasty\r";
 const char* kCatnip = "h\r1,,Small,100,0,3,weak\r2,,None,10,0,0,skipped\r3,,Big,0,30,5,strong\r";
 const char* kFacility = "h\r1,,Bench,300,0,sit\r2,,Tower,0,80,climb\r";
@@ -115,7 +117,7 @@ using Catalogue_ = TempDirTest;
 TEST_F(Catalogue_, ImportMapsFieldsAndSkipsRows) {
     importAll();
     auto kinds = Util::getAboutAllData();
-    ASSERT_EQ(kinds.size(), 5u); // duplicate cNo and non-number dropped
+    ASSERT_EQ(kinds.size(), 5u); // duplicate cNo dropped, kind 0 skipped
     EXPECT_EQ(column(kinds, 0), (std::vector<std::string>{"Tama", "Mike", "Kuro", "Gold", "Shy"}));
 
     Row tama = Util::getAbout(1);
@@ -130,7 +132,7 @@ TEST_F(Catalogue_, ImportMapsFieldsAndSkipsRows) {
     auto items = Util::getAllItemAbout();
     ASSERT_EQ(items.size(), 3u);
     EXPECT_EQ(items[1], (Row{"2", "", "Box", "a box", "8", "0", "10", "2", "5", "1", "1"}));
-    EXPECT_EQ(items[2], (Row{"3", "", "Short", "", "4", "0", "0", "0", "0", "0", "0"})); // short line read
+    EXPECT_EQ(items[2], (Row{"3", "", "Short", "", "4", "0", "0", "0", "0", "0", "0"})); // empty last column
 
     auto catnip = Util::getAllMatatabiData();
     ASSERT_EQ(catnip.size(), 2u);
@@ -168,6 +170,61 @@ TEST_F(Catalogue_, LineEndsAndEmptyFiles) {
     engine::FileUtils::getInstance().setResourceRoot(root);
     EXPECT_TRUE(Util::getAboutAllData().empty());
     EXPECT_TRUE(Util::getAllFoodAbout().empty());
+}
+
+// A line that cannot be read as its catalogue's row fails the whole file:
+// read as an empty entry, or dropped, it would give the rows after it other
+// numbers, and saved bowls and items would point at other foods.
+TEST_F(Catalogue_, AMalformedLineFailsTheWholeImportAndShiftsNoNumber) {
+    struct Case {
+        Catalogue which;
+        const char* what;
+        const char* line;
+    };
+    const Case cases[] = {
+        {Catalogue::Food, "a column short", "3,,Fish,10,50,0"},
+        {Catalogue::Food, "a column more (a comma in a text)", "3,,Fish,10,50,0,fresh, and fine"},
+        {Catalogue::Food, "a word for a price", "3,,Fish,10,fifty,0,fresh"},
+        {Catalogue::Food, "an empty number", "3,,Fish,,50,0,fresh"},
+        {Catalogue::Food, "a number with a unit", "3,,Fish,10,50g,0,fresh"},
+        {Catalogue::Food, "a decimal", "3,,Fish,1.5,50,0,fresh"},
+        {Catalogue::Food, "a sign alone", "3,,Fish,10,-,0,fresh"},
+        {Catalogue::Food, "only a name", "Fish"},
+        {Catalogue::CatKinds, "a word for the kind number", "x,g,Nobody,1,1,1,1,1,1,1,1,,,1,1,,"},
+        {Catalogue::CatKinds, "a short line", "7,g,Nobody"},
+        {Catalogue::Item, "a short line", "4,,Short,4"},
+        {Catalogue::Item, "a word for the action", "4,,Rope,5,100,0,1,,2,pull,0,a rope"},
+        {Catalogue::Matatabi, "no limit count", "4,,Odd,100,0,,weak"},
+        {Catalogue::Facility, "a column short", "3,,Lamp,100,0"},
+        {Catalogue::Byte, "a word for the hours", "3,,Guide,two,10,lead"},
+    };
+    const std::map<Catalogue, std::string> good{{Catalogue::Food, kFood},       {Catalogue::CatKinds, kKinds},
+                                                {Catalogue::Item, kItems},      {Catalogue::Matatabi, kCatnip},
+                                                {Catalogue::Facility, kFacility}, {Catalogue::Byte, kJobs}};
+    auto count = [](Catalogue which) {
+        dbdetail::Statement st((std::string("SELECT count(*) FROM ") + catalogue::info(which).table).c_str());
+        return st.ok() && st.step() == SQLITE_ROW ? st.integer(0) : -1;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Util::init_app();
+        // The bad line in the middle of a good file (after its header and first line).
+        std::string text = good.at(c.which);
+        const std::size_t second = text.find('\r', text.find('\r') + 1) + 1;
+        text.insert(second, std::string(c.line) + "\r");
+        EXPECT_EQ(Util::importCatalogueText(c.which, text), -1);
+        EXPECT_EQ(count(c.which), 0) << "nothing of it is written";
+        EXPECT_EQ(Util::restoreCatalogueText(c.which, text), -1);
+        EXPECT_EQ(count(c.which), 0);
+        EXPECT_NE(catalogue::fileProblem(c.which, text).find("line 3: "), std::string::npos)
+            << catalogue::fileProblem(c.which, text);
+    }
+    // What the rule still reads as numbers: white space, a sign, a line
+    // feed left over from CR LF line ends; and an empty last column.
+    Util::init_app();
+    EXPECT_EQ(Util::importCatalogueText(Catalogue::Food, "h\r\n1,,Dry, 10 ,+50,-0,\r2,,Can,20,0,5,tasty"), 2);
+    EXPECT_EQ(Util::getFoodAbout(1), (Row{"1", "", "Dry", "", "10", "50", "0"}));
+    EXPECT_EQ(Util::getFoodAbout(2)[2], "Can");
 }
 
 TEST_F(Catalogue_, TablesFoundShortGetTheirRowsBackAtTheirNumbers) {
@@ -498,6 +555,19 @@ TEST_F(Connection, TheQuickCheckFindsADamagedFileWhichIsKeptAsideForAFreshOne) {
     std::filesystem::remove(dbPath());
     std::filesystem::create_directory(dbPath());
     EXPECT_EQ(Util::checkDatabase(), State::Unknown);
+
+    // Nor is a FIFO, which is never opened either: SQLite would wait on it
+    // for ever (in a child the alarm ends if it does).
+    std::filesystem::remove(dbPath());
+    ASSERT_EQ(::mkfifo(dbPath().c_str(), 0600), 0);
+    ASSERT_EXIT(
+        {
+            ::alarm(10);
+            const bool unknown = Util::checkDatabase() == State::Unknown;
+            Util::createTables();
+            std::_Exit(unknown && Util::getAllCatData(true).empty() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(Connection, ADatabaseHeldByAnotherProgramIsNotCalledDamaged) {

@@ -86,15 +86,16 @@ TEST(ReplyReading, TimeCheckNeedsTwoFieldsAndClampsTheWeather) {
         EXPECT_EQ(parseTimeCheck(ok(bad)).outcome, Outcome::Malformed) << bad;
 }
 
-TEST(ReplyReading, DepartureNeedsADigitAndOnlyNumberCharacters) {
-    const std::pair<const char*, int> good[] = {{"123", 123}, {"  123", 123}, {" 12", 12}, {"-5", -5},
+TEST(ReplyReading, DepartureNeedsADigitOnlyNumberCharactersAndNoNegativeTotal) {
+    const std::pair<const char*, int> good[] = {{"123", 123}, {"  123", 123}, {" 12", 12}, {"0", 0},
                                                 {"\t7 ", 7},  {"12-3", 12},   {"99999999999", 2147483647}};
     for (const auto& [text, want] : good) {
         auto d = parseDeparture(ok(text));
         EXPECT_EQ(d.outcome, Outcome::Ok) << text;
         EXPECT_EQ(d.totalSatisfaction, want) << text;
     }
-    for (const char* bad : {"123a", "12a", "", "  ", "-", "\t", "1.5", "1,2", "OK"})
+    for (const char* bad : {"123a", "12a", "", "  ", "-", "\t", "1.5", "1,2", "OK", "-5", "-2147483648",
+                            "-99999999999", " -1"})
         EXPECT_EQ(parseDeparture(ok(bad)).outcome, Outcome::Malformed) << bad;
 }
 
@@ -106,9 +107,21 @@ TEST(ReplyReading, RankingsClampTheEntryCountToTheFieldsPresent) {
     EXPECT_EQ(r.entries[1].name, "mike");
     EXPECT_EQ(r.entries[1].rank, 2);
     const std::pair<const char*, std::size_t> owner[] = {
-        {"0", 0}, {"", 0}, {"garbage", 0}, {"-4,1,2,a,1", 0}, {"999999999,1,50,a,1", 1},
+        {"0", 0}, {"", 0}, {"garbage", 0}, {"999999999,1,50,a,1", 1},
         {"3,1,50,a,1,2,40,b", 1}, {"1,1,50,a,1,2,40,b,2", 1}};
     for (const auto& [text, n] : owner) EXPECT_EQ(parseOwnerRanking(ok(text)).entries.size(), n) << text;
+    // A negative count or score (a percentage, a number of cats) is no
+    // ranking: the reply is malformed, and nothing of it is shown.
+    for (const char* bad : {"-4,1,2,a,1", "-2147483648", "2,1,50,a,1,2,-40,b,2"}) {
+        const auto r = parseOwnerRanking(ok(bad));
+        EXPECT_EQ(r.outcome, Outcome::Malformed) << bad;
+        EXPECT_TRUE(r.entries.empty()) << bad;
+    }
+    for (const char* bad : {"-1", "2,120,1,tama,-95,2,mike"}) {
+        const auto r = parseKindRanking(ok(bad));
+        EXPECT_EQ(r.outcome, Outcome::Malformed) << bad;
+        EXPECT_TRUE(r.entries.empty()) << bad;
+    }
 
     auto k = parseKindRanking(ok("2,120,1,tama,95,2,mike"));
     ASSERT_EQ(k.entries.size(), 2u);

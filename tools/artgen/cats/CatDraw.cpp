@@ -15,7 +15,7 @@ using Poly = std::vector<Pt>;
 using Shape = std::vector<Poly>;
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr double kLine = 1.05;  // visible outline width in points
+constexpr double kLine = kOutlineWidth;  // visible outline width in points
 
 Pt operator+(Pt a, Pt b) { return {a.x + b.x, a.y + b.y}; }
 Pt operator-(Pt a, Pt b) { return {a.x - b.x, a.y - b.y}; }

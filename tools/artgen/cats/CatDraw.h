@@ -48,6 +48,9 @@ struct Pose {
     bool thigh = false;           // sitting or curled: the hind thigh's contour shows
 };
 
+// Width of the cat's outline, in the units it is painted in.
+inline constexpr double kOutlineWidth = 1.05;
+
 // Frame size of every cat frame, in points.
 inline constexpr double kFrameW = 64, kFrameH = 64;
 

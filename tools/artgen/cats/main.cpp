@@ -8,15 +8,18 @@
 //   qb_cats_gen --sheet PNG [zZOOM] [fA-B] KIND...   (a close look at frames A..B)
 //   qb_cats_gen --visitor-sheet PNG [ZOOM]           (the visitors side by side)
 //   qb_cats_gen --check-edges       (fails when a frame's drawing touches its border)
+//   qb_cats_gen --icons DIR NAME SIZE...   (the desktop icon: DIR/SIZExSIZE/apps/NAME.png)
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "CatDraw.h"
+#include "Icon.h"
 #include "Kinds.h"
 #include "Visitors.h"
 #include "artgen/Atlas.h"
@@ -77,8 +80,25 @@ int usage() {
                  "       qb_cats_gen --frames DIR KIND\n"
                  "       qb_cats_gen --sheet PNG [zZOOM] [fA-B] KIND...\n"
                  "       qb_cats_gen --visitor-sheet PNG [ZOOM]\n"
-                 "       qb_cats_gen --check-edges\n");
+                 "       qb_cats_gen --check-edges\n"
+                 "       qb_cats_gen --icons DIR NAME SIZE...\n");
     return 2;
+}
+
+// The icon at each size, in the folder layout of an icon theme.
+int writeIcons(const std::string& dir, const std::string& name, const std::vector<int>& sizes) {
+    for (int size : sizes) {
+        const std::string sub = dir + "/" + std::to_string(size) + "x" + std::to_string(size) + "/apps";
+        std::error_code ec;
+        std::filesystem::create_directories(sub, ec);
+        std::string err;
+        if (ec || !qbcats::drawAppIcon(size).writePng(sub + "/" + name + ".png", &err)) {
+            std::fprintf(stderr, "qb_cats_gen: cannot write the %d px icon in %s: %s\n", size, sub.c_str(),
+                         ec ? ec.message().c_str() : err.c_str());
+            return 1;
+        }
+    }
+    return 0;
 }
 
 }  // namespace
@@ -87,7 +107,15 @@ int main(int argc, char** argv) {
     std::string out, contact, only;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        if (a == "--kinds-md") {
+        if (a == "--icons" && i + 3 < argc) {
+            std::vector<int> sizes;
+            for (int j = i + 3; j < argc; ++j) {
+                const int size = std::atoi(argv[j]);
+                if (size < 16 || size > 1024) return usage();
+                sizes.push_back(size);
+            }
+            return writeIcons(argv[i + 1], argv[i + 2], sizes);
+        } else if (a == "--kinds-md") {
             std::fputs(qbcats::kindsMarkdown().c_str(), stdout);
             return 0;
         } else if (a == "--frames" && i + 2 < argc) {

@@ -858,8 +858,15 @@ std::vector<TexturePtr> Canvas::loadTextures(const std::vector<std::string>& pat
             if (view != nullptr) SDL_FreeSurface(view);
             SDL_DestroyTexture(j.tex);
         }
-        // Anything else (another kind of picture, a damaged file) through SDL_image.
-        SDL_Surface* s = IMG_Load(paths[i].c_str());
+        // Anything else (another kind of picture, a damaged file) through
+        // SDL_image, from the bytes already read: what could not be read as a
+        // file (no regular file, too large) is not opened again.
+        const std::vector<std::uint8_t>& bytes = j.png.bytes();
+        if (bytes.empty()) {
+            QB_LOGW("cannot load picture %s: not read", paths[i].c_str());
+            continue;
+        }
+        SDL_Surface* s = IMG_Load_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
         if (s == nullptr) {
             QB_LOGW("cannot load picture %s: %s", paths[i].c_str(), IMG_GetError());
             continue;

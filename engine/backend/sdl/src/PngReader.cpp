@@ -7,6 +7,8 @@
 #include <cstring>
 #include <memory>
 
+#include "engine/RegularFile.h"
+
 namespace engine::sdl {
 namespace {
 
@@ -15,17 +17,10 @@ std::uint32_t be32(const std::uint8_t* p) {
 }
 
 bool readWhole(const std::string& path, std::vector<std::uint8_t>& out) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
-    bool ok = std::fseek(f, 0, SEEK_END) == 0;
-    const long size = ok ? std::ftell(f) : -1;
-    ok = ok && size > 0 && std::fseek(f, 0, SEEK_SET) == 0;
-    if (ok) {
-        out.resize(static_cast<std::size_t>(size));
-        ok = std::fread(out.data(), 1, out.size(), f) == out.size();
-    }
-    std::fclose(f);
-    return ok;
+    std::string bytes;
+    if (!readRegularFile(path, bytes)) return false;
+    out.assign(bytes.begin(), bytes.end());
+    return !out.empty();
 }
 
 // The Paeth predictor: of left a, up b and up-left c, the one closest to

@@ -36,12 +36,19 @@ void shutDown() {
 } // namespace
 
 int runMainLoop(SdlWindow& window, const AppHooks& hooks) {
+    MainLoop loop(window, hooks);
+    while (loop.pass()) {
+    }
+    return 0;
+}
+
+MainLoop::MainLoop(SdlWindow& window, AppHooks hooks) : window_(window), hooks_(std::move(hooks)) {
     Director* d = Director::getInstance();
     // Keep the renderer the app installed (its textures are loaded already).
-    auto* renderer = dynamic_cast<SdlRenderer*>(&d->getRenderer());
-    if (renderer == nullptr || renderer->sharedCanvas() != window.sharedCanvas())
-        renderer = installSdlBackend(window.sharedCanvas());
-    renderer->setTextInputHandler([&window, d](bool on) {
+    renderer_ = dynamic_cast<SdlRenderer*>(&d->getRenderer());
+    if (renderer_ == nullptr || renderer_->sharedCanvas() != window.sharedCanvas())
+        renderer_ = installSdlBackend(window.sharedCanvas());
+    renderer_->setTextInputHandler([&window, d](bool on) {
         if (!on) {
             window.stopTextInput();
             return;
@@ -55,74 +62,80 @@ int runMainLoop(SdlWindow& window, const AppHooks& hooks) {
         }
         window.startTextInput(area);
     });
-    auto background = [&] {
-        if (hooks.didEnterBackground) {
-            hooks.didEnterBackground();
-        } else {
-            d->stopAnimation();
-            AudioEngine::get().pauseBackgroundMusic();
-        }
-    };
-    auto foreground = [&] {
-        if (hooks.willEnterForeground) {
-            hooks.willEnterForeground();
-        } else {
-            d->startAnimation();
-            AudioEngine::get().resumeBackgroundMusic();
-        }
-    };
+    last_ = SDL_GetPerformanceCounter();
+    frequency_ = static_cast<double>(SDL_GetPerformanceFrequency());
+}
 
-    Uint64 last = SDL_GetPerformanceCounter();
-    const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
-    bool wasRunning = true;
-    while (!d->isEndRequested()) {
-        for (const InputEvent& ev : window.pollEvents()) {
-            const Vec2 p(ev.x, ev.y);
-            switch (ev.type) {
-            case InputEvent::Type::TouchBegan: d->injectTouchBegan(ev.touchId, p); break;
-            case InputEvent::Type::TouchMoved: d->injectTouchMoved(ev.touchId, p); break;
-            case InputEvent::Type::TouchEnded: d->injectTouchEnded(ev.touchId, p); break;
-            case InputEvent::Type::TouchCancelled: d->injectTouchCancelled(ev.touchId, p); break;
-            case InputEvent::Type::Key: d->injectKey(ev.keyCode, ev.pressed); break;
-            case InputEvent::Type::TextInput: d->injectText(ev.text); break;
-            case InputEvent::Type::TextEditing: break; // shown by the system's IME window
-            case InputEvent::Type::Background: background(); break;
-            case InputEvent::Type::Foreground:  // shown, restored or exposed: the picture must be drawn again
-                renderer->redrawNextFrame();
-                foreground();
-                break;
-            case InputEvent::Type::Resized: {
-                const Viewport vp = window.canvas().viewport();
-                d->setFrameSize(static_cast<float>(vp.outputW), static_cast<float>(vp.outputH));
-                renderer->redrawNextFrame();
-                break;
-            }
-            case InputEvent::Type::ToggleFullscreen: break; // the window switches itself
-            case InputEvent::Type::Quit: d->end(); break;
-            }
-        }
-        if (d->isEndRequested()) break;
-        if (!d->isAnimationRunning()) {
-            wasRunning = false;
-            SDL_WaitEventTimeout(nullptr, 100);
-            continue;
-        }
-        const Uint64 now = SDL_GetPerformanceCounter();
-        double dt = static_cast<double>(now - last) / freq;
-        if (!wasRunning) dt = d->getAnimationInterval(); // no jump over the time spent away
-        wasRunning = true;
-        last = now;
-        d->step(static_cast<float>(std::min(dt, 0.25)));
-        const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / freq;
-        const double rest = d->getAnimationInterval() - spent;
-        if (rest > 0.001) SDL_Delay(static_cast<Uint32>(rest * 1000));
-    }
+MainLoop::~MainLoop() {
     QB_LOGD("window frames: %llu drawn (%llu of them only where they changed), %llu unchanged and left out",
-            static_cast<unsigned long long>(renderer->framesDrawn()),
-            static_cast<unsigned long long>(renderer->framesDrawnInPart()),
-            static_cast<unsigned long long>(renderer->framesKept()));
+            static_cast<unsigned long long>(renderer_->framesDrawn()),
+            static_cast<unsigned long long>(renderer_->framesDrawnInPart()),
+            static_cast<unsigned long long>(renderer_->framesKept()));
     shutDown();
-    return 0;
+}
+
+void MainLoop::background() {
+    if (hooks_.didEnterBackground) {
+        hooks_.didEnterBackground();
+    } else {
+        Director::getInstance()->stopAnimation();
+        AudioEngine::get().pauseBackgroundMusic();
+    }
+}
+
+void MainLoop::foreground() {
+    if (hooks_.willEnterForeground) {
+        hooks_.willEnterForeground();
+    } else {
+        Director::getInstance()->startAnimation();
+        AudioEngine::get().resumeBackgroundMusic();
+    }
+}
+
+bool MainLoop::pass() {
+    Director* d = Director::getInstance();
+    if (d->isEndRequested()) return false;
+    for (const InputEvent& ev : window_.pollEvents()) {
+        const Vec2 p(ev.x, ev.y);
+        switch (ev.type) {
+        case InputEvent::Type::TouchBegan: d->injectTouchBegan(ev.touchId, p); break;
+        case InputEvent::Type::TouchMoved: d->injectTouchMoved(ev.touchId, p); break;
+        case InputEvent::Type::TouchEnded: d->injectTouchEnded(ev.touchId, p); break;
+        case InputEvent::Type::TouchCancelled: d->injectTouchCancelled(ev.touchId, p); break;
+        case InputEvent::Type::Key: d->injectKey(ev.keyCode, ev.pressed); break;
+        case InputEvent::Type::TextInput: d->injectText(ev.text); break;
+        case InputEvent::Type::TextEditing: break; // shown by the system's IME window
+        case InputEvent::Type::Background: background(); break;
+        case InputEvent::Type::Foreground:  // shown, restored or exposed: the picture must be drawn again
+            renderer_->redrawNextFrame();
+            foreground();
+            break;
+        case InputEvent::Type::Resized: {
+            const Viewport vp = window_.canvas().viewport();
+            d->setFrameSize(static_cast<float>(vp.outputW), static_cast<float>(vp.outputH));
+            renderer_->redrawNextFrame();
+            break;
+        }
+        case InputEvent::Type::ToggleFullscreen: break; // the window switches itself
+        case InputEvent::Type::Quit: d->end(); break;
+        }
+    }
+    if (d->isEndRequested()) return false;
+    if (!d->isAnimationRunning()) {
+        wasRunning_ = false;
+        SDL_WaitEventTimeout(nullptr, 100);
+        return true;
+    }
+    const Uint64 now = SDL_GetPerformanceCounter();
+    double dt = static_cast<double>(now - last_) / frequency_;
+    if (!wasRunning_) dt = d->getAnimationInterval(); // no jump over the time spent away
+    wasRunning_ = true;
+    last_ = now;
+    d->step(static_cast<float>(std::min(dt, 0.25)));
+    const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / frequency_;
+    const double rest = d->getAnimationInterval() - spent;
+    if (rest > 0.001) SDL_Delay(static_cast<Uint32>(rest * 1000));
+    return !d->isEndRequested();
 }
 
 HeadlessApp::HeadlessApp(int widthPx, int heightPx) {

@@ -1,6 +1,7 @@
 #include "engine/sdl/SdlAudioEngine.h"
 
 #include "engine/Log.h"
+#include "engine/RegularFile.h"
 #include "engine/sdl/SdlSystem.h"
 
 #include <SDL.h>
@@ -49,7 +50,11 @@ std::string SdlAudioEngine::resolve(const std::string& file) const {
 Mix_Chunk* SdlAudioEngine::chunk(const std::string& file) {
     auto it = chunks_.find(file);
     if (it != chunks_.end()) return it->second;
-    Mix_Chunk* c = Mix_LoadWAV(resolve(file).c_str());
+    // Read as a regular file of a bounded size, then decoded from memory.
+    std::string bytes;
+    Mix_Chunk* c = nullptr;
+    if (readRegularFile(resolve(file), bytes))
+        c = Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
     if (c == nullptr) QB_LOGW("cannot load sound %s: %s", file.c_str(), Mix_GetError());
     // A missing file is remembered as such: no reload on every play.
     chunks_.emplace(file, c);
@@ -78,7 +83,9 @@ void SdlAudioEngine::playBackgroundMusic(const std::string& file, bool loop) {
         Mix_FreeMusic(music_);
         music_ = nullptr;
     }
-    music_ = Mix_LoadMUS(resolve(file).c_str());
+    // Music streams from its bytes while it plays: they stay with music_.
+    if (readRegularFile(resolve(file), musicBytes_))
+        music_ = Mix_LoadMUS_RW(SDL_RWFromConstMem(musicBytes_.data(), static_cast<int>(musicBytes_.size())), 1);
     if (music_ == nullptr) {
         QB_LOGW("cannot load music %s: %s", file.c_str(), Mix_GetError());
         playing_ = false;

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <SDL_image.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -164,4 +166,28 @@ TEST_F(PngReading, ABatchLoadsEachPictureAsAloneAndMarksTheFailures) {
         EXPECT_EQ(batch[i]->opaque(), alone->opaque());
     }
     for (const auto& p : paths) std::remove(p.c_str());
+}
+
+// A directory or a FIFO under a picture's name, or a file far larger than any
+// picture, is skipped (the others load) and never blocks the loader: the
+// loading runs in a child the alarm ends if it does.
+TEST_F(PngReading, WhatIsNoPictureFileIsSkippedWithoutBlocking) {
+    const std::string folder = tempPath("folder.png"), pipe = tempPath("pipe.png"), huge = tempPath("huge.png"),
+                      good = tempPath("good.png");
+    ASSERT_TRUE(std::filesystem::create_directories(folder));
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    std::vector<std::uint8_t> rgba(4 * 4 * 4, 200);
+    ASSERT_TRUE(engine::writePngRgba(good, 4, 4, rgba.data()));
+    ASSERT_TRUE(engine::writePngRgba(huge, 4, 4, rgba.data()));
+    std::filesystem::resize_file(huge, std::uintmax_t{200} << 20);  // sparse: takes no room
+    ASSERT_EXIT(
+        {
+            ::alarm(10);
+            auto canvas = Canvas::headless(64, 64);
+            const auto t = canvas->loadTextures({folder, pipe, huge, good});
+            std::_Exit(!t[0] && !t[1] && !t[2] && t[3] && t[3]->width() == 4 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    std::filesystem::remove(folder);
+    for (const auto& p : {pipe, huge, good}) std::remove(p.c_str());
 }

@@ -12,8 +12,12 @@ namespace engine::sdl {
 class PngReader {
 public:
     // Reads the file and its header; false when it is not a PNG this reader
-    // decodes (or cannot be read).
+    // decodes (or cannot be read). Only a regular file of a bounded size is
+    // read (see engine/RegularFile.h).
     bool open(const std::string& path);
+    // The file as read: empty when it could not be, else the bytes another
+    // decoder may try when open() said no.
+    const std::vector<std::uint8_t>& bytes() const { return file_; }
     int width() const { return width_; }
     int height() const { return height_; }
     // Decodes into dst (height rows of pitch bytes). Thread-safe for

@@ -15,6 +15,7 @@
 #include "engine/sdl/SdlRenderer.h"
 #include "engine/sdl/SdlWindow.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -36,6 +37,30 @@ SdlRenderer* installSdlBackend(const std::shared_ptr<Canvas>& canvas);
 // on the window's canvas (installSdlBackend) before loading any picture;
 // runMainLoop installs it only when that was not done.
 int runMainLoop(SdlWindow& window, const AppHooks& hooks = {});
+
+// The same loop a pass at a time, for an app that does work of its own
+// between frames (and may run frames of its own through pass()).
+class MainLoop {
+public:
+    MainLoop(SdlWindow& window, AppHooks hooks);
+    // Puts the null renderer back, so the window closes before SDL stops.
+    ~MainLoop();
+    MainLoop(const MainLoop&) = delete;
+    MainLoop& operator=(const MainLoop&) = delete;
+    // One pass (1 to 3 above); false once the loop is to end.
+    bool pass();
+
+private:
+    void background();
+    void foreground();
+
+    SdlWindow& window_;
+    AppHooks hooks_;
+    SdlRenderer* renderer_ = nullptr;
+    std::uint64_t last_ = 0;
+    double frequency_ = 1;
+    bool wasRunning_ = true;
+};
 
 // The same engine with no display: a software canvas of the window's pixel
 // size, installed as the director's renderer.

@@ -60,6 +60,7 @@ private:
     bool device_ = false;
     std::map<std::string, Mix_Chunk*> chunks_;
     Mix_Music* music_ = nullptr;
+    std::string musicBytes_;  // the file music_ streams from, kept while it plays
     std::string musicFile_;
     bool playing_ = false; // started and neither stopped nor finished (recording mode)
     bool paused_ = false;

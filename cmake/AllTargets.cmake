@@ -1,0 +1,10 @@
+# qb_all_targets(out dir): every target defined in dir and its subdirectories.
+function(qb_all_targets out dir)
+  get_property(found DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub ${subdirs})
+    qb_all_targets(sub_targets ${sub})
+    list(APPEND found ${sub_targets})
+  endforeach()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
