@@ -1,6 +1,7 @@
 #include "ServerProcess.h"
 
 #include <poll.h>
+#include <sys/prctl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,11 +25,17 @@ ServerProcess spawnServer(const std::string& exePath, std::vector<std::string> a
     envp.push_back(nullptr);
     int pipefd[2];
     if (::pipe(pipefd) != 0) return {};
+    const pid_t parent = ::getpid();
     pid_t pid = ::fork();
     if (pid == 0) {
         if (runAs && (::setgid(runAs->pw_gid) != 0 || ::setuid(runAs->pw_uid) != 0)) ::_exit(126);
         const rlimit files{openFiles, openFiles};
         if (openFiles && ::setrlimit(RLIMIT_NOFILE, &files) != 0) ::_exit(126);
+        // A test that stops at a failed assertion never stops its server:
+        // the server ends with the test program rather than outliving it
+        // and holding the test runner's output open. Set after setuid,
+        // which clears it.
+        if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent) ::_exit(126);
         ::dup2(pipefd[1], 2);
         ::close(pipefd[0]);
         ::close(pipefd[1]);

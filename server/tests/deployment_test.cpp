@@ -10,6 +10,7 @@
 #include <openssl/ssl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -167,6 +168,7 @@ TEST(PostgresDeployment, TheReadmesNginxPassesNoHiddenRequestToTheServers) {
                                       << site << "}\n";
     const pid_t nginx = ::fork();
     if (nginx == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);  // gone with the test, even one stopped by a failed assertion
         ::execl("/usr/sbin/nginx", "nginx", "-p", d.c_str(), "-c", (d + "/nginx.conf").c_str(), "-e",
                 (d + "/error.log").c_str(), static_cast<char*>(nullptr));
         ::_exit(127);
