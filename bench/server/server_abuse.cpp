@@ -26,7 +26,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <regex>
 #include <string>
 #include <thread>
@@ -69,14 +68,6 @@ bool readReply(int fd, std::chrono::milliseconds limit, std::string* status = nu
 const std::string kRegister =
     "POST /owners.php HTTP/1.1\r\nHost: x\r\nContent-Type: application/x-www-form-urlencoded\r\n"
     "Content-Length: 19\r\n\r\n&ownerName=a&uuid=d";
-
-long rssKiB(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
-    return -1;
-}
 
 // A normal player: a fresh connection, one registration; the time to its
 // answer (negative: none within the limit). *status gets the HTTP status.
@@ -130,11 +121,11 @@ long flood(pid_t server, int port, int clients, double seconds, const std::strin
                 ::close(fd);
             }
         });
-    long peak = rssKiB(server);
+    long peak = qbtest::residentKiB(server);
     auto until = Clock::now() + std::chrono::duration<double>(seconds);
     while (Clock::now() < until) {
         std::this_thread::sleep_for(50ms);
-        peak = std::max(peak, rssKiB(server));
+        peak = std::max(peak, qbtest::residentKiB(server));
     }
     stop = true;
     for (auto& t : threads) t.join();
@@ -180,7 +171,7 @@ void floodsAndSlowClients(const std::string& exe, const std::string& dir) {
     const pid_t server = s.process.pid;
     if (normalRequestMs(port, 5000ms) < 0) std::printf("the server does not answer\n");
     const std::string post = "POST /owners.php HTTP/1.1\r\nHost: x\r\nContent-Type: application/x-www-form-urlencoded\r\n";
-    long base = rssKiB(server);
+    long base = qbtest::residentKiB(server);
     std::string mib(1 << 20, 'a');
     char size[16];
     std::snprintf(size, sizeof size, "%zx\r\n", mib.size());
@@ -188,7 +179,7 @@ void floodsAndSlowClients(const std::string& exe, const std::string& dir) {
     std::printf("chunked flood (4 connections, 8 s): VmRSS %.1f MiB before, peak %.1f MiB, growth %.1f MiB\n",
                 base / 1024.0, peak / 1024.0, (peak - base) / 1024.0);
     std::this_thread::sleep_for(1s);
-    base = rssKiB(server);
+    base = qbtest::residentKiB(server);
     peak = flood(server, port, 4, 8.0, post + "X-Flood: ", mib);
     std::printf("header flood (4 connections, 8 s): VmRSS %.1f MiB before, peak %.1f MiB, growth %.1f MiB\n",
                 base / 1024.0, peak / 1024.0, (peak - base) / 1024.0);
@@ -251,7 +242,7 @@ void memoryAtTheLimit(const std::string& exe, const std::string& dir) {
         }
         normalRequestMs(s.port, 5000ms);
         std::this_thread::sleep_for(500ms);
-        const long before = rssKiB(s.process.pid);
+        const long before = qbtest::residentKiB(s.process.pid);
         std::vector<int> fds;
         for (int i = 0; i < 4096; ++i) {
             int fd = qbtest::connectLoopback(s.port, ("127.0.0." + std::to_string(2 + i % 16)).c_str());
@@ -262,10 +253,10 @@ void memoryAtTheLimit(const std::string& exe, const std::string& dir) {
         int answered = 0;
         for (int fd : fds) answered += readReply(fd, 10000ms);
         std::this_thread::sleep_for(500ms);
-        const long held = rssKiB(s.process.pid);
+        const long held = qbtest::residentKiB(s.process.pid);
         for (int fd : fds) ::close(fd);
         std::this_thread::sleep_for(2500ms);
-        const long after = rssKiB(s.process.pid);
+        const long after = qbtest::residentKiB(s.process.pid);
         std::printf("  round %d: %d connections answered and kept; VmRSS %.1f → %.1f MiB, %.1f MiB after they closed\n",
                     round + 1, answered, before / 1024.0, held / 1024.0, after / 1024.0);
         growth.push_back((held - before) / 1024.0);

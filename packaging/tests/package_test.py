@@ -370,7 +370,8 @@ def cmd_play(args):
             body = urllib.parse.urlencode({"ownerName": "Admin", "uuid": "package-test"}).encode()
             with urllib.request.urlopen(base + "owners.php", body, timeout=30) as reply:
                 first = reply.read().decode()
-            check(first == "1", f"the first registration got {first!r}")
+            # The first owner's number, and the secret its later requests carry.
+            check(re.fullmatch(r"1,[0-9a-f]{32}", first) is not None, f"the first registration got {first!r}")
 
             # The game from the unpacked prefix, with the build's own resource
             # folder out of its sight where the machine allows it.

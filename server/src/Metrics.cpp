@@ -43,6 +43,20 @@ void line(std::string& out, const char* format, ...) {
     out += '\n';
 }
 
+// A histogram's cumulative buckets, the last count being the one above
+// every bound.
+template <typename Bounds, typename Counts>
+void buckets(std::string& out, const char* name, const Bounds& bounds, const Counts& counts) {
+    std::uint64_t cumulative = 0;
+    for (std::size_t b = 0; b < bounds.size(); ++b) {
+        cumulative += read(counts[b]);
+        line(out, "%s_bucket{le=\"%g\"} %llu", name, static_cast<double>(bounds[b]),
+             static_cast<unsigned long long>(cumulative));
+    }
+    cumulative += read(counts.back());
+    line(out, "%s_bucket{le=\"+Inf\"} %llu", name, static_cast<unsigned long long>(cumulative));
+}
+
 } // namespace
 
 std::string Metrics::render() const {
@@ -57,14 +71,7 @@ std::string Metrics::render() const {
                  static_cast<unsigned long long>(read(requests_[e][r])));
     line(out, "# HELP quillbrook_request_duration_seconds Time from a request's arrival to its answer.");
     line(out, "# TYPE quillbrook_request_duration_seconds histogram");
-    std::uint64_t cumulative = 0;
-    for (std::size_t b = 0; b < kLatencyBounds.size(); ++b) {
-        cumulative += read(latency_[b]);
-        line(out, "quillbrook_request_duration_seconds_bucket{le=\"%g\"} %llu", kLatencyBounds[b],
-             static_cast<unsigned long long>(cumulative));
-    }
-    cumulative += read(latency_.back());
-    line(out, "quillbrook_request_duration_seconds_bucket{le=\"+Inf\"} %llu", static_cast<unsigned long long>(cumulative));
+    buckets(out, "quillbrook_request_duration_seconds", kLatencyBounds, latency_);
     line(out, "quillbrook_request_duration_seconds_sum %.6f", static_cast<double>(read(latencyMicros_)) / 1e6);
     line(out, "quillbrook_request_duration_seconds_count %llu", static_cast<unsigned long long>(read(timed_)));
     line(out, "# HELP quillbrook_open_connections Client connections open now.");
@@ -81,14 +88,7 @@ std::string Metrics::render() const {
     line(out, "quillbrook_database_up %d", databaseUp_.load(std::memory_order_relaxed) ? 1 : 0);
     line(out, "# HELP quillbrook_writer_batch_size Writes committed together, per batch.");
     line(out, "# TYPE quillbrook_writer_batch_size histogram");
-    cumulative = 0;
-    for (std::size_t b = 0; b < kBatchBounds.size(); ++b) {
-        cumulative += read(batches_[b]);
-        line(out, "quillbrook_writer_batch_size_bucket{le=\"%zu\"} %llu", kBatchBounds[b],
-             static_cast<unsigned long long>(cumulative));
-    }
-    cumulative += read(batches_.back());
-    line(out, "quillbrook_writer_batch_size_bucket{le=\"+Inf\"} %llu", static_cast<unsigned long long>(cumulative));
+    buckets(out, "quillbrook_writer_batch_size", kBatchBounds, batches_);
     line(out, "quillbrook_writer_batch_size_sum %llu", static_cast<unsigned long long>(read(batchJobs_)));
     line(out, "quillbrook_writer_batch_size_count %llu", static_cast<unsigned long long>(read(batchCount_)));
     return out;

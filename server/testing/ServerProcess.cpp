@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
 
 namespace qbtest {
 
@@ -70,6 +71,14 @@ int listeningPort(int fd, std::string* out) {
     }
     auto colon = out->find(':', at + 13);
     return colon == std::string::npos ? 0 : std::atoi(out->c_str() + colon + 1);
+}
+
+long residentKiB(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+    return -1;
 }
 
 int waitExit(pid_t pid) {

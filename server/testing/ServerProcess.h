@@ -27,6 +27,8 @@ std::string readUntil(int fd, const std::string& what);
 // Reads the child's stderr up to its "listening on ADDR:PORT" line; the
 // port, or 0. Everything read is appended to *out.
 int listeningPort(int fd, std::string* out);
+// A process's resident memory (VmRSS) in KiB, or -1.
+long residentKiB(pid_t pid);
 // Its exit status; -1 when a signal ended it, -2 when it had to be killed
 // after about 5 s.
 int waitExit(pid_t pid);

@@ -15,7 +15,6 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <regex>
 #include <thread>
 #include <string>
@@ -233,14 +232,6 @@ TEST(PostgresStandaloneServer, ARoleThatCannotWriteIsSaidAtStartAndEndsIt) {
 
 namespace {
 
-long rssKiB(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
-    return -1;
-}
-
 const std::string kRegistration =
     "POST /owners.php HTTP/1.1\r\nHost: x\r\nContent-Length: 19\r\n\r\n&ownerName=a&uuid=d";
 
@@ -318,13 +309,13 @@ TEST_F(StandaloneSqlite, KeptAliveConnectionsCostLittleAndGiveTheirMemoryBack) {
     ASSERT_TRUE(openConnections(200, warmup));
     for (int fd : warmup) ::close(fd);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    const long before = rssKiB(child_.pid);
+    const long before = qbtest::residentKiB(child_.pid);
     std::vector<int> fds;
     ASSERT_TRUE(openConnections(2000, fds)) << "connection " << fds.size();
-    const long held = rssKiB(child_.pid);
+    const long held = qbtest::residentKiB(child_.pid);
     for (int fd : fds) ::close(fd);
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    const long after = rssKiB(child_.pid);
+    const long after = qbtest::residentKiB(child_.pid);
     EXPECT_LT(held - before, 8 * 1024) << "KiB for 2000 kept-alive connections (" << before << " → " << held << ")";
     EXPECT_LT(after - before, 2 * 1024) << "KiB not given back (" << before << " → " << held << " → " << after << ")";
 }
