@@ -289,20 +289,29 @@ void raiseOpenFileLimit(rlim_t n) {
 // a request buffer, and what they held is given back once they close.
 TEST_F(StandaloneSqlite, KeptAliveConnectionsCostLittleAndGiveTheirMemoryBack) {
     raiseOpenFileLimit(8192);
-    const int port = start({"--quiet"}, 8192);
+    // Long idle time: on a slow machine the first connections would
+    // otherwise be closed before the last are open.
+    const int port = start({"--quiet", "--idle-seconds", "120"}, 8192);
     ASSERT_GT(port, 0) << log_;
-    // From eight client addresses, each under the cap one address may hold.
+    // From eight client addresses, each under the cap one address may hold;
+    // a hundred registrations at a time, so that none waits behind all the
+    // others past its request deadline.
     auto openConnections = [port](int n, std::vector<int>& fds) {
-        for (int i = 0; i < n; ++i) {
-            const std::string from = "127.0.0." + std::to_string(2 + i % 8);
-            int fd = qbtest::connectLoopback(port, from.c_str());
-            if (fd < 0 || !qbtest::sendAll(fd, kRegistration)) return false;
-            fds.push_back(fd);
+        for (int wave = 0; wave < n; wave += 100) {
+            const std::size_t first = fds.size();
+            for (int i = wave; i < std::min(n, wave + 100); ++i) {
+                const std::string from = "127.0.0." + std::to_string(2 + i % 8);
+                int fd = qbtest::connectLoopback(port, from.c_str());
+                if (fd < 0 || !qbtest::sendAll(fd, kRegistration)) return false;
+                fds.push_back(fd);
+            }
+            for (std::size_t i = first; i < fds.size(); ++i) {
+                pollfd answer{fds[i], POLLIN, 0};
+                if (::poll(&answer, 1, 10000) != 1 ||
+                    qbtest::readUntilQuiet(fds[i], std::chrono::milliseconds(1)).empty())
+                    return false;
+            }
         }
-        for (int fd : fds)
-            if (qbtest::readUntilQuiet(fd, std::chrono::milliseconds(1)).empty() &&
-                qbtest::readUntilQuiet(fd, std::chrono::milliseconds(5000)).empty())
-                return false;
         return true;
     };
     std::vector<int> warmup;
@@ -316,6 +325,12 @@ TEST_F(StandaloneSqlite, KeptAliveConnectionsCostLittleAndGiveTheirMemoryBack) {
     for (int fd : fds) ::close(fd);
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     const long after = qbtest::residentKiB(child_.pid);
+#ifdef __SANITIZE_ADDRESS__
+    // The sanitizer's allocator keeps what is freed in quarantine and its
+    // shadow memory: the figures would be its own.
+    GTEST_SKIP() << "memory is not measured under AddressSanitizer (" << before << " → " << held << " → " << after
+                 << " KiB)";
+#endif
     EXPECT_LT(held - before, 8 * 1024) << "KiB for 2000 kept-alive connections (" << before << " → " << held << ")";
     EXPECT_LT(after - before, 2 * 1024) << "KiB not given back (" << before << " → " << held << " → " << after << ")";
 }
