@@ -1,4 +1,4 @@
-// Typed key access over the engine's key-value store, and Util::regLastLoign.
+// Typed key access over the engine's key-value store, and Util::stampLastLogin.
 #include "data/Keys.h"
 
 #include <cstdint>
@@ -47,8 +47,8 @@ bool pullBackFutureStamps() {
     // would look like a new day.
     for (StringKey key : {lastLogin, lastArrival, lastTvCatArrival, lastSalesCatArrival}) {
         const std::string stamp = get(key);
-        if (stamp.size() < 10 || Util::pastTimeCheck(stamp) >= 0) continue;
-        set(key, Util::nowDateStr());
+        if (stamp.size() < 10 || Util::secondsSince(stamp) >= 0) continue;
+        set(key, Util::nowText());
         changed = true;
     }
     return !changed || flush();
@@ -56,7 +56,7 @@ bool pullBackFutureStamps() {
 
 } // namespace keys
 
-void Util::regLastLoign() {
-    keys::set(keys::lastLogin, nowDateStr());
+void Util::stampLastLogin() {
+    keys::set(keys::lastLogin, nowText());
     keys::flush();
 }

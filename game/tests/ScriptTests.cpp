@@ -11,7 +11,7 @@
 #include "E2eGame.h"
 #include "GameFixture.h"
 #include "ScriptHarness.h"
-#include "TreeDump.h"
+#include "app/TreeDump.h"
 #include "engine/Label.h"
 
 namespace {
