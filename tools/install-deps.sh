@@ -8,7 +8,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
   libdeflate-dev libsqlite3-dev libcurl4-openssl-dev libcpp-httplib-dev nlohmann-json3-dev
-  libmicrohttpd-dev libpq-dev postgresql-15
+  libssl-dev openssl libpq-dev postgresql-15 nginx
   libtinyxml2-dev libcairo2-dev libpango1.0-dev libpng-dev libmp3lame-dev
   fonts-noto-cjk xdg-user-dirs
   xvfb xdotool x11-apps openbox python3

@@ -1,8 +1,11 @@
 // Load test: concurrent simulated players register and report departures to
 // a real server over loopback HTTP for a bounded time (one request in 25 is a
-// ranking read; every 20th report repeats the previous visit). Reports departures per
-// second and the p50/p99 latency of a report, then checks the database: every
-// accepted departure is there exactly once and nothing else is.
+// ranking read; every 20th report repeats the previous visit). Every request
+// after the registration carries the owner's secret (a server that gives
+// none ignores it). The players connect from 32 loopback addresses, as
+// players do from many. Reports departures per second and the p50/p99
+// latency of a report, then checks the database: every accepted departure
+// is there exactly once and nothing else is.
 //
 //   QB_LOAD_SECONDS  duration of the run (default 10, at most 30)
 //   QB_LOAD_PLAYERS  concurrent players (default 32, at most 1024)
@@ -11,10 +14,16 @@
 //   QB_LOAD_PORTS    ports of servers already running on 127.0.0.1, comma-separated: the
 //                    players are spread over them instead of an in-process server
 //   QB_LOAD_DB       with QB_LOAD_PORTS: their database (SQLite path or PostgreSQL conninfo)
+//   QB_LOAD_LEGACY   set: the players are owners registered before secrets (written
+//                    straight into the database) and send none, which measures what
+//                    the secret check costs
 // Run it on two cores with: taskset -c 0,1 ./qb_server_load; bench/server/load.sh runs
 // the servers as their own processes on cores of their own.
 #include <benchmark/benchmark.h>
+#include <arpa/inet.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -53,26 +62,41 @@ struct PlayerResult {
     long long failures = 0;
 };
 
-void playerLoop(int port, Clock::time_point end, PlayerResult& r) {
+// owner: an owner already in the database (and without a secret), or 0 to register one.
+void playerLoop(int port, int index, long long owner, Clock::time_point end, PlayerResult& r) {
     httplib::Client c("127.0.0.1", port);
     c.set_keep_alive(true);
     c.set_tcp_nodelay(true);
     c.set_read_timeout(10, 0);
+    // From 127.0.0.2 .. 127.0.0.33: no one address holds more than its share.
+    c.set_socket_options([index](int sock) {
+        sockaddr_in from{};
+        from.sin_family = AF_INET;
+        from.sin_addr.s_addr = htonl(INADDR_LOOPBACK + 1 + static_cast<unsigned>(index % 32));
+        ::bind(sock, reinterpret_cast<sockaddr*>(&from), sizeof from);
+    });
     const char* form = "application/x-www-form-urlencoded";
-    auto reg = c.Post("/owners.php", "&ownerName=player%20" + std::to_string(::gettid()) + "&uuid=load-test", form);
-    if (!reg || reg->status != 200 || reg->body == "-9999") {
-        std::fprintf(stderr, "registration failed: %s\n",
-                     reg ? ("status " + std::to_string(reg->status)).c_str() : httplib::to_string(reg.error()).c_str());
-        ++r.failures;
-        return;
+    std::string signature = "&ownerNo=" + std::to_string(owner);
+    r.owner = owner;
+    if (owner == 0) {
+        auto reg = c.Post("/owners.php", "&ownerName=player%20" + std::to_string(::gettid()) + "&uuid=load-test", form);
+        if (!reg || reg->status != 200 || reg->body == "-9999") {
+            std::fprintf(stderr, "registration failed: %s\n",
+                         reg ? ("status " + std::to_string(reg->status)).c_str() : httplib::to_string(reg.error()).c_str());
+            ++r.failures;
+            return;
+        }
+        r.owner = std::atoll(reg->body.c_str());
+        const auto comma = reg->body.find(',');
+        signature = "&ownerNo=" + std::to_string(r.owner) +
+                    "&secret=" + (comma == std::string::npos ? "" : reg->body.substr(comma + 1));
     }
-    r.owner = std::atoll(reg->body.c_str());
     long long cat = 0;
     long long step = 0;
     while (Clock::now() < end) {
         // Now and then a player looks at a ranking, as players do between visits.
         if (++step % 25 == 0) {
-            auto rank = c.Post("/ranking_3.php", "&type=1&ownerNo=" + std::to_string(r.owner), form);
+            auto rank = c.Post("/ranking_3.php", "&type=1" + signature, form);
             if (!rank || rank->status != 200 || rank->body == "-9999") ++r.failures;
             else ++r.reads;
             continue;
@@ -83,8 +107,7 @@ void playerLoop(int port, Clock::time_point end, PlayerResult& r) {
         long long no = retry ? cat : cat + 1;
         std::string body = "&cat_no=" + std::to_string(no) +
                            "&arrival=2026-12-22%2006:10:00&type=" + std::to_string(1 + no % 60) +
-                           "&priceA=40&priceB=3&percent=" + std::to_string(50 + no % 80) +
-                           "&ownerNo=" + std::to_string(r.owner);
+                           "&priceA=40&priceB=3&percent=" + std::to_string(50 + no % 80) + signature;
         auto t0 = Clock::now();
         auto res = c.Post("/bye.php", body, form);
         auto us = std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
@@ -105,12 +128,30 @@ void playerLoop(int port, Clock::time_point end, PlayerResult& r) {
     }
 }
 
+std::unique_ptr<qbserver::SqlConnection> openDatabase(const std::string& target, std::string* error) {
+    if (qbserver::isPostgresTarget(target)) return qbserver::PostgresConnection::open(target, error);
+    return qbserver::SqliteConnection::open(target, true, error);
+}
+
+// Owners as a server without secrets made them; their numbers, or empty.
+std::vector<long long> legacyOwners(const std::string& target, int n) {
+    std::string error;
+    auto db = openDatabase(target, &error);
+    std::vector<long long> owners;
+    if (!db) return owners;
+    for (int i = 0; i < n; ++i) {
+        auto r = db->query("INSERT INTO owners (name, registered_at) VALUES ($1, '2026-12-22 06:00:00') RETURNING owner_no",
+                           {"legacy " + std::to_string(i)});
+        if (!r.ok || r.rows.empty()) return {};
+        owners.push_back(std::atoll(r.rows[0][0].c_str()));
+    }
+    return owners;
+}
+
 // Returns an error text, empty when the database holds exactly the accepted departures.
 std::string checkDatabase(const std::string& target, const std::vector<PlayerResult>& players) {
     std::string error;
-    std::unique_ptr<qbserver::SqlConnection> db;
-    if (qbserver::isPostgresTarget(target)) db = qbserver::PostgresConnection::open(target, &error);
-    else db = qbserver::SqliteConnection::open(target, false, &error);
+    std::unique_ptr<qbserver::SqlConnection> db = openDatabase(target, &error);
     if (!db) return "cannot open the database: " + error;
     std::set<std::pair<long long, long long>> stored;
     auto rowsResult = db->query("SELECT owner_no, cat_no FROM departures", {});
@@ -170,12 +211,20 @@ void BM_DepartureLoad(benchmark::State& state) {
             ports.push_back(server->port());
         }
         std::vector<PlayerResult> results(static_cast<std::size_t>(players));
+        std::vector<long long> owners(static_cast<std::size_t>(players), 0);
+        if (std::getenv("QB_LOAD_LEGACY")) {
+            owners = legacyOwners(server ? db.string() : std::string(externalDb), players);
+            if (owners.size() != static_cast<std::size_t>(players)) {
+                state.SkipWithError("cannot write the owners without secrets");
+                return;
+            }
+        }
         auto begin = Clock::now();
         auto end = begin + std::chrono::seconds(seconds);
         std::vector<std::thread> threads;
         for (int i = 0; i < players; ++i)
-            threads.emplace_back(playerLoop, ports[static_cast<std::size_t>(i) % ports.size()], end,
-                                 std::ref(results[static_cast<std::size_t>(i)]));
+            threads.emplace_back(playerLoop, ports[static_cast<std::size_t>(i) % ports.size()], i,
+                                 owners[static_cast<std::size_t>(i)], end, std::ref(results[static_cast<std::size_t>(i)]));
         for (auto& t : threads) t.join();
         double elapsed = std::chrono::duration<double>(Clock::now() - begin).count();
         if (server) server->stop();

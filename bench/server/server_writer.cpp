@@ -53,7 +53,7 @@ bool runOnce(const fs::path& dir, int interval, Run& out) {
     };
     if (!c->exec(("PRAGMA wal_autocheckpoint=" + std::to_string(interval)).c_str())) return fail("the interval");
     for (int i = 0; i < kOwners; ++i)
-        if (registerOwner(*c, "player " + std::to_string(i), kNow).kind != Outcome::Kind::Reply)
+        if (registerOwner(*c, "player " + std::to_string(i), kNow, "hash").kind != Outcome::Kind::Reply)
             return fail("a registration");
     std::vector<std::int64_t> visits(kOwners + 1, 0);
     std::vector<double> batchMs;

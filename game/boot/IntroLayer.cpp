@@ -1,5 +1,6 @@
 #include "boot/IntroLayer.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "boot/BackKeyClaim.h"
@@ -264,6 +265,7 @@ void IntroLayer::onRegistration(const online::RegistrationResult& result, const 
         return;
     }
     keys::set(keys::ownerNo, result.ownerNo);
+    keys::set(keys::ownerSecret, result.secret);
     keys::set(keys::owner, name);
     keys::set(keys::login_count, 1);
     keys::set(keys::isSound, true);
@@ -350,7 +352,10 @@ void IntroLayer::onTimeCheck(const online::TimeCheckResult& result) {
     }
     keys::set(keys::weather_no, result.weather);
     if (!keys::get(keys::isGPIDSend)) {
-        Analytics::sendUserId(keys::get(keys::ownerNo));
+        // The host's analytics call takes a 32-bit number: owners past it
+        // are not told.
+        if (const std::int64_t owner = keys::get(keys::ownerNo); owner <= INT32_MAX)
+            Analytics::sendUserId(static_cast<int>(owner));
         keys::set(keys::isGPIDSend, true);
     }
     if (!keys::flush()) {

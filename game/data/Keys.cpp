@@ -1,7 +1,9 @@
 // Typed key access over the engine's key-value store, and Util::stampLastLogin.
 #include "data/Keys.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 
 #include "data/Util.h"
 #include "engine/UserDefault.h"
@@ -19,6 +21,19 @@ std::string get(StringKey key) { return store().getStringForKey(str(key.name)); 
 void set(BoolKey key, bool value) { store().setBoolForKey(str(key.name), value); }
 void set(IntKey key, std::int32_t value) { store().setIntegerForKey(str(key.name), value); }
 void set(StringKey key, const std::string& value) { store().setStringForKey(str(key.name), value); }
+
+std::int64_t get(Int64Key key) {
+    const std::string text = store().getStringForKey(str(key.name));
+    if (text.empty()) return store().getIntegerForKey(str(key.name));
+    if (text.size() > 19 || text.find_first_not_of("0123456789") != std::string::npos) return 0;
+    const unsigned long long v = std::strtoull(text.c_str(), nullptr, 10);
+    return v > static_cast<unsigned long long>(INT64_MAX) ? 0 : static_cast<std::int64_t>(v);
+}
+
+void set(Int64Key key, std::int64_t value) {
+    if (value >= INT32_MIN && value <= INT32_MAX) store().setIntegerForKey(str(key.name), static_cast<std::int32_t>(value));
+    else store().setStringForKey(str(key.name), std::to_string(value));
+}
 
 bool get(const KeyFamily<bool>& family, int n) { return store().getBoolForKey(family.name(n)); }
 void set(const KeyFamily<bool>& family, int n, bool value) { store().setBoolForKey(family.name(n), value); }

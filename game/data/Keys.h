@@ -37,10 +37,14 @@ struct KeyFamily {
 
 using BoolKey = Key<bool>;
 using IntKey = Key<std::int32_t>;
+using Int64Key = Key<std::int64_t>;
 using StringKey = Key<std::string>;
 
 // ---- Owner, economy and content (int / string) -----------------------------
-inline constexpr IntKey ownerNo{"ownerNo"};                 // 0 = not registered
+inline constexpr Int64Key ownerNo{"ownerNo"};               // 0 = not registered
+// The secret the owner's registration gave, which its departures and name
+// changes carry; "" for an owner registered before the server gave secrets.
+inline constexpr StringKey ownerSecret{"ownerSecret"};
 inline constexpr StringKey owner{"owner"};                  // display name
 inline constexpr IntKey silverCoin{"silverCoin"};           // silver koban balance
 inline constexpr IntKey goldCoin{"goldCoin"};               // gold koban balance
@@ -135,6 +139,10 @@ std::string get(StringKey key);
 void set(BoolKey key, bool value);
 void set(IntKey key, std::int32_t value);
 void set(StringKey key, const std::string& value);
+// A 64-bit value is stored as an integer while it fits in 32 bits (as the
+// saves made before it held it), else as its decimal text.
+std::int64_t get(Int64Key key);
+void set(Int64Key key, std::int64_t value);
 
 bool get(const KeyFamily<bool>& family, int n);
 void set(const KeyFamily<bool>& family, int n, bool value);

@@ -144,27 +144,27 @@ RequestId sendRegistration(const std::string& ownerName, const std::string& uuid
                 reader<RegistrationResult>(parseRegistration, std::move(done)), std::move(owner));
 }
 
-RequestId sendTimeCheck(int ownerNo, Done<TimeCheckResult> done, Owner owner) {
+RequestId sendTimeCheck(std::int64_t ownerNo, Done<TimeCheckResult> done, Owner owner) {
     return post(current().gameServer, "ntimer_2016.php", timeCheckBody(ownerNo), "time check",
                 reader<TimeCheckResult>(parseTimeCheck, std::move(done)), std::move(owner));
 }
 
-RequestId sendDeparture(const DepartureReport& report, int ownerNo, Done<DepartureResult> done, Owner owner) {
-    return post(current().gameServer, "bye.php", departureBody(report, ownerNo), "owner regist",
+RequestId sendDeparture(const DepartureReport& report, const OwnerId& id, Done<DepartureResult> done, Owner owner) {
+    return post(current().gameServer, "bye.php", departureBody(report, id), "owner regist",
                 reader<DepartureResult>(parseDeparture, std::move(done)), std::move(owner));
 }
 
-RequestId sendNameChange(const std::string& ownerName, int ownerNo, Done<NameChangeResult> done, Owner owner) {
-    return post(current().gameServer, "owner_name.php", nameChangeBody(ownerName, ownerNo), "owner regist",
+RequestId sendNameChange(const std::string& ownerName, const OwnerId& id, Done<NameChangeResult> done, Owner owner) {
+    return post(current().gameServer, "owner_name.php", nameChangeBody(ownerName, id), "owner regist",
                 reader<NameChangeResult>(parseNameChange, std::move(done)), std::move(owner));
 }
 
-RequestId sendOwnerRanking(int type, int mode, int ownerNo, Done<OwnerRankingResult> done, Owner owner) {
+RequestId sendOwnerRanking(int type, int mode, std::int64_t ownerNo, Done<OwnerRankingResult> done, Owner owner) {
     return post(current().gameServer, mode == 3 ? "ranking_3.php" : "ranking.php", rankingBody(type, ownerNo),
                 "owner regist", reader<OwnerRankingResult>(parseOwnerRanking, std::move(done)), std::move(owner));
 }
 
-RequestId sendKindRanking(int kind, int ownerNo, Done<KindRankingResult> done, Owner owner) {
+RequestId sendKindRanking(int kind, std::int64_t ownerNo, Done<KindRankingResult> done, Owner owner) {
     return post(current().gameServer, "ranking_2.php", rankingBody(kind, ownerNo), "cattype call",
                 reader<KindRankingResult>(parseKindRanking, std::move(done)), std::move(owner));
 }

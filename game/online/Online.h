@@ -51,12 +51,16 @@ using Owner = std::weak_ptr<const void>;
 
 RequestId sendRegistration(const std::string& ownerName, const std::string& uuid, Done<RegistrationResult> done,
                            Owner owner = {});
-RequestId sendTimeCheck(int ownerNo, Done<TimeCheckResult> done, Owner owner = {});
-RequestId sendDeparture(const DepartureReport& report, int ownerNo, Done<DepartureResult> done, Owner owner = {});
-RequestId sendNameChange(const std::string& ownerName, int ownerNo, Done<NameChangeResult> done, Owner owner = {});
+RequestId sendTimeCheck(std::int64_t ownerNo, Done<TimeCheckResult> done, Owner owner = {});
+// The departure and the name change write the owner's own data: they carry
+// its secret.
+RequestId sendDeparture(const DepartureReport& report, const OwnerId& id, Done<DepartureResult> done,
+                        Owner owner = {});
+RequestId sendNameChange(const std::string& ownerName, const OwnerId& id, Done<NameChangeResult> done,
+                         Owner owner = {});
 // mode 3 asks "ranking_3.php", any other mode "ranking.php"; type is 1 or 2.
-RequestId sendOwnerRanking(int type, int mode, int ownerNo, Done<OwnerRankingResult> done, Owner owner = {});
-RequestId sendKindRanking(int kind, int ownerNo, Done<KindRankingResult> done, Owner owner = {});
+RequestId sendOwnerRanking(int type, int mode, std::int64_t ownerNo, Done<OwnerRankingResult> done, Owner owner = {});
+RequestId sendKindRanking(int kind, std::int64_t ownerNo, Done<KindRankingResult> done, Owner owner = {});
 RequestId sendAppList(Done<AppListResult> done, Owner owner = {});
 
 } // namespace online

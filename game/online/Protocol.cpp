@@ -1,6 +1,8 @@
 #include "online/Protocol.h"
 
+#include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 
 #include "engine/HttpClient.h"
@@ -40,20 +42,25 @@ std::string registrationBody(const std::string& ownerName, const std::string& uu
     return "&ownerName=" + formValue(ownerName) + "&uuid=" + formValue(uuid);
 }
 
-std::string timeCheckBody(int ownerNo) { return "&owner=" + std::to_string(ownerNo) + "&status=test"; }
+std::string timeCheckBody(std::int64_t ownerNo) { return "&owner=" + std::to_string(ownerNo) + "&status=test"; }
 
-std::string departureBody(const DepartureReport& d, int ownerNo) {
+namespace {
+std::string signature(const OwnerId& owner) {
+    return "&ownerNo=" + std::to_string(owner.number) + (owner.secret.empty() ? "" : "&secret=" + formValue(owner.secret));
+}
+} // namespace
+
+std::string departureBody(const DepartureReport& d, const OwnerId& owner) {
     return "&cat_no=" + std::to_string(d.catNo) + "&arrival=" + formValue(d.arrival) +
            "&type=" + std::to_string(d.kind) + "&priceA=" + std::to_string(d.priceA) +
-           "&priceB=" + std::to_string(d.priceB) + "&percent=" + std::to_string(d.percent) +
-           "&ownerNo=" + std::to_string(ownerNo);
+           "&priceB=" + std::to_string(d.priceB) + "&percent=" + std::to_string(d.percent) + signature(owner);
 }
 
-std::string nameChangeBody(const std::string& ownerName, int ownerNo) {
-    return "&owner=" + formValue(ownerName) + "&ownerNo=" + std::to_string(ownerNo);
+std::string nameChangeBody(const std::string& ownerName, const OwnerId& owner) {
+    return "&owner=" + formValue(ownerName) + signature(owner);
 }
 
-std::string rankingBody(int type, int ownerNo) {
+std::string rankingBody(int type, std::int64_t ownerNo) {
     return "&type=" + std::to_string(type) + "&ownerNo=" + std::to_string(ownerNo);
 }
 
@@ -71,20 +78,22 @@ Reply readReply(const engine::HttpResponse* response) {
     return r;
 }
 
-int atoiRules(const std::string& text) {
+std::int64_t atollRules(const std::string& text) {
     std::size_t i = 0;
     while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    long long v = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        v = v * 10 + (text[i] - '0');
-        if (v > static_cast<long long>(INT_MAX) + 1) v = static_cast<long long>(INT_MAX) + 1;
-    }
-    if (negative) v = -v;
-    if (v > INT_MAX) return INT_MAX;
-    if (v < INT_MIN) return INT_MIN;
-    return static_cast<int>(v);
+    // Held to the range as digits come: the magnitude never passes 2^63.
+    constexpr std::uint64_t kLimit = static_cast<std::uint64_t>(INT64_MAX) + 1;
+    std::uint64_t v = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+        v = std::min<std::uint64_t>(v * 10 + static_cast<std::uint64_t>(text[i] - '0'), kLimit);
+    if (negative) return v >= kLimit ? INT64_MIN : -static_cast<std::int64_t>(v);
+    return v >= kLimit ? INT64_MAX : static_cast<std::int64_t>(v);
+}
+
+int atoiRules(const std::string& text) {
+    return static_cast<int>(std::clamp<std::int64_t>(atollRules(text), INT_MIN, INT_MAX));
 }
 
 std::vector<std::string> splitCommas(const std::string& text) {
@@ -116,18 +125,26 @@ RegistrationResult parseRegistration(const Reply& r) {
     RegistrationResult out;
     out.outcome = r.outcome;
     if (r.outcome != Outcome::Ok) return out;
-    // Only a positive whole number is an owner number; owner 0 would look
-    // like "not registered" and register again on every start.
+    // The owner number, then (from a server that gives one) a comma and the
+    // owner's secret: 32 lower-case hexadecimal digits. Only a positive whole
+    // number is an owner number; owner 0 would look like "not registered"
+    // and register again on every start.
     std::size_t b = r.text.find_first_not_of(" \t\r\n");
     std::size_t e = r.text.find_last_not_of(" \t\r\n");
-    std::string digits = b == std::string::npos ? std::string() : r.text.substr(b, e - b + 1);
-    bool ok = !digits.empty() && digits.size() <= 10 && digits.find_first_not_of("0123456789") == std::string::npos;
-    long long v = ok ? std::stoll(digits) : 0;
-    if (!ok || v <= 0 || v > INT_MAX) {
+    const std::string reply = b == std::string::npos ? std::string() : r.text.substr(b, e - b + 1);
+    const std::size_t comma = reply.find(',');
+    const std::string digits = reply.substr(0, comma);
+    const std::string secret = comma == std::string::npos ? std::string() : reply.substr(comma + 1);
+    const bool numberOk = !digits.empty() && digits.size() <= 19 && digits.find_first_not_of("0123456789") == std::string::npos;
+    const bool secretOk = comma == std::string::npos ||
+                          (secret.size() == 32 && secret.find_first_not_of("0123456789abcdef") == std::string::npos);
+    const std::int64_t v = numberOk ? atollRules(digits) : 0;
+    if (!numberOk || !secretOk || v <= 0 || v == INT64_MAX) {
         out.outcome = Outcome::Malformed;
         return out;
     }
-    out.ownerNo = static_cast<int>(v);
+    out.ownerNo = v;
+    out.secret = secret;
     return out;
 }
 
@@ -187,7 +204,7 @@ OwnerRankingResult parseOwnerRanking(const Reply& r) {
     if (n > held) n = held;  // never read fields that are not there
     for (long long k = 0; k < n; ++k) {
         std::size_t at = 1 + 4 * static_cast<std::size_t>(k);
-        out.entries.push_back({atoiRules(f[at]), atoiRules(f[at + 1]), f[at + 2], atoiRules(f[at + 3])});
+        out.entries.push_back({atollRules(f[at]), atoiRules(f[at + 1]), f[at + 2], atoiRules(f[at + 3])});
     }
     bool negative = n < 0;
     for (const auto& e : out.entries) negative = negative || e.score < 0;
@@ -205,7 +222,7 @@ KindRankingResult parseKindRanking(const Reply& r) {
     if (n > held) n = held;
     for (long long k = 0; k < n; ++k) {
         std::size_t at = 1 + 3 * static_cast<std::size_t>(k);
-        out.entries.push_back({atoiRules(f[at]), atoiRules(f[at + 1]), f[at + 2]});
+        out.entries.push_back({atoiRules(f[at]), atollRules(f[at + 1]), f[at + 2]});
     }
     bool negative = n < 0;
     for (const auto& e : out.entries) negative = negative || e.score < 0;

@@ -2,6 +2,7 @@
 // The game's side of the server protocol, without any networking: request
 // bodies, and the reading of every reply in one place. Pure functions; every
 // input gives a result, never an exception.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,14 @@ int errorCode(Outcome outcome);
 // receives exactly the text the player typed (spaces, '+', '=' included).
 std::string formValue(const std::string& value);
 
+// Who the game is on the game server: its owner number and the secret its
+// registration gave, which every request writing the owner's own data
+// carries. An owner registered before secrets has none ("") and sends none.
+struct OwnerId {
+    std::int64_t number = 0;
+    std::string secret;
+};
+
 struct DepartureReport {
     int catNo = 0;         // the visit's record number
     std::string arrival;   // its arrival date-time text
@@ -38,10 +47,11 @@ struct DepartureReport {
 };
 
 std::string registrationBody(const std::string& ownerName, const std::string& uuid);
-std::string timeCheckBody(int ownerNo);
-std::string departureBody(const DepartureReport& d, int ownerNo);
-std::string nameChangeBody(const std::string& ownerName, int ownerNo);
-std::string rankingBody(int type, int ownerNo);
+std::string timeCheckBody(std::int64_t ownerNo);
+// These two end with "&secret=" and the owner's secret, when it has one.
+std::string departureBody(const DepartureReport& d, const OwnerId& owner);
+std::string nameChangeBody(const std::string& ownerName, const OwnerId& owner);
+std::string rankingBody(int type, std::int64_t ownerNo);
 std::string appListBody(const std::string& accessKey);
 
 // --- replies ----------------------------------------------------------------
@@ -58,7 +68,8 @@ Reply readReply(const engine::HttpResponse* response);
 
 struct RegistrationResult {
     Outcome outcome = Outcome::TransportFailure;
-    int ownerNo = 0;
+    std::int64_t ownerNo = 0;
+    std::string secret;  // "" from a server that gives none
 };
 struct TimeCheckResult {
     Outcome outcome = Outcome::TransportFailure;
@@ -73,7 +84,7 @@ struct NameChangeResult {
     Outcome outcome = Outcome::TransportFailure;
 };
 struct OwnerRankingEntry {
-    int ownerNo = 0;
+    std::int64_t ownerNo = 0;
     int score = 0;
     std::string name;
     int rank = 0;
@@ -84,7 +95,7 @@ struct OwnerRankingResult {
 };
 struct KindRankingEntry {
     int score = 0;
-    int ownerNo = 0;
+    std::int64_t ownerNo = 0;
     std::string name;
 };
 struct KindRankingResult {
@@ -113,8 +124,10 @@ KindRankingResult parseKindRanking(const Reply& r);
 AppListResult parseAppList(const Reply& r);
 
 // Integer reading with the rules of C's atoi (leading blanks, an optional
-// sign, digits, anything after ignored), clamped to the int range.
+// sign, digits, anything after ignored), clamped to the int range; the
+// 64-bit form for owner numbers.
 int atoiRules(const std::string& text);
+std::int64_t atollRules(const std::string& text);
 // Split at every comma, keeping empty fields.
 std::vector<std::string> splitCommas(const std::string& text);
 

@@ -4,8 +4,11 @@
 #include <cstdint>
 
 #include "data/Util.h"
+#include "qbserver/DepartureLimits.h"
 
 namespace rules {
+
+const int kMaxReportedPercent = static_cast<int>(qbserver::kMaxResultPercent);
 
 Payment departurePayment(int t, int s, bool favourites, int silverMoney, int goldMoney) {
     // A target of 0 gives 0 % (no payment), never a division by zero.
@@ -21,8 +24,8 @@ Payment departurePayment(int t, int s, bool favourites, int silverMoney, int gol
     }
     Payment out;
     out.percent = static_cast<int>(std::clamp<long long>(p, 0, kMaxReportedPercent));
-    out.silver = static_cast<int>(std::clamp<long long>(silver, 0, INT32_MAX));
-    out.gold = static_cast<int>(std::clamp<long long>(gold, 0, INT32_MAX));
+    out.silver = static_cast<int>(std::clamp<long long>(silver, 0, qbserver::maxPayment(qbserver::kMaxKindSilver, out.percent)));
+    out.gold = static_cast<int>(std::clamp<long long>(gold, 0, qbserver::maxPayment(qbserver::kMaxKindGold, out.percent)));
     return out;
 }
 

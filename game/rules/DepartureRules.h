@@ -7,8 +7,10 @@
 
 namespace rules {
 
-// The highest result percentage the game server takes.
-inline constexpr int kMaxReportedPercent = 1000000;
+// The highest result percentage a report carries: the highest the game
+// server takes (a stay beyond any the rules foresee is reported at it
+// rather than refused for ever).
+extern const int kMaxReportedPercent;
 
 struct Payment {
     int percent = 0;
@@ -18,8 +20,9 @@ struct Payment {
 
 // The cat's satisfaction T against its kind's target S with the kind's
 // prices; favouritesEaten: every favourite food was eaten. Held to what the
-// report can carry and the balances can hold; the payment follows the
-// percentage reported.
+// report can carry (the server's limits: the percentage, and the dearest
+// kind's price raised by it) and the balances can hold; the payment follows
+// the percentage reported.
 Payment departurePayment(int satisfaction, int target, bool favouritesEaten, int silverMoney, int goldMoney);
 // Seconds over which the result card counts up the percentage.
 float resultDelay(int percent);

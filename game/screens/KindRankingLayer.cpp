@@ -143,7 +143,7 @@ void KindRankingLayer::showRankPage(int page) {
     if (!popup) return;
     for (int r = 0; r < kRowsPerPage; ++r)
         for (int base : {kRankRow, kScoreRow, kNameRow}) popup->removeChildByTag(base + r);
-    const int me = keys::get(keys::ownerNo);
+    const std::int64_t me = keys::get(keys::ownerNo);
     const int first = page * kRowsPerPage - 6;
     // The rows line up with the owner ranking: rank right-aligned 46 points
     // in from the frame's left edge (half its scaled width, 121, left of centre).

@@ -57,7 +57,7 @@ void OwnerRankingLayer::showRankPage(int page) {
     page_ = page;
     const engine::Rect f = frameBox();
     const float cy = f.getMidY();
-    const int me = keys::get(keys::ownerNo);
+    const std::int64_t me = keys::get(keys::ownerNo);
     const int first = page * kPerPage - 9;
     for (int r = 0; r < kPerPage; ++r) {
         const int i = first + r;  // 1-based

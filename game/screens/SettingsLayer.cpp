@@ -1,5 +1,6 @@
 #include "screens/SettingsLayer.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <vector>
 
@@ -31,9 +32,10 @@ engine::Label* text(const std::string& s, const char* font, float size, engine::
 
 } // namespace
 
-std::string SettingsLayer::userId(int ownerNo) {
+std::string SettingsLayer::userId(std::int64_t ownerNo) {
     char buf[16];
-    std::snprintf(buf, sizeof buf, "%x", static_cast<unsigned>(100000000 - ownerNo));
+    // In 32 bits, as the number has always been shown.
+    std::snprintf(buf, sizeof buf, "%x", static_cast<unsigned>(static_cast<std::uint32_t>(100000000 - ownerNo)));
     return buf;
 }
 
@@ -174,7 +176,7 @@ void SettingsLayer::requestNameChange(const std::string& name) {
 
 void SettingsLayer::sendName(const std::string& name) {
     online::sendNameChange(
-        name, keys::get(keys::ownerNo), [this, name](const online::NameChangeResult& r) { onNameChange(r, name); },
+        name, online::OwnerId{keys::get(keys::ownerNo), keys::get(keys::ownerSecret)}, [this, name](const online::NameChangeResult& r) { onNameChange(r, name); },
         lifeToken());
 }
 

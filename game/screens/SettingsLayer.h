@@ -1,6 +1,7 @@
 #pragma once
 // The settings screen: the owner's user ID, the owner name (changed on the
 // game server) and the sound and push-notification switches.
+#include <cstdint>
 #include <string>
 
 #include "engine/Node.h"
@@ -26,7 +27,7 @@ public:
     const char* className() const override { return "SettingsLayer"; }
 
     // The user ID shown for an owner number: 100000000 − ownerNo in lower-case hex.
-    static std::string userId(int ownerNo);
+    static std::string userId(std::int64_t ownerNo);
 
     void buildSettingsView();
     // The set button: checks the typed name and sends it.

@@ -5,6 +5,8 @@
 // popups (kept in $QB_BONUS_CAPTURES when set).
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>

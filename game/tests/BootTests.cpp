@@ -266,6 +266,12 @@ TEST(BootNameRules, LengthByCharactersThenForbiddenCharacters) {
         {" ", 82},
         {"\xE3\x80\x80 ", 82},        // ideographic space and a space
         {"\xE2\x80\x8B", 82},         // a zero-width space alone
+        // ... and names that show as nothing.
+        {"\xE3\x85\xA4", 82},         // U+3164 Hangul filler
+        {"\xE2\xA0\x80\xE2\xA0\x80", 82},  // U+2800 braille blanks
+        {"\xCC\x81", 82},             // a combining accent alone
+        {"\xF3\xA0\x81\x81", 82},     // a tag character
+        {"a\xEF\xBF\xBF", 82},        // a noncharacter
         {"Kim Lee", 0},
         {"\xE5\xB0\x8F\xE7\x8C\xAB\xE3\x80\x80\xE5\xAE\xB6", 0},  // blanks inside a name are fine
         {"a\xFF", 82},                  // not UTF-8
@@ -424,7 +430,7 @@ TEST_F(BootTest, RegistrationImportsThenWritesTheOwnerAndGoesToTheAppList) {
 TEST_F(BootTest, OnlyAPositiveNumberIsAnOwnerNumber) {
     // reply → popup title; every one restarts and leaves nothing behind.
     const std::pair<std::string, int> cases[] = {{"-9999", 102}, {"0", 100}, {"-5", 100},     {"abc", 100},
-                                                 {"12x", 100},   {"", 100},  {"99999999999", 100}};
+                                                 {"12x", 100},   {"", 100},  {"99999999999999999999", 100}};
     for (const auto& [reply, code] : cases) {
         peer.reply(reply);
         IntroLayer* intro = registerAs("Kim");

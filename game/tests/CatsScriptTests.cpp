@@ -4,6 +4,8 @@
 // (kept in $QB_CATS_CAPTURES when set) and a dump of the yard at the end.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -34,10 +36,12 @@ protected:
         online::Settings settings = online::buildSettings();
         settings.gameServer = "embedded";
         if (!online::configure(settings)) return 0;
-        int ownerNo = 0;
+        std::int64_t ownerNo = 0;
+        std::string secret;
         bool done = false;
         online::sendRegistration("店长", "cats-script-test", [&](const online::RegistrationResult& r) {
             ownerNo = r.outcome == online::Outcome::Ok ? r.ownerNo : 0;
+            secret = r.secret;
             done = true;
         });
         // Waits for the loopback reply (a few milliseconds), not for a time rule.
@@ -52,6 +56,7 @@ protected:
         importCatalogue();
         keys::set(keys::isPolicyOk, true);
         keys::set(keys::ownerNo, ownerNo);
+        keys::set(keys::ownerSecret, secret);
         keys::set(keys::version, 5);
         keys::set(keys::silverCoin, 500);
         keys::set(keys::step_no, 30);  // past the lessons: no tutorial pages in the way

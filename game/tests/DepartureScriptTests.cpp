@@ -7,6 +7,8 @@
 // Captures at each step (kept in $QB_MENU_CAPTURES when set).
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include <cstdlib>
 
 #include "OwnerScriptFixture.h"
@@ -31,7 +33,7 @@ protected:
     // hour, target 20, pays 100 silver) that arrived hoursAgo before the
     // script's clock with satisfaction 24. ownerNo 0: register it with the
     // embedded server kept in the directory.
-    void prepare(int ownerNo, double hoursAgo) {
+    void prepare(std::int64_t ownerNo, double hoursAgo) {
         OwnerScriptFixture::prepare(
             [&] {
                 at(-hoursAgo * 3600);

@@ -135,13 +135,14 @@ TEST(DepartureRules, CardTimingCommentsAndEventBonus) {
 }
 
 // A catalogue price near 2^31 or below zero, or an enormous satisfaction,
-// still gives a report the server takes: the amounts are held to its range.
-TEST(DepartureRules, PaymentsStayWithinWhatTheReportAndTheBalancesHold) {
+// still gives a report the server takes: the amounts are held to its limits
+// (the highest percentage, the dearest kind's prices raised by it).
+TEST(DepartureRules, PaymentsStayWithinWhatTheServerTakes) {
     struct Case { int t, s, silver, gold; int percent, paidSilver, paidGold; };
     const Case cases[] = {
-        {400, 100, INT32_MAX - 1, 2000000000, 175, INT32_MAX, INT32_MAX},
+        {400, 100, INT32_MAX - 1, 2000000000, 175, 1500 * 175 / 100, 8 * 175 / 100},
         {120, 100, -40, -3, 105, 0, 0},
-        {INT32_MAX, 1, 3, 0, rules::kMaxReportedPercent, 30000, 0},
+        {INT32_MAX, 1, 3, 0, rules::kMaxReportedPercent, 3 * 1500, 0},
     };
     for (const Case& c : cases) {
         const Util::Row cat{"5", "", "2026-01-01 10:00:00", "", "", "90", "0", "", "1", std::to_string(c.t), "", "", "0"};

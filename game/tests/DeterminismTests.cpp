@@ -232,7 +232,7 @@ protected:
         const e2e::Run run = e2e::runGame(data_, path, {"--seed", kSeed, "--clock", clock});
         wall_ += run.seconds;
         ASSERT_EQ(run.exitCode, 0) << "start " << n << ": " << run.output;
-        artifacts_["start" + std::to_string(n) + ".kv.txt"] = e2e::readText(data_ + "/UserDefault.kv");
+        artifacts_["start" + std::to_string(n) + ".kv.txt"] = e2e::keyValueText(data_ + "/UserDefault.kv");
     }
     // Every artifact of the run by file name.
     void collect() {

@@ -86,6 +86,17 @@ std::string readText(const std::string& path) {
     return ss.str();
 }
 
+std::string keyValueText(const std::string& path) {
+    std::istringstream in(readText(path));
+    std::string out, line;
+    while (std::getline(in, line)) {
+        if (line.rfind("s\townerSecret\t", 0) == 0) line = "s\townerSecret\t(random)";
+        else if (line.rfind("end\t", 0) == 0) line = line.substr(0, line.rfind('\t')) + "\t(checksum)";
+        out += line + "\n";
+    }
+    return out;
+}
+
 const std::vector<std::string> kCatalogueTables = {"cat_about",     "matatabi_data", "food_about",
                                                    "item_about",    "facility_data", "byte_data"};
 

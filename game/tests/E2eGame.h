@@ -5,6 +5,7 @@
 // the bookkeeping rules that must hold in it after any crash.
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -29,6 +30,10 @@ Run runGame(const std::string& dataDir, const std::string& scriptPath, const std
 bool writeText(const std::string& path, const std::string& text);
 // The whole file as it is stored; empty when it cannot be read.
 std::string readText(const std::string& path);
+// The key-value file's text with what differs from run to run by design
+// left out: the owner's secret (random, given by the server) and with it
+// the file's checksum line. Seeded runs then give the same text.
+std::string keyValueText(const std::string& path);
 
 // One play record as the database holds it.
 struct Visit {
@@ -51,7 +56,8 @@ struct Placed {
 // Everything durable a data directory holds that the checks look at.
 struct Saved {
     bool databaseOpened = false;
-    int ownerNo = 0, silver = 0, gold = 0, version = 0, stepNo = 0;
+    std::int64_t ownerNo = 0;
+    int silver = 0, gold = 0, version = 0, stepNo = 0;
     std::string lastArrival;
     std::map<std::string, int> rows;  // catalogue and record tables → row count (-1: no table)
     std::vector<Visit> visits;        // cat_data in number order

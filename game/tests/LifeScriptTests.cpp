@@ -10,6 +10,8 @@
 // the cat in most runs, not all).
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -41,10 +43,12 @@ protected:
         online::Settings settings = online::buildSettings();
         settings.gameServer = "embedded";
         if (!online::configure(settings)) return false;
-        int ownerNo = 0;
+        std::int64_t ownerNo = 0;
+        std::string secret;
         bool done = false;
         online::sendRegistration("店长", "life-script-test", [&](const online::RegistrationResult& r) {
             ownerNo = r.outcome == online::Outcome::Ok ? r.ownerNo : 0;
+            secret = r.secret;
             done = true;
         });
         // Waits for the loopback reply (milliseconds), not for a time rule.
@@ -65,6 +69,7 @@ protected:
         }
         keys::set(keys::isPolicyOk, true);
         keys::set(keys::ownerNo, ownerNo);
+        keys::set(keys::ownerSecret, secret);
         keys::set(keys::version, 5);
         keys::set(keys::silverCoin, 500);
         keys::set(keys::step_no, 30);

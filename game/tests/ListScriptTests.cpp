@@ -5,6 +5,8 @@
 // $QB_MENU_CAPTURES when set).
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include <cstdlib>
 
 #include "OwnerScriptFixture.h"

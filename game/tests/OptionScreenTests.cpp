@@ -300,6 +300,10 @@ TEST(EditLayerUserId, IsTheDistanceToOneHundredMillionInLowerHex) {
     EXPECT_EQ(SettingsLayer::userId(1), "5f5e0ff");
     EXPECT_EQ(SettingsLayer::userId(100000000), "0");
     EXPECT_EQ(SettingsLayer::userId(99999990), "a");
+    // Past it the difference is shown in 32 bits, as it always was; owner
+    // numbers past 2^31 - 1 show the same way.
+    EXPECT_EQ(SettingsLayer::userId(100000001), "ffffffff");
+    EXPECT_EQ(SettingsLayer::userId(2147483648LL), "85f5e100");
 }
 
 TEST_F(OptionScreen, SoundSwitchStopsAndRestartsTheMusic) {

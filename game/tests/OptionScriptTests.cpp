@@ -4,6 +4,8 @@
 // the ranking of one kind, served by the game's own server. Captures at each step (kept in $QB_MENU_CAPTURES when set).
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -40,7 +42,7 @@ protected:
             settings.gameServer = "embedded";
             ASSERT_TRUE(online::configure(settings));
             bool done = false;
-            online::sendDeparture({no, Util::nowText(), 1, 100, 0, 120}, ownerNo_,
+            online::sendDeparture({no, Util::nowText(), 1, 100, 0, 120}, {ownerNo_, secret_},
                                   [&](const online::DepartureResult&) { done = true; });
             for (int i = 0; i < 10000 && !done; ++i) {
                 engine::HttpClient::getInstance().poll();

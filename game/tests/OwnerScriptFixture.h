@@ -6,6 +6,8 @@
 // folder a variable names.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -47,7 +49,7 @@ protected:
     // writes the keys of a returning owner, the game clock clockOffset
     // seconds from the run's; more writes the test's own records and keys
     // before the flush.
-    void prepare(const std::function<void()>& more = {}, double clockOffset = 0, int ownerNo = 0) {
+    void prepare(const std::function<void()>& more = {}, double clockOffset = 0, std::int64_t ownerNo = 0) {
         std::filesystem::create_directories(data_);
         engine::FileUtils::getInstance().setWritablePath(data_ + "/");
         engine::UserDefault::getInstance().reload();
@@ -59,6 +61,7 @@ protected:
         importCatalogue();
         keys::set(keys::isPolicyOk, true);
         keys::set(keys::ownerNo, ownerNo);
+        keys::set(keys::ownerSecret, secret_);
         keys::set(keys::version, 5);
         keys::set(keys::step_no, 41);
         if (more) more();
@@ -72,15 +75,17 @@ protected:
             keys::set(k, true);
     }
 
-    // The owner registered with the embedded server; 0 when it refused.
-    int registerOwner() {
+    // The owner registered with the embedded server (its secret kept for
+    // prepare); 0 when it refused.
+    std::int64_t registerOwner() {
         online::Settings settings = online::buildSettings();
         settings.gameServer = "embedded";
         if (!online::configure(settings)) return 0;
-        int ownerNo = 0;
+        std::int64_t ownerNo = 0;
         bool done = false;
         online::sendRegistration("店长", device_, [&](const online::RegistrationResult& r) {
             ownerNo = r.outcome == online::Outcome::Ok ? r.ownerNo : 0;
+            secret_ = r.secret;
             done = true;
         });
         // Waits for the loopback reply (a few milliseconds), not for a time rule.
@@ -114,5 +119,6 @@ protected:
     const char* device_;
     const char* clock_;
     std::string data_, out_;
-    int ownerNo_ = 0;
+    std::int64_t ownerNo_ = 0;
+    std::string secret_;  // what the registration gave, sent with the owner's departures
 };

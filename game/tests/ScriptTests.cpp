@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "E2eGame.h"
 #include "GameFixture.h"
 #include "ScriptHarness.h"
 #include "app/TreeDump.h"
@@ -66,13 +67,6 @@ TEST_F(ScriptTest, ASeedAndAClockMakeARunRepeat) {
     EXPECT_EQ(dumps[0], dumps[1]);
 }
 
-std::string fileBytes(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 // Every row of every table, as text, tables by name and rows in stored order.
 std::string tableRows(const std::filesystem::path& db) {
     sqlite3* h = nullptr;
@@ -125,7 +119,7 @@ TEST_F(ScriptTest, DrawingEveryFrameOrOnlyTheCapturedOnesLeavesTheSameRun) {
         auto run = runGameScript(data.string(), text, "--seed 7 --clock \"2026-06-01 12:00:00\"" + drawing);
         ASSERT_EQ(run.exitCode, 0) << run.output;
         EXPECT_GT(std::filesystem::file_size(out + ".png"), 0u);
-        runs[i] = {loadDump(out + ".json").dump(), fileBytes(data / "UserDefault.kv"), tableRows(data / "Quillbrook.db")};
+        runs[i] = {loadDump(out + ".json").dump(), e2e::keyValueText((data / "UserDefault.kv").string()), tableRows(data / "Quillbrook.db")};
     }
     EXPECT_NE(runs[0].tree.find("GameLayer"), std::string::npos) << "the run reached the yard";
     EXPECT_NE(runs[0].rows.find("[cat_about]"), std::string::npos) << "the catalogue was imported";

@@ -2,6 +2,8 @@
 // the video and the share, refusing, and what they leave behind.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "engine/AudioEngine.h"
 
 #include <filesystem>
@@ -635,10 +637,12 @@ protected:
         online::Settings settings = online::buildSettings();
         settings.gameServer = "embedded";
         if (!online::configure(settings)) return false;
-        int ownerNo = 0;
+        std::int64_t ownerNo = 0;
+        std::string secret;
         bool done = false;
         online::sendRegistration("店长", "visitor-script-test", [&](const online::RegistrationResult& r) {
             ownerNo = r.outcome == online::Outcome::Ok ? r.ownerNo : 0;
+            secret = r.secret;
             done = true;
         });
         // Waits for the loopback reply (milliseconds), not for a time rule.
@@ -658,6 +662,7 @@ protected:
         }
         keys::set(keys::isPolicyOk, true);
         keys::set(keys::ownerNo, ownerNo);
+        keys::set(keys::ownerSecret, secret);
         keys::set(keys::version, 5);
         keys::set(keys::silverCoin, 500);
         keys::set(keys::step_no, 40);

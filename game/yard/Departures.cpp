@@ -187,7 +187,7 @@ void Departures::report(const Departure& d) {
     report.priceB = d.gold;
     report.percent = d.percent;
     online::sendDeparture(
-        report, keys::get(keys::ownerNo),
+        report, online::OwnerId{keys::get(keys::ownerNo), keys::get(keys::ownerSecret)},
         [this, d](const online::DepartureResult& r) {
             if (r.outcome != online::Outcome::Ok) {
                 // The loading popup stays beneath; OK starts over at the boot

@@ -191,8 +191,9 @@ def cmd_contents(args):
     check(f"quillbrook-data (= {version}-1)" in game_depends, f"quillbrook's data dependency: {game_depends}")
     for dep in ("libsdl2-2.0-0", "libsqlite3-0", "libc6", "fonts-noto-cjk"):
         check(dep in game_depends, f"quillbrook does not depend on {dep}: {game_depends}")
+    check("libpq" not in game_depends, f"the game embeds the server on SQLite only, without libpq: {game_depends}")
     server_depends = field(found[SERVER_PACKAGE], "Depends")
-    for dep in ("adduser", "libmicrohttpd12", "libpq5"):
+    for dep in ("adduser", "libssl3", "libpq5"):
         check(dep in server_depends, f"quillbrook-server does not depend on {dep}: {server_depends}")
     check("libsdl2" not in server_depends, f"the server needs no SDL: {server_depends}")
 
@@ -369,7 +370,8 @@ def cmd_play(args):
             body = urllib.parse.urlencode({"ownerName": "Admin", "uuid": "package-test"}).encode()
             with urllib.request.urlopen(base + "owners.php", body, timeout=30) as reply:
                 first = reply.read().decode()
-            check(first == "1", f"the first registration got {first!r}")
+            # The first owner's number, and the secret its later requests carry.
+            check(re.fullmatch(r"1,[0-9a-f]{32}", first) is not None, f"the first registration got {first!r}")
 
             # The game from the unpacked prefix, with the build's own resource
             # folder out of its sight where the machine allows it.

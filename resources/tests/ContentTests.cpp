@@ -21,6 +21,7 @@
 #include "data/Database.h"
 #include "data/Util.h"
 #include "engine/FileUtils.h"
+#include "qbserver/DepartureLimits.h"
 
 namespace {
 
@@ -555,6 +556,21 @@ TEST_F(Content, FacilitiesAndJobs) {
         EXPECT_GT(num(j[4]), 0) << "hourly silver price";
         EXPECT_GT(num(j[6]), 0) << "expectedValue";
     }
+}
+
+// The game server refuses departures no play can produce, by limits taken
+// from this catalogue: the dearest kind's prices, and a percentage reckoned
+// from the longest stay (24 hours) and the most satisfaction play can add
+// in it (a job's 40 an hour included). A kind or a job beyond them would
+// have its honest departures held to the limits.
+TEST_F(Content, KindsAndJobsStayWithinTheServersDepartureLimits) {
+    for (const auto& [no, k] : *kinds_) {
+        SCOPED_TRACE("kind " + std::to_string(no));
+        EXPECT_LE(num(k[kSilver]), qbserver::kMaxKindSilver);
+        EXPECT_LE(num(k[kGold]), qbserver::kMaxKindGold);
+        EXPECT_LE(num(k[kLife]), 24);
+    }
+    for (const auto& j : Util::catalogueJobs()) EXPECT_LE(num(j[6]), 40) << j[2];
 }
 
 // What a text promises is what the game gives. The food shop takes at most

@@ -2,16 +2,26 @@
 
 #include <nlohmann/json.hpp>
 
+#include <arpa/inet.h>
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <limits>
 #include <mutex>
 
 #include "HttpFront.h"
+#include "Metrics.h"
+#include "OwnerSecret.h"
+#include "OwnerSecrets.h"
 #include "Pages.h"
 #include "Records.h"
 #include "Store.h"
 #include "Validation.h"
+#include "qbserver/DepartureLimits.h"
 
 namespace qbserver {
 namespace {
@@ -20,6 +30,7 @@ constexpr const char* kRefusal = "-9999";
 constexpr int kOwnerRankingSize = 100;  // ten pages of ten
 constexpr int kKindRankingSize = 70;    // ten pages of seven
 constexpr std::int64_t kMaxInt = 2147483647;
+constexpr std::int64_t kMaxOwner = std::numeric_limits<std::int64_t>::max();
 
 std::string utcText(std::time_t t, bool dateOnly = false) {
     std::tm tm{};
@@ -55,24 +66,65 @@ HttpReply replyFor(const Outcome& o) {
     switch (o.kind) {
         case Outcome::Kind::Reply: r.body = o.text; break;
         case Outcome::Kind::Refused: r.body = kRefusal; break;
-        case Outcome::Kind::Failed: r.status = 500; break;
+        // The database failed or cannot be reached: nothing was done, and the
+        // game reads it as a network failure.
+        case Outcome::Kind::Failed: r.status = 503; break;
     }
     return r;
+}
+
+Metrics::Result resultOf(Outcome::Kind kind) {
+    switch (kind) {
+        case Outcome::Kind::Reply: return Metrics::Result::Taken;
+        case Outcome::Kind::Refused: return Metrics::Result::Refused;
+        case Outcome::Kind::Failed: break;
+    }
+    return Metrics::Result::Failed;
+}
+
+const char* wordFor(Outcome::Kind kind) {
+    switch (kind) {
+        case Outcome::Kind::Reply: return "taken";
+        case Outcome::Kind::Refused: return "refused";
+        case Outcome::Kind::Failed: break;
+    }
+    return "failed";
 }
 
 // What an endpoint does with a request: answer at once, or run a task on
 // the database.
 struct Plan {
-    Outcome now = Outcome::refused();
+    Outcome now = Outcome::refused("refused");
     Store::Task task;
     bool write = false;
     std::int64_t owner = 0;  // whose rows a write changes
-    static Plan answer(Outcome o) { return {std::move(o), {}, false, 0}; }
-    static Plan read(Store::Task t) { return {{}, std::move(t), false, 0}; }
-    static Plan write_(Store::Task t, std::int64_t owner) { return {{}, std::move(t), true, owner}; }
+    // Given the reply of a task that succeeded, once it is committed.
+    std::function<void(const std::string&)> learn;
+    static Plan answer(Outcome o) { return {std::move(o), {}, false, 0, {}}; }
+    static Plan refuse(const char* why) { return answer(Outcome::refused(why)); }
+    static Plan read(Store::Task t) { return {{}, std::move(t), false, 0, {}}; }
+    static Plan write_(Store::Task t, std::int64_t owner) { return {{}, std::move(t), true, owner, {}}; }
 };
 
+// A served path's name for the log and the metrics; anything else is outside
+// text that could carry anything.
+bool isPage(const std::string& path) {
+    for (const char* p : kPages)
+        if (path.size() == std::strlen(p) + 1 && path[0] == '/' && path.compare(1, std::string::npos, p) == 0)
+            return true;
+    return false;
+}
+
 } // namespace
+
+int defaultConnectionLimit(int dbConnections, int threads) {
+    rlimit files{};
+    if (::getrlimit(RLIMIT_NOFILE, &files) != 0 || files.rlim_cur == RLIM_INFINITY) return 4096;
+    // The database's connections and files, the threads' epoll sets and
+    // wake-ups, the listeners, the standard streams, with room to spare.
+    const long long own = 64 + 3LL * std::max(1, dbConnections) + 2LL * std::max(1, threads);
+    return static_cast<int>(std::clamp<long long>(static_cast<long long>(files.rlim_cur) - own, 16, 1 << 20));
+}
 
 int weatherForDate(const std::string& date) {
     // FNV-1a of the date text: the same date always gives the same weather,
@@ -113,8 +165,12 @@ bool parseAppList(const std::string& text, std::vector<AppEntry>& out, std::stri
 
 struct GameServer::Impl {
     ServerSettings settings;
+    Metrics metrics;
     HttpFront http;
+    HttpFront metricsHttp;
+    bool metricsServed = false;
     Store store;
+    OwnerSecrets secrets;
     std::atomic<bool> running{false};
     std::atomic<bool> maintenance{false};
     std::atomic<int> fixedWeather{0};
@@ -133,29 +189,51 @@ struct GameServer::Impl {
         if (!v) return std::nullopt;
         return parseNumber(*v, min, max);
     }
+    // The hash of the secret a request gave (empty when it gave none); false
+    // when what it gave is not a secret.
+    static bool presentedSecret(const FormFields& f, std::string& hash) {
+        hash.clear();
+        const std::string* secret = field(f, "secret");
+        if (!secret) return true;
+        if (!isValidOwnerSecret(*secret)) return false;
+        hash = ownerSecretHash(*secret);
+        return !hash.empty();
+    }
 
     Plan owners(const FormFields& f) {
         auto name = field(f, "ownerName");
         auto uuid = field(f, "uuid");
-        if (!name || !uuid || !isValidOwnerName(*name) || !isValidDeviceId(*uuid)) return Plan::answer(Outcome::refused());
+        if (!name || !isValidOwnerName(*name)) return Plan::refuse("bad-ownerName");
+        if (!uuid || !isValidDeviceId(*uuid)) return Plan::refuse("bad-uuid");
         // The device identifier is checked, not kept: every registration is a
         // new owner (a reinstalled game starts its visit numbers from 1 again).
-        return Plan::write_([name = *name, at = utcText(now())](SqlConnection& c) { return registerOwner(c, name, at); },
-                            0);
+        // The secret is made here, once, so that a batch run again gives the
+        // same one; only its hash reaches the database.
+        std::string secret = newOwnerSecret(), hash = ownerSecretHash(secret);
+        if (secret.empty() || hash.empty()) return Plan::answer(Outcome::failed("no-random-secret"));
+        Plan plan = Plan::write_(
+            [name = *name, at = utcText(now()), secret = std::move(secret), hash](SqlConnection& c) {
+                Outcome o = registerOwner(c, name, at, hash);
+                if (o.kind == Outcome::Kind::Reply) o.text += "," + secret;
+                return o;
+            },
+            0);
+        plan.learn = [this, hash](const std::string& reply) {
+            secrets.remember(std::strtoll(reply.c_str(), nullptr, 10), hash);
+        };
+        return plan;
     }
 
+    // Owner numbers are checked for form only: the time check looks nothing
+    // up, so it answers a free number as it answers a taken one.
     Plan timeCheck(const FormFields& f) {
         auto status = field(f, "status");
-        auto owner = number(f, "owner", 1, kMaxInt);
-        if (!status || !isValidWord(*status, 16) || !owner) return Plan::answer(Outcome::refused());
+        if (!number(f, "owner", 1, kMaxOwner)) return Plan::refuse("bad-owner");
+        if (!status || !isValidWord(*status, 16)) return Plan::refuse("bad-status");
         std::time_t t = now();
         int w = fixedWeather.load();
         if (w < 1 || w > 4) w = weatherForDate(utcText(t, true));
-        std::string reply = std::to_string(w) + "," + utcText(t);
-        return Plan::read([owner = *owner, reply](SqlConnection& c) {
-            Outcome known = checkOwner(c, owner);
-            return known.kind == Outcome::Kind::Reply ? Outcome::reply(reply) : known;
-        });
+        return Plan::answer(Outcome::reply(std::to_string(w) + "," + utcText(t)));
     }
 
     Plan bye(const FormFields& f) {
@@ -164,32 +242,68 @@ struct GameServer::Impl {
         auto kind = number(f, "type", 1, 99999);
         auto priceA = number(f, "priceA", 0, kMaxInt);
         auto priceB = number(f, "priceB", 0, kMaxInt);
-        auto percent = number(f, "percent", 0, 1000000);
-        auto owner = number(f, "ownerNo", 1, kMaxInt);
-        if (!catNo || !arrival || !isValidDateTime(*arrival) || !kind || !priceA || !priceB || !percent || !owner)
-            return Plan::answer(Outcome::refused());
+        auto percent = number(f, "percent", 0, kMaxInt);
+        auto owner = number(f, "ownerNo", 1, kMaxOwner);
+        std::string hash;
+        if (!catNo) return Plan::refuse("bad-cat_no");
+        if (!arrival || !isValidDateTime(*arrival)) return Plan::refuse("bad-arrival");
+        if (!kind) return Plan::refuse("bad-type");
+        if (!priceA) return Plan::refuse("bad-priceA");
+        if (!priceB) return Plan::refuse("bad-priceB");
+        if (!percent) return Plan::refuse("bad-percent");
+        if (!owner) return Plan::refuse("bad-ownerNo");
+        if (!presentedSecret(f, hash)) return Plan::refuse("bad-secret");
+        // Numbers no play can produce.
+        if (*percent > kMaxResultPercent) return Plan::refuse("impossible-percent");
+        if (*priceA > maxPayment(kMaxKindSilver, *percent) || *priceB > maxPayment(kMaxKindGold, *percent))
+            return Plan::refuse("impossible-price");
         Departure d{*owner, *catNo, *arrival, *kind, *priceA, *priceB, *percent};
-        // The owner is checked inside the write itself (unknown: refused).
-        return Plan::write_([d, at = utcText(now())](SqlConnection& c) { return recordDeparture(c, d, at); },
-                            d.ownerNo);
+        return Plan::write_(
+            [this, d, at = utcText(now()), hash = std::move(hash)](SqlConnection& c) {
+                Outcome allowed = authorize(c, d.ownerNo, hash);
+                return allowed.kind == Outcome::Kind::Reply ? recordDeparture(c, d, at) : allowed;
+            },
+            d.ownerNo);
+    }
+
+    // Whether a write may act for the owner: against the hash this server
+    // knows, else against the database (learning the hash on the way). The
+    // check runs in the write's own turn either way, so that a wrong secret
+    // is answered no sooner than an unknown owner.
+    Outcome authorize(SqlConnection& c, std::int64_t owner, const std::string& hash) {
+        if (const auto known = secrets.find(owner)) return checkSecret(*known, hash);
+        std::string stored;
+        Outcome o = authorizeOwner(c, owner, hash, &stored);
+        if (o.kind != Outcome::Kind::Failed && o.reason != std::string_view("unknown-owner")) secrets.remember(owner, stored);
+        return o;
     }
 
     Plan ownerName(const FormFields& f) {
         auto name = field(f, "owner");
-        auto owner = number(f, "ownerNo", 1, kMaxInt);
-        if (!name || !isValidOwnerName(*name) || !owner) return Plan::answer(Outcome::refused());
-        return Plan::write_([owner = *owner, name = *name](SqlConnection& c) { return renameOwner(c, owner, name); },
-                            *owner);
+        auto owner = number(f, "ownerNo", 1, kMaxOwner);
+        std::string hash;
+        if (!name || !isValidOwnerName(*name)) return Plan::refuse("bad-owner");
+        if (!owner) return Plan::refuse("bad-ownerNo");
+        if (!presentedSecret(f, hash)) return Plan::refuse("bad-secret");
+        return Plan::write_(
+            [this, owner = *owner, name = *name, hash = std::move(hash)](SqlConnection& c) {
+                Outcome allowed = authorize(c, owner, hash);
+                return allowed.kind == Outcome::Kind::Reply ? renameOwner(c, owner, name) : allowed;
+            },
+            *owner);
     }
 
+    // The rankings are everyone's: the asking owner's number is checked for
+    // form and not looked up (so a ranking tells nothing of which numbers
+    // are taken); the game marks its own rows itself.
     Plan ranking(const FormFields& f, bool byGuests) {
         auto type = number(f, "type", 1, 2);
-        auto owner = number(f, "ownerNo", 1, kMaxInt);
-        if (!type || !owner) return Plan::answer(Outcome::refused());
+        if (!type) return Plan::refuse("bad-type");
+        if (!number(f, "ownerNo", 1, kMaxOwner)) return Plan::refuse("bad-ownerNo");
         OwnerRanking which = byGuests ? (*type == 1 ? OwnerRanking::GuestsAllTime : OwnerRanking::GuestsMonth)
                                       : (*type == 1 ? OwnerRanking::AverageAllTime : OwnerRanking::AverageMonth);
-        return Plan::read([owner = *owner, which, month = utcText(now()).substr(0, 7)](SqlConnection& c) {
-            return ownerRanking(c, owner, which, month, kOwnerRankingSize);
+        return Plan::read([which, month = utcText(now()).substr(0, 7)](SqlConnection& c) {
+            return ownerRanking(c, which, month, kOwnerRankingSize);
         });
     }
     Plan ranking1(const FormFields& f) { return ranking(f, false); }
@@ -197,17 +311,14 @@ struct GameServer::Impl {
 
     Plan ranking2(const FormFields& f) {
         auto kind = number(f, "type", 1, 99999);
-        auto owner = number(f, "ownerNo", 1, kMaxInt);
-        if (!kind || !owner) return Plan::answer(Outcome::refused());
-        return Plan::read([owner = *owner, kind = *kind](SqlConnection& c) {
-            return kindRanking(c, owner, kind, kKindRankingSize);
-        });
+        if (!kind) return Plan::refuse("bad-type");
+        if (!number(f, "ownerNo", 1, kMaxOwner)) return Plan::refuse("bad-ownerNo");
+        return Plan::read([kind = *kind](SqlConnection& c) { return kindRanking(c, kind, kKindRankingSize); });
     }
 
     Plan getlist(const FormFields& f) {
         auto key = field(f, "k");
-        if (!key || settings.accessKey.empty() || !sameKey(*key, settings.accessKey))
-            return Plan::answer(Outcome::refused());
+        if (!key || settings.accessKey.empty() || !sameKey(*key, settings.accessKey)) return Plan::refuse("bad-key");
         std::lock_guard<std::mutex> lock(appMutex);
         return Plan::answer(Outcome::reply(appList));
     }
@@ -224,63 +335,114 @@ struct GameServer::Impl {
             if (path == p) return e;
         return nullptr;
     }
-    static const char* pageFor(const std::string& path) {
-        for (const char* p : kPages)
-            if (path == std::string("/") + p) return p;
-        return nullptr;
+    static bool served(const std::string& path) { return endpointFor(path) || isPage(path); }
+    static bool knownMethod(const std::string& m) { return m == "GET" || m == "POST" || m == "HEAD"; }
+
+    // One line per request, and its count in the metrics. Only the names we
+    // serve are logged; any other path or method is outside text and could
+    // carry anything.
+    void account(const std::string& client, const std::string& method, const std::string& path, int status,
+                 Outcome::Kind kind, const char* reason, double seconds) {
+        const bool known = served(path);
+        metrics.request(known ? std::string_view(path).substr(1) : std::string_view("other"), resultOf(kind), seconds);
+        if (kind == Outcome::Kind::Failed) metrics.databaseError();
+        if (!settings.requestLog) return;
+        char line[256];
+        int n = std::snprintf(line, sizeof line, "%s %s %s %d %s", client.c_str(),
+                              knownMethod(method) ? method.c_str() : "(other)", known ? path.c_str() : "(other)",
+                              status, wordFor(kind));
+        if (n > 0 && *reason && static_cast<std::size_t>(n) < sizeof line)
+            n += std::snprintf(line + n, sizeof line - static_cast<std::size_t>(n), " %s", reason);
+        if (n > 0 && seconds >= 0 && static_cast<std::size_t>(n) < sizeof line)
+            std::snprintf(line + n, sizeof line - static_cast<std::size_t>(n), " %.2fms", seconds * 1000);
+        settings.requestLog(line);
     }
 
     // Every game endpoint: maintenance and form decoding first, then the
     // endpoint's own checks. Anything not understood is refused.
-    void handle(const HttpRequest& req, HttpFront::Answer answer) {
+    void handle(HttpRequest&& req, HttpFront::Answer answer) {
         const auto start = std::chrono::steady_clock::now();
-        auto respond = [this, req, start, answer = std::move(answer)](HttpReply reply, bool timed = true) {
-            double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-            logRequest(req, reply.status, timed ? ms : -1);
+        auto respond = [this, client = req.client, method = req.method, path = req.path, start,
+                        answer = std::move(answer)](const Outcome& o, HttpReply reply, bool timed = true) {
+            const double seconds =
+                timed ? std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() : -1;
+            const int status = reply.status;
             answer(std::move(reply));
+            account(client, method, path, status, o.kind, o.reason, seconds);
         };
-        if (const char* page = pageFor(req.path); page && (req.method == "GET" || req.method == "POST" || req.method == "HEAD")) {
+        if (isPage(req.path) && knownMethod(req.method)) {
             HttpReply r;
             r.contentType = "text/html; charset=utf-8";
-            r.body = pageHtml(page);
-            respond(std::move(r));
+            r.body = pageHtml(req.path.substr(1));
+            respond(Outcome::reply({}), std::move(r));
             return;
         }
         Endpoint e = req.method == "POST" ? endpointFor(req.path) : nullptr;
         if (!e) {
             HttpReply r;
             r.status = 404;
-            respond(std::move(r), false);
+            respond(Outcome::refused("not-found"), std::move(r), false);
             return;
         }
         FormFields form;
         if (maintenance.load() || !decodeForm(req.body, form)) {
-            respond(replyFor(Outcome::refused()));
+            const Outcome o = Outcome::refused(maintenance.load() ? "maintenance" : "bad-form");
+            respond(o, replyFor(o));
             return;
         }
         Plan plan = (this->*e)(form);
         if (!plan.task) {
-            respond(replyFor(plan.now));
+            respond(plan.now, replyFor(plan.now));
             return;
         }
-        auto done = [respond](Outcome o) mutable { respond(replyFor(o)); };
+        auto done = [this, respond, learn = plan.learn](Outcome o) mutable {
+            // A new owner's hash is known once its registration is committed
+            // (a batch undone would free its number again on SQLite).
+            if (learn && o.kind == Outcome::Kind::Reply) learn(o.text);
+            respond(o, replyFor(o));
+        };
         if (plan.write) store.write(std::move(plan.task), std::move(done), plan.owner);
         else store.read(std::move(plan.task), std::move(done));
     }
 
-    void logRequest(const HttpRequest& req, int status, double ms) {
-        if (!settings.requestLog) return;
-        // Only the names we serve are logged; any other path is outside text
-        // and could carry anything.
-        std::string path = (endpointFor(req.path) || pageFor(req.path)) ? req.path : "(other)";
-        std::string method = (req.method == "GET" || req.method == "POST" || req.method == "HEAD") ? req.method
-                                                                                                     : "(other)";
-        char line[160];
-        if (ms >= 0)
-            std::snprintf(line, sizeof line, "%s %s %d %.2fms", method.c_str(), path.c_str(), status, ms);
-        else
-            std::snprintf(line, sizeof line, "%s %s %d", method.c_str(), path.c_str(), status);
-        settings.requestLog(line);
+    HttpLimits limits() {
+        HttpLimits l;
+        l.threads = settings.threads;
+        l.idleSeconds = settings.keepAliveSeconds;
+        l.requestSeconds = settings.requestSeconds;
+        l.trustedProxies = settings.trustedProxies;
+        if (settings.maxConnections > 0) {
+            l.maxConnections = settings.maxConnections;
+        } else {
+            l.maxConnections = defaultConnectionLimit(settings.dbConnections, settings.threads);
+            rlimit files{};
+            ::getrlimit(RLIMIT_NOFILE, &files);
+            if (l.maxConnections < 4096 && settings.warningLog)
+                settings.warningLog("warning: the open-file limit (" + std::to_string(files.rlim_cur) +
+                                    ") leaves room for only " + std::to_string(l.maxConnections) +
+                                    " connections; raise it (LimitNOFILE= in the systemd unit, ulimit -n) to serve more");
+        }
+        l.maxConnectionsPerAddress = settings.maxConnectionsPerAddress >= 0
+                                         ? settings.maxConnectionsPerAddress
+                                         : std::max(8, l.maxConnections / 16);
+        return l;
+    }
+
+    void serveMetrics(HttpRequest&& req, HttpFront::Answer answer) {
+        HttpReply r;
+        if (req.method != "GET" && req.method != "HEAD") {
+            r.status = 404;
+        } else if (req.path == "/metrics") {
+            r.contentType = "text/plain; version=0.0.4; charset=utf-8";
+            r.body = metrics.render();
+        } else if (req.path == "/health") {
+            const bool up = store.reachable();
+            r.status = up ? 200 : 503;
+            r.body = up ? "ok\n" : "database unreachable\n";
+        } else {
+            r.status = 404;
+        }
+        answer(std::move(r));
     }
 };
 
@@ -299,20 +461,31 @@ bool GameServer::start(std::string* error) {
     StoreOptions options;
     options.postgresWriters = m.settings.dbConnections;
     options.readers = 2;
+    options.statementDeadline = std::chrono::milliseconds(std::max(100, m.settings.dbTimeoutMs));
+    options.connectDeadline = std::max(options.statementDeadline, std::chrono::milliseconds(1000));
     options.warn = m.settings.warningLog;
+    options.metrics = &m.metrics;
     if (!m.store.open(m.settings.dbPath, options, error)) return false;
-    HttpLimits limits;
-    limits.threads = m.settings.threads;
-    limits.idleSeconds = m.settings.keepAliveSeconds;
-    limits.requestSeconds = m.settings.requestSeconds;
-    limits.maxConnections = m.settings.maxConnections;
-    auto handler = [&m](const HttpRequest& req, HttpFront::Answer answer) { m.handle(req, std::move(answer)); };
-    auto refusedByFront = [&m](const HttpRequest& req, const HttpReply& reply) {
-        m.logRequest(req, reply.status, -1);
+    auto handler = [&m](HttpRequest&& req, HttpFront::Answer answer) { m.handle(std::move(req), std::move(answer)); };
+    auto refused = [&m](const HttpRequest& req, int status, const char* reason) {
+        m.account(req.client, req.method, req.path, status, Outcome::Kind::Refused, reason, -1);
     };
-    if (!m.http.start(m.settings.host, m.settings.port, limits, handler, refusedByFront, error)) {
+    if (!m.http.start(m.settings.host, m.settings.port, m.limits(), handler, refused, m.settings.warningLog, error)) {
         m.store.close();
         return false;
+    }
+    m.metrics.openConnections([&m] { return m.http.openConnections(); });
+    if (m.settings.metricsPort >= 0) {
+        HttpLimits l;
+        l.threads = 1;
+        l.maxConnections = 32;
+        auto serve = [&m](HttpRequest&& req, HttpFront::Answer answer) { m.serveMetrics(std::move(req), std::move(answer)); };
+        if (!m.metricsHttp.start(m.settings.metricsHost, m.settings.metricsPort, l, serve, {}, {}, error)) {
+            m.http.stop(std::chrono::milliseconds(0));
+            m.store.close();
+            return false;
+        }
+        m.metricsServed = true;
     }
     m.running = true;
     return true;
@@ -326,10 +499,13 @@ void GameServer::stop() {
     // sends those answers and closes the connections.
     m.store.close();
     m.http.stop();
+    m.metricsHttp.stop(std::chrono::milliseconds(0));
+    m.metricsServed = false;
 }
 
 bool GameServer::running() const { return impl_->running; }
 int GameServer::port() const { return impl_->http.port(); }
+int GameServer::metricsPort() const { return impl_->metricsServed ? impl_->metricsHttp.port() : 0; }
 void GameServer::setMaintenance(bool on) { impl_->maintenance = on; }
 void GameServer::setFixedWeather(int weather) { impl_->fixedWeather = weather; }
 void GameServer::setAppList(std::vector<AppEntry> apps) {
@@ -353,6 +529,8 @@ int startEmbeddedServer(const std::string& dbPath, const std::string& accessKey,
     s.port = 0;
     s.accessKey = accessKey;
     s.threads = 1;  // one player: a few connections at most
+    s.maxConnections = 64;
+    s.maxConnectionsPerAddress = 0;  // everything comes from loopback
     s.clock = std::move(clock);
     s.requestLog = requestLog;
     s.warningLog = std::move(requestLog);

@@ -1,7 +1,10 @@
 #include "qbserver/NameRule.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
+
+#include "NameRuleTables.h"
 
 namespace qbserver {
 namespace {
@@ -40,11 +43,17 @@ bool isDirectionControl(std::uint32_t cp) {
            cp == 0x061C;
 }
 
-// White space (Unicode White_Space) and the zero-width characters that show
-// nothing either.
-bool isBlank(std::uint32_t cp) {
-    return cp == 0x20 || cp == 0xA0 || cp == 0x1680 || (cp >= 0x2000 && cp <= 0x200D) || cp == 0x202F ||
-           cp == 0x205F || cp == 0x2060 || cp == 0x3000 || cp == 0xFEFF;
+// Code points that are not characters at all (U+FDD0..U+FDEF and the last
+// two of every plane).
+bool isNoncharacter(std::uint32_t cp) { return (cp >= 0xFDD0 && cp <= 0xFDEF) || (cp & 0xFFFE) == 0xFFFE; }
+
+template <std::size_t N>
+bool within(const nametables::CodeRange (&table)[N], std::uint32_t cp) {
+    const auto* end = table + N;
+    const auto* at = std::upper_bound(table, end, cp, [](std::uint32_t v, const nametables::CodeRange& r) {
+        return v < r.first;
+    });
+    return at != table && cp <= (at - 1)->last;
 }
 
 } // namespace
@@ -60,14 +69,17 @@ std::optional<std::size_t> utf8Length(std::string_view text) {
 bool nameCharactersAllowed(std::string_view name) {
     std::vector<std::uint32_t> cps;
     if (!decodeUtf8(name, &cps)) return false;
-    bool onlyBlank = true;
-    for (std::uint32_t cp : cps) {
-        if (isControl(cp) || isDirectionControl(cp) || cp == 0x2028 || cp == 0x2029) return false;
+    bool visible = false;
+    for (std::size_t i = 0; i < cps.size(); ++i) {
+        const std::uint32_t cp = cps[i];
+        if (isControl(cp) || isDirectionControl(cp) || cp == 0x2028 || cp == 0x2029 || isNoncharacter(cp)) return false;
         if (cp < 0x80 && kForbiddenNamePunctuation.find(static_cast<char>(cp)) != std::string_view::npos)
             return false;
-        if (!isBlank(cp)) onlyBlank = false;
+        const bool mark = within(nametables::kMarks, cp);
+        if (mark && i == 0) return false;  // a mark with nothing to sit on
+        if (!mark && !within(nametables::kInvisible, cp)) visible = true;
     }
-    return !onlyBlank;
+    return visible;
 }
 
 } // namespace qbserver

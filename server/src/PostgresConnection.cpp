@@ -1,6 +1,10 @@
 #include "PostgresConnection.h"
 
 #include <libpq-fe.h>
+#include <poll.h>
+
+#include <algorithm>
+#include <cerrno>
 
 #include "Records.h"
 
@@ -59,6 +63,21 @@ DROP INDEX IF EXISTS owner_months_by_average;
 CREATE INDEX owner_months_by_average ON owner_months (month, (percent_sum / guests) DESC, owner_no)
   INCLUDE (percent_sum, guests) WHERE guests > 10;
 )SQL"},
+    // Owner numbers past 2^31 - 1 (the identity's sequence follows its
+    // column's type; rewrites the tables once), and the hash of each owner's
+    // secret in a table of its own, written once, so that the owners' rows,
+    // rewritten by every departure, stay as narrow as they were (the owners
+    // registered before secrets have none).
+    {4, R"SQL(
+ALTER TABLE owners ALTER COLUMN owner_no TYPE BIGINT;
+ALTER TABLE departures ALTER COLUMN owner_no TYPE BIGINT;
+ALTER TABLE owner_months ALTER COLUMN owner_no TYPE BIGINT;
+ALTER TABLE owner_kinds ALTER COLUMN owner_no TYPE BIGINT;
+CREATE TABLE owner_secrets (
+  owner_no BIGINT PRIMARY KEY,
+  secret_hash TEXT NOT NULL
+);
+)SQL"},
 };
 
 struct ResultGuard {
@@ -66,54 +85,202 @@ struct ResultGuard {
     ~ResultGuard() { PQclear(r); }
 };
 
-bool succeeded(PGresult* r) {
+bool succeeded(const PGresult* r) {
     auto s = PQresultStatus(r);
     return s == PGRES_COMMAND_OK || s == PGRES_TUPLES_OK;
 }
 
+using Clock = std::chrono::steady_clock;
+
+Clock::time_point deadlineFrom(std::chrono::milliseconds d) {
+    // No limit: a day, which no statement of this server comes near.
+    return Clock::now() + (d.count() > 0 ? d : std::chrono::milliseconds(86400000));
+}
+
+// Waits for the socket until `until`; false when the time is up.
+bool waitFor(int fd, short events, Clock::time_point until) {
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+        if (left <= 0) return false;
+        pollfd p{fd, events, 0};
+        const int n = ::poll(&p, 1, static_cast<int>(std::min<long long>(left, 1000)));
+        if (n > 0) return true;
+        if (n < 0 && errno != EINTR) return true;  // the libpq call that follows reports the error
+    }
+}
+
+std::vector<std::string> texts(std::initializer_list<SqlValue> params) {
+    std::vector<std::string> out;
+    out.reserve(params.size());
+    for (const auto& p : params)
+        out.push_back(std::holds_alternative<std::int64_t>(p) ? std::to_string(std::get<std::int64_t>(p))
+                                                              : std::get<std::string>(p));
+    return out;
+}
+
+std::string trimmed(std::string s) {
+    while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
+    return s;
+}
+
 } // namespace
 
-bool isPostgresTarget(const std::string& target) {
-    return target.rfind("postgresql://", 0) == 0 || target.rfind("postgres://", 0) == 0 ||
-           target.find('=') != std::string::npos;
+std::unique_ptr<SqlConnection> openPostgres(const std::string& conninfo, std::string* error,
+                                            std::chrono::milliseconds connectDeadline) {
+    return PostgresConnection::open(conninfo, error, connectDeadline);
 }
 
 PostgresConnection::~PostgresConnection() {
     if (conn_) PQfinish(conn_);
 }
 
-std::unique_ptr<PostgresConnection> PostgresConnection::open(const std::string& conninfo, std::string* error) {
+std::unique_ptr<PostgresConnection> PostgresConnection::open(const std::string& conninfo, std::string* error,
+                                                             std::chrono::milliseconds connectDeadline) {
     std::unique_ptr<PostgresConnection> c(new PostgresConnection());
-    c->conn_ = PQconnectdb(conninfo.c_str());
-    if (!c->conn_ || PQstatus(c->conn_) != CONNECTION_OK) {
+    c->conninfo_ = conninfo;
+    c->connectDeadline_ = connectDeadline;
+    if (!c->connect()) {
         // libpq's message names the host and the reason, never the password.
-        if (error) *error = c->conn_ ? PQerrorMessage(c->conn_) : "cannot connect to PostgreSQL";
-        while (error && !error->empty() && (error->back() == '\n' || error->back() == ' ')) error->pop_back();
+        if (error) *error = c->error_;
         return nullptr;
     }
-    // Notices (such as "relation already exists, skipping") are not errors.
-    PQsetNoticeProcessor(c->conn_, [](void*, const char*) {}, nullptr);
     return c;
 }
 
-void PostgresConnection::recoverIfLost() {
-    error_ = PQerrorMessage(conn_);
-    if (PQstatus(conn_) == CONNECTION_BAD) {
-        prepared_.clear();
-        PQreset(conn_);
+bool PostgresConnection::connect() {
+    // Ours first: what the operator's conninfo says (expanded from dbname,
+    // last) wins. TCP keepalives and the user timeout end a connection whose
+    // peer went away; connect_timeout is libpq's own bound beside ours.
+    const char* keywords[] = {"connect_timeout", "keepalives", "keepalives_idle", "keepalives_interval",
+                              "keepalives_count", "tcp_user_timeout", "dbname", nullptr};
+    const std::string connectSeconds = std::to_string(std::max<long long>(2, (connectDeadline_.count() + 999) / 1000));
+    const char* values[] = {connectSeconds.c_str(), "1", "5", "2", "3", "5000", conninfo_.c_str(), nullptr};
+    conn_ = PQconnectStartParams(keywords, values, 1);
+    if (!conn_ || PQstatus(conn_) == CONNECTION_BAD) {
+        drop(conn_ ? trimmed(PQerrorMessage(conn_)) : "cannot connect to PostgreSQL");
+        return false;
+    }
+    const auto until = Clock::now() + connectDeadline_;
+    PostgresPollingStatusType state = PGRES_POLLING_WRITING;
+    while (state != PGRES_POLLING_OK) {
+        if (state == PGRES_POLLING_FAILED) {
+            drop(trimmed(PQerrorMessage(conn_)));
+            return false;
+        }
+        if (!waitFor(PQsocket(conn_), state == PGRES_POLLING_READING ? POLLIN : POLLOUT, until)) {
+            drop("no answer from the database within " + std::to_string(connectDeadline_.count()) + " ms (connecting)");
+            return false;
+        }
+        state = PQconnectPoll(conn_);
+    }
+    PQsetnonblocking(conn_, 1);
+    // Notices (such as "relation already exists, skipping") are not errors.
+    PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
+    const auto deadline = statementDeadline_;
+    statementDeadline_ = std::chrono::milliseconds(-1);
+    setStatementDeadline(deadline);
+    return usable();
+}
+
+void PostgresConnection::drop(const std::string& why) {
+    error_ = why;
+    if (conn_) PQfinish(conn_);
+    conn_ = nullptr;
+    prepared_.clear();
+}
+
+bool PostgresConnection::usable() const { return conn_ && PQstatus(conn_) == CONNECTION_OK; }
+
+bool PostgresConnection::reconnect() {
+    if (usable()) return true;
+    if (conn_) drop(error_);
+    return connect();
+}
+
+void PostgresConnection::setDeadlines(std::chrono::milliseconds statement, std::chrono::milliseconds connect) {
+    connectDeadline_ = connect;
+    setStatementDeadline(statement);
+}
+
+void PostgresConnection::setStatementDeadline(std::chrono::milliseconds deadline) {
+    if (deadline == statementDeadline_) return;
+    statementDeadline_ = deadline;
+    if (!usable()) return;
+    // The database cancels a statement a little before the connection would
+    // give up on it, so that a slow statement fails alone, with the
+    // connection kept; a transaction left idle (its client gone) ends too,
+    // and with it its locks.
+    const long long server = deadline.count() > 0 ? std::max<long long>(100, deadline.count() - 300) : 0;
+    const std::string set = "SET statement_timeout = " + std::to_string(server) +
+                            "; SET idle_in_transaction_session_timeout = " + (deadline.count() > 0 ? "10000" : "0");
+    exec(set.c_str());
+}
+
+bool PostgresConnection::flushed(Clock::time_point until) {
+    for (;;) {
+        const int r = PQflush(conn_);
+        if (r == 0) return true;
+        if (r < 0 || !waitFor(PQsocket(conn_), POLLOUT | POLLIN, until)) return false;
+        if (!PQconsumeInput(conn_)) return false;
+    }
+}
+
+PGresult* PostgresConnection::await() {
+    const auto until = deadlineFrom(statementDeadline_);
+    PGresult* kept = nullptr;
+    if (!flushed(until)) {
+        drop(usable() ? "no answer from the database within " + std::to_string(statementDeadline_.count()) + " ms"
+                      : trimmed(PQerrorMessage(conn_)));
+        return nullptr;
+    }
+    for (;;) {
+        while (!PQisBusy(conn_)) {
+            PGresult* r = PQgetResult(conn_);
+            if (!r) {
+                if (!kept) error_ = trimmed(PQerrorMessage(conn_));
+                else if (!succeeded(kept)) error_ = trimmed(PQresultErrorMessage(kept));
+                if (PQstatus(conn_) == CONNECTION_BAD) {
+                    PQclear(kept);
+                    drop(error_);
+                    return nullptr;
+                }
+                return kept;
+            }
+            // Several statements: the first failure tells, else the last result.
+            if (!kept || succeeded(kept)) {
+                PQclear(kept);
+                kept = r;
+            } else {
+                PQclear(r);
+            }
+        }
+        if (!waitFor(PQsocket(conn_), POLLIN, until)) {
+            PQclear(kept);
+            drop("no answer from the database within " + std::to_string(statementDeadline_.count()) + " ms");
+            return nullptr;
+        }
+        if (!PQconsumeInput(conn_)) {
+            PQclear(kept);
+            drop(trimmed(PQerrorMessage(conn_)));
+            return nullptr;
+        }
     }
 }
 
 bool PostgresConnection::exec(const char* sql) {
-    ResultGuard r{PQexec(conn_, sql)};
-    if (succeeded(r.r)) return true;
-    recoverIfLost();
-    return false;
+    if (!usable()) return false;
+    if (!PQsendQuery(conn_, sql)) {
+        drop(trimmed(PQerrorMessage(conn_)));
+        return false;
+    }
+    ResultGuard r{await()};
+    return r.r && succeeded(r.r);
 }
 
 bool PostgresConnection::beginWrite() { return exec("BEGIN"); }
 
 bool PostgresConnection::inTransaction() const {
+    if (!conn_) return false;
     auto s = PQtransactionStatus(conn_);
     return s == PQTRANS_INTRANS || s == PQTRANS_INERROR;
 }
@@ -122,31 +289,10 @@ std::string PostgresConnection::lastError() const { return error_; }
 
 const std::vector<Migration>& PostgresConnection::migrations() const { return kPostgresSchema; }
 
-SqlResult PostgresConnection::query(const char* sql, std::initializer_list<SqlValue> params) {
+SqlResult PostgresConnection::collect(PGresult* result) {
     SqlResult out;
-    auto it = prepared_.find(sql);
-    if (it == prepared_.end()) {
-        std::string name = "q" + std::to_string(prepared_.size() + 1);
-        ResultGuard p{PQprepare(conn_, name.c_str(), sql, 0, nullptr)};
-        if (!succeeded(p.r)) {
-            recoverIfLost();
-            return out;
-        }
-        it = prepared_.emplace(sql, std::move(name)).first;
-    }
-    std::vector<std::string> texts;
-    texts.reserve(params.size());
-    for (const auto& p : params)
-        texts.push_back(std::holds_alternative<std::int64_t>(p) ? std::to_string(std::get<std::int64_t>(p))
-                                                                : std::get<std::string>(p));
-    std::vector<const char*> values;
-    for (const auto& t : texts) values.push_back(t.c_str());
-    ResultGuard r{PQexecPrepared(conn_, it->second.c_str(), static_cast<int>(values.size()), values.data(), nullptr,
-                                 nullptr, 0)};
-    if (!succeeded(r.r)) {
-        recoverIfLost();
-        return out;
-    }
+    ResultGuard r{result};
+    if (!r.r || !succeeded(r.r)) return out;
     const int rows = PQntuples(r.r), cols = PQnfields(r.r);
     out.rows.reserve(static_cast<std::size_t>(rows));
     for (int i = 0; i < rows; ++i) {
@@ -162,19 +308,43 @@ SqlResult PostgresConnection::query(const char* sql, std::initializer_list<SqlVa
     return out;
 }
 
+SqlResult PostgresConnection::query(const char* sql, std::initializer_list<SqlValue> params) {
+    if (!usable()) return {};
+    auto it = prepared_.find(sql);
+    if (it == prepared_.end()) {
+        std::string name = "q" + std::to_string(prepared_.size() + 1);
+        if (!PQsendPrepare(conn_, name.c_str(), sql, 0, nullptr)) {
+            drop(trimmed(PQerrorMessage(conn_)));
+            return {};
+        }
+        ResultGuard p{await()};
+        if (!p.r || !succeeded(p.r)) return {};
+        it = prepared_.emplace(sql, std::move(name)).first;
+    }
+    const std::vector<std::string> values = texts(params);
+    std::vector<const char*> pointers;
+    pointers.reserve(values.size());
+    for (const auto& t : values) pointers.push_back(t.c_str());
+    if (!PQsendQueryPrepared(conn_, it->second.c_str(), static_cast<int>(pointers.size()), pointers.data(), nullptr,
+                             nullptr, 0)) {
+        drop(trimmed(PQerrorMessage(conn_)));
+        return {};
+    }
+    return collect(await());
+}
+
 std::vector<std::string> PostgresConnection::plan(const char* sql, std::initializer_list<SqlValue> params) {
     std::vector<std::string> lines;
-    std::string text = std::string("EXPLAIN ") + sql;
-    std::vector<std::string> texts;
-    for (const auto& p : params)
-        texts.push_back(std::holds_alternative<std::int64_t>(p) ? std::to_string(std::get<std::int64_t>(p))
-                                                                : std::get<std::string>(p));
-    std::vector<const char*> values;
-    for (const auto& t : texts) values.push_back(t.c_str());
-    ResultGuard r{PQexecParams(conn_, text.c_str(), static_cast<int>(values.size()), nullptr, values.data(), nullptr,
-                               nullptr, 0)};
-    if (!succeeded(r.r)) return lines;
-    for (int i = 0; i < PQntuples(r.r); ++i) lines.emplace_back(PQgetvalue(r.r, i, 0));
+    if (!usable()) return lines;
+    const std::string text = std::string("EXPLAIN ") + sql;
+    const std::vector<std::string> values = texts(params);
+    std::vector<const char*> pointers;
+    for (const auto& t : values) pointers.push_back(t.c_str());
+    if (!PQsendQueryParams(conn_, text.c_str(), static_cast<int>(pointers.size()), nullptr, pointers.data(), nullptr,
+                           nullptr, 0))
+        return lines;
+    SqlResult r = collect(await());
+    for (const auto& row : r.rows) lines.push_back(row.at(0));
     return lines;
 }
 

@@ -1,11 +1,21 @@
 #include "Records.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace qbserver {
 namespace {
 
 std::int64_t toInt(const std::string& s) { return std::strtoll(s.c_str(), nullptr, 10); }
+
+// Compares two hashes without an early exit, so that the time taken says
+// nothing of how much of a guess was right.
+bool sameSecret(const std::string& a, const std::string& b) {
+    unsigned diff = a.size() == b.size() ? 0u : 1u;
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) diff |= static_cast<unsigned char>(a[i]) ^ static_cast<unsigned char>(b[i]);
+    return diff == 0;
+}
 
 // Rows of (owner, score, name), laid out as "N,..." in the given field order.
 Outcome rankingReply(const SqlResult& r, bool ownerFirst) {
@@ -73,16 +83,47 @@ bool prepareDatabase(SqlConnection& c, std::string* error) {
     return true;
 }
 
-Outcome registerOwner(SqlConnection& c, const std::string& name, const std::string& nowUtc) {
+Outcome registerOwner(SqlConnection& c, const std::string& name, const std::string& nowUtc,
+                      const std::string& secretHash) {
+    // The owner and its secret's hash are one: never an owner without it (it
+    // would be taken for one registered before secrets). On PostgreSQL one
+    // statement, which may run outside a transaction; on SQLite the batch's
+    // transaction holds both.
+    if (c.dialect() == SqlDialect::Postgres) {
+        auto r = c.query("WITH o AS (INSERT INTO owners (name, registered_at) VALUES ($1, $2) RETURNING owner_no) "
+                         "INSERT INTO owner_secrets (owner_no, secret_hash) SELECT owner_no, $3 FROM o RETURNING owner_no",
+                         {name, nowUtc, secretHash});
+        if (!r.ok || r.rows.size() != 1) return Outcome::failed();
+        return Outcome::reply(r.rows[0][0]);
+    }
     auto r = c.query("INSERT INTO owners (name, registered_at) VALUES ($1, $2) RETURNING owner_no", {name, nowUtc});
     if (!r.ok || r.rows.size() != 1) return Outcome::failed();
+    if (!c.query("INSERT INTO owner_secrets (owner_no, secret_hash) VALUES ($1, $2)", {toInt(r.rows[0][0]), secretHash}).ok)
+        return Outcome::failed();
     return Outcome::reply(r.rows[0][0]);
+}
+
+Outcome checkSecret(const std::string& storedHash, const std::string& presentedHash) {
+    if (storedHash.empty()) return Outcome::reply("");  // registered before secrets: nothing to check
+    if (presentedHash.empty()) return Outcome::refused("no-secret");
+    return sameSecret(presentedHash, storedHash) ? Outcome::reply("") : Outcome::refused("wrong-secret");
+}
+
+Outcome authorizeOwner(SqlConnection& c, std::int64_t ownerNo, const std::string& presentedHash,
+                       std::string* stored) {
+    auto r = c.query("SELECT s.secret_hash FROM owners o LEFT JOIN owner_secrets s ON s.owner_no = o.owner_no "
+                     "WHERE o.owner_no = $1",
+                     {ownerNo});
+    if (!r.ok) return Outcome::failed();
+    if (r.rows.empty()) return Outcome::refused("unknown-owner");
+    if (stored) *stored = r.rows[0][0];
+    return checkSecret(r.rows[0][0], presentedHash);
 }
 
 Outcome renameOwner(SqlConnection& c, std::int64_t ownerNo, const std::string& name) {
     auto r = c.query("UPDATE owners SET name = $1 WHERE owner_no = $2", {name, ownerNo});
     if (!r.ok) return Outcome::failed();
-    if (r.changes == 0) return Outcome::refused();
+    if (r.changes == 0) return Outcome::refused("unknown-owner");
     return Outcome::reply("1");
 }
 
@@ -94,7 +135,7 @@ namespace {
 Outcome totalsAfterRepeat(SqlConnection& c, std::int64_t ownerNo) {
     auto totals = c.query("SELECT guests, percent_sum FROM owners WHERE owner_no = $1", {ownerNo});
     if (!totals.ok) return Outcome::failed();
-    if (totals.rows.empty()) return Outcome::refused();  // not a registered owner
+    if (totals.rows.empty()) return Outcome::refused("unknown-owner");
     std::int64_t guests = toInt(totals.rows[0][0]), sum = toInt(totals.rows[0][1]);
     return Outcome::reply(std::to_string(guests > 0 ? sum / guests : 0));
 }
@@ -105,8 +146,8 @@ Outcome recordDepartureInOneStatement(SqlConnection& c, const Departure& d, cons
     auto r = c.query(
         "WITH ins AS ("
         "  INSERT INTO departures (owner_no, cat_no, arrival, kind, price_a, price_b, percent, reported_at)"
-        "  SELECT $1::integer, $2::integer, $3::text, $4::integer, $5::bigint, $6::bigint, $7::integer, $8::text"
-        "  WHERE EXISTS (SELECT 1 FROM owners WHERE owner_no = $1::integer)"
+        "  SELECT $1::bigint, $2::integer, $3::text, $4::integer, $5::bigint, $6::bigint, $7::integer, $8::text"
+        "  WHERE EXISTS (SELECT 1 FROM owners WHERE owner_no = $1::bigint)"
         "  ON CONFLICT (owner_no, cat_no) DO NOTHING RETURNING owner_no, kind, percent),"
         " upd AS ("
         "  UPDATE owners SET guests = owners.guests + 1, percent_sum = owners.percent_sum + ins.percent"
@@ -177,12 +218,6 @@ Outcome recordDeparture(SqlConnection& c, const Departure& d, const std::string&
     return Outcome::reply(std::to_string(guests > 0 ? sum / guests : 0));
 }
 
-Outcome checkOwner(SqlConnection& c, std::int64_t ownerNo) {
-    auto r = c.query("SELECT 1 FROM owners WHERE owner_no = $1", {ownerNo});
-    if (!r.ok) return Outcome::failed();
-    return r.rows.empty() ? Outcome::refused() : Outcome::reply("");
-}
-
 const char* ownerRankingSql(OwnerRanking which) {
     // Each ORDER BY is the order of one index, read from its start.
     switch (which) {
@@ -210,19 +245,14 @@ const char* kindRankingSql() {
            "ORDER BY k.best_percent DESC, k.owner_no LIMIT $2";
 }
 
-Outcome ownerRanking(SqlConnection& c, std::int64_t askingOwner, OwnerRanking which, const std::string& month,
-                     int limit) {
-    auto known = checkOwner(c, askingOwner);
-    if (known.kind != Outcome::Kind::Reply) return known;
+Outcome ownerRanking(SqlConnection& c, OwnerRanking which, const std::string& month, int limit) {
     const bool monthly = which == OwnerRanking::AverageMonth || which == OwnerRanking::GuestsMonth;
     SqlResult r = monthly ? c.query(ownerRankingSql(which), {month, std::int64_t{limit}})
                           : c.query(ownerRankingSql(which), {std::int64_t{limit}});
     return rankingReply(r, true);
 }
 
-Outcome kindRanking(SqlConnection& c, std::int64_t askingOwner, std::int64_t kind, int limit) {
-    auto known = checkOwner(c, askingOwner);
-    if (known.kind != Outcome::Kind::Reply) return known;
+Outcome kindRanking(SqlConnection& c, std::int64_t kind, int limit) {
     return rankingReply(c.query(kindRankingSql(), {kind, std::int64_t{limit}}), false);
 }
 

@@ -30,22 +30,32 @@ enum class OwnerRanking { AverageAllTime, AverageMonth, GuestsAllTime, GuestsMon
 // a reason when it cannot be used.
 bool prepareDatabase(SqlConnection& c, std::string* error);
 
-// nowUtc is "YYYY-MM-DD hh:mm:ss".
-Outcome registerOwner(SqlConnection& c, const std::string& name, const std::string& nowUtc);
+// nowUtc is "YYYY-MM-DD hh:mm:ss"; secretHash the hash of the new owner's
+// secret (OwnerSecret.h), the only form of it the database keeps.
+Outcome registerOwner(SqlConnection& c, const std::string& name, const std::string& nowUtc,
+                      const std::string& secretHash);
+// Whether a request may act for the owner: Reply when the hash of the
+// secret it gave matches the owner's (or the owner was registered before
+// secrets and has none), Refused for an unknown owner, a missing or a wrong
+// secret. The hashes are compared in constant time.
+// *stored gets the owner's stored hash ("" when it has none) when the owner
+// exists.
+Outcome authorizeOwner(SqlConnection& c, std::int64_t ownerNo, const std::string& presentedHash,
+                       std::string* stored = nullptr);
+// The same check against a hash already known (constant time too).
+Outcome checkSecret(const std::string& storedHash, const std::string& presentedHash);
 Outcome renameOwner(SqlConnection& c, std::int64_t ownerNo, const std::string& name);
 // Records the departure once per (owner, cat number) and answers the owner's
 // average result percentage over all recorded departures.
 Outcome recordDeparture(SqlConnection& c, const Departure& d, const std::string& nowUtc);
 
-// Empty reply for a registered owner; refused otherwise.
-Outcome checkOwner(SqlConnection& c, std::int64_t ownerNo);
 // Reply: N, then N entries of owner number, score, name, rank (equal scores
-// share a rank). Refused when the asking owner is not registered.
-Outcome ownerRanking(SqlConnection& c, std::int64_t askingOwner, OwnerRanking which, const std::string& month,
-                     int limit);
+// share a rank). The asking owner is not looked up: a ranking answers
+// every owner number alike.
+Outcome ownerRanking(SqlConnection& c, OwnerRanking which, const std::string& month, int limit);
 // Best percentage per owner for one cat kind. Reply: N, then N entries of
 // score, owner number, name.
-Outcome kindRanking(SqlConnection& c, std::int64_t askingOwner, std::int64_t kind, int limit);
+Outcome kindRanking(SqlConnection& c, std::int64_t kind, int limit);
 
 // The indexes the rankings read, the same on both databases: each ranking
 // reads the first rows of one in its order (no scan of every owner, no sort).

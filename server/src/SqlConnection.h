@@ -5,6 +5,7 @@
 // back with RETURNING. The one exception is the departure on PostgreSQL,
 // written as a single statement (Records.cpp), where every statement costs a
 // round trip to the database.
+#include <chrono>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -45,6 +46,21 @@ public:
     virtual const std::vector<Migration>& migrations() const = 0;
     // The plan of a statement, one line per step (for the plan checks).
     virtual std::vector<std::string> plan(const char* sql, std::initializer_list<SqlValue> params) = 0;
+
+    // A database behind a network can be lost: then the connection is no
+    // longer usable, every statement on it fails at once, and reconnect()
+    // opens it again (false while the database cannot be reached). A file
+    // is never lost.
+    virtual bool usable() const { return true; }
+    virtual bool reconnect() { return true; }
+    // Every statement must be answered within `statement` (zero: no limit),
+    // and reconnect() give up after `connect`; a statement that is not
+    // answered ends the connection, so that a database that stopped
+    // answering fails a request rather than holding it.
+    virtual void setDeadlines(std::chrono::milliseconds statement, std::chrono::milliseconds connect) {
+        (void)statement;
+        (void)connect;
+    }
 };
 
 } // namespace qbserver

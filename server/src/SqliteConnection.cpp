@@ -1,6 +1,8 @@
 #include "SqliteConnection.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include "Records.h"
 
@@ -72,6 +74,11 @@ DROP INDEX IF EXISTS owner_months_by_average;
 CREATE INDEX owner_months_by_average ON owner_months (month, (percent_sum / guests) DESC, owner_no, percent_sum, guests)
   WHERE guests > 10;
 )SQL"},
+    // The hash of each owner's secret in a table of its own, written once, so
+    // that the owners' rows, rewritten by every departure, stay as narrow as
+    // they were (none for the owners registered before secrets). Owner
+    // numbers are 64-bit here already.
+    {4, "CREATE TABLE owner_secrets (owner_no INTEGER PRIMARY KEY, secret_hash TEXT NOT NULL);"},
 };
 
 } // namespace
@@ -83,6 +90,12 @@ SqliteConnection::~SqliteConnection() {
 
 std::unique_ptr<SqliteConnection> SqliteConnection::open(const std::string& path, bool writer, std::string* error) {
     std::unique_ptr<SqliteConnection> c(new SqliteConnection());
+    if (writer) {
+        // The file (and so its log, which takes the file's mode) is readable
+        // by the server alone: it holds every owner's name and secret hash.
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) ::close(fd);
+    }
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (writer ? SQLITE_OPEN_CREATE : 0);
     if (sqlite3_open_v2(path.c_str(), &c->db_, flags, nullptr) != SQLITE_OK) {
         if (error) *error = c->db_ ? sqlite3_errmsg(c->db_) : "cannot open the database";

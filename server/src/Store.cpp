@@ -1,8 +1,9 @@
 #include "Store.h"
 
 #include <algorithm>
+#include <cstdio>
 
-#include "PostgresConnection.h"
+#include "PostgresOpener.h"
 #include "Records.h"
 #include "SqliteConnection.h"
 
@@ -10,6 +11,15 @@ namespace qbserver {
 namespace {
 constexpr std::size_t kSqliteMaxBatch = 1024;
 constexpr std::size_t kPostgresMaxBatch = 64;
+// At start the database may take its time to answer; a server that cannot
+// reach it at all says so instead of starting.
+constexpr std::chrono::milliseconds kStartConnectDeadline{5000};
+constexpr std::chrono::seconds kRetryEvery{1};
+} // namespace
+
+bool isPostgresTarget(const std::string& target) {
+    return target.rfind("postgresql://", 0) == 0 || target.rfind("postgres://", 0) == 0 ||
+           target.find('=') != std::string::npos;
 }
 
 Store::Store() = default;
@@ -21,7 +31,7 @@ bool Store::open(const std::string& target, const StoreOptions& options, std::st
     const int writers = postgres ? std::max(1, options.postgresWriters) : 1;
     const int readers = std::max(1, options.readers);
     auto connect = [&](bool writer) -> std::unique_ptr<SqlConnection> {
-        if (postgres) return PostgresConnection::open(target, error);
+        if (postgres) return openPostgres(target, error, std::max(options.connectDeadline, kStartConnectDeadline));
         return SqliteConnection::open(target, writer, error);
     };
     std::vector<std::unique_ptr<SqlConnection>> connections;
@@ -32,10 +42,15 @@ bool Store::open(const std::string& target, const StoreOptions& options, std::st
         if (i == 0 && !prepareDatabase(*c, error)) return false;
         connections.push_back(std::move(c));
     }
+    // The schema steps had all the time they needed; requests have a deadline.
+    for (auto& c : connections) c->setDeadlines(options.statementDeadline, options.connectDeadline);
     connections_ = std::move(connections);
     maxBatch_ = postgres ? kPostgresMaxBatch : kSqliteMaxBatch;
     warn_ = options.warn;
+    metrics_ = options.metrics;
     writesFailing_ = false;
+    reachable_ = true;
+    if (metrics_) metrics_->databaseUp(true);
     stopping_ = false;
     open_ = true;
     answererStopping_ = false;
@@ -58,6 +73,8 @@ void Store::close() {
     reads_.wake.notify_all();
     for (auto& t : threads_) t.join();
     threads_.clear();
+    // Left by threads whose connection was lost.
+    failQueued("stopping");
     // The writer has handed over its last answers; they are sent before
     // close() returns.
     if (answerer_.joinable()) {
@@ -75,16 +92,80 @@ void Store::close() {
 void Store::enqueue(Queue& q, Job job) {
     {
         std::lock_guard<std::mutex> lock(q.mutex);
-        if (open_ && !stopping_) {
+        if (open_ && !stopping_ && reachable_) {
             q.jobs.push_back(std::move(job));
             job.done = nullptr;
         }
     }
     if (job.done) {
-        job.done(Outcome::failed());
+        job.done(Outcome::failed(reachable_ ? "stopping" : "database-unreachable"));
         return;
     }
     q.wake.notify_one();
+}
+
+bool Store::ready(Queue& q, std::unique_lock<std::mutex>& lock, SqlConnection& c) {
+    for (;;) {
+        if (c.usable()) {
+            q.wake.wait(lock, [&] { return stopping_ || !q.jobs.empty(); });
+            return !q.jobs.empty();  // when stopping, everything queued is done first
+        }
+        // Lost: no task runs on this connection until it is open again; the
+        // others (if they are usable) take the work meanwhile.
+        if (stopping_) return false;
+        lock.unlock();
+        const bool back = c.reconnect();
+        lock.lock();
+        if (back) {
+            if (metrics_) metrics_->reconnected();
+            lock.unlock();
+            markReachable();
+            lock.lock();
+        } else {
+            q.wake.wait_for(lock, kRetryEvery, [this] { return stopping_; });
+        }
+    }
+}
+
+void Store::noteConnection(SqlConnection& c) {
+    if (!c.usable()) markUnreachable(c.lastError());
+}
+
+void Store::markUnreachable(const std::string& why) {
+    {
+        std::lock_guard<std::mutex> lock(healthMutex_);
+        if (!reachable_) return;
+        reachable_ = false;
+        unreachableSince_ = std::chrono::steady_clock::now();
+    }
+    if (metrics_) metrics_->databaseUp(false);
+    if (warn_) warn_("database unreachable: " + why + "; requests are answered 503 until it is back");
+    failQueued("database-unreachable");
+}
+
+void Store::markReachable() {
+    double seconds;
+    {
+        std::lock_guard<std::mutex> lock(healthMutex_);
+        if (reachable_) return;
+        reachable_ = true;
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - unreachableSince_).count();
+    }
+    if (metrics_) metrics_->databaseUp(true);
+    char line[96];
+    std::snprintf(line, sizeof line, "database reachable again after %.1f s", seconds);
+    if (warn_) warn_(line);
+}
+
+void Store::failQueued(const char* why) {
+    for (Queue* q : {&writes_, &reads_}) {
+        std::deque<Job> jobs;
+        {
+            std::lock_guard<std::mutex> lock(q->mutex);
+            jobs.swap(q->jobs);
+        }
+        for (auto& job : jobs) job.done(Outcome::failed(why));
+    }
 }
 
 void Store::write(Task task, Done done, std::int64_t owner) {
@@ -97,15 +178,16 @@ void Store::writerLoop(SqlConnection& c) {
     for (;;) {
         {
             std::unique_lock<std::mutex> lock(writes_.mutex);
-            writes_.wake.wait(lock, [this] { return stopping_ || !writes_.jobs.empty(); });
-            if (writes_.jobs.empty()) return;  // stopping and nothing left to write
+            if (!ready(writes_, lock, c)) return;  // stopping and nothing left to write
             while (!writes_.jobs.empty() && batch.size() < maxBatch_) {
                 batch.push_back(std::move(writes_.jobs.front()));
                 writes_.jobs.pop_front();
             }
         }
+        if (metrics_) metrics_->writerBatch(batch.size());
         runBatch(c, batch);
         batch.clear();  // on SQLite, moved to the answers
+        noteConnection(c);
     }
 }
 
@@ -196,7 +278,8 @@ void Store::runPostgresBatch(SqlConnection& c, std::vector<Job>& batch) {
 }
 
 void Store::noteWrite(bool ok, SqlConnection& c) {
-    if (!warn_) return;
+    // A lost connection is said as the database being unreachable.
+    if (!warn_ || !c.usable()) return;
     std::string message;
     {
         std::lock_guard<std::mutex> lock(healthMutex_);
@@ -212,12 +295,12 @@ void Store::readerLoop(SqlConnection& c) {
         Job job;
         {
             std::unique_lock<std::mutex> lock(reads_.mutex);
-            reads_.wake.wait(lock, [this] { return stopping_ || !reads_.jobs.empty(); });
-            if (reads_.jobs.empty()) return;
+            if (!ready(reads_, lock, c)) return;
             job = std::move(reads_.jobs.front());
             reads_.jobs.pop_front();
         }
         job.done(job.task(c));
+        noteConnection(c);
     }
 }
 

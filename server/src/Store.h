@@ -16,8 +16,16 @@
 // of their owners in the same order and cannot deadlock.
 // Reads: a few connections of their own that never wait for the writers.
 //
+// A database behind a network can vanish. Every statement is then answered
+// within a deadline or its connection ends; the first connection lost this
+// way makes the database unreachable: everything queued is answered as a
+// failure at once, so are new tasks, and the threads try to connect again
+// each second until one succeeds. Each change is said once.
+//
 // Every task is answered exactly once, on a thread of the store; close()
 // answers everything still queued before it returns.
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -28,6 +36,7 @@
 #include <thread>
 #include <vector>
 
+#include "Metrics.h"
 #include "Outcome.h"
 #include "SqlConnection.h"
 
@@ -36,8 +45,14 @@ namespace qbserver {
 struct StoreOptions {
     int postgresWriters = 16;  // connections per server
     int readers = 2;
-    // Told when writes start failing and when they work again.
+    // PostgreSQL: the time a statement of a request, and a connection, may
+    // take before the database counts as unreachable.
+    std::chrono::milliseconds statementDeadline{1200};
+    std::chrono::milliseconds connectDeadline{1500};
+    // Told when writes start failing and when they work again, and when the
+    // database becomes unreachable and when it is back.
     std::function<void(const std::string&)> warn;
+    Metrics* metrics = nullptr;
 };
 
 class Store {
@@ -62,6 +77,8 @@ public:
     // changed nothing.
     void write(Task task, Done done, std::int64_t owner);
     void read(Task task, Done done);
+    // False while the database cannot be reached.
+    bool reachable() const { return reachable_.load(); }
 
 private:
     struct Job {
@@ -77,6 +94,16 @@ private:
     void enqueue(Queue& q, Job job);
     void writerLoop(SqlConnection& c);
     void readerLoop(SqlConnection& c);
+    // Waits for work on a usable connection, or tries to connect again; false
+    // when the thread should end. lock holds q's mutex.
+    bool ready(Queue& q, std::unique_lock<std::mutex>& lock, SqlConnection& c);
+    // After the work of a connection: a lost one makes the database
+    // unreachable; a connection opened again makes it reachable.
+    void noteConnection(SqlConnection& c);
+    void markUnreachable(const std::string& why);
+    void markReachable();
+    // Answers every queued task as a failure.
+    void failQueued(const char* why);
     void runBatch(SqlConnection& c, std::vector<Job>& batch);
     // One try at the batch in one transaction; false when a write failed
     // and the batch was rolled back, so that it can run again with a
@@ -105,8 +132,11 @@ private:
     bool stopping_ = false;  // guarded by both queue mutexes
     bool open_ = false;
     std::function<void(const std::string&)> warn_;
+    Metrics* metrics_ = nullptr;
     std::mutex healthMutex_;
     bool writesFailing_ = false;
+    std::atomic<bool> reachable_{true};
+    std::chrono::steady_clock::time_point unreachableSince_;  // guarded by healthMutex_
 };
 
 } // namespace qbserver

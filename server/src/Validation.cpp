@@ -1,5 +1,7 @@
 #include "Validation.h"
 
+#include <cstdint>
+
 namespace qbserver {
 namespace {
 
@@ -60,11 +62,13 @@ bool decodeForm(std::string_view body, FormFields& out) {
 }
 
 std::optional<std::int64_t> parseNumber(std::string_view text, std::int64_t min, std::int64_t max) {
-    if (!isDigits(text) || text.size() > 18) return std::nullopt;
-    std::int64_t v = 0;
-    for (char c : text) v = v * 10 + (c - '0');
-    if (v < min || v > max) return std::nullopt;
-    return v;
+    if (!isDigits(text) || text.size() > 19) return std::nullopt;
+    std::uint64_t v = 0;
+    for (char c : text) v = v * 10 + static_cast<std::uint64_t>(c - '0');  // 19 digits fit in 64 bits
+    if (v > static_cast<std::uint64_t>(INT64_MAX)) return std::nullopt;
+    const auto n = static_cast<std::int64_t>(v);
+    if (n < min || n > max) return std::nullopt;
+    return n;
 }
 
 bool isValidOwnerName(std::string_view name) {
@@ -107,6 +111,13 @@ bool isValidWord(std::string_view text, std::size_t maxLength) {
         bool ok = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
         if (!ok) return false;
     }
+    return true;
+}
+
+bool isValidOwnerSecret(std::string_view text) {
+    if (text.size() != 32) return false;
+    for (char c : text)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
     return true;
 }
 

@@ -19,7 +19,8 @@ using FormFields = std::map<std::string, std::string>;
 // body: an ambiguous request is refused rather than guessed at.
 bool decodeForm(std::string_view body, FormFields& out);
 
-// Decimal digits only (no sign, no blanks), value within [min, max].
+// Decimal digits only (no sign, no blanks), value within [min, max] (up to
+// 2^63 - 1).
 std::optional<std::int64_t> parseNumber(std::string_view text, std::int64_t min, std::int64_t max);
 
 // An owner name: 1 to 20 characters whose characters the name rule allows
@@ -34,5 +35,8 @@ bool isValidDeviceId(std::string_view text);
 
 // A short word of letters and digits (the status field of the time check).
 bool isValidWord(std::string_view text, std::size_t maxLength);
+
+// An owner's secret as registration gives it: 32 lower-case hexadecimal digits.
+bool isValidOwnerSecret(std::string_view text);
 
 } // namespace qbserver

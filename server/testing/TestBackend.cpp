@@ -11,8 +11,8 @@ std::string databaseFor(Backend backend, const std::string& dir, std::string* er
     return freshPostgresSchema(error);
 }
 
-std::unique_ptr<qbserver::SqlConnection> inspect(Backend backend, const std::string& target) {
-    if (backend == Backend::Sqlite) return qbserver::SqliteConnection::open(target, false, nullptr);
+std::unique_ptr<qbserver::SqlConnection> inspect(Backend backend, const std::string& target, bool write) {
+    if (backend == Backend::Sqlite) return qbserver::SqliteConnection::open(target, write, nullptr);
     return qbserver::PostgresConnection::open(target, nullptr);
 }
 

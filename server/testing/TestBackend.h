@@ -15,8 +15,9 @@ enum class Backend { Sqlite, Postgres };
 // The server's database target: `dir`/server.db, or a new empty PostgreSQL
 // schema. Empty with *error set when PostgreSQL cannot be started.
 std::string databaseFor(Backend backend, const std::string& dir, std::string* error);
-// A plain connection for looking inside a target; null when it cannot open.
-std::unique_ptr<qbserver::SqlConnection> inspect(Backend backend, const std::string& target);
+// A plain connection for looking inside a target (writing too when asked);
+// null when it cannot open.
+std::unique_ptr<qbserver::SqlConnection> inspect(Backend backend, const std::string& target, bool write = false);
 
 // For INSTANTIATE_TEST_SUITE_P: names the cases "sqlite" and "postgresql".
 // The PostgreSQL suites are instantiated with the prefix Postgres, which the

@@ -6,17 +6,23 @@
 #include <poll.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <regex>
 #include <thread>
 #include <string>
 #include <vector>
 
+#include "FreezingProxy.h"
+#include "ServerProcess.h"
+#include "LoopbackSocket.h"
 #include "TestBackend.h"
 
 namespace fs = std::filesystem;
@@ -24,79 +30,14 @@ using qbtest::Backend;
 
 namespace {
 
-struct Child {
-    pid_t pid = -1;
-    int err = -1;  // read end of its stderr
-};
+using Child = qbtest::ServerProcess;
+using qbtest::listeningPort;
+using qbtest::readUntil;
+using qbtest::waitExit;
 
-// runAs: a user the child runs as (the tests may run as root, who can write
-// any file).
-Child spawn(std::vector<std::string> args, const char* accessKey = nullptr, const passwd* runAs = nullptr) {
-    // Everything the child needs is built before the fork.
-    std::string exe = QB_SERVER_EXE;
-    std::vector<char*> argv{exe.data()};
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::string key = std::string("QUILLBROOK_ACCESS_KEY=") + (accessKey ? accessKey : "");
-    std::vector<char*> envp;
-    for (char** e = environ; *e; ++e)
-        if (std::string(*e).rfind("QUILLBROOK_ACCESS_KEY=", 0) != 0) envp.push_back(*e);
-    if (accessKey) envp.push_back(key.data());
-    envp.push_back(nullptr);
-    int pipefd[2];
-    if (::pipe(pipefd) != 0) return {};
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        if (runAs && (::setgid(runAs->pw_gid) != 0 || ::setuid(runAs->pw_uid) != 0)) ::_exit(126);
-        ::dup2(pipefd[1], 2);
-        ::close(pipefd[0]);
-        ::close(pipefd[1]);
-        ::execve(exe.c_str(), argv.data(), envp.data());
-        ::_exit(127);
-    }
-    ::close(pipefd[1]);
-    return {pid, pipefd[0]};
-}
-
-// Reads the child's stderr until `what` arrives, or its end when `what` is
-// empty (bounded).
-std::string readUntil(int fd, const std::string& what) {
-    std::string text;
-    char buf[512];
-    for (int i = 0; i < 500 && (what.empty() || text.find(what) == std::string::npos); ++i) {
-        pollfd p{fd, POLLIN, 0};
-        if (::poll(&p, 1, 10) <= 0) continue;
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n <= 0) break;
-        text.append(buf, static_cast<std::size_t>(n));
-    }
-    return text;
-}
-
-// Reads the child's stderr up to its "listening on ADDR:PORT" line; the
-// port, or 0. Everything read is appended to *out.
-int listeningPort(int fd, std::string* out) {
-    *out += readUntil(fd, "listening on ");
-    auto at = out->find("listening on ");
-    if (at == std::string::npos) return 0;
-    while (out->find('\n', at) == std::string::npos) {
-        std::string more = readUntil(fd, "\n");
-        if (more.empty()) return 0;
-        *out += more;
-    }
-    auto colon = out->find(':', at + 13);
-    return colon == std::string::npos ? 0 : std::atoi(out->c_str() + colon + 1);
-}
-
-int waitExit(pid_t pid) {
-    int status = 0;
-    for (int i = 0; i < 500; ++i) {
-        if (::waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        ::usleep(10000);
-    }
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, &status, 0);
-    return -2;
+Child spawn(std::vector<std::string> args, const char* accessKey = nullptr, const passwd* runAs = nullptr,
+            rlim_t openFiles = 0) {
+    return qbtest::spawnServer(QB_SERVER_EXE, std::move(args), accessKey, runAs, openFiles);
 }
 
 } // namespace
@@ -142,7 +83,7 @@ TEST_P(StandaloneServer, ServesAndStopsCleanlyOnSigterm) {
     httplib::Client client("127.0.0.1", port);
     auto reg = client.Post("/owners.php", "&ownerName=tama&uuid=dev-secret-1", "application/x-www-form-urlencoded");
     ASSERT_TRUE(reg);
-    EXPECT_EQ(reg->body, "1");
+    EXPECT_EQ(reg->body.substr(0, 2), "1,");
     // The key comes from the environment.
     auto list = client.Post("/getlist.php", "&k=abcdefghijk", "application/x-www-form-urlencoded");
     ASSERT_TRUE(list);
@@ -152,8 +93,9 @@ TEST_P(StandaloneServer, ServesAndStopsCleanlyOnSigterm) {
     std::string log = out + readUntil(c.err, "");
     EXPECT_NE(log.find("stopping"), std::string::npos) << log;
     EXPECT_EQ(waitExit(c.pid), 0);
-    EXPECT_NE(log.find("POST /owners.php 200"), std::string::npos) << log;
+    EXPECT_NE(log.find("127.0.0.1 POST /owners.php 200 taken"), std::string::npos) << log;
     EXPECT_EQ(log.find("dev-secret-1"), std::string::npos);
+    EXPECT_EQ(log.find(reg->body.substr(2)), std::string::npos);
     EXPECT_EQ(log.find("abcdefghijk"), std::string::npos);
     ::close(c.err);
 }
@@ -176,11 +118,13 @@ TEST_P(StandaloneServer, EveryAnsweredDepartureSurvivesAKill) {
             auto reg = client.Post("/owners.php", "&ownerName=p" + std::to_string(p) + "&uuid=d",
                                    "application/x-www-form-urlencoded");
             if (!reg || reg->status != 200) return;
+            const std::string owner = reg->body.substr(0, reg->body.find(','));
+            const std::string secret = reg->body.substr(reg->body.find(',') + 1);
             for (int cat = 1; cat <= 50; ++cat) {
                 auto res = client.Post("/bye.php",
                                        "&cat_no=" + std::to_string(cat) +
                                            "&arrival=2026-12-22%2001:02:03&type=1&priceA=1&priceB=0&percent=100"
-                                           "&ownerNo=" + reg->body,
+                                           "&ownerNo=" + owner + "&secret=" + secret,
                                        "application/x-www-form-urlencoded");
                 if (res && res->status == 200 && res->body == "100") ++answered;
             }
@@ -284,4 +228,291 @@ TEST(PostgresStandaloneServer, ARoleThatCannotWriteIsSaidAtStartAndEndsIt) {
     // A later keyword of a conninfo replaces an earlier one.
     expectCannotStart(db + " user=qb_reader", "permission denied");
     expectCannotStart(db + " user=qb_standby", "read-only transaction");
+}
+
+namespace {
+
+const std::string kRegistration =
+    "POST /owners.php HTTP/1.1\r\nHost: x\r\nContent-Length: 19\r\n\r\n&ownerName=a&uuid=d";
+
+// A fresh directory and an SQLite server started in it with `args`; its
+// port, or 0.
+class StandaloneSqlite : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("qb_cli_" + std::to_string(::getpid()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override {
+        if (child_.pid > 0) {
+            ::kill(child_.pid, SIGKILL);
+            waitExit(child_.pid);
+            ::close(child_.err);
+        }
+        fs::remove_all(dir_);
+    }
+    int start(std::vector<std::string> args, rlim_t openFiles = 0) {
+        args.insert(args.begin(), {"--port", "0", "--db", db()});
+        child_ = spawn(args, nullptr, nullptr, openFiles);
+        return listeningPort(child_.err, &log_);
+    }
+    // Stops the server; everything it wrote.
+    std::string stop() {
+        ::kill(child_.pid, SIGTERM);
+        log_ += readUntil(child_.err, "");
+        EXPECT_EQ(waitExit(child_.pid), 0);
+        ::close(child_.err);
+        child_.pid = -1;
+        return log_;
+    }
+    std::string db() const { return (dir_ / "server.db").string(); }
+
+    fs::path dir_;
+    Child child_;
+    std::string log_;
+};
+
+void raiseOpenFileLimit(rlim_t n) {
+    rlimit lim{};
+    ::getrlimit(RLIMIT_NOFILE, &lim);
+    if (lim.rlim_cur >= n) return;
+    lim.rlim_cur = std::min(n, lim.rlim_max);
+    ::setrlimit(RLIMIT_NOFILE, &lim);
+}
+
+} // namespace
+
+// Connections kept alive after a request hold a few hundred bytes each, not
+// a request buffer, and what they held is given back once they close.
+TEST_F(StandaloneSqlite, KeptAliveConnectionsCostLittleAndGiveTheirMemoryBack) {
+    raiseOpenFileLimit(8192);
+    // Long idle time: on a slow machine the first connections would
+    // otherwise be closed before the last are open.
+    const int port = start({"--quiet", "--idle-seconds", "120"}, 8192);
+    ASSERT_GT(port, 0) << log_;
+    // From eight client addresses, each under the cap one address may hold;
+    // a hundred registrations at a time, so that none waits behind all the
+    // others past its request deadline.
+    auto openConnections = [port](int n, std::vector<int>& fds) {
+        for (int wave = 0; wave < n; wave += 100) {
+            const std::size_t first = fds.size();
+            for (int i = wave; i < std::min(n, wave + 100); ++i) {
+                const std::string from = "127.0.0." + std::to_string(2 + i % 8);
+                int fd = qbtest::connectLoopback(port, from.c_str());
+                if (fd < 0 || !qbtest::sendAll(fd, kRegistration)) return false;
+                fds.push_back(fd);
+            }
+            for (std::size_t i = first; i < fds.size(); ++i) {
+                pollfd answer{fds[i], POLLIN, 0};
+                if (::poll(&answer, 1, 10000) != 1 ||
+                    qbtest::readUntilQuiet(fds[i], std::chrono::milliseconds(1)).empty())
+                    return false;
+            }
+        }
+        return true;
+    };
+    std::vector<int> warmup;
+    ASSERT_TRUE(openConnections(200, warmup));
+    for (int fd : warmup) ::close(fd);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const long before = qbtest::residentKiB(child_.pid);
+    std::vector<int> fds;
+    ASSERT_TRUE(openConnections(2000, fds)) << "connection " << fds.size();
+    const long held = qbtest::residentKiB(child_.pid);
+    for (int fd : fds) ::close(fd);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    const long after = qbtest::residentKiB(child_.pid);
+#ifdef __SANITIZE_ADDRESS__
+    // The sanitizer's allocator keeps what is freed in quarantine and its
+    // shadow memory: the figures would be its own.
+    GTEST_SKIP() << "memory is not measured under AddressSanitizer (" << before << " → " << held << " → " << after
+                 << " KiB)";
+#endif
+    EXPECT_LT(held - before, 8 * 1024) << "KiB for 2000 kept-alive connections (" << before << " → " << held << ")";
+    EXPECT_LT(after - before, 2 * 1024) << "KiB not given back (" << before << " → " << held << " → " << after << ")";
+}
+
+// One address holding every connection it may leaves room for everyone
+// else: the connections over its cap are closed, and a normal client from
+// another address is answered.
+TEST_F(StandaloneSqlite, OneAddressCannotTakeEveryConnection) {
+    const int port = start({"--max-connections", "200", "--idle-seconds", "30"});
+    ASSERT_GT(port, 0) << log_;
+    std::vector<int> greedy;
+    for (int i = 0; i < 300; ++i) {
+        int fd = qbtest::connectLoopback(port, "127.0.0.2");
+        if (fd >= 0) greedy.push_back(fd);
+    }
+    int closedByServer = 0;
+    for (int fd : greedy) closedByServer += qbtest::closedWithin(fd, std::chrono::milliseconds(20));
+    EXPECT_GE(closedByServer, 200) << "of 300 connections from one address";
+    httplib::Client normal("127.0.0.1", port);
+    normal.set_connection_timeout(10, 0);
+    normal.set_read_timeout(10, 0);
+    auto reg = normal.Post("/owners.php", "&ownerName=a&uuid=d", "application/x-www-form-urlencoded");
+    ASSERT_TRUE(reg) << httplib::to_string(reg.error());
+    EXPECT_EQ(reg->status, 200);
+    for (int fd : greedy) ::close(fd);
+    EXPECT_NE(stop().find("127.0.0.2 holds"), std::string::npos) << log_;
+}
+
+// With no --max-connections, the open-file limit decides how many
+// connections the server takes, and a low one is said at start.
+TEST_F(StandaloneSqlite, ALowOpenFileLimitIsSaidAtStart) {
+    ASSERT_GT(start({"--quiet"}, 256), 0) << log_;
+    EXPECT_NE(log_.find("warning: the open-file limit (256)"), std::string::npos) << log_;
+}
+
+// Running as root, or on an address other machines reach, is said at start.
+TEST_F(StandaloneSqlite, RootAndPublicAddressesAreWarnedAbout) {
+    ASSERT_GT(start({"--quiet", "--host", "0.0.0.0"}), 0) << log_;
+    EXPECT_NE(log_.find("warning: serving on 0.0.0.0"), std::string::npos) << log_;
+    EXPECT_EQ(log_.find("warning: running as root") != std::string::npos, ::geteuid() == 0) << log_;
+    stop();
+    log_.clear();
+    ASSERT_GT(start({"--quiet"}), 0) << log_;
+    EXPECT_EQ(log_.find("warning: serving on"), std::string::npos) << log_;
+}
+
+// The database and its log are the server's alone.
+TEST_F(StandaloneSqlite, TheDatabaseFilesAreCreatedPrivate) {
+    const mode_t old = ::umask(022);
+    ASSERT_GT(start({"--quiet"}), 0) << log_;
+    ::umask(old);
+    for (const std::string& file : {db(), db() + "-wal"}) {
+        struct stat st {};
+        ASSERT_EQ(::stat(file.c_str(), &st), 0) << file;
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << file;
+    }
+}
+
+// Metrics in the Prometheus text format and a health check, on an address
+// of their own (loopback unless told otherwise), never on the game's port.
+TEST_F(StandaloneSqlite, MetricsAndHealthAreServedOnTheirOwnPort) {
+    const int port = start({"--metrics-port", "0"});
+    ASSERT_GT(port, 0) << log_;
+    log_ += readUntil(child_.err, "metrics on 127.0.0.1:");
+    std::smatch m;
+    while (!std::regex_search(log_, m, std::regex("metrics on 127\\.0\\.0\\.1:([0-9]+)\n"))) {
+        std::string more = readUntil(child_.err, "\n");
+        ASSERT_FALSE(more.empty()) << log_;
+        log_ += more;
+    }
+    const int metricsPort = std::stoi(m[1]);
+    httplib::Client game("127.0.0.1", port), metrics("127.0.0.1", metricsPort);
+    const char* form = "application/x-www-form-urlencoded";
+    ASSERT_TRUE(game.Post("/owners.php", "&ownerName=a&uuid=d", form));
+    ASSERT_TRUE(game.Post("/bye.php", "&cat_no=1&arrival=2026-12-22%2001:02:03&type=1&priceA=1&priceB=0&percent=9"
+                                      "&ownerNo=1",
+                          form));
+    auto text = metrics.Get("/metrics");
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->status, 200);
+    EXPECT_EQ(text->get_header_value("Content-Type"), "text/plain; version=0.0.4; charset=utf-8");
+    for (const char* line : {"quillbrook_requests_total{endpoint=\"owners.php\",outcome=\"taken\"} 1\n",
+                             "quillbrook_requests_total{endpoint=\"bye.php\",outcome=\"refused\"} 1\n",
+                             "quillbrook_request_duration_seconds_count 2\n",
+                             "quillbrook_request_duration_seconds_bucket{le=\"+Inf\"} 2\n",
+                             "# TYPE quillbrook_open_connections gauge\n", "quillbrook_database_errors_total 0\n",
+                             "quillbrook_database_reconnects_total 0\n", "quillbrook_database_up 1\n",
+                             "# TYPE quillbrook_writer_batch_size histogram\n"})
+        EXPECT_NE(text->body.find(line), std::string::npos) << line << "\n" << text->body;
+    auto health = metrics.Get("/health");
+    ASSERT_TRUE(health);
+    EXPECT_EQ(health->status, 200);
+    EXPECT_EQ(health->body, "ok\n");
+    auto onGamePort = game.Get("/metrics");
+    ASSERT_TRUE(onGamePort);
+    EXPECT_EQ(onGamePort->status, 404);
+}
+
+// The proxy's forwarded address is logged only from a proxy the server was
+// told to trust; anyone else could write any address there.
+TEST_F(StandaloneSqlite, ForwardedAddressesAreBelievedOnlyFromATrustedProxy) {
+    for (bool trusted : {false, true}) {
+        std::vector<std::string> args;
+        if (trusted) args = {"--trusted-proxy", "127.0.0.1"};
+        const int port = start(args);
+        ASSERT_GT(port, 0) << log_;
+        httplib::Client c("127.0.0.1", port);
+        auto r = c.Post("/owners.php", {{"X-Forwarded-For", "198.51.100.1, 203.0.113.9"}}, "&ownerName=a&uuid=d",
+                        "application/x-www-form-urlencoded");
+        ASSERT_TRUE(r);
+        const std::string log = stop();
+        EXPECT_NE(log.find((trusted ? "203.0.113.9" : "127.0.0.1") + std::string(" POST /owners.php 200 taken")),
+                  std::string::npos)
+            << log;
+        log_.clear();
+    }
+}
+
+// PostgreSQL behind a network that freezes: requests are answered 503 rather
+// than left hanging, the loss and the return are said once each, and a stop
+// does not wait for the database.
+TEST(PostgresStandaloneServer, AFrozenDatabaseIsAnswered503AndDoesNotHoldUpAStop) {
+    std::string error;
+    const std::string db = qbtest::databaseFor(Backend::Postgres, {}, &error);
+    ASSERT_FALSE(db.empty()) << error;
+    std::smatch host, schema;
+    ASSERT_TRUE(std::regex_search(db, host, std::regex("host=([^ ]+)")));
+    ASSERT_TRUE(std::regex_search(db, schema, std::regex("options=([^ ]+)")));
+    qbtest::FreezingProxy proxy(host[1].str() + "/.s.PGSQL.5432");
+    ASSERT_GT(proxy.port(), 0);
+    const std::string proxied = "host=127.0.0.1 port=" + std::to_string(proxy.port()) +
+                                " user=qb dbname=postgres options=" + schema[1].str();
+    Child c = spawn({"--port", "0", "--db", proxied, "--db-connections", "2"});
+    std::string log;
+    const int port = listeningPort(c.err, &log);
+    ASSERT_GT(port, 0) << log;
+    const char* form = "application/x-www-form-urlencoded";
+    auto client = [port] {
+        auto h = std::make_unique<httplib::Client>("127.0.0.1", port);
+        h->set_read_timeout(15, 0);
+        return h;
+    };
+    auto reg = client()->Post("/owners.php", "&ownerName=a&uuid=d", form);
+    ASSERT_TRUE(reg && reg->status == 200);
+
+    proxy.freeze(true);
+    for (const char* path : {"/owners.php", "/ranking.php", "/owners.php"}) {
+        auto r = client()->Post(path, "&ownerName=b&uuid=d&type=1&ownerNo=1", form);
+        ASSERT_TRUE(r) << path << ": " << httplib::to_string(r.error());
+        EXPECT_EQ(r->status, 503) << path;
+    }
+    log += readUntil(c.err, "database unreachable");
+    proxy.freeze(false);
+    bool back = false;
+    for (int i = 0; i < 60 && !back; ++i) {
+        auto r = client()->Post("/owners.php", "&ownerName=c&uuid=d", form);
+        back = r && r->status == 200;
+        if (!back) std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
+    EXPECT_TRUE(back) << "the database did not come back";
+    log += readUntil(c.err, "database reachable again");
+    auto occurrences = [&log](const std::string& what) {
+        int n = 0;
+        for (auto at = log.find(what); at != std::string::npos; at = log.find(what, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(occurrences("database unreachable"), 1) << log;
+    EXPECT_EQ(occurrences("database reachable again"), 1) << log;
+
+    proxy.freeze(true);
+    std::thread pending([&] { client()->Post("/owners.php", "&ownerName=d&uuid=d", form); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ::kill(c.pid, SIGTERM);
+    int status = 0;
+    bool exited = false;
+    for (int i = 0; i < 2000 && !exited; ++i) {
+        exited = ::waitpid(c.pid, &status, WNOHANG) == c.pid;
+        if (!exited) ::usleep(10000);
+    }
+    if (!exited) ::kill(c.pid, SIGKILL), ::waitpid(c.pid, &status, 0);
+    EXPECT_TRUE(exited && WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the stop waited for the database";
+    proxy.freeze(false);
+    pending.join();
+    ::close(c.err);
 }

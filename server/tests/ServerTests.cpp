@@ -4,6 +4,8 @@
 #include <httplib.h>
 
 #include <algorithm>
+#include <map>
+#include <regex>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -11,6 +13,7 @@
 #include <thread>
 
 #include "TestBackend.h"
+#include "qbserver/DepartureLimits.h"
 #include "qbserver/GameServer.h"
 
 using namespace qbserver;
@@ -66,13 +69,25 @@ protected:
         if (res->status != 200) return "<status " + std::to_string(res->status) + ">";
         return res->body;
     }
+    // The new owner's number (its secret kept for the requests that need
+    // it), or the reply itself when it is not "number,secret".
     std::string registerOwner(const std::string& name) {
-        return post("owners.php", "&ownerName=" + name + "&uuid=device-1");
+        const std::string reply = post("owners.php", "&ownerName=" + name + "&uuid=device-1");
+        const auto comma = reply.find(',');
+        if (comma == std::string::npos) return reply;
+        secrets_[reply.substr(0, comma)] = reply.substr(comma + 1);
+        return reply.substr(0, comma);
     }
-    std::string bye(int owner, int catNo, int percent, int kind = 3) {
-        return post("bye.php", "&cat_no=" + std::to_string(catNo) + "&arrival=2026-12-22%2001:02:03&type=" +
-                                   std::to_string(kind) + "&priceA=40&priceB=3&percent=" +
-                                   std::to_string(percent) + "&ownerNo=" + std::to_string(owner));
+    std::string secretOf(long long owner) { return secrets_[std::to_string(owner)]; }
+    // A body for one of the owner's own writes, with its secret.
+    std::string signedBody(const std::string& body, long long owner) {
+        return body + "&ownerNo=" + std::to_string(owner) + "&secret=" + secretOf(owner);
+    }
+    std::string bye(long long owner, int catNo, int percent, int kind = 3) {
+        return post("bye.php", signedBody("&cat_no=" + std::to_string(catNo) + "&arrival=2026-12-22%2001:02:03&type=" +
+                                              std::to_string(kind) + "&priceA=40&priceB=3&percent=" +
+                                              std::to_string(percent),
+                                          owner));
     }
     // The first column of the first row of a query, read straight from the database.
     long long count(const std::string& sql) {
@@ -99,6 +114,7 @@ protected:
     std::unique_ptr<httplib::Client> client_;
     std::mutex logMutex_;
     std::vector<std::string> log_;
+    std::map<std::string, std::string> secrets_;  // owner number → secret
 };
 
 } // namespace
@@ -108,6 +124,22 @@ TEST_P(ServerTest, RegistrationNumbersOwnersFromOneAndKeepsTheDecodedName) {
     EXPECT_EQ(registerOwner("%E5%B0%8F%E7%8C%AB"), "2");
     EXPECT_EQ(count("SELECT count(*) FROM owners WHERE owner_no = 1 AND name = 'tama chan'"), 1);
     EXPECT_EQ(count("SELECT count(*) FROM owners WHERE owner_no = 2 AND name = '小猫'"), 1);
+}
+
+// Each new owner gets a secret of 128 random bits, which its requests then
+// carry; the database holds only a hash of it.
+TEST_P(ServerTest, RegistrationGivesEachOwnerASecretAndKeepsOnlyItsHash) {
+    const std::regex reply("([1-9][0-9]*),([0-9a-f]{32})");
+    std::smatch first, second;
+    const std::string a = post("owners.php", "&ownerName=a&uuid=d"), b = post("owners.php", "&ownerName=b&uuid=d");
+    ASSERT_TRUE(std::regex_match(a, first, reply)) << a;
+    ASSERT_TRUE(std::regex_match(b, second, reply)) << b;
+    EXPECT_NE(first[2], second[2]);
+    EXPECT_EQ(count("SELECT count(*) FROM owner_secrets WHERE length(secret_hash) = 64"), 2);
+    EXPECT_EQ(count("SELECT count(*) FROM owner_secrets WHERE secret_hash = '" + first[2].str() + "'"), 0);
+    EXPECT_EQ(count("SELECT count(*) FROM owners WHERE name = '" + first[2].str() + "' OR registered_at = '" +
+                    first[2].str() + "'"),
+              0);
 }
 
 TEST_P(ServerTest, BadRegistrationsAreRefusedAndStoreNothing) {
@@ -136,7 +168,7 @@ TEST_P(ServerTest, TimeCheckGivesTheWeatherAndTheServerUtcTime) {
     server_->setFixedWeather(3);
     EXPECT_EQ(post("ntimer_2016.php", "&owner=1&status=test"), "3,2026-12-22 06:10:00");
 
-    for (const char* b : {"&owner=2&status=test", "&owner=0&status=test", "&owner=x&status=test",
+    for (const char* b : {"&owner=0&status=test", "&owner=x&status=test",
                           "&owner=1", "&owner=1&status=a%20b", "&status=test"})
         EXPECT_EQ(post("ntimer_2016.php", b), "-9999") << b;
 }
@@ -175,23 +207,42 @@ TEST_P(ServerTest, DepartureIsRecordedOnceAndAnswersTheAveragePercentage) {
 TEST_P(ServerTest, BadDeparturesAreRefusedAndChangeNothing) {
     ASSERT_EQ(registerOwner("a"), "1");
     const std::string ok = "&arrival=2026-12-22%2001:02:03&type=3&priceA=40&priceB=3&percent=90";
+    auto fields = [](long long priceA, long long priceB, long long percent) {
+        return "&cat_no=1&arrival=2026-12-22%2001:02:03&type=3&priceA=" + std::to_string(priceA) +
+               "&priceB=" + std::to_string(priceB) + "&percent=" + std::to_string(percent);
+    };
     const std::string bodies[] = {
-        "&cat_no=1" + ok + "&ownerNo=2",  // unknown owner
-        "&cat_no=1" + ok + "&ownerNo=0",
-        "&cat_no=0" + ok + "&ownerNo=1",
-        "&cat_no=-1" + ok + "&ownerNo=1",
-        "&cat_no=1x" + ok + "&ownerNo=1",
-        "&cat_no=1" + ok,
-        "&cat_no=1&arrival=2026-12-22&type=3&priceA=40&priceB=3&percent=90&ownerNo=1",
-        "&cat_no=1&arrival=2026-02-30%2001:02:03&type=3&priceA=40&priceB=3&percent=90&ownerNo=1",
-        "&cat_no=1&arrival=2026-12-22%2001:02:03&type=&priceA=40&priceB=3&percent=90&ownerNo=1",
-        "&cat_no=1&arrival=2026-12-22%2001:02:03&type=3&priceA=-4&priceB=3&percent=90&ownerNo=1",
-        "&cat_no=1&arrival=2026-12-22%2001:02:03&type=3&priceA=40&priceB=3&percent=9.5&ownerNo=1",
-        "&cat_no=1&arrival=2026-12-22%2001:02:03'%20OR%201=1&type=3&priceA=40&priceB=3&percent=90&ownerNo=1",
+        "&cat_no=1" + ok + "&ownerNo=2&secret=" + secretOf(1),  // unknown owner
+        "&cat_no=1" + ok + "&ownerNo=1",                          // no secret
+        "&cat_no=1" + ok + "&ownerNo=1&secret=" + std::string(32, '0'),
+        "&cat_no=1" + ok + "&ownerNo=1&secret=" + secretOf(1) + "0",
+        signedBody("&cat_no=1" + ok, 0),
+        signedBody("&cat_no=0" + ok, 1),
+        signedBody("&cat_no=-1" + ok, 1),
+        signedBody("&cat_no=1x" + ok, 1),
+        "&cat_no=1" + ok + "&secret=" + secretOf(1),
+        signedBody("&cat_no=1&arrival=2026-12-22&type=3&priceA=40&priceB=3&percent=90", 1),
+        signedBody("&cat_no=1&arrival=2026-02-30%2001:02:03&type=3&priceA=40&priceB=3&percent=90", 1),
+        signedBody("&cat_no=1&arrival=2026-12-22%2001:02:03&type=&priceA=40&priceB=3&percent=90", 1),
+        signedBody("&cat_no=1&arrival=2026-12-22%2001:02:03&type=3&priceA=-4&priceB=3&percent=90", 1),
+        signedBody("&cat_no=1&arrival=2026-12-22%2001:02:03&type=3&priceA=40&priceB=3&percent=9.5", 1),
+        signedBody("&cat_no=1&arrival=2026-12-22%2001:02:03'%20OR%201=1&type=3&priceA=40&priceB=3&percent=90", 1),
+        // Numbers no play can produce: a percentage above the highest, a
+        // price above the dearest kind's raised by the percentage.
+        signedBody(fields(40, 3, kMaxResultPercent + 1), 1),
+        signedBody(fields(kMaxKindSilver + 1, 3, 99), 1),
+        signedBody(fields(40, kMaxKindGold + 1, 99), 1),
+        signedBody(fields(maxPayment(kMaxKindSilver, 250) + 1, 3, 250), 1),
+        signedBody(fields(40, maxPayment(kMaxKindGold, 250) + 1, 250), 1),
     };
     for (const auto& b : bodies) EXPECT_EQ(post("bye.php", b), "-9999") << b;
     EXPECT_EQ(count("SELECT count(*) FROM departures"), 0);
     EXPECT_EQ(count("SELECT guests + percent_sum FROM owners"), 0);
+    // The highest numbers play can give are taken.
+    EXPECT_NE(post("bye.php", signedBody(fields(maxPayment(kMaxKindSilver, kMaxResultPercent),
+                                                maxPayment(kMaxKindGold, kMaxResultPercent), kMaxResultPercent),
+                                         1)),
+              "-9999");
 }
 
 TEST_P(ServerTest, ConcurrentRepeatsOfOneDepartureLeaveOneRecord) {
@@ -205,7 +256,7 @@ TEST_P(ServerTest, ConcurrentRepeatsOfOneDepartureLeaveOneRecord) {
                 auto res = c.Post("/bye.php",
                                   "&cat_no=" + std::to_string(i + 1) +
                                       "&arrival=2026-12-22%2001:02:03&type=3&priceA=1&priceB=0&percent=" +
-                                      std::to_string(10 * (i + 1)) + "&ownerNo=1",
+                                      std::to_string(10 * (i + 1)) + "&ownerNo=1&secret=" + secretOf(1),
                                   "application/x-www-form-urlencoded");
                 if (res && res->status == 200 && res->body != "-9999") ++answered;
             }
@@ -220,9 +271,12 @@ TEST_P(ServerTest, ConcurrentRepeatsOfOneDepartureLeaveOneRecord) {
 
 TEST_P(ServerTest, NameChangeRenamesKnownOwnersOnly) {
     ASSERT_EQ(registerOwner("old"), "1");
-    EXPECT_NE(post("owner_name.php", "&owner=new%20name&ownerNo=1"), "-9999");
+    ASSERT_EQ(registerOwner("other"), "2");
+    EXPECT_NE(post("owner_name.php", signedBody("&owner=new%20name", 1)), "-9999");
     EXPECT_EQ(count("SELECT count(*) FROM owners WHERE name = 'new name'"), 1);
-    for (const char* b : {"&owner=x&ownerNo=2", "&owner=a%21&ownerNo=1", "&owner=&ownerNo=1", "&owner=x"})
+    for (const std::string& b : std::vector<std::string>{"&owner=x&ownerNo=3&secret=" + secretOf(1), "&owner=x&ownerNo=1",
+                                 "&owner=x&ownerNo=1&secret=" + secretOf(2), signedBody("&owner=a%21", 1),
+                                 signedBody("&owner=", 1), std::string("&owner=x")})
         EXPECT_EQ(post("owner_name.php", b), "-9999") << b;
     EXPECT_EQ(count("SELECT count(*) FROM owners WHERE name = 'new name'"), 1);
 }
@@ -259,15 +313,46 @@ TEST_P(ServerTest, KindRankingListsTheBestPercentagePerOwner) {
     EXPECT_EQ(post("ranking_2.php", "&type=9&ownerNo=1"), "0");
 }
 
-TEST_P(ServerTest, RankingsRefuseBadTypesAndUnknownOwners) {
+TEST_P(ServerTest, RankingsRefuseBadTypes) {
     ASSERT_EQ(registerOwner("a"), "1");
     EXPECT_EQ(post("ranking.php", "&type=1&ownerNo=1"), "0");
-    for (const char* b : {"&type=3&ownerNo=1", "&type=0&ownerNo=1", "&type=1&ownerNo=2", "&type=1"}) {
+    for (const char* b : {"&type=3&ownerNo=1", "&type=0&ownerNo=1", "&type=1&ownerNo=0", "&type=1"}) {
         EXPECT_EQ(post("ranking.php", b), "-9999") << b;
         EXPECT_EQ(post("ranking_3.php", b), "-9999") << b;
     }
-    for (const char* b : {"&type=0&ownerNo=1", "&type=1&ownerNo=9", "&type=a&ownerNo=1"})
+    for (const char* b : {"&type=0&ownerNo=1", "&type=1&ownerNo=x", "&type=a&ownerNo=1"})
         EXPECT_EQ(post("ranking_2.php", b), "-9999") << b;
+}
+
+// Nothing tells a registered owner number from a free one: the time check
+// and the rankings answer both alike, and a write for a free number is
+// refused exactly as one with a wrong secret.
+TEST_P(ServerTest, FreeAndTakenOwnerNumbersLookAlike) {
+    seedOwners({{100, 90}});
+    for (const auto& [path, body] : std::vector<std::pair<std::string, std::string>>{
+             {"ntimer_2016.php", "&status=test&owner="}, {"ranking.php", "&type=1&ownerNo="},
+             {"ranking_3.php", "&type=2&ownerNo="}, {"ranking_2.php", "&type=3&ownerNo="}})
+        EXPECT_EQ(post(path, body + "1"), post(path, body + "2")) << path;
+    const std::string wrong = "&secret=" + std::string(32, 'a');
+    EXPECT_EQ(post("bye.php", "&cat_no=5&arrival=2026-12-22%2001:02:03&type=3&priceA=40&priceB=3&percent=90"
+                              "&ownerNo=2" + wrong),
+              post("bye.php", "&cat_no=5&arrival=2026-12-22%2001:02:03&type=3&priceA=40&priceB=3&percent=90"
+                              "&ownerNo=1" + wrong));
+    EXPECT_EQ(post("owner_name.php", "&owner=x&ownerNo=2" + wrong), post("owner_name.php", "&owner=x&ownerNo=1" + wrong));
+}
+
+// An owner registered before owners had secrets has none to send: its
+// requests are taken without one, as before.
+TEST_P(ServerTest, AnOwnerRegisteredBeforeSecretsKeepsWorkingWithoutOne) {
+    auto writer = qbtest::inspect(GetParam(), target_, true);
+    ASSERT_TRUE(writer);
+    ASSERT_TRUE(writer->exec("INSERT INTO owners (name, registered_at) VALUES ('early', '2026-01-01 00:00:00')"))
+        << writer->lastError();
+    writer.reset();
+    EXPECT_EQ(post("bye.php", "&cat_no=1&arrival=2026-12-22%2001:02:03&type=3&priceA=40&priceB=3&percent=90&ownerNo=1"),
+              "90");
+    EXPECT_EQ(post("owner_name.php", "&owner=renamed&ownerNo=1"), "1");
+    EXPECT_EQ(count("SELECT count(*) FROM owners WHERE name = 'renamed' AND guests = 1"), 1);
 }
 
 TEST_P(ServerTest, AppListNeedsTheAccessKey) {
@@ -330,30 +415,37 @@ TEST_P(ServerTest, OddRequestsGetAnHttpErrorNotACrash) {
     ASSERT_TRUE(big);
     EXPECT_EQ(big->status, 413);
     // Up to 16 KiB is a body like any other, form encoded or not.
-    EXPECT_EQ(post("owners.php", "&ownerName=a&uuid=d&pad=" + std::string(12 * 1024, 'a')), "1");
+    EXPECT_EQ(post("owners.php", "&ownerName=a&uuid=d&pad=" + std::string(12 * 1024, 'a')).substr(0, 2), "1,");
     EXPECT_EQ(registerOwner("a"), "2");
 }
 
-TEST_P(ServerTest, RequestLogHasOneLinePerRequestWithoutBodiesOrIdentifiers) {
-    ASSERT_EQ(post("owners.php", "&ownerName=secretname&uuid=device-abc"), "1");
+// One line per request: the client's address, the endpoint, the status and
+// whether it was taken or refused (and why), never a body, a name, a device
+// identifier, a key or a secret.
+TEST_P(ServerTest, RequestLogSaysWhoAskedWhatAndWhetherItWasTaken) {
+    ASSERT_EQ(post("owners.php", "&ownerName=secretname&uuid=device-abc").substr(0, 2), "1,");
+    post("bye.php", "&cat_no=1&arrival=2026-12-22%2001:02:03&type=3&priceA=40&priceB=3&percent=90&ownerNo=1");
     post("getlist.php", "&k=58730462xvq");
     client_->Get("/nosuch%0Apath?uuid=device-abc");
-    // A line is written just after its reply went out: wait for all three.
+    // A line is written just after its reply went out: wait for all four.
     std::vector<std::string> lines;
-    for (int i = 0; i < 2000 && lines.size() < 3; ++i) {
+    for (int i = 0; i < 2000 && lines.size() < 4; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         std::lock_guard<std::mutex> lock(logMutex_);
         lines = log_;
     }
-    ASSERT_EQ(lines.size(), 3u);
+    ASSERT_EQ(lines.size(), 4u);
     std::sort(lines.begin(), lines.end());
-    EXPECT_EQ(lines[0], "GET (other) 404");
-    EXPECT_EQ(lines[1].rfind("POST /getlist.php 200 ", 0), 0u) << lines[1];
-    EXPECT_EQ(lines[2].rfind("POST /owners.php 200 ", 0), 0u) << lines[2];
+    EXPECT_EQ(lines[0], "127.0.0.1 GET (other) 404 refused not-found");
+    EXPECT_EQ(lines[1].rfind("127.0.0.1 POST /bye.php 200 refused no-secret ", 0), 0u) << lines[1];
+    EXPECT_EQ(lines[2].rfind("127.0.0.1 POST /getlist.php 200 taken ", 0), 0u) << lines[2];
+    EXPECT_EQ(lines[3].rfind("127.0.0.1 POST /owners.php 200 taken ", 0), 0u) << lines[3];
+    const std::string secret = post("owners.php", "&ownerName=b&uuid=d").substr(2);
     std::lock_guard<std::mutex> lock(logMutex_);
     for (const auto& line : log_)
-        for (const char* secret : {"secretname", "device-abc", "58730462xvq", "\n"})
-            EXPECT_EQ(line.find(secret), std::string::npos) << line;
+        for (const std::string& hidden : {std::string("secretname"), std::string("device-abc"),
+                                          std::string("58730462xvq"), std::string("\n"), secret})
+            EXPECT_EQ(line.find(hidden), std::string::npos) << line;
 }
 
 TEST_P(ServerTest, DataSurvivesARestart) {
@@ -379,7 +471,7 @@ TEST(EmbeddedServer, StartsOnceOnLoopbackAndStops) {
     httplib::Client c("127.0.0.1", port);
     auto res = c.Post("/owners.php", "&ownerName=a&uuid=d", "application/x-www-form-urlencoded");
     ASSERT_TRUE(res);
-    EXPECT_EQ(res->body, "1");
+    EXPECT_EQ(res->body.substr(0, 2), "1,");
     stopEmbeddedServer();
     EXPECT_FALSE(c.Post("/owners.php", "&ownerName=a&uuid=d", "application/x-www-form-urlencoded"));
     fs::remove_all(dir);

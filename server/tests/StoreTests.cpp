@@ -124,11 +124,11 @@ void expectOlderDatabaseBroughtUpToDate(const std::string& target, bool postgres
     ASSERT_TRUE(versions.ok) << c->lastError();
     EXPECT_EQ(versions.rows[0][0], steps);
     EXPECT_EQ(versions.rows[0][1], newest);
-    EXPECT_EQ(ownerRanking(*c, 1, OwnerRanking::AverageAllTime, "", 100).text, "1,1,100,old,1");
-    EXPECT_EQ(ownerRanking(*c, 1, OwnerRanking::GuestsAllTime, "", 100).text, "1,1,12,old,1");
+    EXPECT_EQ(ownerRanking(*c, OwnerRanking::AverageAllTime, "", 100).text, "1,1,100,old,1");
+    EXPECT_EQ(ownerRanking(*c, OwnerRanking::GuestsAllTime, "", 100).text, "1,1,12,old,1");
     // The next owner is numbered after the one already there.
     c->beginWrite();
-    EXPECT_EQ(registerOwner(*c, "new", "2026-12-22 00:00:00").text, "2");
+    EXPECT_EQ(registerOwner(*c, "new", "2026-12-22 00:00:00", "hash").text, "2");
     ASSERT_TRUE(c->exec("COMMIT")) << c->lastError();
     // A second start changes nothing.
     c = preparedConnection(target, postgres);
@@ -156,6 +156,76 @@ TEST(PostgresStore, AnOlderDatabaseIsBroughtUpToDateWithItsData) {
     std::string target = qbtest::freshPostgresSchema(&error);
     ASSERT_FALSE(target.empty()) << error;
     expectOlderDatabaseBroughtUpToDate(target, true);
+}
+
+namespace {
+
+// A database of the older schema (the first three steps) whose owners have
+// reached 2^31 - 2: the server brings it up to date, and owners past 2^31 - 1
+// are numbered, take departures and rank like any other.
+void expectOwnersPastThirtyTwoBits(const std::string& target, bool postgres) {
+    {
+        auto old = postgres ? std::unique_ptr<SqlConnection>(PostgresConnection::open(target, nullptr))
+                            : std::unique_ptr<SqlConnection>(SqliteConnection::open(target, true, nullptr));
+        ASSERT_TRUE(old);
+        ASSERT_TRUE(old->exec("CREATE TABLE schema_version (version INTEGER PRIMARY KEY)")) << old->lastError();
+        for (int step = 0; step < 3; ++step) {
+            ASSERT_TRUE(old->exec(old->migrations()[static_cast<std::size_t>(step)].sql)) << old->lastError();
+            ASSERT_TRUE(old->query("INSERT INTO schema_version (version) VALUES ($1)", {std::int64_t{step + 1}}).ok);
+        }
+        ASSERT_TRUE(old->exec("INSERT INTO owners (owner_no, name, registered_at) VALUES (2147483646, 'near', '')"))
+            << old->lastError();
+        if (postgres) {
+            ASSERT_TRUE(old->exec("SELECT setval(pg_get_serial_sequence('owners', 'owner_no'), 2147483646)"));
+        }
+    }
+    ServerSettings s;
+    s.dbPath = target;
+    s.dbConnections = 2;
+    GameServer server(s);
+    std::string error;
+    ASSERT_TRUE(server.start(&error)) << error;
+    httplib::Client c("127.0.0.1", server.port());
+    const char* form = "application/x-www-form-urlencoded";
+    std::string secret;
+    for (const char* expected : {"2147483647", "2147483648"}) {
+        auto r = c.Post("/owners.php", "&ownerName=far&uuid=d", form);
+        ASSERT_TRUE(r);
+        ASSERT_EQ(r->status, 200);
+        EXPECT_EQ(r->body.substr(0, r->body.find(',')), expected);
+        secret = r->body.find(',') == std::string::npos ? "" : r->body.substr(r->body.find(',') + 1);
+    }
+    auto bye = c.Post("/bye.php",
+                      "&cat_no=1&arrival=2026-12-22%2001:02:03&type=3&priceA=40&priceB=3&percent=90"
+                      "&ownerNo=2147483648&secret=" + secret,
+                      form);
+    ASSERT_TRUE(bye);
+    EXPECT_EQ(bye->body, "90");
+    auto rank = c.Post("/ranking_3.php", "&type=1&ownerNo=2147483648", form);
+    ASSERT_TRUE(rank);
+    EXPECT_EQ(rank->body, "1,2147483648,1,far,1");
+    server.stop();
+    auto db = postgres ? std::unique_ptr<SqlConnection>(PostgresConnection::open(target, nullptr))
+                       : std::unique_ptr<SqlConnection>(SqliteConnection::open(target, false, nullptr));
+    ASSERT_TRUE(db);
+    auto stored = db->query("SELECT owner_no FROM departures", {});
+    ASSERT_TRUE(stored.ok && stored.rows.size() == 1) << db->lastError();
+    EXPECT_EQ(stored.rows[0][0], "2147483648");
+}
+
+} // namespace
+
+TEST(SqliteStore, OwnerNumbersGoPastThirtyTwoBits) {
+    auto dir = tempDir("wide");
+    expectOwnersPastThirtyTwoBits((dir / "s.db").string(), false);
+    fs::remove_all(dir);
+}
+
+TEST(PostgresStore, OwnerNumbersGoPastThirtyTwoBits) {
+    std::string error;
+    std::string target = qbtest::freshPostgresSchema(&error);
+    ASSERT_FALSE(target.empty()) << error;
+    expectOwnersPastThirtyTwoBits(target, true);
 }
 
 TEST(SqliteStore, TheWriteAheadLogIsBounded) {
@@ -191,16 +261,22 @@ TEST(PostgresServers, ThreeServersStoreEachRepeatedDepartureOnce) {
         httplib::Client c("127.0.0.1", servers[static_cast<std::size_t>(o % 3)]->port());
         auto r = c.Post("/owners.php", "&ownerName=p" + std::to_string(o) + "&uuid=d", form);
         ASSERT_TRUE(r && r->status == 200);
-        owners.push_back(r->body);
+        owners.push_back(r->body);  // "number,secret"
     }
     std::sort(owners.begin(), owners.end());
-    EXPECT_EQ(std::unique(owners.begin(), owners.end()), owners.end());
+    EXPECT_EQ(std::unique(owners.begin(), owners.end(),
+                          [](const std::string& a, const std::string& b) { return a.substr(0, a.find(',')) == b.substr(0, b.find(',')); }),
+              owners.end());
+    // A body's owner fields: its number and its secret.
+    auto signedBy = [](const std::string& owner) {
+        return "&ownerNo=" + owner.substr(0, owner.find(',')) + "&secret=" + owner.substr(owner.find(',') + 1);
+    };
 
     std::atomic<int> answered{0}, wrong{0};
     std::vector<std::thread> players;
     for (const auto& owner : owners)
         for (const auto& server : servers)
-            players.emplace_back([&, owner, port = server->port()] {
+            players.emplace_back([&, signedBy, owner, port = server->port()] {
                 httplib::Client c("127.0.0.1", port);
                 c.set_keep_alive(true);
                 c.set_tcp_nodelay(true);  // else each body waits for the ack of its headers
@@ -208,7 +284,7 @@ TEST(PostgresServers, ThreeServersStoreEachRepeatedDepartureOnce) {
                     auto r = c.Post("/bye.php",
                                     "&cat_no=" + std::to_string(cat) +
                                         "&arrival=2026-12-22%2001:02:03&type=" + std::to_string(1 + cat % 4) +
-                                        "&priceA=1&priceB=0&percent=" + std::to_string(10 * cat) + "&ownerNo=" + owner,
+                                        "&priceA=1&priceB=0&percent=" + std::to_string(10 * cat) + signedBy(owner),
                                     form);
                     if (r && r->status == 200 && r->body != "-9999") ++answered;
                     else ++wrong;
@@ -237,8 +313,8 @@ TEST(PostgresServers, ThreeServersStoreEachRepeatedDepartureOnce) {
     for (const auto& server : servers) {
         httplib::Client client("127.0.0.1", server->port());
         auto r = client.Post("/bye.php",
-                             "&cat_no=1&arrival=2026-12-22%2001:02:03&type=2&priceA=1&priceB=0&percent=10&ownerNo=" +
-                                 owners[0],
+                             "&cat_no=1&arrival=2026-12-22%2001:02:03&type=2&priceA=1&priceB=0&percent=10" +
+                                 signedBy(owners[0]),
                              form);
         ASSERT_TRUE(r);
         EXPECT_EQ(r->body, std::to_string(10 * (kCats + 1) / 2));
@@ -261,18 +337,18 @@ TEST(SqliteStore, AFailedWriteInABatchIsUndoneAlone) {
         std::shared_future<void> released = release.get_future().share();
         auto registering = [](int i, Outcome::Kind result) {
             return [i, result](SqlConnection& c) {
-                Outcome o = registerOwner(c, "owner " + std::to_string(i), "2026-12-22 00:00:00");
+                Outcome o = registerOwner(c, "owner " + std::to_string(i), "2026-12-22 00:00:00", "hash");
                 return result == Outcome::Kind::Reply ? o : Outcome::failed();
             };
         };
         // The first write holds the writer until the others have queued.
         store.write([&](SqlConnection& c) {
             released.wait();
-            return registerOwner(c, "owner 0", "2026-12-22 00:00:00");
+            return registerOwner(c, "owner 0", "2026-12-22 00:00:00", "hash");
         }, [&](Outcome o) { kinds[0] = o.kind; ++answered[0]; }, 0);
         for (int i = 1; i < 6; ++i) {
             Store::Task task = i == 2   ? registering(i, Outcome::Kind::Failed)
-                               : i == 4 ? Store::Task([](SqlConnection&) { return Outcome::refused(); })
+                               : i == 4 ? Store::Task([](SqlConnection&) { return Outcome::refused("test"); })
                                         : registering(i, Outcome::Kind::Reply);
             store.write(std::move(task), [&, i](Outcome o) { kinds[i] = o.kind; ++answered[i]; }, 0);
         }

@@ -78,6 +78,44 @@ TEST(FieldChecks, NameCharactersRefuseControlsDirectionMarksSeparatorsAndBlankNa
     for (const auto& [name, ok] : cases) EXPECT_EQ(nameCharactersAllowed(name), ok) << name;
 }
 
+// Names that show as nothing: fillers, blanks, invisible operators,
+// variation selectors, tags and marks without a character to sit on, and
+// noncharacters anywhere. The same characters beside a visible one are a
+// name like any other.
+TEST(FieldChecks, NamesThatShowAsNothingAreRefused) {
+    const char* invisible[] = {
+        "\xE3\x85\xA4",          // U+3164 Hangul filler
+        "\xE1\x85\x9F",          // U+115F Hangul choseong filler
+        "\xE1\x85\xA0",          // U+1160 Hangul jungseong filler
+        "\xEF\xBE\xA0",          // U+FFA0 halfwidth Hangul filler
+        "\xE2\xA0\x80",          // U+2800 braille blank
+        "\xE1\xA0\x8E",          // U+180E Mongolian vowel separator
+        "\xE2\x81\xA1\xE2\x81\xA2\xE2\x81\xA3\xE2\x81\xA4",  // U+2061-U+2064 invisible operators
+        "\xEF\xB8\x8F",          // U+FE0F variation selector alone
+        "\xF3\xA0\x84\x80",     // U+E0100 variation selector alone
+        "\xCD\x8F",               // U+034F combining grapheme joiner
+        "\xC2\xAD",               // U+00AD soft hyphen
+        "\xE1\x9E\xB4",          // U+17B4 Khmer vowel inherent
+        "\xF3\xA0\x81\x81",     // U+E0041 tag latin capital A
+        "\xCC\x81\xCC\x81",     // U+0301 combining acute accents alone
+        "\xE2\x83\x9D",          // U+20DD combining enclosing circle alone
+        "\xCC\x81" "a",           // a mark before any character
+        " \xCC\x81",              // a mark on a blank
+        "\xE3\x85\xA4\xE2\x80\x8B\xC2\xA0",  // several kinds of nothing together
+    };
+    for (const char* name : invisible) EXPECT_FALSE(nameCharactersAllowed(name)) << name;
+    for (const char* name : {"a\xEF\xBF\xBF", "a\xEF\xB7\x90", "a\xF0\x9F\xBF\xBE"})  // U+FFFF, U+FDD0, U+1FFFE
+        EXPECT_FALSE(nameCharactersAllowed(name)) << "a noncharacter in " << name;
+    const char* visible[] = {
+        "a\xCC\x81",                          // a with a combining acute
+        "\xE2\x9D\xA4\xEF\xB8\x8F",       // U+2764 with its emoji variation selector
+        "\xED\x95\x9C\xE3\x85\xA4",       // a Hangul syllable then a filler
+        "\xE0\xA4\x95\xE0\xA5\x8D",       // Devanagari ka with virama
+        "\xF0\x9F\x8F\xB4\xF3\xA0\x81\xA7\xF3\xA0\x81\xA2\xF3\xA0\x81\xBF",  // a flag with tags
+    };
+    for (const char* name : visible) EXPECT_TRUE(nameCharactersAllowed(name)) << name;
+}
+
 TEST(FieldChecks, DateTimesNameRealMoments) {
     for (const char* good : {"2026-12-22 23:59:59", "2024-02-29 00:00:00", "2000-02-29 12:00:00"})
         EXPECT_TRUE(isValidDateTime(good)) << good;

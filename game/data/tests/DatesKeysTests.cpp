@@ -125,6 +125,23 @@ TEST_F(Keys, TypedAccessPersistsAcrossRestart) {
     EXPECT_EQ(keys::get(keys::lastLogin), "2016-03-05 15:10:00");
 }
 
+// Owner numbers are 64-bit: one past 2^32 survives a restart with its secret,
+// and a save that holds the number as a 32-bit integer (as every save made
+// before did) reads as it did.
+TEST_F(Keys, OwnerNumbersPastThirtyTwoBitsSurviveARestart) {
+    engine::UserDefault::getInstance().reload();
+    engine::UserDefault::getInstance().setIntegerForKey("ownerNo", 2147483647);
+    EXPECT_EQ(keys::get(keys::ownerNo), 2147483647);
+    keys::set(keys::ownerNo, std::int64_t{6442450944});
+    keys::set(keys::ownerSecret, "0123456789abcdef0123456789abcdef");
+    ASSERT_TRUE(keys::flush());
+    engine::UserDefault::getInstance().reload();
+    EXPECT_EQ(keys::get(keys::ownerNo), std::int64_t{6442450944});
+    EXPECT_EQ(keys::get(keys::ownerSecret), "0123456789abcdef0123456789abcdef");
+    keys::set(keys::ownerNo, 7);
+    EXPECT_EQ(engine::UserDefault::getInstance().getIntegerForKey("ownerNo"), 7);
+}
+
 TEST(KeyNames, FamiliesAndFlagOrder) {
     EXPECT_EQ(keys::page.name(3), "page_3");
     EXPECT_EQ(keys::kindViewed.name(501), "vergin_501");

@@ -91,8 +91,9 @@ protected:
         server_.reset();
         fs::remove_all(dir_);
     }
-    int registerOwner(const std::string& name) {
-        return exchange<RegistrationResult>([&](auto cb) { sendRegistration(name, "device-1", cb); }).ownerNo;
+    OwnerId registerOwner(const std::string& name) {
+        auto r = exchange<RegistrationResult>([&](auto cb) { sendRegistration(name, "device-1", cb); });
+        return {r.ownerNo, r.secret};
     }
     fs::path db() const { return dir_ / "server.db"; }
 
@@ -107,7 +108,9 @@ TEST_F(AgainstServer, EveryExchangeOnItsHappyPath) {
     auto reg = exchange<RegistrationResult>([](auto cb) { sendRegistration("tama chan+1=", "device-1", cb); });
     ASSERT_EQ(reg.outcome, Outcome::Ok);
     EXPECT_EQ(reg.ownerNo, 1);
+    EXPECT_EQ(reg.secret.size(), 32u);
     EXPECT_EQ(queryInt(db(), "SELECT count(*) FROM owners WHERE name = 'tama chan+1='"), 1);
+    const OwnerId me{reg.ownerNo, reg.secret};
 
     auto time = exchange<TimeCheckResult>([](auto cb) { sendTimeCheck(1, cb); });
     EXPECT_EQ(time.outcome, Outcome::Ok);
@@ -115,15 +118,15 @@ TEST_F(AgainstServer, EveryExchangeOnItsHappyPath) {
     EXPECT_EQ(time.serverTime, "2026-12-22 06:10:00");
 
     DepartureReport d{1, "2026-12-22 01:02:03", 5, 42, 3, 105};
-    auto bye = exchange<DepartureResult>([&](auto cb) { sendDeparture(d, 1, cb); });
+    auto bye = exchange<DepartureResult>([&](auto cb) { sendDeparture(d, me, cb); });
     EXPECT_EQ(bye.outcome, Outcome::Ok);
     EXPECT_EQ(bye.totalSatisfaction, 105);
     d.catNo = 2;
     d.percent = 55;
-    EXPECT_EQ(exchange<DepartureResult>([&](auto cb) { sendDeparture(d, 1, cb); }).totalSatisfaction, 80);
+    EXPECT_EQ(exchange<DepartureResult>([&](auto cb) { sendDeparture(d, me, cb); }).totalSatisfaction, 80);
     EXPECT_EQ(queryInt(db(), "SELECT count(*) FROM departures WHERE arrival = '2026-12-22 01:02:03'"), 2);
 
-    auto name = exchange<NameChangeResult>([](auto cb) { sendNameChange("new name", 1, cb); });
+    auto name = exchange<NameChangeResult>([&](auto cb) { sendNameChange("new name", me, cb); });
     EXPECT_EQ(name.outcome, Outcome::Ok);
     EXPECT_EQ(queryInt(db(), "SELECT count(*) FROM owners WHERE name = 'new name'"), 1);
 
@@ -155,20 +158,21 @@ TEST_F(AgainstServer, EveryExchangeOnItsHappyPath) {
 }
 
 TEST_F(AgainstServer, RefusalsArriveAsRefused) {
-    ASSERT_EQ(registerOwner("a"), 1);
-    EXPECT_EQ(exchange<TimeCheckResult>([](auto cb) { sendTimeCheck(2, cb); }).outcome, Outcome::Refused);
+    const OwnerId me = registerOwner("a");
+    ASSERT_EQ(me.number, 1);
     DepartureReport d{1, "2026-12-22 01:02:03", 5, 42, 3, 105};
-    EXPECT_EQ(exchange<DepartureResult>([&](auto cb) { sendDeparture(d, 9, cb); }).outcome, Outcome::Refused);
-    EXPECT_EQ(exchange<NameChangeResult>([](auto cb) { sendNameChange("x", 9, cb); }).outcome, Outcome::Refused);
-    EXPECT_EQ(exchange<OwnerRankingResult>([](auto cb) { sendOwnerRanking(1, 1, 9, cb); }).outcome,
-              Outcome::Refused);
-    EXPECT_EQ(exchange<KindRankingResult>([](auto cb) { sendKindRanking(5, 9, cb); }).outcome, Outcome::Refused);
+    // Writes for an unknown owner, or without the owner's secret.
+    for (const OwnerId& who : {OwnerId{9, me.secret}, OwnerId{1, ""}, OwnerId{1, std::string(32, 'a')}}) {
+        EXPECT_EQ(exchange<DepartureResult>([&](auto cb) { sendDeparture(d, who, cb); }).outcome, Outcome::Refused);
+        EXPECT_EQ(exchange<NameChangeResult>([&](auto cb) { sendNameChange("x", who, cb); }).outcome,
+                  Outcome::Refused);
+    }
 
     server_->setMaintenance(true);
     EXPECT_EQ(exchange<RegistrationResult>([](auto cb) { sendRegistration("b", "d", cb); }).outcome,
               Outcome::Refused);
     EXPECT_EQ(exchange<TimeCheckResult>([](auto cb) { sendTimeCheck(1, cb); }).outcome, Outcome::Refused);
-    EXPECT_EQ(exchange<DepartureResult>([&](auto cb) { sendDeparture(d, 1, cb); }).outcome, Outcome::Refused);
+    EXPECT_EQ(exchange<DepartureResult>([&](auto cb) { sendDeparture(d, me, cb); }).outcome, Outcome::Refused);
     // The app list does not check for the refusal: it is simply not a list.
     auto apps = exchange<AppListResult>([](auto cb) { sendAppList(cb); });
     EXPECT_EQ(apps.outcome, Outcome::Ok);
@@ -367,7 +371,7 @@ TEST(BadPeers, MalformedRepliesAreReadSafely) {
     };
     auto time = [] { return exchange<TimeCheckResult>([](auto cb) { sendTimeCheck(1, cb); }).outcome; };
     auto bye = [] {
-        return exchange<DepartureResult>([](auto cb) { sendDeparture({1, "2026-12-22 01:02:03", 5, 1, 0, 90}, 1, cb); })
+        return exchange<DepartureResult>([](auto cb) { sendDeparture({1, "2026-12-22 01:02:03", 5, 1, 0, 90}, {1, ""}, cb); })
             .outcome;
     };
     auto reg = [] { return exchange<RegistrationResult>([](auto cb) { sendRegistration("a", "d", cb); }).outcome; };
@@ -410,7 +414,7 @@ TEST(BadPeers, APeerSlowerThanTheTimeoutIsATransportFailure) {
     BadPeer peer(http200("5"), 5000);
     ASSERT_TRUE(configure(at(peer.port())));
     engine::HttpClient::getInstance().setTimeouts(1.0, 0.3);
-    auto r = exchange<DepartureResult>([](auto cb) { sendDeparture({1, "2026-12-22 01:02:03", 5, 1, 0, 90}, 1, cb); });
+    auto r = exchange<DepartureResult>([](auto cb) { sendDeparture({1, "2026-12-22 01:02:03", 5, 1, 0, 90}, {1, ""}, cb); });
     engine::HttpClient::getInstance().setTimeouts(10.0, 30.0);
     EXPECT_EQ(r.outcome, Outcome::TransportFailure);
     shutdown();

@@ -17,10 +17,17 @@ TEST(RequestBodies, KeepKeysAndOrderAndEncodeEveryValue) {
     EXPECT_EQ(registrationBody("a+b=c/d", "x y"), "&ownerName=a%2Bb%3Dc%2Fd&uuid=x%20y");
     EXPECT_EQ(registrationBody("\xE5\xB0\x8F\xE7\x8C\xAB", "u"), "&ownerName=%E5%B0%8F%E7%8C%AB&uuid=u");
     EXPECT_EQ(timeCheckBody(12), "&owner=12&status=test");
-    EXPECT_EQ(departureBody({7, "2026-12-22 01:02:03", 5, 42, 3, 105}, 12),
+    EXPECT_EQ(departureBody({7, "2026-12-22 01:02:03", 5, 42, 3, 105}, {12, ""}),
               "&cat_no=7&arrival=2026-12-22%2001%3A02%3A03&type=5&priceA=42&priceB=3&percent=105&ownerNo=12");
-    EXPECT_EQ(nameChangeBody("new name", 3), "&owner=new%20name&ownerNo=3");
+    EXPECT_EQ(nameChangeBody("new name", {3, ""}), "&owner=new%20name&ownerNo=3");
     EXPECT_EQ(rankingBody(2, 3), "&type=2&ownerNo=3");
+    // An owner's own writes carry its secret; owner numbers are 64-bit.
+    const OwnerId owner{6442450944, "0123456789abcdef0123456789abcdef"};
+    EXPECT_EQ(departureBody({7, "2026-12-22 01:02:03", 5, 42, 3, 105}, owner),
+              "&cat_no=7&arrival=2026-12-22%2001%3A02%3A03&type=5&priceA=42&priceB=3&percent=105"
+              "&ownerNo=6442450944&secret=0123456789abcdef0123456789abcdef");
+    EXPECT_EQ(nameChangeBody("x", owner), "&owner=x&ownerNo=6442450944&secret=0123456789abcdef0123456789abcdef");
+    EXPECT_EQ(timeCheckBody(owner.number), "&owner=6442450944&status=test");
     EXPECT_EQ(appListBody("58730462xvq"), "&k=58730462xvq");
 }
 
@@ -52,10 +59,17 @@ TEST(ReplyReading, FailuresBomAndRefusal) {
     }
 }
 
-TEST(ReplyReading, RegistrationTakesOnlyAPositiveOwnerNumber) {
+TEST(ReplyReading, RegistrationTakesAPositiveOwnerNumberAndItsSecret) {
     EXPECT_EQ(parseRegistration(ok("17")).ownerNo, 17);
     EXPECT_EQ(parseRegistration(ok(" 17\n")).ownerNo, 17);
-    for (const char* bad : {"", "0", "-3", "abc", "12a", "99999999999", "1 2"})
+    EXPECT_EQ(parseRegistration(ok("17")).secret, "");  // a server that gives no secret
+    const auto wide = parseRegistration(ok("2147483648,0123456789abcdef0123456789abcdef"));
+    EXPECT_EQ(wide.outcome, Outcome::Ok);
+    EXPECT_EQ(wide.ownerNo, 2147483648LL);
+    EXPECT_EQ(wide.secret, "0123456789abcdef0123456789abcdef");
+    for (const char* bad : {"", "0", "-3", "abc", "12a", "99999999999999999999", "1 2", "17,", "17,abc",
+                            "17,0123456789ABCDEF0123456789ABCDEF", "17,0123456789abcdef0123456789abcdef0",
+                            ",0123456789abcdef0123456789abcdef"})
         EXPECT_EQ(parseRegistration(ok(bad)).outcome, Outcome::Malformed) << bad;
     EXPECT_EQ(parseRegistration({Outcome::Refused, "-9999"}).outcome, Outcome::Refused);
 }

@@ -37,15 +37,34 @@ struct ServerSettings {
     int threads = 2;                    // HTTP threads, each serving many connections
     int keepAliveSeconds = 5;           // an idle kept-alive connection is closed after this
     int requestSeconds = 10;            // a request must be received and answered within this
-    int maxConnections = 4096;          // open connections at most; more wait to be accepted
+    // Open connections at most; more wait to be accepted. 0: as many as the
+    // open-file limit allows (defaultConnectionLimit).
+    int maxConnections = 0;
+    // Connections one client address may hold; more are closed at once. -1:
+    // a sixteenth of maxConnections (at least 8); 0: no cap.
+    int maxConnectionsPerAddress = -1;
+    // Proxies in front (numeric addresses) whose X-Real-IP or X-Forwarded-For
+    // names the client, in the request log; they are not held to the
+    // per-address cap.
+    std::vector<std::string> trustedProxies;
     int dbConnections = 16;             // PostgreSQL writer connections of this server
+    // PostgreSQL: how long a request's statement may take before the database
+    // counts as unreachable (its requests are then answered 503).
+    int dbTimeoutMs = 1200;
+    // Metrics (Prometheus text, GET /metrics) and a health check (GET
+    // /health) on an address of their own: metricsPort -1 is none, 0 any
+    // free port.
+    std::string metricsHost = "127.0.0.1";
+    int metricsPort = -1;
     // Warnings of the running server (database writes failing and working
-    // again). Empty: none.
+    // again, the database unreachable and back, a client address over its
+    // cap, a low open-file limit). Empty: none.
     std::function<void(const std::string&)> warningLog;
     // Current time (UTC seconds); the system clock when empty.
     std::function<std::time_t()> clock;
-    // One line per request (method, path, status, duration); never bodies or
-    // identifiers. Empty: no request log.
+    // One line per request: the client's address, method, path, status,
+    // "taken" or "refused" / "failed" with the reason, and the time taken;
+    // never bodies, names, identifiers, keys or secrets. Empty: no request log.
     std::function<void(const std::string&)> requestLog;
 };
 
@@ -65,6 +84,7 @@ public:
     void stop();
     bool running() const;
     int port() const;
+    int metricsPort() const;  // 0 when there is no metrics listener
 
     void setMaintenance(bool on);
     void setFixedWeather(int weather);
@@ -74,6 +94,10 @@ private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
+
+// The connection limit the open-file limit leaves room for, beside the
+// descriptors the server needs of its own (database, threads, listeners).
+int defaultConnectionLimit(int dbConnections, int threads);
 
 // The weather of a UTC date ("YYYY-MM-DD"): a fixed draw from the date, 1..4.
 int weatherForDate(const std::string& date);
