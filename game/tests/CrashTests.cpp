@@ -158,6 +158,7 @@ protected:
     // time, which bounds the kill moments, is taken under the same load.
     static double timedRun(const fs::path& data, const Playthrough& p) {
         std::vector<double> seconds(workers_);
+        std::mutex failure;
         std::vector<std::thread> runs;
         for (unsigned w = 0; w < workers_; ++w)
             runs.emplace_back([&, w] {
@@ -166,7 +167,10 @@ protected:
                 const std::string script = d.string() + "-play.txt";
                 e2e::writeText(script, p.script);
                 const e2e::Run r = e2e::runGame(d.string(), script, {"--clock", p.clock, kDrawn});
-                if (r.exitCode != 0) setupError_ = p.name + ": the uninterrupted run failed: " + r.output;
+                if (r.exitCode != 0) {
+                    std::lock_guard<std::mutex> lock(failure);
+                    setupError_ = p.name + ": the uninterrupted run failed: " + r.output;
+                }
                 seconds[w] = r.seconds;
             });
         for (auto& t : runs) t.join();

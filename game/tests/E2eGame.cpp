@@ -52,6 +52,7 @@ Run runGame(const std::string& dataDir, const std::string& scriptPath, const std
     }
     auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
     int status = 0;
+    bool timedOut = false;
     for (;;) {
         const pid_t r = ::waitpid(pid, &status, WNOHANG);
         if (r == pid) break;
@@ -61,6 +62,7 @@ Run runGame(const std::string& dataDir, const std::string& scriptPath, const std
             ::kill(pid, SIGKILL);
             ::waitpid(pid, &status, 0);
             run.killed = killAfter >= 0 && t >= killAfter;
+            timedOut = !run.killed;
             break;
         }
         // Polls the child for the kill moment; no result depends on it.
@@ -69,6 +71,13 @@ Run runGame(const std::string& dataDir, const std::string& scriptPath, const std
     run.seconds = elapsed();
     if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
     run.output = readText(log);
+    // Said in the output every caller prints: a stopped or crashed game may
+    // have written nothing.
+    if (timedOut)
+        run.output += "\n[the game did not end within " + std::to_string(static_cast<int>(timeout)) +
+                      " s and was stopped]";
+    else if (!run.killed && WIFSIGNALED(status))
+        run.output += "\n[the game ended by signal " + std::to_string(WTERMSIG(status)) + "]";
     return run;
 }
 

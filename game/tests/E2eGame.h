@@ -22,7 +22,8 @@ struct Run {
 // quillbrook --data-dir dataDir --headless --script scriptPath [args]. With
 // killAfter >= 0 the process is killed with SIGKILL once that much wall time
 // has passed (unless it ended before). A run still going after timeout
-// seconds is killed too and reported with exitCode -1.
+// seconds is killed too and reported with exitCode -1; that stop, or a signal
+// that ended the game by itself, is said on the last line of output.
 Run runGame(const std::string& dataDir, const std::string& scriptPath, const std::vector<std::string>& args,
             double killAfter = -1, double timeout = 180);
 

@@ -128,12 +128,13 @@ class Headless(unittest.TestCase):
     @unittest.skipUnless(os.geteuid() == 0 and os.path.exists("/usr/bin/python3"), "needs root to act as another user")
     def test_another_users_program_is_refused(self):
         # Even when the socket file lets it connect, a peer of another user
-        # is hung up on without an answer.
+        # is hung up on without an answer (the hang-up can come before its
+        # line is sent: a broken pipe then).
         os.chmod(os.path.dirname(self.game.socket_path), 0o755)
         os.chmod(self.game.socket_path, 0o666)
         probe = ("import socket,sys\ns=socket.socket(socket.AF_UNIX); s.settimeout(20); s.connect(sys.argv[1])\n"
-                 "s.sendall(b'quit\\n')\ntry: print('answered' if s.recv(100) else 'refused')\n"
-                 "except ConnectionResetError: print('refused')")
+                 "try:\n    s.sendall(b'quit\\n')\n    print('answered' if s.recv(100) else 'refused')\n"
+                 "except (ConnectionResetError, BrokenPipeError): print('refused')")
         r = subprocess.run(["/usr/bin/python3", "-c", probe, self.game.socket_path], capture_output=True, text=True,
                            timeout=60, user=65534, cwd="/")
         self.assertEqual(r.stdout.strip(), "refused", r.stderr)
