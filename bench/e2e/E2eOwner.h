@@ -31,7 +31,7 @@ inline std::filesystem::path prepareOwner(const std::string& name) {
 
     Util::resetKindAndItemTables();
     for (auto which : {catalogue::Catalogue::CatKinds, catalogue::Catalogue::Catnip, catalogue::Catalogue::Food,
-                       catalogue::Catalogue::Item, catalogue::Catalogue::Facility, catalogue::Catalogue::Byte})
+                       catalogue::Catalogue::Item, catalogue::Catalogue::Facility, catalogue::Catalogue::Job})
         Util::importCatalogueFile(which);
     Util::updateFacility(5, true, false);  // the extension: one more cat, twelve bowls
     keys::set(keys::ownerNo, 1);
