@@ -296,22 +296,19 @@ bool IntroLayer::catalogueFilesSound() {
 }
 
 bool IntroLayer::importCatalogue() {
-    Util::init_app();
     // In order; the first failure stops the rest.
-    return initAboutDB() && initMatatabiDB() && initFoodDB() && initItemDB() && initFacilityDB() && initByteDB();
+    return Util::init_app() && initAboutDB() && initMatatabiDB() && initFoodDB() && initItemDB() && initFacilityDB() && initByteDB();
 }
 
 bool IntroLayer::updateCatalogue() {
-    Util::init_app();
-    if (!initAboutDB() || !initItemDB()) return false;  // tried again at the next start
+    if (!Util::init_app() || !initAboutDB() || !initItemDB()) return false;  // tried again at the next start
     keys::set(keys::version, kCatalogueVersion);
     keys::flush();
     return true;
 }
 
 bool IntroLayer::restoreCatalogue() {
-    Util::createTables();
-    bool restored = true;
+    bool restored = Util::createTables();
     for (const auto& info : catalogue::all()) restored = Util::restoreCatalogueFile(info.id) >= 0 && restored;
     return restored;
 }
