@@ -204,6 +204,9 @@ public:
     // Successful departures (result_percent >= 100) of one kind, 0 = all.
     static int getCatShipmentSum(int type);
     static std::vector<int> getCatAllShipmentType(bool distinct);
+    // Entry `index` (0-based) of getCatAllShipmentType(false), read alone;
+    // 0 when there is none.
+    static int getSatisfiedDepartureKind(int index);
     // Average result percentage of the departed, fraction dropped; 0 if none.
     static int getTotalSatisfaction();
     // [no, type, pos_x, pos_y]

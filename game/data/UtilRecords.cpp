@@ -309,6 +309,12 @@ std::vector<int> Util::getCatAllShipmentType(bool distinct) {
     return out;
 }
 
+int Util::getSatisfiedDepartureKind(int index) {
+    Statement st("SELECT type FROM cat_data WHERE isAlive=0 AND result_percent >= 100 ORDER BY no LIMIT 1 OFFSET ?");
+    st.bind(1, I(std::max(index, 0)));
+    return singleInt(st);
+}
+
 int Util::getTotalSatisfaction() {
     return singleInt("SELECT total(percent_sum) / sum(percent_count) FROM cat_tally");
 }

@@ -53,6 +53,8 @@ const char* const kCreates[] = {
 const char* const kStep1[] = {
     // The staying cats (isAlive = 1) and the history, latest departure first.
     "CREATE INDEX IF NOT EXISTS cat_data_by_state ON cat_data (isAlive, shipment);",
+    // The satisfied departures in table order (the login bonus draws one).
+    "CREATE INDEX IF NOT EXISTS cat_data_satisfied ON cat_data (isAlive) WHERE isAlive=0 AND result_percent >= 100;",
     "CREATE TABLE IF NOT EXISTS cat_tally (kind INTEGER PRIMARY KEY, departed INTEGER NOT NULL DEFAULT 0, "
     "successes INTEGER NOT NULL DEFAULT 0, percent_sum INTEGER NOT NULL DEFAULT 0, "
     "percent_count INTEGER NOT NULL DEFAULT 0);",

@@ -122,9 +122,8 @@ void BonusLayer::viewBonusPop() {
     Util::Row about;
     // One entry per satisfied departure: kinds that left satisfied more often
     // send the gift more often.
-    const std::vector<int> shipped = Util::getCatAllShipmentType(false);
-    if (!shipped.empty()) {
-        kind = shipped[static_cast<std::size_t>(Util::retRandumNum(static_cast<double>(shipped.size())))];
+    if (const int satisfied = Util::getCatShipmentSum(0); satisfied > 0) {
+        kind = Util::getSatisfiedDepartureKind(Util::retRandumNum(static_cast<double>(satisfied)));
         about = Util::getAbout(kind);
         const int share = Util::retRandumNum(50);
         silverGift_ += field(about, 4) * share / 100;

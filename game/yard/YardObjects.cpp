@@ -49,18 +49,18 @@ void keep(std::vector<engine::RefPtr<T>>& nodes, std::size_t k, T* node) {
 
 } // namespace
 
-Item* YardObjects::itemByTag(int tag) const { return itemAt(itemIndex(tag)); }
+Item* YardObjects::itemByTag(int tag) const { return dynamic_cast<Item*>(nodeByTag(tag)); }
 
-Food* YardObjects::bowlByTag(int tag) const { return bowlAt(tag - kFoodBase); }
+Food* YardObjects::bowlByTag(int tag) const { return dynamic_cast<Food*>(nodeByTag(tag)); }
 
 Item* YardObjects::itemAt(int k) const { return inYard(itemNodes_, k, yard_.yardNode()); }
 Food* YardObjects::bowlAt(int slot) const { return inYard(bowlNodes_, slot, yard_.yardNode()); }
 
 engine::Node* YardObjects::nodeByTag(int tag) const {
     if (itemIndex(tag) >= 0) {
-        if (Item* item = itemByTag(tag)) return item;
+        if (Item* item = itemAt(itemIndex(tag))) return item;
     } else if (tag >= kFoodBase && tag < kBubbleBase) {
-        if (Food* bowl = bowlByTag(tag)) return bowl;
+        if (Food* bowl = bowlAt(tag - kFoodBase)) return bowl;
     }
     // Not one of ours (a picture put there under such a tag): looked for.
     auto* yard = yard_.yardNode();

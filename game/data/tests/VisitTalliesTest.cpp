@@ -1,5 +1,6 @@
 // The visits at any length of history: the tallies the collection counts
-// come from agree with the visits themselves through every kind of change,
+// come from (and the draw of a satisfied departure) agree with the visits
+// themselves through every kind of change,
 // an older save takes the indexed schema once, and the clock's pull-back
 // writes only when a stamp really lies ahead.
 #include <sqlite3.h>
@@ -49,6 +50,11 @@ void expectTalliesAgree(const char* when) {
               list("SELECT DISTINCT type FROM cat_data WHERE isAlive=0 AND result_percent >= 100 ORDER BY type"));
     EXPECT_EQ(Util::getTotalSatisfaction(), single("SELECT AVG(result_percent) FROM cat_data"));
     EXPECT_EQ(Util::getDepartedCount(), single("SELECT count(*) FROM cat_data WHERE isAlive=0"));
+    const std::vector<int> satisfied =
+        list("SELECT type FROM cat_data WHERE isAlive=0 AND result_percent >= 100 ORDER BY no");
+    for (std::size_t i = 0; i < satisfied.size(); i += 5)
+        EXPECT_EQ(Util::getSatisfiedDepartureKind(static_cast<int>(i)), satisfied[i]) << "satisfied departure " << i;
+    EXPECT_EQ(Util::getSatisfiedDepartureKind(static_cast<int>(satisfied.size())), 0);
 }
 
 using Visits = TempDirTest;
