@@ -30,6 +30,10 @@
 #include <string>
 #include <vector>
 
+#include "Keys.h"
+#include "engine/FileUtils.h"
+#include "engine/UserDefault.h"
+
 #ifndef QB_GAME_BINARY
 #define QB_GAME_BINARY ""
 #endif
@@ -145,6 +149,15 @@ const fs::path& prepared(const Build& build, int visits) {
             "wait 1\ntap 205 195\nwait 0.5\ntap 284 249\nwait 0.3\ntap 284 249\nwait 0.3\ntap 284 249\nwait 0.3\n"
             "tap 160 312\ntype 店长\ntap 160 268\nwait 8\nquit\n";
         run(build.game, owner, registration, workDir() / "prep");
+        // The guide behind the owner, so that the menu bar answers.
+        engine::FileUtils::getInstance().setWritablePath(owner.string() + "/");
+        engine::UserDefault::getInstance().reload();
+        keys::set(keys::step_no, 41);
+        for (auto k : {keys::isFirstEat, keys::isFirstPlay, keys::isFirstMofu2, keys::isFirstMofu2Success,
+                       keys::isFirstTouch, keys::isFirstItem, keys::isFirstByte, keys::isFirstBye2Waiting,
+                       keys::isFirstPlayHateCat, keys::isFirstRain, keys::isCameraTutorial, keys::isCameraTutorial_})
+            keys::set(k, true);
+        keys::flush();
     }
     const fs::path d = workDir() / (build.label + "-visits-" + std::to_string(visits));
     fs::remove_all(d);
@@ -172,10 +185,11 @@ std::vector<Build> builds() {
     return b;
 }
 
-// One repetition of `measure` (a figure from one run, < 0 when the run
-// failed) for each build, in turn; the counters name, base_name and ratio.
-template <class Measure>
-void paired(benchmark::State& state, const char* name, const std::string& script, const Measure& measure) {
+// One run of the script (made for the folder its captures go to) for each
+// build in turn, and `measure` of it (< 0 when the run failed); the
+// counters name, base_name and ratio.
+template <class Script, class Measure>
+void paired(benchmark::State& state, const char* name, const Script& script, const Measure& measure) {
     if (std::string(QB_GAME_BINARY).empty()) {
         state.SkipWithError("the game executable is not built");
         return;
@@ -190,7 +204,7 @@ void paired(benchmark::State& state, const char* name, const std::string& script
             const fs::path data = freshCopy(prepared(b, visits));
             const fs::path out = outDir(std::string(name) + "-" + b.label + "-" + std::to_string(visits));
             state.ResumeTiming();
-            const Outcome o = run(b.game, data, script, out);
+            const Outcome o = run(b.game, data, script(out), out);
             state.PauseTiming();
             const double f = o.exitCode == 0 ? measure(o) : -1;
             fs::remove_all(data);
@@ -214,16 +228,17 @@ void paired(benchmark::State& state, const char* name, const std::string& script
 }
 
 void BM_YardStart(benchmark::State& state) {
-    paired(state, "yard_ms", "wait 3.05\ncapture " + (outDir("start") / "yard.png").string() + "\nquit\n",
-           [](const Outcome& o) { return o.begun.count("yard.png") ? ms(o.start, o.begun.at("yard.png")) : -1; });
+    paired(
+        state, "yard_ms", [](const fs::path& out) { return "wait 3.05\ncapture " + (out / "yard.png").string() + "\nquit\n"; },
+        [](const Outcome& o) { return o.begun.count("yard.png") ? ms(o.start, o.begun.at("yard.png")) : -1; });
 }
 
 void BM_History(benchmark::State& state) {
-    const fs::path out = outDir("history");
     // The options from the menu bar, then their third button.
-    const std::string script = "wait 3.05\ncapture " + (out / "yard.png").string() +
-                               "\ntap 288 96\nwait 0.3\ntap 160 334\nwait 0.1\ncapture " +
-                               (out / "history.png").string() + "\nquit\n";
+    const auto script = [](const fs::path& out) {
+        return "wait 3.05\ncapture " + (out / "yard.png").string() + "\ntap 288 96\nwait 0.3\ntap 160 334\nwait 0.1\ncapture " +
+               (out / "history.png").string() + "\nquit\n";
+    };
     paired(state, "history_ms", script, [](const Outcome& o) {
         if (!o.begun.count("yard.png") || !o.begun.count("history.png")) return -1.0;
         return ms(o.begun.at("yard.png"), o.begun.at("history.png"));
