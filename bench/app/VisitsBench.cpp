@@ -30,7 +30,7 @@
 #include <string>
 #include <vector>
 
-#include "Keys.h"
+#include "data/Keys.h"
 #include "engine/FileUtils.h"
 #include "engine/UserDefault.h"
 
@@ -153,8 +153,8 @@ const fs::path& prepared(const Build& build, int visits) {
         engine::FileUtils::getInstance().setWritablePath(owner.string() + "/");
         engine::UserDefault::getInstance().reload();
         keys::set(keys::step_no, 41);
-        for (auto k : {keys::isFirstEat, keys::isFirstPlay, keys::isFirstMofu2, keys::isFirstMofu2Success,
-                       keys::isFirstTouch, keys::isFirstItem, keys::isFirstByte, keys::isFirstBye2Waiting,
+        for (auto k : {keys::isFirstEat, keys::isFirstPlay, keys::isFirstStroke, keys::isFirstStrokeSuccess,
+                       keys::isFirstTouch, keys::isFirstItem, keys::isFirstJob, keys::isFirstDepartureWaiting,
                        keys::isFirstPlayHateCat, keys::isFirstRain, keys::isCameraTutorial, keys::isCameraTutorial_})
             keys::set(k, true);
         keys::flush();

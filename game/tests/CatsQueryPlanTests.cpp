@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "CatsFixture.h"
-#include "RirekiLayer.h"
 #include "data/Database.h"
+#include "screens/VisitHistoryLayer.h"
 
 namespace {
 
@@ -54,7 +54,7 @@ TEST_F(CatsQueryPlans, TheStartAndTheHistoryReadNoVisitTheyDoNotShow) {
     sqlite3_trace_v2(dbdetail::connection(), SQLITE_TRACE_STMT, traced, &seen);
     openYard();
     stepFrames(60);
-    auto* history = RirekiLayer::create();
+    auto* history = VisitHistoryLayer::create();
     yard_->addChild(history, 0, 900);
     history->pageChange(true);
     history->pageChange(true);

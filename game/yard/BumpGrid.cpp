@@ -1,9 +1,9 @@
-#include "BumpGrid.h"
+#include "yard/BumpGrid.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "Item.h"
+#include "yard/Item.h"
 
 namespace {
 
