@@ -5,7 +5,9 @@
 //     (taken when the frame is drawn, as its capture begins to be written);
 //   BM_History/N: the yard, then the options and the visit history: its
 //     history_ms from the yard's frame to the history's (the taps, the fixed
-//     waits between them and the history's first page), and the run's peak_MB.
+//     waits between them and the history's first page), and the run's peak_MB;
+// and for both, cpu_ms: the whole run's user and system time (which a busy
+// machine stretches less than the time on the clock).
 // QB_BENCH_BASE=path names another build's game: each repetition then runs
 // both in turn on data each has prepared for itself the same way (the same
 // owner, the same visits), and base_* and the ratio this / base, taken pair
@@ -60,6 +62,7 @@ fs::path workDir() {
 struct Outcome {
     int exitCode = -1;
     double peakMB = 0;
+    double cpuMs = 0;  // user and system time of the whole run
     Clock::time_point start;
     std::map<std::string, Clock::time_point> begun;  // capture name → its file first created
 };
@@ -107,6 +110,8 @@ Outcome run(const std::string& game, const fs::path& dataDir, const std::string&
     ::wait4(pid, &status, 0, &use);
     o.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     o.peakMB = static_cast<double>(use.ru_maxrss) / 1024.0;
+    auto msOf = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_usec) / 1000.0; };
+    o.cpuMs = msOf(use.ru_utime) + msOf(use.ru_stime);
     ::close(exitFd);
     ::close(watch);
     return o;
@@ -197,7 +202,7 @@ void paired(benchmark::State& state, const char* name, const Script& script, con
     const int visits = static_cast<int>(state.range(0));
     const std::vector<Build> all = builds();
     for (const Build& b : all) prepared(b, visits);
-    std::map<std::string, double> figure, peak;
+    std::map<std::string, double> figure, peak, cpu;
     for (auto _ : state) {
         for (const Build& b : all) {
             state.PauseTiming();
@@ -215,11 +220,15 @@ void paired(benchmark::State& state, const char* name, const Script& script, con
             }
             figure[b.label] = f;
             peak[b.label] = o.peakMB;
+            cpu[b.label] = o.cpuMs;
         }
     }
     state.counters[name] = figure["this"];
     state.counters["peak_MB"] = peak["this"];
+    state.counters["cpu_ms"] = cpu["this"];
     if (all.size() > 1) {
+        state.counters["base_cpu_ms"] = cpu["base"];
+        state.counters["cpu_ratio"] = cpu["this"] / cpu["base"];
         state.counters[std::string("base_") + name] = figure["base"];
         state.counters["base_peak_MB"] = peak["base"];
         state.counters["ratio"] = figure["this"] / figure["base"];

@@ -167,8 +167,8 @@ struct ItemsYard {
         engine::GameClock::instance().set(1767225600.0 + 12 * 3600);
 
         Util::resetKindAndItemTables();
-        for (auto which : {catalogue::Catalogue::CatKinds, catalogue::Catalogue::Matatabi, catalogue::Catalogue::Food,
-                           catalogue::Catalogue::Item, catalogue::Catalogue::Facility, catalogue::Catalogue::Byte})
+        for (auto which : {catalogue::Catalogue::CatKinds, catalogue::Catalogue::Catnip, catalogue::Catalogue::Food,
+                           catalogue::Catalogue::Item, catalogue::Catalogue::Facility, catalogue::Catalogue::Job})
             Util::importCatalogueFile(which);
         Util::updateFacility(5, true, false);  // the extension: one more cat, twelve bowls
         keys::set(keys::ownerNo, 1);

@@ -2,6 +2,7 @@
 # The items frame benchmark of this build and of another (a checkout of an
 # earlier commit with the benchmark built alike), in turn, ROUNDS times:
 #   bench/e2e/items-pair.sh OTHER_BUILD_DIR [ROUNDS] [THIS_BUILD_DIR]
+# QB_BENCH_FILTER=REGEX runs only the benchmarks it matches.
 # Prints, for each benchmark, this build's and the other's min / median /
 # max of the rounds in ms and the ratio this / other of the rounds' medians
 # taken pair by pair (a busy moment of the machine falls on both of a pair).
@@ -12,9 +13,10 @@ this=${3:-build}
 bin=bench/e2e/bench_e2e_items_frame
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
+args=(--benchmark_min_time=0.5 --benchmark_format=json --benchmark_filter="${QB_BENCH_FILTER:-.}")
 for i in $(seq 1 "$rounds"); do
-  "$this/$bin" --benchmark_min_time=0.5 --benchmark_format=json >"$out/this-$i.json"
-  "$other/$bin" --benchmark_min_time=0.5 --benchmark_format=json >"$out/other-$i.json"
+  "$this/$bin" "${args[@]}" >"$out/this-$i.json"
+  "$other/$bin" "${args[@]}" >"$out/other-$i.json"
 done
 jq -rs --argjson rounds "$rounds" '
   def stats: sort | {min: .[0], median: .[(length / 2 | floor)], max: .[-1]};
