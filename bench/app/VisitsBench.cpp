@@ -208,6 +208,10 @@ void paired(benchmark::State& state, const char* name, const Script& script, con
             state.PauseTiming();
             const fs::path data = freshCopy(prepared(b, visits));
             const fs::path out = outDir(std::string(name) + "-" + b.label + "-" + std::to_string(visits));
+            // A copy is another file to the save's check: one short run on
+            // it first, so that the timed start follows a clean stop of
+            // this very file, as a player's does.
+            run(b.game, data, "wait 0.1\nquit\n", workDir() / "prep");
             state.ResumeTiming();
             const Outcome o = run(b.game, data, script(out), out);
             state.PauseTiming();
