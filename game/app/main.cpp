@@ -232,11 +232,14 @@ void rememberWindow(const engine::sdl::SdlWindow& window) {
         std::fprintf(stderr, "quillbrook: could not remember the window's size\n");
 }
 
-// The game's own connections are closed first: the embedded server would
-// otherwise wait out their keep-alive before it stops.
-void stopOnline() {
+// The end of a run that was not cut short. The game's own connections are
+// closed first: the embedded server would otherwise wait out their
+// keep-alive before it stops. The save is closed last, marked as cleanly
+// stopped so that the next start need not check it.
+void stopCleanly() {
     engine::HttpClient::getInstance().closeConnections();
     online::shutdown();
+    Util::stopDatabase();
 }
 
 bool setClock(const Options& o) {
@@ -318,7 +321,7 @@ int main(int argc, char** argv) {
             while (channel->serve(runner, true)) {
             }
         channel.reset();
-        stopOnline();
+        stopCleanly();
         return ok ? 0 : 1;
     }
 
@@ -344,7 +347,7 @@ int main(int argc, char** argv) {
         }
         channel.reset();
         rememberWindow(*window);
-        stopOnline();
+        stopCleanly();
         return ok ? 0 : 1;
     }
     if (!commands.empty()) {
@@ -355,13 +358,13 @@ int main(int argc, char** argv) {
         bool ok = runner.run(commands);
         if (!ok) std::fprintf(stderr, "quillbrook: %s: %s\n", o.script.c_str(), runner.error().c_str());
         rememberWindow(*window);
-        stopOnline();
+        stopCleanly();
         return ok ? 0 : 1;
     }
     // The backend is installed by the main loop; launch on its first frame.
     engine::Director::getInstance()->runOnMainThread([] { App::didFinishLaunching(); });
     const int rc = engine::sdl::runMainLoop(*window, hooks);
     rememberWindow(*window);
-    stopOnline();
+    stopCleanly();
     return rc;
 }

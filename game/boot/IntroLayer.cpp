@@ -299,22 +299,20 @@ bool IntroLayer::catalogueFilesSound() {
 }
 
 bool IntroLayer::importCatalogue() {
-    Util::resetKindAndItemTables();
     // In order; the first failure stops the rest.
-    return importCatKinds() && importCatnips() && importFoods() && importItems() && importFacilities() && importJobs();
+    return Util::resetKindAndItemTables() && importCatKinds() && importCatnips() && importFoods() && importItems() &&
+           importFacilities() && importJobs();
 }
 
 bool IntroLayer::updateCatalogue() {
-    Util::resetKindAndItemTables();
-    if (!importCatKinds() || !importItems()) return false;  // tried again at the next start
+    if (!Util::resetKindAndItemTables() || !importCatKinds() || !importItems()) return false;  // tried again at the next start
     keys::set(keys::version, kCatalogueVersion);
     keys::flush();
     return true;
 }
 
 bool IntroLayer::restoreCatalogue() {
-    Util::createTables();
-    bool restored = true;
+    bool restored = Util::createTables();
     for (const auto& info : catalogue::all()) restored = Util::restoreCatalogueFile(info.id) >= 0 && restored;
     return restored;
 }

@@ -79,7 +79,8 @@ public:
     static bool updateCatalogue();
     // A returning owner's catalogue table found empty or short is imported
     // again, keeping every row and number there (Util::restoreCatalogueFile).
-    // False when a table could not be put back.
+    // False when a table could not be put back or the save could not be
+    // brought up to the present schema.
     static bool restoreCatalogue();
 
     engine::EditBox* nameBox() const;

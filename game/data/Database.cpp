@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <unordered_map>
 
 #include "engine/FileUtils.h"
@@ -137,6 +139,66 @@ sqlite3* connection() {
 }
 
 void closeConnection() { closeNow(); }
+
+// ---- The mark of a clean stop ---------------------------------------------
+namespace {
+
+std::string markPath() { return databasePath() + ".stopped"; }
+
+// What identifies the file as a close left it: device, inode, size and
+// modification time.
+std::string fingerprint(const struct stat& st) {
+    std::ostringstream out;
+    out << st.st_dev << ' ' << st.st_ino << ' ' << st.st_size << ' ' << st.st_mtim.tv_sec << ' '
+        << st.st_mtim.tv_nsec;
+    return out.str();
+}
+
+bool exists(const std::string& path) {
+    struct stat st{};
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+} // namespace
+
+void closeCleanly() {
+    for (auto& [sql, stmt] : g_conn.statements) sqlite3_finalize(stmt);
+    g_conn.statements.clear();
+    const bool closed = g_conn.db == nullptr || sqlite3_close(g_conn.db) == SQLITE_OK;
+    if (!closed) sqlite3_close_v2(g_conn.db);  // let go of it when its last statement does
+    g_conn = Connection{};
+    ++g_generation;
+    const std::string path = databasePath();
+    struct stat st{};
+    // The last connection to close folds the log in and removes it; a log
+    // still there holds writes the file lacks.
+    if (!closed || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || exists(path + "-wal")) return;
+    const std::string mark = markPath(), written = mark + ".new";
+    {
+        std::ofstream out(written, std::ios::trunc);
+        out << fingerprint(st) << '\n';
+        if (!out.flush()) {
+            ::unlink(written.c_str());
+            return;  // unmarked: the next start checks the file
+        }
+    }
+    if (::rename(written.c_str(), mark.c_str()) != 0) ::unlink(written.c_str());
+}
+
+bool takeCleanStopMark() {
+    const std::string mark = markPath();
+    std::ifstream in(mark);
+    if (!in) return false;
+    std::string marked;
+    std::getline(in, marked);
+    in.close();
+    // Gone before anything opens the file, or no mark is trusted at all.
+    if (::unlink(mark.c_str()) != 0) return false;
+    const std::string path = databasePath();
+    struct stat st{};
+    if (g_conn.db != nullptr || ::stat(path.c_str(), &st) != 0 || exists(path + "-wal")) return false;
+    return marked == fingerprint(st);
+}
 
 bool exec(const char* sql) {
     sqlite3* db = connection();

@@ -24,6 +24,14 @@ namespace dbdetail {
 sqlite3* connection();
 // Closes the connection (tests, shutdown). The next use opens it again.
 void closeConnection();
+// Closes the connection, its log folded into the file, and leaves beside
+// the file the mark of a clean stop: the file's identity, size and time as
+// the close left them. Nothing is marked when the close did not finish.
+void closeCleanly();
+// Whether the file is the one a clean stop marked, untouched since, with no
+// log beside it. The mark is taken away either way (a run that starts from
+// here and stops without warning leaves none); true only when it was.
+bool takeCleanStopMark();
 // Full path of the database file for the current writable directory.
 std::string databasePath();
 

@@ -37,14 +37,22 @@ public:
     // Runs one statement that returns no rows (CREATE, DROP).
     static void createTable(const std::string& sql);
     // Drops the cat and item catalogues and creates every missing table;
-    // play records and the other catalogues are kept.
-    static void resetKindAndItemTables();
-    // Creates every missing table; nothing is dropped.
-    static void createTables();
+    // play records and the other catalogues are kept. False when the schema
+    // could not be completed (see createTables).
+    static bool resetKindAndItemTables();
+    // Creates every missing table, then brings the save up to the present
+    // schema (indexes, the visit tallies); nothing is dropped. False when
+    // the upgrade could not be stored (it is tried again at the next call).
+    static bool createTables();
+    // The schema step the save has reached (SQLite's user_version).
+    static int schemaVersion();
 
-    // Closes the connection; the next operation opens it again. For a clean
-    // shutdown, before fork(), and for tests that simulate a restart.
+    // Closes the connection; the next operation opens it again. For before
+    // fork(), and for tests that simulate a restart or a stop without warning.
     static void closeDatabase();
+    // Closes the connection at the end of a run and leaves the mark of a
+    // clean stop beside the file, so the next start trusts it unchecked.
+    static void stopDatabase();
 
     // ---- Start-up check ------------------------------------------------
     // Quillbrook.db as the start finds it, looked at before anything writes
@@ -52,7 +60,9 @@ public:
     // database without a single table. Damaged: SQLite's quick check calls
     // it no database or finds a fault in it. A file that cannot be opened or
     // read just now (held by another program, a folder that cannot be read)
-    // is Unknown, never called damaged.
+    // is Unknown, never called damaged. The quick check reads the whole
+    // file: it runs only when the last run did not stop cleanly (no mark of
+    // a clean stop for this very file) or the file cannot be opened.
     enum class DatabaseState { Sound, Missing, Empty, Damaged, Unknown };
     static DatabaseState checkDatabase();
     // Whether the database holds any table (a registered owner's always does).
@@ -151,8 +161,9 @@ public:
     // Stamps of the records that lie later than now (the clock went back)
     // are taken as now: the staying cats' last meal, stroke and play, and
     // the start of a running job (which keeps its booked length). All or
-    // none; false when they could not be stored.
-    static bool pullBackFutureRecords();
+    // none. Looked for first: nothing is written when no stamp lies ahead.
+    enum class PullBack { Unchanged, Changed, Failed };
+    static PullBack pullBackFutureRecords();
     // hours != 0 starts a job ending hours from now; 0 ends it now.
     static bool updateJob(int no, int hours);
     // A job's settlement, all or none: the job ends and each cat gets its
@@ -179,9 +190,20 @@ public:
     // alive: the cats in the yard in arrival order; otherwise the departed,
     // latest departure first.
     static Rows catRecords(bool alive);
+    // The 13 above of one visit; empty when there is no such visit.
+    static Row catRecord(int no);
+    // The departed visits: how many, and `count` of them from the
+    // `offset`-th on (0-based) in the order above.
+    static int departedCount();
+    static Rows departedPage(int offset, int count);
+    // Whether a visit of the kind ever ended satisfied (>= 100 %).
+    static bool kindCollected(int type);
     // Successful departures (result_percent >= 100) of one kind, 0 = all.
     static int successfulDepartures(int type);
     static std::vector<int> departedKinds(bool distinct);
+    // Entry `index` (0-based) of departedKinds(false), read alone; 0 when
+    // there is none.
+    static int satisfiedDepartureKind(int index);
     // Average result percentage of the departed, fraction dropped; 0 if none.
     static int averageResultPercent();
     // [no, type, pos_x, pos_y]

@@ -1,4 +1,6 @@
 // Util: play records (visits, placements, catnip, facilities, jobs, photos).
+#include <algorithm>
+
 #include "data/Database.h"
 #include "data/Transaction.h"
 #include "data/Util.h"
@@ -173,20 +175,30 @@ bool Util::updateFacility(const std::vector<FacilityState>& states) {
 
 bool Util::capFacilityGoldPrices() { return write("UPDATE facility_data SET priceB=50 WHERE priceB >= 50"); }
 
-bool Util::pullBackFutureRecords() {
+Util::PullBack Util::pullBackFutureRecords() {
+    // Looked for on the staying cats alone (found by the index on isAlive)
+    // and the jobs; nearly always there is nothing to do.
+    Statement ahead(
+        "SELECT EXISTS (SELECT 1 FROM cat_data WHERE isAlive=1 AND (lastEat>datetime('now','localtime') OR "
+        "strokeDate>datetime('now','localtime') OR playDate>datetime('now','localtime'))) OR EXISTS (SELECT 1 FROM "
+        "byte_data WHERE isUse=1 AND workStart>datetime('now','localtime'))");
+    if (!ahead.ok() || ahead.step() != SQLITE_ROW) return PullBack::Failed;
+    const bool anyAhead = ahead.integer(0) != 0;
+    sqlite3_reset(ahead.get());
+    if (!anyAhead) return PullBack::Unchanged;
     dbdetail::Transaction tx;
-    if (!tx.ok()) return false;
+    if (!tx.ok()) return PullBack::Failed;
     for (const char* column : {"lastEat", "strokeDate", "playDate"}) {
         const std::string sql = std::string("UPDATE cat_data SET ") + column + "=datetime('now','localtime') WHERE isAlive=1 AND " +
                                 column + ">datetime('now','localtime')";
-        if (!write(sql.c_str())) return false;
+        if (!write(sql.c_str())) return PullBack::Failed;
     }
     // Whole seconds throughout, so the booked length stays exact.
     if (!write("UPDATE byte_data SET workStart=datetime('now','localtime'), "
                "workEnd=datetime(strftime('%s','now','localtime') + strftime('%s',workEnd) - strftime('%s',workStart), "
                "'unixepoch') WHERE isUse=1 AND workStart>datetime('now','localtime')"))
-        return false;
-    return tx.commit();
+        return PullBack::Failed;
+    return tx.commit() ? PullBack::Changed : PullBack::Failed;
 }
 
 bool Util::updateJob(int no, int hours) {
@@ -242,32 +254,71 @@ bool Util::deletePicture(int listno) { return update("DELETE FROM img_list where
 
 // ---- Reads ----------------------------------------------------------------------
 
+namespace {
+
+// The visits are read through the index on (isAlive, shipment); ties of
+// the departure time go latest visit first.
+std::string visits(const char* where) {
+    return std::string("SELECT no,date,arrival,shipment,lastEat,type,age,food,isAlive,satisfaction,strokeDate, "
+                       "playDate, result_percent FROM cat_data ") +
+           where;
+}
+
+} // namespace
+
 Util::Rows Util::catRecords(bool alive) {
-    Statement st(alive ? "SELECT no,date,arrival,shipment,lastEat,type,age,food,isAlive,satisfaction,strokeDate, "
-                         "playDate, result_percent FROM cat_data WHERE isAlive=1"
-                       : "SELECT no,date,arrival,shipment,lastEat,type,age,food,isAlive,satisfaction,strokeDate, "
-                         "playDate, result_percent FROM cat_data WHERE isAlive=0 ORDER BY shipment DESC");
+    static const std::string staying = visits("WHERE isAlive=1 ORDER BY no");
+    static const std::string departed = visits("WHERE isAlive=0 ORDER BY shipment DESC, no DESC");
+    Statement st(alive ? staying.c_str() : departed.c_str());
     return textRows(st, 13);
 }
 
+Util::Row Util::catRecord(int no) {
+    static const std::string sql = visits("WHERE no=?");
+    Statement st(sql.c_str());
+    st.bind(1, I(no));
+    Rows rows = textRows(st, 13);
+    return rows.empty() ? Row{} : std::move(rows.front());
+}
+
+int Util::departedCount() { return singleInt("SELECT ifnull(sum(departed), 0) FROM cat_tally"); }
+
+Util::Rows Util::departedPage(int offset, int count) {
+    static const std::string sql = visits("WHERE isAlive=0 ORDER BY shipment DESC, no DESC LIMIT ? OFFSET ?");
+    Statement st(sql.c_str());
+    st.bind(1, I(std::max(count, 0)));
+    st.bind(2, I(std::max(offset, 0)));
+    return textRows(st, 13);
+}
+
+// The counts of the collection come from the tallies the triggers keep.
 int Util::successfulDepartures(int type) {
-    if (type == 0) return singleInt("SELECT count(*) FROM cat_data WHERE isAlive=0 AND result_percent >= 100");
-    Statement st("SELECT count(*) FROM cat_data WHERE isAlive=0 AND type=? AND result_percent >= 100");
+    if (type == 0) return singleInt("SELECT ifnull(sum(successes), 0) FROM cat_tally");
+    Statement st("SELECT successes FROM cat_tally WHERE kind=?");
     st.bind(1, I(type));
     return singleInt(st);
 }
 
+bool Util::kindCollected(int type) { return successfulDepartures(type) > 0; }
+
 std::vector<int> Util::departedKinds(bool distinct) {
     std::vector<int> out;
-    for (const auto& row :
-         intRows(distinct ? "SELECT DISTINCT type FROM cat_data WHERE isAlive=0 AND result_percent >= 100 ORDER BY type"
-                          : "SELECT type FROM cat_data WHERE isAlive=0 AND result_percent >= 100",
-                 1))
+    for (const auto& row : intRows(distinct ? "SELECT kind FROM cat_tally WHERE successes > 0 ORDER BY kind"
+                                            : "SELECT type FROM cat_data WHERE isAlive=0 AND result_percent >= 100",
+                                   1))
         out.push_back(row[0]);
     return out;
 }
 
-int Util::averageResultPercent() { return singleInt("SELECT AVG(result_percent) FROM cat_data"); }
+int Util::satisfiedDepartureKind(int index) {
+    Statement st("SELECT type FROM cat_data WHERE isAlive=0 AND result_percent >= 100 ORDER BY no LIMIT 1 OFFSET ?");
+    st.bind(1, I(std::max(index, 0)));
+    return singleInt(st);
+}
+
+int Util::averageResultPercent() {
+    return singleInt("SELECT total(percent_sum) / sum(percent_count) FROM cat_tally");
+}
 
 Util::IntRows Util::placedBowls() { return intRows("SELECT no, type, pos_x, pos_y FROM food_data", 4); }
 

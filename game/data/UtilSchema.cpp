@@ -45,6 +45,59 @@ const char* const kCreates[] = {
     "silver INTEGER, gold INTEGER);",
 };
 
+// The schema steps after the tables, in order; a save at step n runs the
+// ones after it, each in a transaction with its new user_version.
+//
+// Step 1: the indexes of the queries the game runs on the visits, and the
+// visit tallies per kind, kept by triggers, which answer the collection's
+// counts without reading every past visit.
+const char* const kStep1[] = {
+    // The staying cats (isAlive = 1) and the history, latest departure first.
+    "CREATE INDEX IF NOT EXISTS cat_data_by_state ON cat_data (isAlive, shipment);",
+    // The satisfied departures in table order (the login bonus draws one).
+    "CREATE INDEX IF NOT EXISTS cat_data_satisfied ON cat_data (isAlive) WHERE isAlive=0 AND result_percent >= 100;",
+    "CREATE TABLE IF NOT EXISTS cat_tally (kind INTEGER PRIMARY KEY, departed INTEGER NOT NULL DEFAULT 0, "
+    "successes INTEGER NOT NULL DEFAULT 0, percent_sum INTEGER NOT NULL DEFAULT 0, "
+    "percent_count INTEGER NOT NULL DEFAULT 0);",
+    "CREATE TRIGGER IF NOT EXISTS cat_tally_insert AFTER INSERT ON cat_data BEGIN "
+    "INSERT OR IGNORE INTO cat_tally (kind) VALUES (ifnull(CAST(NEW.type AS INTEGER), 0)); "
+    "UPDATE cat_tally SET departed = departed + (CASE WHEN NEW.isAlive = 0 THEN 1 ELSE 0 END), "
+    "successes = successes + (CASE WHEN NEW.isAlive = 0 AND NEW.result_percent >= 100 THEN 1 ELSE 0 END), "
+    "percent_sum = percent_sum + ifnull(NEW.result_percent, 0), "
+    "percent_count = percent_count + (NEW.result_percent IS NOT NULL) "
+    "WHERE kind = ifnull(CAST(NEW.type AS INTEGER), 0); END;",
+    "CREATE TRIGGER IF NOT EXISTS cat_tally_delete AFTER DELETE ON cat_data BEGIN "
+    "UPDATE cat_tally SET departed = departed - (CASE WHEN OLD.isAlive = 0 THEN 1 ELSE 0 END), "
+    "successes = successes - (CASE WHEN OLD.isAlive = 0 AND OLD.result_percent >= 100 THEN 1 ELSE 0 END), "
+    "percent_sum = percent_sum - ifnull(OLD.result_percent, 0), "
+    "percent_count = percent_count - (OLD.result_percent IS NOT NULL) "
+    "WHERE kind = ifnull(CAST(OLD.type AS INTEGER), 0); END;",
+    "CREATE TRIGGER IF NOT EXISTS cat_tally_update AFTER UPDATE OF type, isAlive, result_percent ON cat_data BEGIN "
+    "UPDATE cat_tally SET departed = departed - (CASE WHEN OLD.isAlive = 0 THEN 1 ELSE 0 END), "
+    "successes = successes - (CASE WHEN OLD.isAlive = 0 AND OLD.result_percent >= 100 THEN 1 ELSE 0 END), "
+    "percent_sum = percent_sum - ifnull(OLD.result_percent, 0), "
+    "percent_count = percent_count - (OLD.result_percent IS NOT NULL) "
+    "WHERE kind = ifnull(CAST(OLD.type AS INTEGER), 0); "
+    "INSERT OR IGNORE INTO cat_tally (kind) VALUES (ifnull(CAST(NEW.type AS INTEGER), 0)); "
+    "UPDATE cat_tally SET departed = departed + (CASE WHEN NEW.isAlive = 0 THEN 1 ELSE 0 END), "
+    "successes = successes + (CASE WHEN NEW.isAlive = 0 AND NEW.result_percent >= 100 THEN 1 ELSE 0 END), "
+    "percent_sum = percent_sum + ifnull(NEW.result_percent, 0), "
+    "percent_count = percent_count + (NEW.result_percent IS NOT NULL) "
+    "WHERE kind = ifnull(CAST(NEW.type AS INTEGER), 0); END;",
+    // The visits of the save so far, counted once.
+    "DELETE FROM cat_tally;",
+    "INSERT INTO cat_tally (kind, departed, successes, percent_sum, percent_count) "
+    "SELECT ifnull(CAST(type AS INTEGER), 0), sum(CASE WHEN isAlive = 0 THEN 1 ELSE 0 END), "
+    "sum(CASE WHEN isAlive = 0 AND result_percent >= 100 THEN 1 ELSE 0 END), sum(ifnull(result_percent, 0)), "
+    "count(result_percent) FROM cat_data GROUP BY 1;",
+};
+
+struct SchemaStep {
+    const char* const* statements;
+    std::size_t count;
+};
+const SchemaStep kSteps[] = {{kStep1, std::size(kStep1)}};
+
 // Binds the values in order from parameter `index` on.
 void bindAll(Statement& st, const std::vector<catalogue::Value>& values, int index = 1) {
     for (const auto& v : values) {
@@ -145,14 +198,31 @@ void Util::createTable(const std::string& sql) { dbdetail::exec(sql.c_str()); }
 
 void Util::closeDatabase() { dbdetail::closeConnection(); }
 
-void Util::resetKindAndItemTables() {
+void Util::stopDatabase() { dbdetail::closeCleanly(); }
+
+bool Util::resetKindAndItemTables() {
     createTable("DROP TABLE cat_about;");
     createTable("DROP TABLE item_about;");
-    createTables();
+    return createTables();
 }
 
-void Util::createTables() {
+bool Util::createTables() {
     for (const char* sql : kCreates) createTable(sql);
+    for (int step = schemaVersion(); step < static_cast<int>(std::size(kSteps)); ++step) {
+        dbdetail::Transaction tx;
+        if (!tx.ok()) return false;
+        const SchemaStep& s = kSteps[step];
+        for (std::size_t i = 0; i < s.count; ++i)
+            if (!dbdetail::exec(s.statements[i])) return false;
+        const std::string version = "PRAGMA user_version = " + std::to_string(step + 1) + ";";
+        if (!dbdetail::exec(version.c_str()) || !tx.commit()) return false;
+    }
+    return true;
+}
+
+int Util::schemaVersion() {
+    Statement st("PRAGMA user_version;");
+    return st.ok() && st.step() == SQLITE_ROW ? st.integer(0) : 0;
 }
 
 // ---- Start-up check ---------------------------------------------------------
@@ -165,6 +235,10 @@ Util::DatabaseState Util::checkDatabase() {
         return errno == ENOENT ? DatabaseState::Missing : DatabaseState::Unknown;
     if (!S_ISREG(st.st_mode)) return DatabaseState::Unknown;  // not opened at all (see the connection)
     if (st.st_size == 0) return DatabaseState::Empty;
+    // After a clean stop the file is as the last run left it: only whether
+    // it holds its tables is asked.
+    if (dbdetail::takeCleanStopMark() && dbdetail::connection() != nullptr)
+        return hasTables() ? DatabaseState::Sound : DatabaseState::Empty;
     switch (dbdetail::quickCheck()) {
     case dbdetail::Health::Sound: return hasTables() ? DatabaseState::Sound : DatabaseState::Empty;
     case dbdetail::Health::Damaged: return DatabaseState::Damaged;

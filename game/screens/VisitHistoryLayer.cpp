@@ -46,8 +46,8 @@ bool VisitHistoryLayer::init() {
     const float w = vs.width, h = vs.height;
 
     kinds_ = Util::catalogueKinds();
-    departed_ = Util::catRecords(false);
-    const int n = static_cast<int>(departed_.size());
+    departedCount_ = Util::departedCount();
+    const int n = departedCount_;
     pageCount_ = n / 4 + (n % 4 != 0 ? 1 : 0);
     if (n == 0) pageCount_ = 1;
 
@@ -89,16 +89,13 @@ void VisitHistoryLayer::showCatPage(int page) {
     page_ = page;
     const engine::Size vs = ui::visibleSize();
     const float w = vs.width, h = vs.height;
-    const std::vector<int> collected = Util::departedKinds(true);
-    for (int i = 0; i < 4; ++i) {
-        const std::size_t index = static_cast<std::size_t>(4 * (page - 1) + i);
-        if (page < 1 || index >= departed_.size()) break;
-        const Util::Row& visit = departed_[index];
+    const Util::Rows visits = page < 1 ? Util::Rows{} : Util::departedPage(4 * (page - 1), 4);
+    for (int i = 0; i < static_cast<int>(visits.size()); ++i) {
+        const Util::Row& visit = visits[static_cast<std::size_t>(i)];
         const int type = row::integer(visit, 5);
         const int percent = row::integer(visit, 12);
         const Util::Row kind = Util::catalogueKind(type);
-        bool known = false;
-        for (int k : collected) known = known || k == type;
+        const bool known = Util::kindCollected(type);
         const float px = w / 2 - 65, py = h / 2 + 18 + kLineY[i];
 
         char frame[32];

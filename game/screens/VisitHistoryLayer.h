@@ -38,7 +38,8 @@ protected:
     friend T* engine::makeRef(A&&...);
 
     Util::Rows kinds_;
-    Util::Rows departed_;
+    // Only the count of the departed visits is kept; a page reads its own.
+    int departedCount_ = 0;
     int page_ = 1;
     int pageCount_ = 1;
     double touchX_ = 0, touchY_ = 0;

@@ -122,9 +122,8 @@ void BonusLayer::showLoginBonus() {
     Util::Row about;
     // One entry per satisfied departure: kinds that left satisfied more often
     // send the gift more often.
-    const std::vector<int> shipped = Util::departedKinds(false);
-    if (!shipped.empty()) {
-        kind = shipped[static_cast<std::size_t>(Util::randomBelow(static_cast<double>(shipped.size())))];
+    if (const int satisfied = Util::successfulDepartures(0); satisfied > 0) {
+        kind = Util::satisfiedDepartureKind(Util::randomBelow(static_cast<double>(satisfied)));
         about = Util::catalogueKind(kind);
         const int share = Util::randomBelow(50);
         silverGift_ += field(about, 4) * share / 100;

@@ -210,10 +210,8 @@ bool Departures::settlePendingPayment() {
     if (noted.empty()) return true;
     int no = 0, silver = 0, gold = 0;
     const bool wellFormed = std::sscanf(noted.c_str(), "%d %d %d", &no, &silver, &gold) == 3 && no > 0;
-    bool closed = false;
-    if (wellFormed)
-        for (const auto& row : Util::catRecords(false))
-            if (field(row, 0) == no) closed = true;
+    const Util::Row visit = wellFormed ? Util::catRecord(no) : Util::Row{};
+    const bool closed = !visit.empty() && field(visit, 8) == 0;
     keys::set(keys::pendingPayment, "");
     // One flush writes the koban and clears the note together; when it
     // fails the note stays for the next try.

@@ -16,6 +16,7 @@
 #include "platform/Analytics.h"
 #include "ui/Ui.h"
 #include "yard/Cat.h"
+#include "yard/Item.h"
 
 engine::Scene* GameLayer::createScene() {
     auto* scene = engine::Scene::create();
@@ -75,7 +76,8 @@ bool GameLayer::init() {
     // 7. Cats and catnip from the records. Stamps later than now (the clock
     // went back) count from now. Koban of a departure, and prices of
     // purchases, left unpaid by a stop between the two stores are paid now.
-    const bool stampsStored = keys::pullBackFutureStamps() && Util::pullBackFutureRecords();
+    const bool stampsStored =
+        keys::pullBackFutureStamps() && Util::pullBackFutureRecords() != Util::PullBack::Failed;
     roster_.load();
     catnip_.load();
     const bool paymentSettled = Departures::settlePendingPayment();
@@ -257,7 +259,8 @@ void GameLayer::runFlagBus() {
 void GameLayer::arrivalUpdate(float) {
     // The clock may go back while the yard is open. A failure here is tried
     // again on the next tick (the yard told the player at its creation).
-    if (keys::pullBackFutureStamps() && Util::pullBackFutureRecords()) roster_.reloadStamps();
+    if (keys::pullBackFutureStamps() && Util::pullBackFutureRecords() == Util::PullBack::Changed)
+        roster_.reloadStamps();
     if (arrivals_.permission() && !arrivals_.atDoor()) arrivals_.call();
     if (tvCat_.mayCome() && !arrivals_.atDoor() && !tvCat_.atDoor()) tvCat_.appearAtWindow();
     if (salesCat_.mayCome() && !arrivals_.atDoor() && !tvCat_.atDoor() && !salesCat_.atDoor() &&
@@ -303,11 +306,9 @@ void GameLayer::seatStayingCats() {
 void GameLayer::catUpdate(float) {
     for (int i = 0; i < roster_.slots(); ++i)
         if (catByTag(i + 1)) life_.zOrderAdjust(i + 1);
-    if (auto* yard = yardNode()) {
-        for (int k = 0; k < objects_.itemCount(); ++k) {
-            auto* item = yard->getChildByTag(itemTag(k));
-            if (item && item->isVisible()) objects_.scaleZorderAdjust(itemTag(k));
-        }
+    for (int k = 0; k < objects_.itemCount(); ++k) {
+        auto* item = objects_.itemAt(k);
+        if (item && item->isVisible()) objects_.scaleZorderAdjust(itemTag(k));
     }
     life_.maybeStartRest();
     for (int i = 0; i < roster_.slots(); ++i) {

@@ -10,6 +10,7 @@
 #include "engine/Menu.h"
 #include "ui/BackKey.h"
 #include "ui/Ui.h"
+#include "yard/BumpGrid.h"
 #include "yard/Cat.h"
 #include "yard/Food.h"
 #include "yard/Item.h"
@@ -24,20 +25,47 @@ bool animatesFromStart(int type) { return type == 14 || type == 19 || type == 20
 
 } // namespace
 
+YardObjects::YardObjects(YardContext& yard) : yard_(yard) {}
+YardObjects::~YardObjects() = default;
+
 // ---- lookups
 
-Item* YardObjects::itemByTag(int tag) const {
-    auto* yard = yard_.yardNode();
-    return yard ? yard->getChildByTag<Item>(tag) : nullptr;
+namespace {
+
+// The node kept for entry k, while it is still in the yard.
+template <class T>
+T* inYard(const std::vector<engine::RefPtr<T>>& nodes, int k, const engine::Node* yard) {
+    if (k < 0 || static_cast<std::size_t>(k) >= nodes.size()) return nullptr;
+    T* node = nodes[static_cast<std::size_t>(k)].get();
+    return node && yard && node->getParent() == yard ? node : nullptr;
 }
 
-Food* YardObjects::bowlByTag(int tag) const {
-    auto* yard = yard_.yardNode();
-    return yard ? yard->getChildByTag<Food>(tag) : nullptr;
+// Keeps `node` as entry k.
+template <class T>
+void keep(std::vector<engine::RefPtr<T>>& nodes, std::size_t k, T* node) {
+    if (nodes.size() <= k) nodes.resize(k + 1);
+    nodes[k] = node;
 }
 
-Item* YardObjects::itemAt(int k) const { return itemByTag(itemTag(k)); }
-Food* YardObjects::bowlAt(int slot) const { return bowlByTag(kFoodBase + slot); }
+} // namespace
+
+Item* YardObjects::itemByTag(int tag) const { return dynamic_cast<Item*>(nodeByTag(tag)); }
+
+Food* YardObjects::bowlByTag(int tag) const { return dynamic_cast<Food*>(nodeByTag(tag)); }
+
+Item* YardObjects::itemAt(int k) const { return inYard(itemNodes_, k, yard_.yardNode()); }
+Food* YardObjects::bowlAt(int slot) const { return inYard(bowlNodes_, slot, yard_.yardNode()); }
+
+engine::Node* YardObjects::nodeByTag(int tag) const {
+    if (itemIndex(tag) >= 0) {
+        if (Item* item = itemAt(itemIndex(tag))) return item;
+    } else if (tag >= kFoodBase && tag < kBubbleBase) {
+        if (Food* bowl = bowlAt(tag - kFoodBase)) return bowl;
+    }
+    // Not one of ours (a picture put there under such a tag): looked for.
+    auto* yard = yard_.yardNode();
+    return yard ? yard->getChildByTag(tag) : nullptr;
+}
 
 bool YardObjects::isBowlEatenFrom(int tag) const {
     const Food* bowl = bowlByTag(tag);
@@ -51,7 +79,7 @@ bool YardObjects::isItemStored(int tag) const {
 
 engine::Rect YardObjects::convertWorldRect(int tag) const {
     auto* yard = yard_.yardNode();
-    auto* node = yard ? yard->getChildByTag(tag) : nullptr;
+    auto* node = yard ? nodeByTag(tag) : nullptr;
     if (!node) return {};
     const engine::Vec2 p = yard->convertToWorldSpace(node->getPosition());
     const engine::Size s = node->getContentSize();
@@ -79,6 +107,7 @@ void YardObjects::bowlUsedUp(int no) {
 
 void YardObjects::loadBowls() {
     bowls_ = Util::placedBowls();
+    bowlNodes_.clear();
     auto* yard = yard_.yardNode();
     if (!yard) return;
     for (std::size_t k = 0; k < bowls_.size(); ++k) {
@@ -89,11 +118,13 @@ void YardObjects::loadBowls() {
         bowl->setPosition(static_cast<float>(row[2]), static_cast<float>(row[3]));
         bowl->no = row[0];
         yard->addChild(bowl, kBowlZ, kFoodBase + static_cast<int>(k));
+        keep(bowlNodes_, k, bowl);
     }
 }
 
 void YardObjects::loadItems() {
     items_ = Util::placedItems();
+    itemNodes_.clear();
     auto* yard = yard_.yardNode();
     if (!yard) return;
     for (int k = 0; k < itemCount(); ++k) {
@@ -108,6 +139,7 @@ void YardObjects::loadItems() {
         item->setPosition(static_cast<float>(row[2]), static_cast<float>(row[3]));
         item->no = row[0];
         yard->addChild(item, kItemZ, itemTag(k));
+        keep(itemNodes_, static_cast<std::size_t>(k), item);
         if (animatesFromStart(row[1])) item->itemAnimationStart(item->no, row[1]);
     }
 }
@@ -151,6 +183,7 @@ void YardObjects::placeNewBowl() {
         bowl->setPosition(at);
         bowl->no = row[0];
         yard->addChild(bowl, kBowlZ, kFoodBase + static_cast<int>(slot));
+        keep(bowlNodes_, slot, bowl);
     }
     const int x = static_cast<int>(at.x), y = static_cast<int>(at.y);
     bowls_[slot][2] = x;
@@ -189,6 +222,7 @@ void YardObjects::placeNewItem() {
         item->setPosition(static_cast<float>(x), static_cast<float>(y));
         item->no = row[0];
         yard->addChild(item, kItemZ, itemTag(itemCount() - 1));
+        keep(itemNodes_, items_.size() - 1, item);
         if (animatesFromStart(row[1])) item->itemAnimationStart(item->no, row[1]);
     }
     Util::updatePlacedItem(row[0], x, y, 1);
@@ -432,69 +466,75 @@ void YardObjects::update(float) {
         const engine::Vec2 p = bowlOnFloor(bowl->getPosition());
         if (p != bowl->getPosition()) bowl->setPosition(p);
     }
+    // The items any other may nudge are the same all through the pass; the
+    // grid follows each one as it is scaled, nudged or kept on the floor.
+    BumpGrid grid;
+    for (int k = 0; k < itemCount(); ++k)
+        if (Item* item = itemAt(k); item && nudgeable(item)) grid.add(item);
+    std::vector<Item*> near;
     for (int k = 0; k < itemCount(); ++k) {
         Item* item = itemAt(k);
         if (!item || !item->isVisible()) continue;
         const int tag = itemTag(k);
-        if (!item->inStorage || item->moving) lifePerspective(tag, false);
-        keepItemsApart(tag);
+        if (!item->inStorage || item->moving) {
+            lifePerspective(tag, false);
+            grid.moved(item);
+        }
+        grid.near(BumpGrid::footprint(item), near);
+        bump(item, near, [&grid](Item* other) { grid.moved(other); });
         if (item->grabbed || item->inStorage || item->moving) continue;
         const engine::Vec2 p = itemOnFloor(item->getPosition(), item->getContentSize());
-        if (p != item->getPosition()) item->setPosition(p);
+        if (p != item->getPosition()) {
+            item->setPosition(p);
+            grid.moved(item);
+        }
+    }
+}
+
+bool YardObjects::nudgeable(const Item* item) {
+    if (!item->isVisible() || item->moving || item->busy) return false;
+    const engine::Size cs = item->getContentSize();
+    return cs.width <= 125 && cs.height <= 100;  // larger items are never pushed
+}
+
+template <class Moved>
+void YardObjects::bump(Item* given, const std::vector<Item*>& candidates, const Moved& moved) {
+    // Each item nudged moves by its own size only, away from `given`, so the
+    // order they are nudged in changes nothing.
+    const engine::Rect mine = BumpGrid::footprint(given);
+    for (Item* other : candidates) {
+        if (other == given || !nudgeable(other)) continue;
+        if (!BumpGrid::footprint(other).intersectsRect(mine)) continue;
+        const float s = std::trunc(other->getBoundingBox().size.width * other->getScale());
+        const float dx = 0.4f * s;
+        other->setPositionX(other->getPositionX() + (given->getPositionX() > other->getPositionX() ? -dx : dx));
+        moved(other);
     }
 }
 
 void YardObjects::keepItemsApart(int tag) {
     Item* given = itemByTag(tag);
     if (!given || !given->isVisible()) return;
-    auto footprint = [](const Item* it) {
-        const engine::Rect box = it->getBoundingBox();
-        const float sc = it->getScale();
-        const float s = std::trunc(box.size.width * sc), t = std::trunc(box.size.height * sc);
-        const engine::Vec2 p = it->getPosition();
-        return engine::Rect(p.x - 0.3f * s, p.y - 0.3f * t, 0.6f * s, 0.6f * t);
-    };
-    const engine::Rect mine = footprint(given);
-    for (int k = 0; k < itemCount(); ++k) {
-        Item* other = itemAt(k);
-        if (!other || other == given || !other->isVisible() || other->moving || other->busy) continue;
-        const engine::Size cs = other->getContentSize();
-        if (cs.width > 125 || cs.height > 100) continue;  // larger items are never pushed
-        if (!footprint(other).intersectsRect(mine)) continue;
-        const float s = std::trunc(other->getBoundingBox().size.width * other->getScale());
-        const float dx = 0.4f * s;
-        other->setPositionX(other->getPositionX() + (given->getPositionX() > other->getPositionX() ? -dx : dx));
-    }
+    std::vector<Item*> all;
+    for (int k = 0; k < itemCount(); ++k)
+        if (Item* other = itemAt(k)) all.push_back(other);
+    bump(given, all, [](Item*) {});
 }
 
 // ---- perspective of bowls and items: higher on the floor is further away,
 // drawn smaller and behind.
 
 rules::Perspective YardObjects::objectStep(int tag) const {
-    for (const auto& [t, p] : steps_)
-        if (t == tag) return p;
-    return {0, 0};
+    const auto it = steps_.find(tag);
+    return it != steps_.end() ? it->second : rules::Perspective{0, 0};
 }
-
-namespace {
-
-void storeStep(std::vector<std::pair<int, rules::Perspective>>& steps, int tag, rules::Perspective p) {
-    for (auto& [t, old] : steps)
-        if (t == tag) {
-            old = p;
-            return;
-        }
-    steps.emplace_back(tag, p);
-}
-
-} // namespace
 
 void YardObjects::foodScaleAdjust(int tag) {
     auto* yard = yard_.yardNode();
-    auto* bowl = yard ? yard->getChildByTag(tag) : nullptr;
+    auto* bowl = yard ? nodeByTag(tag) : nullptr;
     if (!bowl) return;
     const rules::Perspective p = rules::objectPerspective(bowl->getPositionY());
-    storeStep(steps_, tag, p);
+    steps_[tag] = p;
     if (auto* f = dynamic_cast<Food*>(bowl)) {
         f->scale = p.scale;
         f->depth = p.depth;
@@ -506,10 +546,10 @@ void YardObjects::foodScaleAdjust(int tag) {
 
 void YardObjects::scaleAdjust(int tag) {
     auto* yard = yard_.yardNode();
-    auto* item = yard ? yard->getChildByTag(tag) : nullptr;
+    auto* item = yard ? nodeByTag(tag) : nullptr;
     if (!item) return;
     const rules::Perspective p = rules::objectPerspective(item->getPositionY());
-    storeStep(steps_, tag, p);
+    steps_[tag] = p;
     if (auto* i = dynamic_cast<Item*>(item)) {
         i->scale = p.scale;
         i->depth = p.depth;
@@ -519,7 +559,7 @@ void YardObjects::scaleAdjust(int tag) {
 
 void YardObjects::scaleZorderAdjust(int tag) {
     auto* yard = yard_.yardNode();
-    auto* item = yard ? yard->getChildByTag(tag) : nullptr;
+    auto* item = yard ? nodeByTag(tag) : nullptr;
     if (!item || isItemStored(tag)) return;
     const rules::Perspective p = objectStep(tag);
     if (p.scale == 0) return;  // never measured yet

@@ -4,10 +4,12 @@
 // keeping them on the floor, giving them the depth of where they stand, and
 // nudging small items out of each other's way.
 #include <functional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "data/Util.h"
+#include "engine/Ref.h"
 #include "rules/Perspective.h"
 #include "yard/YardContext.h"
 
@@ -21,7 +23,10 @@ public:
         std::function<void()> drawerChanged;          // an item went into or out of the drawer
     };
 
-    explicit YardObjects(YardContext& yard) : yard_(yard) {}
+    explicit YardObjects(YardContext& yard);
+    ~YardObjects();
+    YardObjects(const YardObjects&) = delete;
+    YardObjects& operator=(const YardObjects&) = delete;
     void setHooks(Hooks hooks) { hooks_ = std::move(hooks); }
 
     // ---- loading and placing
@@ -69,6 +74,7 @@ public:
 
     // ---- the object tick (every 0.1 s) and depth
     void update(float dt);
+    // The item with that tag nudges the small items it stands on aside.
     void keepItemsApart(int tag);
     // The perspective step of a bowl or item from its height; the bowl's
     // depth is kept while a cat eats from it.
@@ -89,11 +95,23 @@ private:
     // The floor spot nearest `want` where `node` (a new bowl or item) covers
     // no other one; `want` when nothing is free.
     engine::Vec2 freeSpotNear(engine::Vec2 want, const engine::Node* node, bool isBowl) const;
+    // Visible, neither moving nor busy, and small: an item others may nudge.
+    static bool nudgeable(const Item* item);
+    // The yard child with that tag: bowls and items found at once.
+    engine::Node* nodeByTag(int tag) const;
+    // Nudges aside the small items whose footprints meet the one of `given`;
+    // `moved` is told of each one moved.
+    template <class Moved>
+    void bump(Item* given, const std::vector<Item*>& candidates, const Moved& moved);
 
     YardContext& yard_;
     Hooks hooks_;
     Util::IntRows bowls_;
     Util::IntRows items_;
-    std::vector<std::pair<int, rules::Perspective>> steps_;  // by tag
+    // The nodes of bowl slot k and item entry k, looked up without walking
+    // the yard's children; one taken out of the yard reads as none.
+    std::vector<engine::RefPtr<Food>> bowlNodes_;
+    std::vector<engine::RefPtr<Item>> itemNodes_;
+    std::unordered_map<int, rules::Perspective> steps_;  // by tag
     int pressedBowl_ = 0;  // the bowl under a press that has not moved: asked about on release
 };

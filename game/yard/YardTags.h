@@ -122,6 +122,11 @@ struct YardTags {
     static constexpr int kItemDirectCount = 80;
     static constexpr int kLateItemBase = 50000;
     static int itemTag(int k) { return k < kItemDirectCount ? kItemBase + k : kLateItemBase + (k - kItemDirectCount); }
+    // The k of itemTag(k); -1 for a tag of no item.
+    static int itemIndex(int tag) {
+        if (tag >= kItemBase && tag < kItemBase + kItemDirectCount) return tag - kItemBase;
+        return tag >= kLateItemBase ? kItemDirectCount + (tag - kLateItemBase) : -1;
+    }
 
     // ---- the guide's arrows (layer, z 1300) and what they point at
     static constexpr int kTutorialArrowZ = 1300;

@@ -1,8 +1,10 @@
 // Schema, catalogue import and getters, and play records on a real database
 // file in a temporary writable directory.
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <fstream>
 #include <map>
 
@@ -109,7 +111,7 @@ TEST_F(Schema, ColumnsAsDeclared) {
               SQLITE_OK);
     if (sqlite3_step(st) == SQLITE_ROW) tables = sqlite3_column_int(st, 0);
     sqlite3_finalize(st);
-    EXPECT_EQ(tables, 11) << "the ten tables of the records and catalogue, and the notes of unpaid prices";
+    EXPECT_EQ(tables, 12) << "the ten tables of the records and catalogue, the notes of unpaid prices and the visit tallies";
 }
 
 using Catalogue_ = TempDirTest;
@@ -568,6 +570,58 @@ TEST_F(Connection, TheQuickCheckFindsADamagedFileWhichIsKeptAsideForAFreshOne) {
             std::_Exit(unknown && Util::catRecords(true).empty() ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(Connection, OnlyAFileStoppedCleanlyAndUntouchedSinceGoesUnchecked) {
+    using State = Util::DatabaseState;
+    // Damage the quick check finds (a table page) while the file keeps its
+    // size; `keepTime` puts its modification time back as well, so that only
+    // reading the whole file could tell.
+    auto damage = [this](bool keepTime) {
+        struct stat before{};
+        ASSERT_EQ(::stat(dbPath().c_str(), &before), 0);
+        {
+            std::fstream f(dbPath(), std::ios::in | std::ios::out | std::ios::binary);
+            f.seekp(4096);
+            f << std::string(100, '\xFF');
+        }
+        const timespec times[2] = {before.st_atim, before.st_mtim};
+        if (keepTime) ASSERT_EQ(::utimensat(AT_FDCWD, dbPath().c_str(), times, 0), 0);
+    };
+    const std::string mark = dbPath() + ".stopped";
+    struct Case {
+        const char* what;
+        bool cleanStop, startedSince, keepTime;
+        State state;
+    };
+    const Case cases[] = {
+        {"stopped cleanly, untouched since", true, false, true, State::Sound},
+        {"stopped cleanly, written to since", true, false, false, State::Damaged},
+        {"stopped without warning", false, false, true, State::Damaged},
+        {"started since the clean stop, then stopped without warning", true, true, true, State::Damaged},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(dbPath());
+        importAll();
+        Util::insertCatRecord(Util::nowText(), 1, 0, 1, 0);
+        if (c.cleanStop) {
+            Util::stopDatabase();
+            EXPECT_TRUE(std::filesystem::exists(mark));
+            EXPECT_FALSE(std::filesystem::exists(dbPath() + "-wal")) << "the log folded in";
+        } else {
+            Util::closeDatabase();
+        }
+        if (c.startedSince) {
+            EXPECT_EQ(Util::checkDatabase(), State::Sound);
+            Util::insertCatRecord(Util::nowText(), 2, 0, 1, 0);
+            Util::closeDatabase();
+        }
+        damage(c.keepTime);
+        EXPECT_EQ(Util::checkDatabase(), c.state);
+        EXPECT_FALSE(std::filesystem::exists(mark)) << "a mark is trusted once";
+        Util::closeDatabase();
+    }
 }
 
 TEST_F(Connection, ADatabaseHeldByAnotherProgramIsNotCalledDamaged) {
