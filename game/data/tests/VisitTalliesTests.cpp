@@ -133,7 +133,9 @@ TEST_F(Visits, TheHistoryPageReadsItsOwnVisitsLatestFirst) {
     ASSERT_EQ(all.size(), 9u);
     for (std::size_t i = 1; i < all.size(); ++i) {
         EXPECT_GE(all[i - 1][3], all[i][3]);
-        if (all[i - 1][3] == all[i][3]) EXPECT_GT(std::stoi(all[i - 1][0]), std::stoi(all[i][0]));
+        if (all[i - 1][3] == all[i][3]) {
+            EXPECT_GT(std::stoi(all[i - 1][0]), std::stoi(all[i][0]));
+        }
     }
     const struct {
         int offset, count;
