@@ -6,6 +6,7 @@
 #include "rules/CatRules.h"
 #include "Keys.h"
 #include "Row.h"
+#include "TutorialLayer.h"
 #include "Ui.h"
 #include "Util.h"
 #include "engine/Director.h"
@@ -169,8 +170,9 @@ void StatusLayer::changeLabel() {
 
 void StatusLayer::closePopup() {
     if (!keys::get(keys::isFirstTouch)) {
-        keys::set(keys::step_no, 6);
-        keys::set(keys::isNewTutorial, true);
+        // The first look at a cat moves the guide on to the food, unless the
+        // guide is past that already.
+        if (TutorialLayer::reachStep(6)) keys::set(keys::isNewTutorial, true);
         keys::set(keys::isFirstTouch, true);
         keys::flush();
     }

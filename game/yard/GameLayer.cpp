@@ -24,6 +24,10 @@ engine::Scene* GameLayer::createScene() {
 }
 
 void GameLayer::wireParts() {
+    guide_.setHooks({[this] {
+        return !context_.gesture().released || door_.held() || door_.passing() || arrivals_.inProgress() ||
+               departures_.inFlight();
+    }});
     hud_.setHooks({[this] { menu_.openRankings(); }, [this] { menu_.openExchange(); }});
     departures_.setHooks({
         [this] { hud_.refreshSatisfaction(); },
@@ -133,7 +137,12 @@ bool GameLayer::init() {
     // 16. Timers.
     schedule([this](float dt) { catUpdate(dt); }, 0.5f, "catUpdate");
     catComeUpdate(0);
-    schedule([this](float dt) { catComeUpdate(dt); }, 35.0f, "catComeUpdate");
+    schedule(
+        [this](float dt) {
+            gifts_.checkNewDay();  // before the visit's stamp is renewed
+            catComeUpdate(dt);
+        },
+        35.0f, "catComeUpdate");
     schedule([this](float dt) { objects_.update(dt); }, 0.1f, "objectUpdate");
     scheduleUpdate();
     return true;
@@ -163,6 +172,7 @@ void GameLayer::update(float) {
     perCatLoop();
     runFlagBus();
     tvCat_.update();
+    guide_.update();
 }
 
 void GameLayer::perCatLoop() {
@@ -243,12 +253,10 @@ void GameLayer::runFlagBus() {
     }
     if (raised(keys::isNewTutorial)) {
         const int n = keys::get(keys::step_no);
-        if (n == 13 && guide_.showAfterLesson()) {
-        } else if (n == 4 || n == 5 || n == 7 || n == 9 || n == 13 || n == 20 || n == 24) guide_.arrow(n);
+        if (n == 4 || n == 5 || n == 7 || n == 9 || n == 13 || n == 20 || n == 24) guide_.arrow(n);
         else if (n == 21 || n == 25) guide_.show(n);
         else if (n != 12) guide_.show(n + 1);
         clear(keys::isNewTutorial);
-        guide_.setLessonPending(false);
     }
 }
 

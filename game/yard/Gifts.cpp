@@ -84,3 +84,10 @@ void Gifts::viewEventBonus(int milestone) {
     if (milestone != 3 && milestone != 5 && milestone != 10) return;
     if (auto* layer = addBonusLayer()) layer->viewEventBonusPop(milestone);
 }
+
+void Gifts::checkNewDay() {
+    if (yard_.layer().getChildByTag(YardTags::kBonus)) return;
+    const bool newYear = checkNewYearBonus();
+    if (newYear) showNewYearBonus();
+    if (checkLoginBonus() && !newYear) loginBonusBody();
+}

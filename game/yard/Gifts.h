@@ -19,6 +19,10 @@ public:
     void showNewYearBonus();
     // The event gift popup of a milestone (3, 5, 10).
     void viewEventBonus(int milestone);
+    // The checks of a new start, made again while the yard stays open: a
+    // new day (or its 05:00) brings the login bonus, 1 January the new-year
+    // gift. Nothing while a gift popup is open.
+    void checkNewDay();
 
 private:
     // The bonus layer (tag 989, z 2000) for one popup; nullptr while another
