@@ -111,6 +111,7 @@ bool GameLayer::init() {
     if (newYear) gifts_.showNewYearBonus();
     const bool loginBonus = gifts_.checkLoginBonus();
     if (loginBonus && !newYear) gifts_.loginBonusBody();
+    gifts_.noteDay();
 
     // 12–13. Weather pictures (and the first rainy day's page).
     scenery_.addWeather();

@@ -85,8 +85,13 @@ void Gifts::viewEventBonus(int milestone) {
     if (auto* layer = addBonusLayer()) layer->viewEventBonusPop(milestone);
 }
 
+void Gifts::noteDay() { checkedDay_ = Util::nowDateStr().substr(0, 10); }
+
 void Gifts::checkNewDay() {
+    const std::string today = Util::nowDateStr().substr(0, 10);
+    if (today == checkedDay_ && !keys::get(keys::isLoginBonus)) return;
     if (yard_.layer().getChildByTag(YardTags::kBonus)) return;
+    checkedDay_ = today;
     const bool newYear = checkNewYearBonus();
     if (newYear) showNewYearBonus();
     if (checkLoginBonus() && !newYear) loginBonusBody();
