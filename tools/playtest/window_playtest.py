@@ -697,8 +697,25 @@ class Playtest:
         stays down past the stroke's end and no page opens under it; once it
         is up the lesson praises a stroke that succeeded, and only that."""
         g = self.game
-        # A cat busy with the ball the gift brought cannot be stroked: the
-        # rub is tried again until it has done playing.
+        # The lesson comes once the cat has played: carried onto the gift's
+        # ball when it has not found it by itself.
+        for _ in range(2):
+            if saved(self.data)[0].get("step_no", 0) > 11:
+                break
+            g.read_guide(2)
+            tree, cat = self.cat()
+            ball = next((n for n in walk(by_tag(tree, 10000)) if 10020 <= n.get("tag", 0) < 10100), None)
+            if ball is None:
+                break
+            (bx, by), (cx, cy) = centre(ball), centre(cat)
+            g.drag([(cx, cy), (cx, cy + 10), (bx, by + 15)], 0.8, wait=0)
+            try:
+                g.wait_for("the first play's page", guide_page, 15)
+            except StepFailed:
+                continue
+            g.read_guide(3)
+        # A cat busy with the ball cannot be stroked: the rub is tried again
+        # until it has done playing.
         for attempt in range(4):
             g.read_guide(2)
             lesson = saved(self.data)[0].get("step_no", 0) > 11 and not saved(self.data)[0].get("isFirstMofu2Success")
@@ -778,9 +795,6 @@ class Playtest:
         g.read_guide(2)
         self.leave(991)
         return "the page came after the result" if due else "no page was due (the cat had left)"
-
-    def cat(self):
-        tree = self.game.dump()
 
     def open_screen(self, button, tag, name, guide=0):
         g = self.game
