@@ -3,7 +3,7 @@
 // reaches nothing; once the card's OK answers, the first tap on it counts.
 #include <gtest/gtest.h>
 
-#include "Departures.h"
+#include "yard/Departures.h"
 #include "LifeFixture.h"
 #include "engine/Menu.h"
 
@@ -15,7 +15,7 @@ protected:
         LifeFixture::SetUp();
         addFrames({{"popup002.png", {220, 140}}});
         keys::set(keys::step_no, 40);  // the guide is over: no page comes between
-        keys::set(keys::isFirstMofu2Success, true);
+        keys::set(keys::isFirstStrokeSuccess, true);
     }
     void tap(engine::Vec2 p) {
         press(p);
@@ -46,12 +46,14 @@ protected:
         const engine::Vec2 at = yardNode()->convertToWorldSpace(b->getPosition());
         const engine::Vec2 was = b->getPosition();
         tap(at);
-        tap({50, 68});
-        seconds(0.3);
-        EXPECT_NE(card(), nullptr) << moment;
+        seconds(0.2);
         EXPECT_EQ(yard_->getChildByTag(GameLayer::kModal), nullptr) << "no discard question " << moment;
-        EXPECT_EQ(yard_->getChildByTag(GameLayer::kFoodShop), nullptr) << "no food shop " << moment;
         EXPECT_EQ(b->getPosition(), was) << moment;
+        yard_->removeChildByTag(GameLayer::kModal);
+        tap({50, 68});
+        EXPECT_EQ(yard_->getChildByTag(GameLayer::kFoodShop), nullptr) << "no food shop " << moment;
+        yard_->removeChildByTag(GameLayer::kFoodShop);
+        EXPECT_NE(card(), nullptr) << moment;
     }
 };
 
@@ -68,10 +70,15 @@ TEST_F(LifeCards, TheArrivalCardHoldsEveryTouchAndItsOkAnswersOnceAtRest) {
     // Through the entrance (1.1 s): the OK moves with the card and does not
     // answer, a tap where it will rest does nothing either.
     tapsAreHeld(b, "as it appears");
+    ASSERT_NE(card(), nullptr);
     tap(okAt());
-    EXPECT_NE(card(), nullptr) << "a tap on the moving OK";
-    seconds(0.3);
+    ASSERT_NE(card(), nullptr) << "a tap on the moving OK";
+    auto* okMenu = dynamic_cast<engine::Menu*>(okButton()->getParent());
+    ASSERT_NE(okMenu, nullptr);
+    for (int moment = 0; moment < 10 && !okMenu->isEnabled(); ++moment) tapsAreHeld(b, "through the entrance");
+    ASSERT_TRUE(okMenu->isEnabled()) << "the OK answers once the card rests";
     tapsAreHeld(b, "at rest");
+    ASSERT_NE(card(), nullptr);
     tap(okAt());
     EXPECT_EQ(card(), nullptr) << "the first tap on the OK at rest counts";
     EXPECT_EQ(yard_->getChildByTag(GameLayer::kModal), nullptr);
@@ -81,14 +88,16 @@ TEST_F(LifeCards, TheArrivalCardHoldsEveryTouchAndItsOkAnswersOnceAtRest) {
 TEST_F(LifeCards, TheResultCardHoldsEveryTouchUntilItsOkAndThenTheFirstTapCounts) {
     openQuietYard({1});
     const Util::Row row = catRecord(1);
-    Departures::Departure d = Departures::departureOf(row, Util::getAbout(1));
+    Departures::Departure d = Departures::departureOf(row, Util::catalogueKind(1));
     d.percent = 120;  // a success: the OK comes 2.7 s after the card
     yard_->departures().showResult(d);
     ASSERT_NE(card(), nullptr);
     Food* b = bowlUnderCard();
     ASSERT_NE(b, nullptr);
-    for (const char* moment : {"at once", "0.6 s", "1.2 s", "1.8 s"}) tapsAreHeld(b, moment);
-    seconds(1.5);
+    // Every quarter of a second until the OK comes (2.7 s).
+    for (int moment = 0; moment < 15 && card() && !okButton()->isVisibleInTree(); ++moment)
+        tapsAreHeld(b, "before the OK");
+    ASSERT_NE(card(), nullptr);
     ASSERT_TRUE(okButton()->isVisibleInTree()) << "the OK is up";
     tap(okAt());
     EXPECT_EQ(card(), nullptr) << "the first tap on the OK counts";
@@ -101,7 +110,7 @@ TEST_F(LifeCards, TheResultCardHoldsEveryTouchUntilItsOkAndThenTheFirstTapCounts
 TEST_F(LifeCards, APageDueDuringADoorSwipeWaitsUntilTheCardIsAnswered) {
     addFrames({{"sankaku01.png", {30, 36}}, {"popup008.png", {280, 200}}});
     useCatnip(3, 5);
-    keys::set(keys::lastArrival, Util::futureDateStr(-3600));
+    keys::set(keys::lastArrival, Util::futureText(-3600));
     openQuietYard({});
     yard_->unschedule("catComeUpdate");
     ASSERT_TRUE(yard_->arrivals().call(4));

@@ -5,7 +5,7 @@
 // the paying, are BonusLayer's.
 #include <string>
 
-#include "YardContext.h"
+#include "yard/YardContext.h"
 
 class BonusLayer;
 
@@ -14,13 +14,13 @@ public:
     explicit Gifts(YardContext& yard) : yard_(yard) {}
 
     // Whether the login bonus is due (and marks it due on a later day).
-    bool checkLoginBonus();
+    bool loginBonusDue();
     // Shows the login bonus popup, from 05:00 on.
-    void loginBonusBody();
-    bool checkNewYearBonus();
+    void showLoginBonus();
+    bool newYearBonusDue();
     void showNewYearBonus();
     // The event gift popup of a milestone (3, 5, 10).
-    void viewEventBonus(int milestone);
+    void showEventBonus(int milestone);
     // The day the yard's gift checks were made for (at its creation).
     void noteDay();
     // The checks of a new start, made again while the yard stays open when

@@ -1,25 +1,25 @@
 // The yard's side of the tutorial: tutorial pages over the yard and the
 // blinking arrow that points at the next thing to touch.
-#include "Guide.h"
+#include "yard/Guide.h"
 
 #include <algorithm>
 
-#include "BackKey.h"
-#include "BonusLayer.h"
-#include "CatRoster.h"
-#include "Cats.h"
-#include "Keys.h"
-#include "LoadingLayer.h"
-#include "ModalLayer.h"
-#include "MyErrorLayer.h"
-#include "NoticeLayer.h"
-#include "StatusLayer.h"
-#include "TutorialLayer.h"
-#include "Ui.h"
+#include "boot/ErrorLayer.h"
+#include "boot/LoadingLayer.h"
+#include "boot/ModalLayer.h"
+#include "boot/TutorialLayer.h"
+#include "data/Keys.h"
 #include "rules/HudRules.h"
+#include "screens/NoticeLayer.h"
+#include "screens/StatusLayer.h"
+#include "yard/BonusLayer.h"
 #include "engine/Action.h"
 #include "engine/Menu.h"
 #include "engine/Sprite.h"
+#include "ui/BackKey.h"
+#include "ui/Ui.h"
+#include "yard/Cat.h"
+#include "yard/CatRoster.h"
 
 void Guide::resume() {
     const int step = keys::get(keys::step_no);
@@ -95,7 +95,7 @@ bool Guide::answerAwaited() const {
     std::function<bool(const engine::Node&)> awaits = [&](const engine::Node& n) {
         if (!n.isVisible()) return false;
         if (dynamic_cast<const ModalLayer*>(&n) || dynamic_cast<const BonusLayer*>(&n) ||
-            dynamic_cast<const LoadingLayer*>(&n) || dynamic_cast<const MyErrorLayer*>(&n) ||
+            dynamic_cast<const LoadingLayer*>(&n) || dynamic_cast<const ErrorLayer*>(&n) ||
             dynamic_cast<const StatusLayer*>(&n) || dynamic_cast<const NoticeLayer*>(&n))
             return true;
         for (const auto& child : n.getChildren())
@@ -111,7 +111,7 @@ void Guide::open(const Waiting& w) {
     auto* tutorial = TutorialLayer::create();
     if (!tutorial) return;
     yard_.layer().addChild(tutorial, YardTags::kTutorialPage, YardTags::kTutorialPage);
-    tutorial->viewStep_1(w.page);
+    tutorial->showStep(w.page);
     ui::backIgnored(tutorial);  // the guide must be read
     if (w.arrowStep) arrow(w.arrowStep);
 }
@@ -160,9 +160,9 @@ void Guide::arrow(int step) {
     yard_.layer().removeChildByTag(YardTags::kTutorialArrow);
     if (step == 13) {
         // The stroking lesson: a short-lived arrow at the cat being stroked.
-        const Cats* stroked = nullptr;
+        const Cat* stroked = nullptr;
         for (int t = 1; t <= yard_.roster().slots(); ++t)
-            if (const Cats* cat = yard_.cat(t); cat && cat->stroked) stroked = cat;
+            if (const Cat* cat = yard_.cat(t); cat && cat->stroked) stroked = cat;
         if (!stroked) return;
         auto* arrow = ui::sprite("yajirushi2.png");
         if (!arrow) return;

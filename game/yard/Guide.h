@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-#include "YardContext.h"
+#include "yard/YardContext.h"
 
 class Guide {
 public:
