@@ -1064,9 +1064,9 @@ class Playtest:
             s = self.step
             s("registration (terms, guide, name)", self.registration)
             s("catnip bought", self.catnip, ["registration (terms, guide, name)"])
-            first_cat = "first cat (door held while its page fell due)"
-            s(first_cat, self.door_swipe_while_page_due, ["catnip bought"])
             if not self.args.short:
+                first_cat = "first cat (door held while its page fell due)"
+                s(first_cat, self.door_swipe_while_page_due, ["catnip bought"])
                 s("status popup, Esc closes it", self.status_popup, [first_cat])
                 s("food bought", self.food, [first_cat])
                 s("meal (cat carried to the bowl)", self.meal, ["food bought"])
