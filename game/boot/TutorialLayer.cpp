@@ -83,6 +83,27 @@ bool TutorialLayer::raisesNewTutorial(int step) {
     return std::find(std::begin(kYardSteps), std::end(kYardSteps), step) != std::end(kYardSteps);
 }
 
+int TutorialLayer::runEnd(int step) {
+    for (int end : kEndSteps)
+        if (end >= step) return end;
+    return step;
+}
+
+int TutorialLayer::runStart(int step) {
+    int start = 1;
+    for (int end : kEndSteps) {
+        if (end >= step) break;
+        start = end + 1;
+    }
+    return start;
+}
+
+bool TutorialLayer::reachStep(int step) {
+    if (keys::get(keys::step_no) > step) return false;
+    keys::set(keys::step_no, step);
+    return true;
+}
+
 void TutorialLayer::showStep(int step) {
     std::string text = tutorialText(step);
     Util::replaceAll(text, "/", "\n");
@@ -140,8 +161,7 @@ void TutorialLayer::advance(int s) {
     removeChildByTag(kText);
     removeChildByTag(kNextMenu);
     if (isEndStep(s)) {
-        keys::set(keys::step_no, s);
-        if (raisesNewTutorial(s)) keys::set(keys::isNewTutorial, true);
+        if (reachStep(s) && raisesNewTutorial(s)) keys::set(keys::isNewTutorial, true);
         keys::flush();
         removeFromParent();
         return;

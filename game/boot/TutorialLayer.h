@@ -2,7 +2,9 @@
 // The guide's tutorial pages: a dimmed screen with a text box, the guide's
 // picture and a "next" arrow. One layer shows one run of consecutive steps;
 // at the end step of a run it records the step in "step_no" (and, for the
-// steps that hand over to the yard, raises "isNewTutorial") and closes.
+// steps that hand over to the yard, raises "isNewTutorial") and closes. The
+// step never moves back: a page shown after the guide has passed it leaves
+// the step and the yard's hand-over alone.
 // The texts come from the resource file "tutorial.csv".
 #include <string>
 
@@ -40,6 +42,13 @@ public:
     // A run ends at these steps; at the yard hand-over steps the yard is told.
     static bool isEndStep(int step);
     static bool raisesNewTutorial(int step);
+    // The first and the last step of the run that shows `step`.
+    static int runStart(int step);
+    static int runEnd(int step);
+    // The guide only goes forward: "step_no" becomes `step` unless it is
+    // past it already. True when the guide is now at `step` (the caller
+    // flushes); false for a page shown late, whose hand-over is long past.
+    static bool reachStep(int step);
 
 protected:
     TutorialLayer() = default;

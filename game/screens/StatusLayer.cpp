@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "boot/TutorialLayer.h"
 #include "data/Keys.h"
 #include "data/Row.h"
 #include "data/Util.h"
@@ -169,8 +170,9 @@ void StatusLayer::refreshLabels() {
 
 void StatusLayer::closePopup() {
     if (!keys::get(keys::isFirstTouch)) {
-        keys::set(keys::step_no, 6);
-        keys::set(keys::isNewTutorial, true);
+        // The first look at a cat moves the guide on to the food, unless the
+        // guide is past that already.
+        if (TutorialLayer::reachStep(6)) keys::set(keys::isNewTutorial, true);
         keys::set(keys::isFirstTouch, true);
         keys::flush();
     }

@@ -179,6 +179,52 @@ TEST_F(Bonus, AClockSetBackGivesNothingAndLeavesTheLoginDayAsItIs) {
     EXPECT_EQ(heading(), "loginbonus01.png") << "the next real day brings the bonus";
 }
 
+// The yard left open across midnight: its 35-second timer makes the checks
+// of a new start, so the day's gifts come without a restart.
+TEST_F(Bonus, ADayChangeWhileTheYardStaysOpenBringsTheDaysGifts) {
+    keys::set(keys::loginBonusDate, std::string("2026-12-31 09:00:00"));
+    keys::set(keys::isNewYearBonus, false);
+    keys::flush();
+    auto tick = [&](const char* when) {
+        at(when);
+        seconds(35);
+    };
+    yardAt("2026-12-31 23:59:00");
+    ASSERT_EQ(bonus(), nullptr) << "taken today";
+    // Past midnight on 1 January: the new-year gift at once, the login bonus
+    // due but waiting for it (and for 05:00).
+    tick("2027-01-01 00:00:30");
+    EXPECT_EQ(heading(), "osyougatsu1.png");
+    EXPECT_TRUE(keys::get(keys::isLoginBonus));
+    pressGift();
+    stepFrames(1);
+    EXPECT_EQ(keys::get(keys::goldCoin), 25);
+    EXPECT_EQ(bonus(), nullptr) << "before 05:00 the login bonus waits";
+    tick("2027-01-01 04:59:00");
+    EXPECT_EQ(bonus(), nullptr);
+    tick("2027-01-01 05:00:10");
+    ASSERT_EQ(heading(), "loginbonus01.png");
+    tick("2027-01-01 05:01:00");
+    EXPECT_EQ(heading(), "loginbonus01.png") << "one popup, however many ticks";
+    pressGift();
+    stepFrames(1);
+    EXPECT_EQ(keys::get(keys::silverCoin), 1150);
+    const std::string taken = keys::get(keys::loginBonusDate);
+    EXPECT_EQ(taken.substr(0, 10), "2027-01-01");
+
+    // The clock set back a day and forth again while open: nothing, and the
+    // day of the bonus stays; the next real day brings it.
+    tick("2026-12-31 12:00:00");
+    EXPECT_EQ(bonus(), nullptr);
+    tick("2027-01-01 18:00:00");
+    EXPECT_EQ(bonus(), nullptr);
+    EXPECT_EQ(keys::get(keys::loginBonusDate), taken);
+    EXPECT_FALSE(keys::get(keys::isLoginBonus));
+    EXPECT_EQ(keys::get(keys::goldCoin), 25) << "the new-year gift once";
+    tick("2027-01-02 09:00:00");
+    EXPECT_EQ(heading(), "loginbonus01.png");
+}
+
 TEST_F(Bonus, ALoginDayLaterThanTodayWaitsForTheDayAfterIt) {
     struct Case {
         const char* stored;  // taken at, ahead of the clock

@@ -315,7 +315,7 @@ TEST_F(Determinism, ASeededPlaythroughRepeatsItsScenesKeysAndRecords) {
           wait(5) + next + door + wait(5) + dump("departure-card") + tap(160, 240, 1) + next + next +
               tap(160, 96, 1) + tap(110, 334, 0.5) + tap(248, 384, 0.3) +  // the catalogue, a cat's page
               tap(186, 172, 0.5) + dump("catalogue") +                     // the next page
-              tap(96, 96, 0.5) + next + tap(160, 350, 1) + tap(290, 284, 0.5) +  // shop choice, item shop p. 2
+              tap(96, 96, 0.5) + tap(160, 350, 1) + next + tap(290, 284, 0.5) +  // shop choice, item shop p. 2
               tap(220, 349, 0.5) + tap(119, 199, 0.5) + tap(160, 274, 1) +  // the wind-up mouse bought
               door + wait(3) + tap(171, 245, 1) +                           // the cat at the window
               tap(96, 96, 0.5) + tap(160, 278, 0.5) + tap(220, 349, 0.5) + tap(119, 199, 0.5) +
@@ -331,7 +331,7 @@ TEST_F(Determinism, ASeededPlaythroughRepeatsItsScenesKeysAndRecords) {
 
     // ---- 3. After the job.
     start("2027-03-10 11:10:00",
-          wait(4) + dump("job-settled") + next + tap(160, 182, 0.5) + door + wait(2.5) +
+          wait(4) + dump("job-settled") + tap(160, 182, 0.5) + next + door + wait(2.5) +
               tap(84, 435, 2) + tap(129, 255, 5.5) + door + wait(3) + dump("tv-cat-reward") +  // the TV cat
               tap(170, 255, 0.5) + tap(290, 529, 0.5) + tap(160, 218, 0.5) + tap(119, 228, 0.5) +
               tap(160, 274, 0.3) + tap(255, 459, 0.5) +                     // 100 silver for 1 gold

@@ -120,14 +120,20 @@ TEST_F(LifeStroking, AHeldPressThatRubsTooSlowlyEndsWithItsStroke) {
     release({205, 221});
 }
 
-// The stroking lesson does not cover the cat being stroked: its page comes
-// when the stroke ends, followed by the page the stroke earned (15 after a
-// completed stroke, 14 after one that ran out).
-class LifeStrokingLesson : public LifeStroking, public ::testing::WithParamInterface<bool> {};
+// The stroking lesson praises only a stroke that succeeded (13, then 15)
+// and tells one that ran out to try again (14). Its pages wait until the
+// finger that rubbed is up: never over the cat being stroked.
+class LifeStrokingLesson : public LifeStroking, public ::testing::WithParamInterface<bool> {
+protected:
+    engine::MenuItem* next(int step) {
+        auto* page = yard_->getChildByTag(GameLayer::kTutorialPage);
+        auto* menu = page ? page->getChildByTag(TutorialLayer::kNextMenu) : nullptr;
+        return menu ? dynamic_cast<engine::MenuItem*>(menu->getChildByTag(TutorialLayer::kNextBase + step)) : nullptr;
+    }
+};
 
-TEST_P(LifeStrokingLesson, ItsPageComesWhenTheStrokeEnds) {
+TEST_P(LifeStrokingLesson, ItsPagesFollowTheOutcomeOnceTheFingerIsUp) {
     const bool completes = GetParam();
-    const int then = completes ? 15 : 14;
     addFrames({{"sankaku01.png", {30, 36}}, {"popup008.png", {280, 200}}});
     keys::set(keys::step_no, 12);
     openQuietYard({1});
@@ -136,23 +142,55 @@ TEST_P(LifeStrokingLesson, ItsPageComesWhenTheStrokeEnds) {
     press({160, 220});
     move({172, 221});
     ASSERT_TRUE(cat(1)->stroked);
-    EXPECT_EQ(yard_->getChildByTag(GameLayer::kTutorialPage), nullptr) << "nothing over the cat mid-stroke";
     if (completes) {
         for (int i = 0; i < 40 && !cat(1)->occupied; ++i) move({i % 2 ? 172.f : 200.f, 221});
         ASSERT_TRUE(cat(1)->occupied);
     }
-    release({172, 221});
-    seconds(completes ? 2.0 : 5.1);  // the timer runs 300 frames
-    auto next = [&](int step) -> engine::MenuItem* {
-        auto* page = yard_->getChildByTag(GameLayer::kTutorialPage);
-        auto* menu = page ? page->getChildByTag(TutorialLayer::kNextMenu) : nullptr;
-        return menu ? dynamic_cast<engine::MenuItem*>(menu->getChildByTag(TutorialLayer::kNextBase + step)) : nullptr;
-    };
-    ASSERT_NE(next(13), nullptr) << "the lesson's page at the end";
-    next(13)->activate();
-    stepFrames(2);
-    EXPECT_NE(next(then), nullptr) << "then the page the stroke earned";
-    EXPECT_EQ(keys::get(keys::step_no), 13);
+    // The finger stays on the cat, hardly moving, past the stroke's end.
+    for (int f = 0; f < 330; ++f) {
+        move({f % 2 ? 172.f : 174.f, 221});
+        ASSERT_EQ(yard_->getChildByTag(GameLayer::kTutorialPage), nullptr) << "a page under the finger, frame " << f;
+    }
+    EXPECT_FALSE(cat(1)->stroked);
+    release({174, 221});
+    stepFrames(1);
+    if (completes) {
+        ASSERT_NE(next(13), nullptr) << "the praise, once the finger is up";
+        next(13)->activate();
+        stepFrames(2);
+        ASSERT_NE(next(15), nullptr);
+        EXPECT_TRUE(keys::get(keys::isFirstStrokeSuccess));
+    } else {
+        ASSERT_NE(next(14), nullptr) << "try again; no praise for a stroke that ran out";
+        next(14)->activate();
+        stepFrames(2);
+        EXPECT_EQ(yard_->getChildByTag(GameLayer::kTutorialPage), nullptr);
+        EXPECT_FALSE(keys::get(keys::isFirstStroke)) << "the lesson starts over with the next stroke";
+        EXPECT_EQ(keys::get(keys::step_no), 14);
+    }
+}
+
+TEST_F(LifeStroking, TheStrokeTimeStandsStillWhileAPageOfTheGuideIsRead) {
+    addFrames({{"sankaku01.png", {30, 36}}, {"popup008.png", {280, 200}}});
+    keys::set(keys::isFirstStrokeSuccess, true);
+    keys::set(keys::step_no, 40);
+    openQuietYard({1});
+    freeCatAt(1, {160, 220});
+    yard_->life().statusChange(1, 7);
+    cat(1)->strokeTimer = 3.0f;
+    stepFrames(100);
+    yard_->guide().show(39);
+    auto* page = yard_->getChildByTag(GameLayer::kTutorialPage);
+    ASSERT_NE(page, nullptr);
+    stepFrames(600);
+    EXPECT_TRUE(cat(1)->stroked) << "the time stood still under the page";
+    auto* menu = page->getChildByTag(TutorialLayer::kNextMenu);
+    ASSERT_NE(menu, nullptr);
+    dynamic_cast<engine::MenuItem*>(menu->getChildren().front().get())->activate();
+    stepFrames(195);
+    EXPECT_TRUE(cat(1)->stroked);
+    stepFrames(10);
+    EXPECT_FALSE(cat(1)->stroked) << "its 300 frames ran out once the page was read";
 }
 
 INSTANTIATE_TEST_SUITE_P(CompletedOrRanOut, LifeStrokingLesson, ::testing::Bool());

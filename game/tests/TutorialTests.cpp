@@ -8,6 +8,8 @@
 #include "boot/TutorialLayer.h"
 #include "data/Keys.h"
 #include "data/Util.h"
+#include "rules/HudRules.h"
+#include "screens/StatusLayer.h"
 #include "engine/AudioEngine.h"
 #include "engine/Director.h"
 #include "engine/Label.h"
@@ -200,6 +202,7 @@ class YardTutorialTest : public TutorialTest {
 protected:
     GameLayer* makeYard() {
         Util::resetKindAndItemTables();
+        takeNewYearGift();
         auto* scene = GameLayer::createScene();
         engine::Director::getInstance()->runWithScene(scene);
         stepFrames(1);
@@ -215,6 +218,12 @@ protected:
             yard->addChild(bar, 20, GameLayer::kTutorialMenuBar);
         }
         return yard;
+    }
+    // The fixture's clock is 1 January: the new-year popup, which pages
+    // wait for, is taken.
+    static void takeNewYearGift() {
+        keys::set(keys::isNewYearBonus, true);
+        keys::flush();
     }
     static void addHudNode(GameLayer* yard, int tag, engine::Vec2 at) {
         yard->removeChildByTag(tag);
@@ -244,10 +253,8 @@ TEST_F(YardTutorialTest, RaisedFlagShowsTheArrowOrPageOfTheStep) {
         keys::set(keys::step_no, step);
         keys::set(keys::isNewTutorial, true);
         keys::flush();
-        yard->guide().setLessonPending(true);
         stepFrames(1);
         EXPECT_FALSE(keys::get(keys::isNewTutorial)) << step;
-        EXPECT_FALSE(yard->guide().lessonPending()) << step;
         EXPECT_EQ(pageShown(yard), expected > 0 ? expected : 0) << step;
         EXPECT_EQ(yard->getChildByTag(GameLayer::kTutorialArrow) != nullptr, expected < 0) << step;
         EXPECT_EQ(keys::get(keys::step_no), step) << "showing changes no step";
@@ -262,6 +269,7 @@ TEST_F(YardTutorialTest, ARestartShowsAgainWhatTheGuideHadOnScreen) {
                    Case{24, false, false, true}, Case{8, true, true, false}, Case{8, false, false, false},
                    Case{12, false, false, false}, Case{21, false, false, false}, Case{30, false, false, false}}) {
         Util::resetKindAndItemTables();
+        takeNewYearGift();
         keys::set(keys::step_no, c.step);
         keys::set(keys::isFirstEat, c.ate);
         keys::set(keys::isNewTutorial, false);
@@ -365,6 +373,133 @@ TEST_F(YardTutorialTest, SetTutorialOpensThePageOverTheYard) {
     EXPECT_EQ(page(yard), nullptr);
     EXPECT_EQ(keys::get(keys::step_no), 39);
     EXPECT_FALSE(keys::get(keys::isNewTutorial)) << "39 is no hand-over step";
+}
+
+
+// The guide only goes forward. At every step the first status popup is
+// opened and closed, then the camera and the shop choice are pressed; every
+// page that comes is read. The step never moves back, a button is refused
+// only as the guide's step says, and a page naming a button leaves it
+// answering.
+TEST_F(YardTutorialTest, TheStepNeverMovesBackWhateverIsOpenedAtEachStep) {
+    for (int s = 0; s <= 40; ++s) {
+        SCOPED_TRACE(s);
+        keys::set(keys::step_no, s);
+        keys::set(keys::isFirstTouch, false);
+        keys::set(keys::isNewTutorial, false);
+        keys::flush();
+        GameLayer* yard = makeYard();
+        int highest = s;
+        auto stepHolds = [&] {
+            const int now = keys::get(keys::step_no);
+            EXPECT_GE(now, highest) << "the step moved back";
+            highest = std::max(highest, now);
+        };
+        auto readPages = [&] {
+            for (int i = 0; i < 8; ++i) {
+                stepFrames(2);
+                stepHolds();
+                TutorialLayer* p = page(yard);
+                if (!p) return;
+                const int shown = pageShown(yard);
+                nextButton(p)->activate();
+                stepFrames(1);
+                if (const int named = Guide::namedButton(shown); named && !page(yard))
+                    EXPECT_FALSE(rules::menuRefused(keys::get(keys::step_no), named)) << "page " << shown;
+            }
+        };
+        auto push = [&](int button) {
+            const int before = keys::get(keys::step_no);
+            auto* sender = engine::MenuItemSprite::create(engine::Sprite::create(), engine::Sprite::create(), nullptr);
+            sender->setTag(button);
+            engine::RefPtr<engine::MenuItem> keep(sender);
+            yard->menu().push(sender);
+            EXPECT_EQ(yard->getChildByTag(GameLayer::kError) != nullptr, rules::menuRefused(before, button)) << button;
+            yard->removeChildByTag(GameLayer::kError);
+            if (yard->getChildByTag(GameLayer::kCameraContainer)) {
+                sender->setTag(GameLayer::kMenuBackToYard);
+                yard->menu().push(sender);
+            }
+            yard->removeChildByTag(GameLayer::kModal);
+            stepHolds();
+        };
+        readPages();
+        auto* status = StatusLayer::create();
+        yard->addChild(status, GameLayer::kStatusPopup, GameLayer::kStatusPopup);
+        status->showPopup(1);
+        const int before = keys::get(keys::step_no);
+        status->closePopup();
+        EXPECT_EQ(keys::get(keys::step_no), std::max(before, 6)) << "the first look at a cat";
+        readPages();
+        for (int button : {GameLayer::kMenuCamera, GameLayer::kMenuShops}) {
+            push(button);
+            readPages();
+        }
+    }
+}
+
+// The camera lesson's page and arrow, due before the guide has opened the
+// menu, wait until the camera answers; then the camera takes the arrow.
+TEST_F(YardTutorialTest, APageNamingAButtonWaitsUntilTheButtonAnswers) {
+    keys::set(keys::step_no, 7);
+    GameLayer* yard = makeYard();
+    yard->guide().show(32, 32);
+    stepFrames(2);
+    EXPECT_EQ(page(yard), nullptr) << "the camera is refused at step 7";
+    EXPECT_EQ(yard->getChildByTag(GameLayer::kTutorialArrow), nullptr);
+    yard->guide().show(8);
+    stepFrames(1);
+    EXPECT_EQ(pageShown(yard), 8) << "a later page is not held up by it";
+    nextButton(page(yard))->activate();  // 8
+    nextButton(page(yard))->activate();  // 9: the guide opens the shops and the camera
+    stepFrames(2);
+    EXPECT_EQ(pageShown(yard), 32);
+    ASSERT_NE(yard->getChildByTag(GameLayer::kTutorialArrow), nullptr);
+    nextButton(page(yard))->activate();
+    stepFrames(1);
+    auto* camera = engine::MenuItemSprite::create(engine::Sprite::create(), engine::Sprite::create(), nullptr);
+    camera->setTag(GameLayer::kMenuCamera);
+    engine::RefPtr<engine::MenuItem> keep(camera);
+    yard->menu().push(camera);
+    EXPECT_EQ(yard->getChildByTag(GameLayer::kError), nullptr);
+    EXPECT_EQ(yard->getChildByTag(GameLayer::kTutorialArrow), nullptr) << "the camera took its arrow";
+    EXPECT_EQ(keys::get(keys::step_no), 33);
+}
+
+// A page never opens during a press, over another page or over a popup
+// that waits for an answer; it comes once they are over, in the order due.
+TEST_F(YardTutorialTest, APageWaitsForTheFingerAnotherPageAndAnyPopup) {
+    keys::set(keys::step_no, 40);
+    GameLayer* yard = makeYard();
+    auto* director = engine::Director::getInstance();
+    director->injectTouchBegan(1, {160, 300});  // a press on the ground
+    stepFrames(1);
+    yard->guide().show(39);
+    yard->guide().show(38);
+    director->injectTouchMoved(1, {190, 300});
+    stepFrames(30);
+    EXPECT_EQ(page(yard), nullptr) << "not under the finger";
+    director->injectTouchEnded(1, {190, 300});
+    stepFrames(1);
+    ASSERT_EQ(pageShown(yard), 39);
+    stepFrames(10);
+    EXPECT_EQ(pageShown(yard), 39) << "one page at a time";
+    nextButton(page(yard))->activate();
+    stepFrames(1);
+    ASSERT_EQ(pageShown(yard), 38);
+    nextButton(page(yard))->activate();
+    stepFrames(1);
+
+    // The review request waits for its answer: the page comes after it.
+    yard->menu().askReview();
+    ASSERT_NE(yard->getChildByTag(GameLayer::kModal), nullptr);
+    yard->guide().show(40);
+    stepFrames(10);
+    EXPECT_EQ(page(yard), nullptr) << "not over the question";
+    yard->menu().closeModal();
+    stepFrames(1);
+    EXPECT_EQ(pageShown(yard), 40);
+    EXPECT_TRUE(yard->guide().waiting().empty());
 }
 
 } // namespace

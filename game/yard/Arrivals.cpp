@@ -111,7 +111,11 @@ void Arrivals::comeIn() {
     if (!yard || !atDoor_ || inProgress_ || !yard->getChildByTag(kDoorCat)) return;
     const std::string last = keys::get(keys::lastArrival);
     if (last.size() > 10 && Util::secondsSince(last) < 10) return;
-    if (last.size() < 10 && yard_.layer().getChildByTag(kTutorialArrow)) yard_.guide().passArrow(5);
+    if (last.size() < 10) {
+        // The very first cat: the door lesson is done, read or not.
+        if (yard_.layer().getChildByTag(kTutorialArrow)) yard_.guide().passArrow(5);
+        yard_.guide().withdraw(5);
+    }
 
     const std::string now = Util::nowText();
     // Without its record the cat cannot stay: it waits at the door, and the
@@ -232,19 +236,30 @@ void Arrivals::showCard(int kind, float x, float y) {
         std::snprintf(name, sizeof name, "list%02d.png", i <= rare ? 5 : 6);
         put(ui::sprite(name), {pw / 2 - 20 + 10.0f * static_cast<float>(i - 1), ph / 2 - 15}, 20, 4199 + i);
     }
+    engine::Menu* okMenu = nullptr;
     if (auto* ok = ui::button("buttonA_05.png", [this](engine::Ref*) { closeCard(); })) {
-        put(engine::Menu::create(ok), {pw / 2, ph / 2 - 80}, 22);
+        okMenu = engine::Menu::create(ok);
+        put(okMenu, {pw / 2, ph / 2 - 80}, 22);
         ui::backPresses(panel, ok);
     }
 
     panel->setPosition(x, y - 60);
     panel->setScale(0.2f);
-    yard_.layer().addChild(panel, 20, kCard);
-    panel->runAction(engine::Spawn::create(
-        engine::MoveTo::create(1.1f, {x, y - 120}),
-        engine::Sequence::create(engine::ScaleTo::create(0.4f, 3.0f), engine::ScaleTo::create(0.2f, 0.8f),
-                                 engine::ScaleTo::create(0.2f, 1.2f), engine::ScaleTo::create(0.15f, 0.9f),
-                                 engine::ScaleTo::create(0.15f, 1.0f))));
+    yard_.layer().addChild(panel, kCardZ, kCard);
+    // From the moment it appears a touch anywhere goes to the card; its OK
+    // answers once the card has come to rest, where the finger expects it.
+    ui::swallowTouches(panel);
+    if (okMenu) okMenu->setEnabled(false);
+    engine::RefPtr<engine::Menu> keepOk(okMenu);
+    panel->runAction(engine::Sequence::create(
+        engine::Spawn::create(
+            engine::MoveTo::create(1.1f, {x, y - 120}),
+            engine::Sequence::create(engine::ScaleTo::create(0.4f, 3.0f), engine::ScaleTo::create(0.2f, 0.8f),
+                                     engine::ScaleTo::create(0.2f, 1.2f), engine::ScaleTo::create(0.15f, 0.9f),
+                                     engine::ScaleTo::create(0.15f, 1.0f))),
+        engine::CallFunc::create([keepOk] {
+            if (keepOk) keepOk->setEnabled(true);
+        })));
 }
 
 void Arrivals::closeCard() {

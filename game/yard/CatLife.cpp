@@ -374,8 +374,10 @@ void CatLife::strokingEnd(int tag) {
                 statusChange(tag, 22);
                 hideSpeechBubble(tag);
                 if (!keys::get(keys::isFirstStrokeSuccess)) {
-                    if (keys::get(keys::isFirstStroke)) yard_.guide().showLessonThen(15);
-                    else yard_.guide().show(15);
+                    // The lesson praises the stroke that succeeded (13), then
+                    // tells what to look out for (15).
+                    if (keys::get(keys::isFirstStroke)) yard_.guide().show(13);
+                    yard_.guide().show(15);
                     keys::set(keys::isFirstStrokeSuccess, true);
                     keys::flush();
                 }
@@ -466,16 +468,18 @@ void CatLife::strokeFrame(int t) {
         stroking(t);
         if (!cat->pulsing) strokePulse(cat);
     }
-    // Counted per frame: 3.0 lasts 300 frames whatever the frame rate.
-    if (cat->strokeTimer > 0 && !yard_.guide().lessonPending()) cat->strokeTimer -= 0.01f;
+    // Counted per frame: 3.0 lasts 300 frames whatever the frame rate. The
+    // time stands still while a page of the guide is read.
+    if (cat->strokeTimer > 0 && !yard_.guide().pageShown()) cat->strokeTimer -= 0.01f;
     if (cat->strokeTimer <= 0) {
         statusChange(t, 8);
         cat->touched = false;  // the press that rubbed ends with its stroke, as after a completed one
         if (keys::get(keys::isFirstStroke) && !keys::get(keys::isFirstStrokeSuccess)) {
-            yard_.guide().showLessonThen(14);
+            // The lesson stroke ran out: try again (the lesson starts over
+            // with the next stroke).
+            yard_.guide().show(14);
             keys::set(keys::isFirstStroke, false);
             keys::flush();
-            yard_.guide().setLessonPending(true);
         }
     }
 }
@@ -549,7 +553,8 @@ bool CatLife::touchMoved(engine::Vec2 p, engine::Vec2 q) {
                 // is rarely lifted between rubs). No status popup after it.
                 cat->selected = false;
                 g.rubbingCat = t;
-                // The first lesson stroke: its page comes when it ends.
+                // The first lesson stroke: its pages come when it has ended
+                // and the finger is up.
                 if (!keys::get(keys::isFirstStroke) && keys::get(keys::step_no) > 11) {
                     keys::set(keys::isFirstStroke, true);
                     keys::flush();

@@ -288,7 +288,9 @@ void Departures::addResultCard(const Departure& d, int cls, float delay) {
     if (!card) card = engine::Sprite::create();
     const engine::Size vs = ui::visibleSize();
     card->setPosition(vs.width / 2, vs.height / 2 + 40);
-    yard_.layer().addChild(card, 20, kCard);
+    yard_.layer().addChild(card, kCardZ, kCard);
+    // Until its OK answers, a touch anywhere goes to the card.
+    ui::swallowTouches(card);
     const float cw = card->getContentSize().width, ch = card->getContentSize().height;
     const bool success = cls == 1;
     auto put = [card](engine::Node* n, float x, float y, int z, int tag = -1) {
@@ -429,8 +431,7 @@ void Departures::closeCard(engine::Ref* sender) {
     if (!keys::get(keys::isCameraTutorial) && !keys::get(keys::isCameraTutorial_) && !shown) {
         yard_.layer().scheduleOnce(
             [this](float) {
-                yard_.guide().show(32);
-                yard_.guide().arrow(32);
+                yard_.guide().show(32, 32);
             },
             2.0f, "cameraTutorial");
         keys::set(keys::isCameraTutorial_, true);

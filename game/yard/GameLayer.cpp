@@ -25,6 +25,10 @@ engine::Scene* GameLayer::createScene() {
 }
 
 void GameLayer::wireParts() {
+    guide_.setHooks({[this] {
+        return !context_.gesture().released || door_.held() || door_.passing() || arrivals_.inProgress() ||
+               departures_.inFlight();
+    }});
     hud_.setHooks({[this] { menu_.openRankings(); }, [this] { menu_.openExchange(); }});
     departures_.setHooks({
         [this] { hud_.refreshSatisfaction(); },
@@ -109,6 +113,7 @@ bool GameLayer::init() {
     if (newYear) gifts_.showNewYearBonus();
     const bool loginBonus = gifts_.loginBonusDue();
     if (loginBonus && !newYear) gifts_.showLoginBonus();
+    gifts_.noteDay();
 
     // 12–13. Weather pictures (and the first rainy day's page).
     scenery_.addWeather();
@@ -135,7 +140,12 @@ bool GameLayer::init() {
     // 16. Timers.
     schedule([this](float dt) { catUpdate(dt); }, 0.5f, "catUpdate");
     arrivalUpdate(0);
-    schedule([this](float dt) { arrivalUpdate(dt); }, 35.0f, "catComeUpdate");
+    schedule(
+        [this](float dt) {
+            gifts_.checkNewDay();  // before the visit's stamp is renewed
+            arrivalUpdate(dt);
+        },
+        35.0f, "catComeUpdate");
     schedule([this](float dt) { objects_.update(dt); }, 0.1f, "objectUpdate");
     scheduleUpdate();
     return true;
@@ -165,6 +175,7 @@ void GameLayer::update(float) {
     perCatLoop();
     runFlagBus();
     tvCat_.update();
+    guide_.update();
 }
 
 void GameLayer::perCatLoop() {
@@ -245,12 +256,10 @@ void GameLayer::runFlagBus() {
     }
     if (raised(keys::isNewTutorial)) {
         const int n = keys::get(keys::step_no);
-        if (n == 13 && guide_.showAfterLesson()) {
-        } else if (n == 4 || n == 5 || n == 7 || n == 9 || n == 13 || n == 20 || n == 24) guide_.arrow(n);
+        if (n == 4 || n == 5 || n == 7 || n == 9 || n == 13 || n == 20 || n == 24) guide_.arrow(n);
         else if (n == 21 || n == 25) guide_.show(n);
         else if (n != 12) guide_.show(n + 1);
         clear(keys::isNewTutorial);
-        guide_.setLessonPending(false);
     }
 }
 

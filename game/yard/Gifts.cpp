@@ -84,3 +84,15 @@ void Gifts::showEventBonus(int milestone) {
     if (milestone != 3 && milestone != 5 && milestone != 10) return;
     if (auto* layer = addBonusLayer()) layer->showEventBonus(milestone);
 }
+
+void Gifts::noteDay() { checkedDay_ = Util::nowText().substr(0, 10); }
+
+void Gifts::checkNewDay() {
+    const std::string today = Util::nowText().substr(0, 10);
+    if (today == checkedDay_ && !keys::get(keys::isLoginBonus)) return;
+    if (yard_.layer().getChildByTag(YardTags::kBonus)) return;
+    checkedDay_ = today;
+    const bool newYear = newYearBonusDue();
+    if (newYear) showNewYearBonus();
+    if (loginBonusDue() && !newYear) showLoginBonus();
+}

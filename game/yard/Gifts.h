@@ -3,6 +3,8 @@
 // calendar day, shown from 05:00), the new-year gift (1 to 3 January) and the
 // event gifts after departures of the event cat. The popups themselves, and
 // the paying, are BonusLayer's.
+#include <string>
+
 #include "yard/YardContext.h"
 
 class BonusLayer;
@@ -19,6 +21,13 @@ public:
     void showNewYearBonus();
     // The event gift popup of a milestone (3, 5, 10).
     void showEventBonus(int milestone);
+    // The day the yard's gift checks were made for (at its creation).
+    void noteDay();
+    // The checks of a new start, made again while the yard stays open when
+    // the calendar day has changed since (or a login bonus waits for 05:00):
+    // a new day brings the login bonus, 1 January the new-year gift.
+    // Nothing while a gift popup is open; the checks wait for it.
+    void checkNewDay();
 
 private:
     // The bonus layer (tag 989, z 2000) for one popup; nullptr while another
@@ -26,4 +35,5 @@ private:
     BonusLayer* addBonusLayer();
 
     YardContext& yard_;
+    std::string checkedDay_;  // YYYY-MM-DD
 };

@@ -2,8 +2,17 @@
 // blinking arrow that points at the next thing to touch.
 #include "yard/Guide.h"
 
+#include <algorithm>
+
+#include "boot/ErrorLayer.h"
+#include "boot/LoadingLayer.h"
+#include "boot/ModalLayer.h"
 #include "boot/TutorialLayer.h"
 #include "data/Keys.h"
+#include "rules/HudRules.h"
+#include "screens/NoticeLayer.h"
+#include "screens/StatusLayer.h"
+#include "yard/BonusLayer.h"
 #include "engine/Action.h"
 #include "engine/Menu.h"
 #include "engine/Sprite.h"
@@ -29,24 +38,82 @@ void Guide::resume() {
     }
 }
 
-void Guide::show(int page) {
+void Guide::show(int page, int arrowStep) {
+    queue_.push_back({page, arrowStep});
+    update();
+}
+
+std::vector<int> Guide::waiting() const {
+    std::vector<int> pages;
+    for (const Waiting& w : queue_) pages.push_back(w.page);
+    return pages;
+}
+
+void Guide::withdraw(int page) {
+    std::erase_if(queue_, [page](const Waiting& w) { return w.page == page; });
+}
+
+bool Guide::pageShown() const { return yard_.layer().getChildByTag(YardTags::kTutorialPage) != nullptr; }
+
+void Guide::update() {
+    if (queue_.empty() || pageShown()) return;
+    if (hooks_.gestureUnderWay && hooks_.gestureUnderWay()) return;
+    if (answerAwaited()) return;
+    for (auto it = queue_.begin(); it != queue_.end(); ++it) {
+        if (!mayOpen(it->page)) continue;
+        const Waiting w = *it;
+        queue_.erase(it);
+        open(w);
+        return;
+    }
+}
+
+int Guide::namedButton(int page) {
+    switch (TutorialLayer::runStart(page)) {
+    case 7: return YardTags::kMenuFood;
+    case 8: return YardTags::kMenuShops;
+    case 19: return YardTags::kMenuCatalogue;
+    case 32: return YardTags::kMenuCamera;
+    default: return 0;
+    }
+}
+
+bool Guide::mayOpen(int page) const {
+    const int button = namedButton(page);
+    if (!button) return true;
+    // A page that continues the guide opens the button itself when it is
+    // read to its end; a page that comes early waits until the guide has
+    // opened the button.
+    const int step = keys::get(keys::step_no);
+    const int after = TutorialLayer::runStart(page) <= step + 1 ? std::max(step, TutorialLayer::runEnd(page)) : step;
+    return !rules::menuRefused(after, button);
+}
+
+bool Guide::answerAwaited() const {
+    if (yard_.layer().getChildByTag(YardTags::kCard)) return true;
+    // Every popup that waits for a tap or an answer, wherever it hangs.
+    std::function<bool(const engine::Node&)> awaits = [&](const engine::Node& n) {
+        if (!n.isVisible()) return false;
+        if (dynamic_cast<const ModalLayer*>(&n) || dynamic_cast<const BonusLayer*>(&n) ||
+            dynamic_cast<const LoadingLayer*>(&n) || dynamic_cast<const ErrorLayer*>(&n) ||
+            dynamic_cast<const StatusLayer*>(&n) || dynamic_cast<const NoticeLayer*>(&n))
+            return true;
+        for (const auto& child : n.getChildren())
+            if (awaits(*child)) return true;
+        return false;
+    };
+    for (const auto& child : yard_.layer().getChildren())
+        if (awaits(*child)) return true;
+    return false;
+}
+
+void Guide::open(const Waiting& w) {
     auto* tutorial = TutorialLayer::create();
     if (!tutorial) return;
     yard_.layer().addChild(tutorial, YardTags::kTutorialPage, YardTags::kTutorialPage);
-    tutorial->showStep(page);
+    tutorial->showStep(w.page);
     ui::backIgnored(tutorial);  // the guide must be read
-}
-
-void Guide::showLessonThen(int then) {
-    show(13);
-    afterLesson_ = then;
-}
-
-bool Guide::showAfterLesson() {
-    if (!afterLesson_) return false;
-    show(afterLesson_);
-    afterLesson_ = 0;
-    return true;
+    if (w.arrowStep) arrow(w.arrowStep);
 }
 
 engine::Vec2 Guide::pointOf(const engine::Node* node) const {
@@ -119,6 +186,6 @@ void Guide::arrow(int step) {
 
 void Guide::passArrow(int step) {
     yard_.layer().removeChildByTag(YardTags::kTutorialArrow);
-    keys::set(keys::step_no, step + 1);
+    TutorialLayer::reachStep(step + 1);
     keys::flush();
 }

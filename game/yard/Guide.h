@@ -2,14 +2,38 @@
 // The yard's side of the guide (the tutorial): its pages over the yard and
 // the blinking arrow that points at the next thing to touch. Its steps are
 // the key-value integer "step_no"; its pages and arrows live only on screen.
+#include <functional>
+#include <vector>
+
 #include "yard/YardContext.h"
 
 class Guide {
 public:
-    explicit Guide(YardContext& yard) : yard_(yard) {}
+    // What the guide asks of the yard before a page may open: whether a
+    // gesture is still under way (a press, the door opening or shutting, a
+    // visitor let through and not yet shown).
+    struct Hooks {
+        std::function<bool()> gestureUnderWay;
+    };
 
-    // Tutorial page `page` over the yard (tag and z 15000).
-    void show(int page);
+    explicit Guide(YardContext& yard) : yard_(yard) {}
+    void setHooks(Hooks hooks) { hooks_ = std::move(hooks); }
+
+    // Tutorial page `page` over the yard (tag and z 15000), and the arrow of
+    // `arrowStep` with it when one is given. A page never opens during a
+    // press or a drag, over another page or over a popup that waits for an
+    // answer, nor before the button it names answers: it waits, and
+    // update() opens it once nothing holds it, in the order asked.
+    void show(int page, int arrowStep = 0);
+    // Opens the next page that may open now (each frame).
+    void update();
+    // A page still waiting whose moment has passed is not shown.
+    void withdraw(int page);
+    // A page of the guide is on screen.
+    bool pageShown() const;
+    // Pages asked for and not yet opened.
+    std::vector<int> waiting() const;
+
     // The arrow of a step (tag 15100); step 13 is a short one at the cat
     // being stroked.
     void arrow(int step);
@@ -22,23 +46,22 @@ public:
     // false when the node it points at is not there.
     bool arrowPlace(int step, engine::Vec2& at, float& rotation) const;
 
-    // The stroking lesson's page (13) when a lesson stroke ends, never over
-    // the cat being stroked; `then` (14 after a stroke that ran out, 15 after
-    // one completed) follows once it is closed.
-    void showLessonThen(int then);
-    // The page owed after the lesson's page, when one is; true when shown.
-    bool showAfterLesson();
-
-    // A lesson page opened during a stroke: the stroke waits until the
-    // guide's next step is taken.
-    bool lessonPending() const { return lessonPending_; }
-    void setLessonPending(bool pending) { lessonPending_ = pending; }
+    // The menu button the run of a page names (0: none).
+    static int namedButton(int page);
 
 private:
+    struct Waiting {
+        int page;
+        int arrowStep;
+    };
+    // Whether a page may open now, and opening it.
+    bool mayOpen(int page) const;
+    bool answerAwaited() const;
+    void open(const Waiting& w);
     // A node's position in the layer's space (a menu's: its first button's).
     engine::Vec2 pointOf(const engine::Node* node) const;
 
     YardContext& yard_;
-    bool lessonPending_ = false;
-    int afterLesson_ = 0;
+    Hooks hooks_;
+    std::vector<Waiting> queue_;
 };

@@ -37,10 +37,12 @@ void SlidingDoor::release(std::function<void()> pass) {
     if (door->getPositionX() >= kDoorThreshold) return;  // not open far enough: it stays put
     const float doorY = door->getPositionY();
     door->runAction(engine::MoveTo::create(0.3f, {openX(), doorY}));
+    passing_ = true;
     yard_.later(0.5f, std::move(pass));
     engine::RefPtr<engine::Node> keep(door);
     yard_.later(2.0f, [keep, doorY] {
         keep->runAction(engine::MoveTo::create(0.3f, {closedX(), doorY}));
         ui::playSound("dooropen.mp3");
     });
+    yard_.later(2.3f, [this] { passing_ = false; });
 }

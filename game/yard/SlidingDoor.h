@@ -24,8 +24,11 @@ public:
     // the door shuts 2 s after the release. Left at the threshold or beyond
     // it stays where it is; with nobody to let through it slides shut.
     void release(std::function<void()> pass);
+    // Let go open with someone to let through, until it has shut again.
+    bool passing() const { return passing_; }
 
 private:
     YardContext& yard_;
     bool held_ = false;
+    bool passing_ = false;
 };

@@ -140,6 +140,10 @@ struct YardTags {
     static constexpr int kFirstEventItemIndex = 37;
     static constexpr int kEventItemOffset = 464;
 
+    // The arrival and result cards: above the HUD, the menu bar and the
+    // drawer (they hold every touch until answered), below the screens.
+    static constexpr int kCardZ = 500;
+
     // The sliding door lets someone through when released left of this x.
     static constexpr float kDoorThreshold = 157;
 };

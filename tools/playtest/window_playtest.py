@@ -9,8 +9,10 @@ window's pixels for design points of the 320 x 568 area (origin bottom left)
 under the window's show-all letterboxing. A screenshot of each step is saved
 (xwd, turned into PNG here). What happened is checked through the saved game
 (UserDefault.kv and Quillbrook.db in the data directory) and the game's own
-scene dump (--dump-on-signal: SIGUSR1 writes the scene tree), never through
-pixels.
+scene dump, asked for on the game's control channel (--control: the
+dump is answered between two frames, and the game clock can be moved on),
+never through pixels. Waits are for a state in the dump, not fixed sleeps,
+where the game's answer takes a moment.
 
   window_playtest.py [--short] [--game PATH] [--out DIR]
 
@@ -23,16 +25,17 @@ import json
 import os
 import select
 import shutil
-import signal
 import sqlite3
 import struct
 import subprocess
 import sys
+import tempfile
 import time
 import zlib
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "control"))
-from qbcontrol import by_class, by_tag, centre, child_tag, has_text, walk  # noqa: E402  (the scene dump's helpers)
+from qbcontrol import (Connection, ControlError, by_class, by_tag, centre, child_tag, has_text,  # noqa: E402
+                       walk)  # the control channel's client and the scene dump's helpers
 
 SKIP = 77
 NOTICE_TAG = 50002  # NoticeLayer::kTag
@@ -176,6 +179,24 @@ def guide_page(tree):
     return by_class(tree, "TutorialLayer") is not None
 
 
+def page_text(tree):
+    """The text of the guide's page on show ("" when none)."""
+    page = by_class(tree, "TutorialLayer")
+    label = by_tag(tree, 30, page) if page else None
+    return label.get("text", "") if label else ""
+
+
+def card_ok(tree):
+    """The OK button of the arrival or result card, once it answers (its menu enabled and shown)."""
+    card = by_tag(tree, 111)
+    if card is None:
+        return None
+    for menu in card.get("children", []):
+        if menu.get("class") == "Menu" and menu.get("children") and menu.get("enabled") and menu.get("visible"):
+            return menu["children"][0]
+    return None
+
+
 def drawn_over(tree, a, b):
     """Whether node a is drawn after (over) node b: the dump lists nodes in draw order."""
     order = [id(n) for n in walk(tree)]
@@ -211,16 +232,28 @@ class Game:
         self.display = display
         self.data_dir = data_dir
         self.out_dir = out_dir
-        self.dump_path = os.path.join(out_dir, "dump-%s.json" % name)
         env = dict(display.env, SDL_AUDIODRIVER="dummy",
                    QUILLBROOK_PICTURES_DIR=os.path.join(out_dir, "pictures"))
         self.log_file = open(os.path.join(out_dir, "game-%s.log" % name), "w")
-        self.proc = subprocess.Popen([binary, "--data-dir", data_dir, "--dump-on-signal", self.dump_path],
+        self.socket_dir = tempfile.mkdtemp(prefix="qbplay-")
+        socket_path = os.path.join(self.socket_dir, "s")
+        self.proc = subprocess.Popen([binary, "--data-dir", data_dir, "--control", socket_path],
                                      env=env, stdout=self.log_file, stderr=subprocess.STDOUT)
         found = display.xdo("search", "--sync", "--onlyvisible", "--name", "^Quillbrook$", timeout=30).split()
         if not found:
             raise StepFailed("no game window")
         self.window = found[-1]
+        self.conn = None
+        deadline = time.time() + 30
+        while self.conn is None:
+            if not self.running():
+                raise StepFailed("the game ended at start")
+            try:
+                self.conn = Connection(socket_path, timeout=60)
+            except OSError:
+                if time.time() > deadline:
+                    raise StepFailed("no control channel within 30 s")
+                time.sleep(0.05)
         self.focus()
 
     def focus(self):
@@ -240,6 +273,10 @@ class Game:
             except subprocess.TimeoutExpired:
                 self.proc.kill()
                 self.proc.wait()
+        if self.conn:
+            self.conn.close()
+            self.conn = None
+        shutil.rmtree(self.socket_dir, ignore_errors=True)
         self.log_file.close()
 
     # -- geometry: design points -> window pixels (show-all letterboxing)
@@ -274,8 +311,16 @@ class Game:
 
     def drag(self, points, seconds, wait=0.3):
         """Press at the first point, move through the others (in small steps), release at the last."""
-        self.move(*points[0])
+        self.press(*points[0])
+        self.glide(points, seconds)
+        self.release(wait)
+
+    def press(self, x, y):
+        self.move(x, y)
         self.display.xdo("mousedown", 1)
+
+    def glide(self, points, seconds):
+        """The pressed pointer through the points, in small steps."""
         steps = []
         for (x0, y0), (x1, y1) in zip(points, points[1:]):
             for i in range(1, 6):
@@ -283,6 +328,8 @@ class Game:
         for x, y in steps:
             time.sleep(seconds / max(len(steps), 1))
             self.move(x, y)
+
+    def release(self, wait=0.3):
         self.display.xdo("mouseup", 1)
         time.sleep(wait)
 
@@ -295,23 +342,22 @@ class Game:
         time.sleep(wait)
 
     # -- what the game shows
-    def dump(self):
+    def command(self, line):
+        """One play-script command on the control channel (run between two frames)."""
+        if not self.conn:
+            raise StepFailed("no control channel")
         try:
-            os.remove(self.dump_path)
-        except FileNotFoundError:
-            pass
-        os.kill(self.proc.pid, signal.SIGUSR1)
-        deadline = time.time() + 5
-        while time.time() < deadline:
-            if os.path.exists(self.dump_path):
-                with open(self.dump_path, encoding="utf-8") as f:
-                    return json.load(f)
-            if not self.running():
-                raise StepFailed("the game ended")
-            time.sleep(0.05)
-        raise StepFailed("no dump within 5 s")
+            return self.conn.run(line)
+        except (ControlError, OSError) as e:
+            raise StepFailed("%s: %s" % (line, e))
+
+    def dump(self):
+        """The scene as the game shows it now (answered between two frames)."""
+        return self.command("dump")["scene"]
 
     def wait_for(self, what, predicate, timeout):
+        """The first dump for which predicate holds, polled every 0.1 s. A
+        slow machine only makes the wait longer: the timeouts are generous."""
         deadline = time.time() + timeout
         while True:
             tree = self.dump()
@@ -320,7 +366,7 @@ class Game:
                 return tree
             if time.time() > deadline:
                 raise StepFailed("%s: not within %g s" % (what, timeout))
-            time.sleep(0.25)
+            time.sleep(0.1)
 
     def screenshot(self, name):
         r = subprocess.run(["xwd", "-silent", "-id", self.window], env=self.display.env, capture_output=True,
@@ -540,23 +586,40 @@ class Playtest:
         self.expect(quit_question(tree) is None, "Esc on the guide's page asked whether to quit")
         return "the page stays"
 
-    def first_cat(self):
+    def door_swipe_while_page_due(self):
+        """The door is held open a little before the first cat comes: its
+        page falls due under the finger and must wait; the swipe then lets
+        the cat in, the card takes the first tap once it rests, and the
+        guide goes on after it (the door's own page is past by then)."""
         g = self.game
-        g.wait_for("the silhouette at the door", lambda t: by_tag(t, 110, by_tag(t, 10000)) is not None, 10)
-        time.sleep(0.5)
-        self.shot("silhouette")
-        g.read_guide(1)
-        g.drag([(170, 470), (150, 470), (135, 470)], 0.4)  # the door slid open with the mouse
-        g.wait_for("the arrival card", lambda t: by_tag(t, 111) is not None, 8)
-        time.sleep(0.5)
+        came_first = by_tag(g.dump(), 110, by_tag(g.dump(), 10000)) is not None
+        if came_first:
+            g.read_guide(1)  # the cat was quicker than the press: its page is read first
+        g.press(170, 470)
+        g.glide([(170, 470), (160, 470)], 0.2)
+        g.wait_for("the silhouette at the door", lambda t: by_tag(t, 110, by_tag(t, 10000)) is not None, 20)
+        held_until = time.time() + 1.5
+        while time.time() < held_until:
+            self.expect(not guide_page(g.dump()), "a page of the guide opened under the held door")
+            time.sleep(0.1)
+        self.shot("door-held-cat-waiting")
+        g.glide([(160, 470), (135, 470)], 0.3)
+        g.release(wait=0)
+        tree = g.wait_for("the arrival card (the swipe let the cat in)", lambda t: by_tag(t, 111) is not None, 10)
+        self.expect(not guide_page(tree), "a page of the guide over the arrival card")
+        tree = g.wait_for("the card's OK", card_ok, 5)
+        self.expect(not guide_page(tree), "a page of the guide over the arrival card")
         self.shot("arrival-card")
-        g.tap(171, 245, wait=1)
-        g.read_guide(1)
+        g.tap_node(card_ok(tree), wait=0)
+        g.wait_for("the first cat in its slot", lambda t: by_tag(t, 111) is None and
+                   by_tag(t, 1, by_tag(t, 10000)) is not None, 5)
+        tree = g.wait_for("the first cat's page", guide_page, 5)
+        self.expect("拉门" not in page_text(tree), "the door's page came after the cat was in")
+        self.shot("first-cat-page")
+        self.guide_esc()  # Esc leaves a page of the guide where it is
         _, db = saved(self.data)
         self.expect(len(db["cat_data"]) == 1 and db["cat_data"][0]["isAlive"] == 1, "no cat recorded")
-        self.expect(by_tag(g.dump(), 1, by_tag(g.dump(), 10000)) is not None, "no cat in slot 1")
-        self.shot("first-cat")
-        return "kind %d" % db["cat_data"][0]["type"]
+        return "kind %d%s" % (db["cat_data"][0]["type"], " (the cat came before the press)" if came_first else "")
 
     def cat(self):
         tree = self.game.dump()
@@ -630,24 +693,108 @@ class Playtest:
         return "a ball"
 
     def stroke(self):
+        """A held rub, the stroking lesson's if the guide is there: the finger
+        stays down past the stroke's end and no page opens under it; once it
+        is up the lesson praises a stroke that succeeded, and only that."""
         g = self.game
-        # A cat busy with the ball the gift brought cannot be stroked: the
-        # rub is tried again until it has done playing.
+        # The lesson comes once the cat has played: carried onto the gift's
+        # ball when it has not found it by itself.
+        for _ in range(2):
+            if saved(self.data)[0].get("step_no", 0) > 11:
+                break
+            g.read_guide(2)
+            tree, cat = self.cat()
+            ball = next((n for n in walk(by_tag(tree, 10000)) if 10020 <= n.get("tag", 0) < 10100), None)
+            if ball is None:
+                break
+            (bx, by), (cx, cy) = centre(ball), centre(cat)
+            g.drag([(cx, cy), (cx, cy + 10), (bx, by + 15)], 0.8, wait=0)
+            try:
+                g.wait_for("the first play's page", guide_page, 15)
+            except StepFailed:
+                continue
+            g.read_guide(3)
+        # A cat busy with the ball cannot be stroked: the rub is tried again
+        # until it has done playing.
         for attempt in range(4):
             g.read_guide(2)
+            lesson = saved(self.data)[0].get("step_no", 0) > 11 and not saved(self.data)[0].get("isFirstMofu2Success")
             _, cat = self.cat()
             x, y = centre(cat)
             # A held rub: pressed on the cat, back and forth across its back
-            # for about 1.5 s, released. The stroke's start puts the cat 25
-            # points ahead of the pointer, so the rub runs over that side.
-            g.drag([(x, y)] + [(x + (50 if i % 2 == 0 else 5), y) for i in range(14)] + [(x, y)], 1.5, wait=1)
-            self.shot("stroke")
-            g.read_guide(2)
-            _, db = saved(self.data)
-            if db["cat_data"][0]["strokeDate"]:
-                return "stroked" + (" (rub %d)" % (attempt + 1) if attempt else "")
-            time.sleep(4)
+            # for about 1.5 s. The stroke's start puts the cat 25 points
+            # ahead of the pointer, so the rub runs over that side.
+            g.press(x, y)
+            g.glide([(x, y)] + [(x + (50 if i % 2 == 0 else 5), y) for i in range(14)] + [(x, y)], 1.5)
+            # Held still past the stroke's end and its bubble (2 s): no page.
+            held_until = time.time() + 2.5
+            while time.time() < held_until:
+                self.expect(not guide_page(g.dump()), "a page of the guide opened under the rubbing finger")
+                time.sleep(0.1)
+            self.shot("stroke-held")
+            g.release(wait=0)
+            stroked = bool(saved(self.data)[1]["cat_data"][0]["strokeDate"])
+            if lesson:
+                tree = g.wait_for("the lesson's page", guide_page, 6)
+                text = page_text(tree)
+                self.shot("stroke-lesson-page")
+                self.expect(stroked or "就是这样" not in text, "praise for a stroke that did not succeed: %r" % text)
+                self.expect(not stroked or "时间到了" not in text, "time out after a stroke that succeeded")
+            g.read_guide(3)
+            if stroked:
+                return ("stroked in the lesson" if lesson else "stroked") + (
+                    " (rub %d)" % (attempt + 1) if attempt else "")
+            g.wait_for("the cat free again", lambda t: not guide_page(t), 10)
+            time.sleep(1)
         raise StepFailed("a held rub back and forth completed no stroke")
+
+    def job_end_with_page_due(self):
+        """A job booked; the clock moved past its end and past the first
+        cat's stay, so its lesson page (a cat at the door) falls due while the
+        job's result waits to be answered: the page comes after the answer."""
+        g = self.game
+        try:
+            g.tap(96, 96, wait=0)
+            choices = lambda t: next((m for m in (yard_child(t, 994) or {}).get("children", [])
+                                      if m.get("tag") == 2050 and len(m.get("children", [])) == 3), None)
+            tree = g.wait_for("the shop choice", choices, 5)
+            g.tap_node(child_tag(choices(tree), 2062), wait=0)
+            g.wait_for("the jobs", lambda t: yard_child(t, 991) is not None, 5)
+            g.read_guide(2)
+            tree = g.dump()
+            g.tap_node(by_tag(tree, 501, child_tag(yard_child(tree, 991), 601)), wait=0)
+            tree = g.wait_for("the job's question", lambda t: child_tag(yard_child(t, 991), 1000) is not None, 5)
+            yes = by_tag(tree, 461, child_tag(yard_child(tree, 991), 1000))
+            g.tap_node(yes, wait=0)
+            g.wait_for("the owner away", lambda t: yard_child(t, 990) is not None, 5)
+        finally:
+            self.leave(991)
+        self.shot("job-running")
+        g.command("clock +%d" % (4 * 3600 + 120))
+        popup = lambda t: child_tag(yard_child(t, 991), 994)
+        tree = g.wait_for("the job's result", popup, 40)
+        # The first cat's stay is over too: within the yard's 35-second tick
+        # it waits at the door and its page falls due, never over the result.
+        deadline = time.time() + 45
+        while time.time() < deadline:
+            page = by_class(tree, "TutorialLayer")
+            self.expect(page is None or not drawn_over(tree, page, popup(tree)),
+                        "a page of the guide over the job's result")
+            if saved(self.data)[0].get("isFirstBye2Waiting"):
+                break
+            time.sleep(0.2)
+            tree = g.dump()
+        self.expect(popup(g.dump()) is not None, "the job's result went unanswered")
+        self.shot("job-result")
+        g.tap_node(by_tag(tree, 460, popup(g.dump())), wait=0)
+        g.wait_for("the job's result answered", lambda t: popup(t) is None, 5)
+        due = saved(self.data)[0].get("isFirstBye2Waiting")
+        if due:
+            tree = g.wait_for("the page that waited", guide_page, 5)
+            self.shot("page-after-job")
+        g.read_guide(2)
+        self.leave(991)
+        return "the page came after the result" if due else "no page was due (the cat had left)"
 
     def open_screen(self, button, tag, name, guide=0):
         g = self.game
@@ -918,16 +1065,17 @@ class Playtest:
             s("registration (terms, guide, name)", self.registration)
             s("catnip bought", self.catnip, ["registration (terms, guide, name)"])
             if not self.args.short:
-                s("guide page, Esc does nothing", self.guide_esc, ["catnip bought"])
-                s("first cat (door swiped open)", self.first_cat, ["catnip bought"])
-                s("status popup, Esc closes it", self.status_popup, ["first cat (door swiped open)"])
-                s("food bought", self.food, ["first cat (door swiped open)"])
+                first_cat = "first cat (door held while its page fell due)"
+                s(first_cat, self.door_swipe_while_page_due, ["catnip bought"])
+                s("status popup, Esc closes it", self.status_popup, [first_cat])
+                s("food bought", self.food, [first_cat])
                 s("meal (cat carried to the bowl)", self.meal, ["food bought"])
                 s("item shop's gift", self.item_shop_gift, ["meal (cat carried to the bowl)"])
-                s("stroke (a held rub)", self.stroke, ["first cat (door swiped open)"])
+                s("stroke (a held rub, the lesson's)", self.stroke, [first_cat])
                 s("shops, Esc closes them", self.shops_and_esc)
                 s("catalogue, Esc closes it", self.catalogue)
                 s("camera, Esc closes it", self.camera)
+                s("job's end with a page due", self.job_end_with_page_due, [first_cat])
             s("M mutes and unmutes on the yard", self.mute_on_the_yard, ["registration (terms, guide, name)"])
             if not self.args.short:
                 s("options, M and the sound switch", self.options_and_mute)
