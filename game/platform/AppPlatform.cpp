@@ -41,6 +41,13 @@ std::string AppPlatform::snsName(int snsType) {
     }
 }
 
+std::string AppPlatform::snsDisplayName(const std::string& snsName) {
+    if (snsName == "twitter") return "X";
+    if (snsName == "facebook") return "Facebook";
+    if (snsName == "line") return "LINE";
+    return snsName;
+}
+
 void AppPlatform::callSNSApp(const std::string& text, int snsType, const std::string& imagePath) {
     if (auto* b = PlatformBridge::current()) b->callSNSApp(text, snsName(snsType), imagePath);
 }

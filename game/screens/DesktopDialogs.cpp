@@ -1,10 +1,12 @@
 // The two dialogs the desktop shows in place of a phone's system screens.
 #include <algorithm>
 
+#include "AppPlatform.h"
 #include "BackKey.h"
 #include "BackKeyClaim.h"
 #include "NativeCallbacks.h"
 #include "ShareDialogLayer.h"
+#include "TextPages.h"
 #include "Ui.h"
 #include "VideoStandInLayer.h"
 #include "NoticeLayer.h"
@@ -60,7 +62,7 @@ bool ShareDialogLayer::init() {
     auto* panel = engine::LayerColor::create(engine::Color4B(255, 250, 240, 255), 270, 330);
     panel->setPosition(vs.width / 2 - 135, vs.height / 2 - 165);
     addChild(panel, 1);
-    auto* title = ui::label("分享到 " + network_, 16, engine::Color3B(90, 60, 40));
+    auto* title = ui::label("分享到 " + AppPlatform::snsDisplayName(network_), 16, engine::Color3B(90, 60, 40));
     title->setPosition(135, 305);
     panel->addChild(title);
     if (!imagePath_.empty() && engine::FileUtils::getInstance().isFileExist(imagePath_)) {
@@ -212,18 +214,9 @@ void NoticeLayer::buildPaged() {
                                                                                  kTallWrap);
     const std::size_t perPage =
         std::max<std::size_t>(1, static_cast<std::size_t>(kTallTextHeight / std::max(layout.lineHeight, 1.0f)));
-    std::string page;
-    std::size_t lines = 0;
-    for (const auto& line : layout.lines) {
-        if (lines == 0 && line.text.empty()) continue;  // no page starts with a gap
-        page += (lines > 0 ? "\n" : "") + line.text;
-        if (++lines == perPage) {
-            pages_.push_back(page);
-            page.clear();
-            lines = 0;
-        }
-    }
-    if (lines > 0 || pages_.empty()) pages_.push_back(page);
+    std::vector<std::string> lines;
+    for (const auto& line : layout.lines) lines.push_back(line.text);
+    pages_ = ui::textPages(lines, perPage);
 
     const engine::Size vs = ui::visibleSize();
     auto* panel = engine::LayerColor::create(kPaper, kTallW, kTallH);

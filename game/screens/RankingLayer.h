@@ -35,6 +35,8 @@ public:
     void rankTypeChange(engine::Ref* sender);
     void aboutPageSelect(engine::Ref* sender);
     void deleRankParts();
+    // The type button at the frame's top (the rows' type, and the other on a tap).
+    void addTypeButton();
 
     int page() const { return page_; }
     int pageCount() const { return pageCount_; }

@@ -275,7 +275,7 @@ TEST_F(RankingScreen, KindRankingPopupAsksForTheKindAndPagesSevenRows) {
     EXPECT_EQ(t->kindPage(), 1) << "swipes page the ranking while it is open";
     EXPECT_EQ(text(popup, TypeRankingLayer::kPopupLabel), "3/3");
     EXPECT_EQ(text(popup, TypeRankingLayer::kRankRow), "第15名");
-    EXPECT_EQ(text(popup, TypeRankingLayer::kScoreRow), "【185%】");
+    EXPECT_EQ(text(popup, TypeRankingLayer::kScoreRow), "【100%】") << "185 % reads as full, as on its result card";
     EXPECT_TRUE(isRed(popup->getChildByTag(TypeRankingLayer::kNameRow)));
     EXPECT_EQ(popup->getChildByTag(TypeRankingLayer::kRankRow + 1), nullptr) << "entry 15 alone";
     EXPECT_EQ(t->getChildByTag(TypeRankingLayer::kNext2Menu), nullptr);

@@ -268,14 +268,17 @@ TEST_F(ScreensScript, ADepartureOnEveryScreen) {
     EXPECT_LE(boxOf(stamp[0]).maxY(), boxOf(cat[0]).y + boxOf(cat[0]).h / 2 + 1) << "the stamp hides the cat's face";
     EXPECT_TRUE(drawnText(card, "100")) << "the card's percentage";
 
-    // The review request stays clear of the menu bar.
+    // The review request stays clear of the menu bar and its buttons.
     const json review = dumpOf("review-request");
     const auto bar = nodesWithPicture(review, "menubg.png");
+    const auto barButton = nodesWithPicture(review, "menubutton001.png");
     ASSERT_EQ(bar.size(), 1u);
+    ASSERT_FALSE(barButton.empty());
+    const double barTop = std::max(boxOf(bar[0]).maxY(), boxOf(barButton[0]).maxY());
     for (const char* part : {"gm_01.png", "gm_02.png", "gm_03.png"}) {
         const auto nodes = nodesWithPicture(review, part);
         ASSERT_FALSE(nodes.empty()) << part;
-        EXPECT_GE(boxOf(nodes[0]).y, boxOf(bar[0]).maxY()) << part;
+        EXPECT_GE(boxOf(nodes[0]).y, barTop) << part;
     }
 
     // The same visit reads the same percentage, at a readable size.

@@ -19,6 +19,9 @@ engine::Sprite* sprite(const std::string& frame);
 // asked) and placed by its anchor.
 engine::Label* label(const std::string& text, float size, engine::Color3B colour = engine::Color3B::black(),
                      engine::Vec2 anchor = {0.5f, 0.5f}, engine::TextHAlignment align = engine::TextHAlignment::Center);
+// What a list with nothing in it shows in its place: "暂无记录" and, on a
+// line below, what will fill it (centred on its anchor).
+engine::Label* emptyListNote(const std::string& whatFillsIt);
 // A page arrow "sankaku01.png" (the item scaled by scale) in a menu of its
 // own, for the caller to place; a previous arrow points left. nullptr when
 // the picture does not exist.
