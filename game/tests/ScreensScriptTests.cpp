@@ -193,7 +193,8 @@ TEST_F(ScreensScript, ScreensOfAnOwnerWithNoVisitsYet) {
                   shot("kind-ranking-empty") + kCloseScreen + kCloseScreen + kHelp + "tap 160 392\nwait 0.5\n" +
                   shot("help-topic") + "tap 250 402\nwait 0.3\ntap 290 302\nwait 0.3\ntap 290 302\nwait 0.3\n" +
                   shot("help-last-page") + kCloseScreen + kSupport + shot("support-page") +
-                  "tap 210 131\nwait 0.3\n" + shot("support-page-2"));
+                  "tap 210 131\nwait 0.3\n" + shot("support-page-2") + "tap 160 81\nwait 0.5\ntap 160 298\nwait 1\n" +
+                  shot("settings"));
 
     const json yard = dumpOf("toys-at-the-walls");
     for (int k = 0; k < 4; ++k) {
