@@ -1,16 +1,16 @@
-#include "PlayInfoLayer.h"
+#include "screens/PlayInfoLayer.h"
 
 #include <vector>
 
-#include "BackKey.h"
-#include "Ui.h"
-#include "Util.h"
+#include "data/Util.h"
 #include "engine/Director.h"
 #include "engine/Event.h"
 #include "engine/FileUtils.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
 #include "engine/Sprite.h"
+#include "ui/BackKey.h"
+#include "ui/Ui.h"
 
 namespace {
 
@@ -75,14 +75,14 @@ void PlayInfoLayer::setTopics(const std::map<int, Topic>& topics) {
         titles_[k] = t.title;
         texts_[k] = t.text;
     }
-    pushInfoCloseBtn(nullptr);
+    pushTopicCloseBtn(nullptr);
     page_ = 0;
-    setView(nullptr);
+    showList(nullptr);
 }
 
-void PlayInfoLayer::setView(engine::Ref* sender) {
+void PlayInfoLayer::showList(engine::Ref* sender) {
     if (topicOpen_) return;
-    ui::playSe("button.mp3");
+    ui::playSound("button.mp3");
     const int tag = tagOf(sender);
     const int n = topicCount();
     if (tag == kPrev && page_ > 0) --page_;
@@ -93,7 +93,7 @@ void PlayInfoLayer::setView(engine::Ref* sender) {
     const float w = vs.width, h = vs.height;
     std::vector<engine::MenuItem*> items;
     for (int k = page_ * kPerPage; k < n && k < (page_ + 1) * kPerPage; ++k)
-        if (auto* item = ui::button(frames_[k], [this](engine::Ref* s) { pushInfoBtn(s); }, k)) items.push_back(item);
+        if (auto* item = ui::button(frames_[k], [this](engine::Ref* s) { pushTopicBtn(s); }, k)) items.push_back(item);
     if (!items.empty()) {
         auto* list = engine::Menu::createWithArray(items);
         list->alignItemsVerticallyWithPadding(10);
@@ -103,18 +103,18 @@ void PlayInfoLayer::setView(engine::Ref* sender) {
         list->setPosition(w / 2, h / 2 + pitch * static_cast<float>(kPerPage - static_cast<int>(items.size())) / 2);
         addChild(list, 10, kList);
     }
-    auto page = [this](engine::Ref* s) { setView(s); };
+    auto page = [this](engine::Ref* s) { showList(s); };
     if (page_ > 0)
         if (auto* m = arrow(true, kPrev, {30, h / 2 + 18}, page)) addChild(m, 20, kPrevMenu);
     if ((page_ + 1) * kPerPage < n)
         if (auto* m = arrow(false, kNext, {w - 30, h / 2 + 18}, page)) addChild(m, 20, kNextMenu);
 }
 
-void PlayInfoLayer::pushInfoBtn(engine::Ref* sender) {
+void PlayInfoLayer::pushTopicBtn(engine::Ref* sender) {
     const int index = tagOf(sender);
     const int n = topicCount();
     if (index < 0 || index >= n) return;
-    ui::playSe("button.mp3");
+    ui::playSound("button.mp3");
     topicOpen_ = true;
     for (int t : {kPopup, kPopupPrevMenu, kPopupNextMenu}) removeChildByTag(t);
 
@@ -141,14 +141,14 @@ void PlayInfoLayer::pushInfoBtn(engine::Ref* sender) {
             guide->setPosition(fs.width - 10, 10);
             frame->addChild(guide, 1);
         }
-        if (auto* close = ui::button("closebutton.png", [this](engine::Ref* s) { pushInfoCloseBtn(s); })) {
+        if (auto* close = ui::button("closebutton.png", [this](engine::Ref* s) { pushTopicCloseBtn(s); })) {
             auto* menu = engine::Menu::create(close);
             menu->setPosition(fs.width - 20, fs.height - 20);
             frame->addChild(menu, 2);
             ui::backPresses(frame, close);
         }
     }
-    auto step = [this](engine::Ref* s) { pushInfoBtn(s); };
+    auto step = [this](engine::Ref* s) { pushTopicBtn(s); };
     if (index > 0)
         if (auto* m = arrow(true, index - 1, {30, h / 2 + 18}, step)) addChild(m, 31, kPopupPrevMenu);
     if (index < n - 1)
@@ -156,18 +156,18 @@ void PlayInfoLayer::pushInfoBtn(engine::Ref* sender) {
     // The topic is all the screen shows: the list and its arrows (the topic's
     // own arrows take their places) and the screen's close button (the
     // topic's closes it) wait behind it, and no tap reaches the list.
-    showList(false);
+    setListShown(false);
 }
 
-void PlayInfoLayer::showList(bool shown) {
+void PlayInfoLayer::setListShown(bool shown) {
     for (int t : {kList, kPrevMenu, kNextMenu})
         if (auto* n = getChildByTag(t)) n->setVisible(shown);
     if (auto* list = getChildByTag<engine::Menu>(kList)) list->setEnabled(shown);
     if (screenClose_) screenClose_->setVisible(shown);
 }
 
-void PlayInfoLayer::pushInfoCloseBtn(engine::Ref*) {
+void PlayInfoLayer::pushTopicCloseBtn(engine::Ref*) {
     for (int t : {kPopup, kPopupPrevMenu, kPopupNextMenu}) removeChildByTag(t);
-    showList(true);
+    setListShown(true);
     topicOpen_ = false;
 }

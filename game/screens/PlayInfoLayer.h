@@ -35,10 +35,10 @@ public:
     void setTopics(const std::map<int, Topic>& topics);
 
     // Builds the list, or pages it for the arrows 4000 / 4001.
-    void setView(engine::Ref* sender);
+    void showList(engine::Ref* sender);
     // Opens the topic whose index is the sender's tag.
-    void pushInfoBtn(engine::Ref* sender);
-    void pushInfoCloseBtn(engine::Ref* sender);
+    void pushTopicBtn(engine::Ref* sender);
+    void pushTopicCloseBtn(engine::Ref* sender);
     // The close button of the screen (the opener's, a child of this layer):
     // hidden while a topic, with its own close button, is open.
     void setScreenClose(engine::Node* close) { screenClose_ = close; }
@@ -51,7 +51,7 @@ protected:
     PlayInfoLayer() = default;
     bool init();
     // The list with its arrows and the screen's close button, or none of them.
-    void showList(bool shown);
+    void setListShown(bool shown);
 
     template <class T, class... A>
     friend T* engine::makeRef(A&&...);

@@ -15,13 +15,10 @@
 #include <sstream>
 #include <thread>
 
-#include "CatsFixture.h"
 #include "E2eScripts.h"
-#include "Online.h"
-#include "ScriptHarness.h"
-#include "engine/FileUtils.h"
-#include "engine/HttpClient.h"
-#include "engine/UserDefault.h"
+#include "OwnerScriptFixture.h"
+#include "data/Keys.h"
+#include "data/Util.h"
 
 namespace {
 
@@ -71,76 +68,33 @@ bool drawn(const json& tree, const json* target) {
     return walk(tree) == 1;
 }
 
-class ScreensScript : public CatsFixture {
+class ScreensScript : public OwnerScriptFixture {
 protected:
-    void SetUp() override {
-        CatsFixture::SetUp();
-        if (!gameBinaryAvailable()) GTEST_SKIP() << "the game executable is not built";
-        const char* keep = std::getenv("QB_SCREEN_CAPTURES");
-        out_ = keep && *keep ? std::filesystem::path(keep) : dir_ / "out";
-        std::filesystem::create_directories(out_);
-    }
+    ScreensScript() : OwnerScriptFixture("QB_SCREEN_CAPTURES", "screens-script-test", e2e::kAfternoon) {}
 
-    // A returning owner registered with the embedded server, every lesson
-    // behind them, the real catalogue; more records by `extra`.
-    bool prepare(const std::string& data, const std::function<void()>& extra = {}) {
-        std::filesystem::create_directories(data);
-        engine::FileUtils::getInstance().setWritablePath(data + "/");
-        engine::UserDefault::getInstance().reload();
-        online::Settings settings = online::buildSettings();
-        settings.gameServer = "embedded";
-        if (!online::configure(settings)) return false;
-        int ownerNo = 0;
-        bool done = false;
-        online::sendRegistration("店长", "screens-script-test", [&](const online::RegistrationResult& r) {
-            ownerNo = r.outcome == online::Outcome::Ok ? r.ownerNo : 0;
-            done = true;
+    // A returning owner with every lesson behind them; more records by `extra`.
+    void prepareOwner(const std::function<void()>& extra = {}) {
+        prepare([&] {
+            lessonsSeenKeys();
+            keys::set(keys::silverCoin, 500);
+            keys::set(keys::goldCoin, 0);
+            keys::set(keys::owner, std::string("店长"));
+            for (keys::BoolKey k : {keys::isFirstStrokeSuccess, keys::isFirstTouch, keys::isFirstPlayHateCat,
+                                    keys::isFirstList, keys::isFirstCatnip, keys::isFirstJob})
+                keys::set(k, true);
+            if (extra) extra();
         });
-        // Waits for the loopback reply (milliseconds), not for a time rule.
-        for (int i = 0; i < 10000 && !done; ++i) {
-            engine::HttpClient::getInstance().poll();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        online::shutdown();
-        if (ownerNo <= 0) return false;
-        Util::init_app();
-        for (const auto& info : catalogue::all()) {
-            std::ifstream in(sourceResources() + "/" + info.fileName, std::ios::binary);
-            std::stringstream text;
-            text << in.rdbuf();
-            Util::importCatalogueText(info.id, text.str());
-        }
-        keys::set(keys::isPolicyOk, true);
-        keys::set(keys::ownerNo, ownerNo);
-        keys::set(keys::owner, std::string("店长"));
-        keys::set(keys::version, 5);
-        keys::set(keys::silverCoin, 500);
-        keys::set(keys::step_no, 41);
-        for (auto k : {keys::isFirstEat, keys::isFirstPlay, keys::isFirstMofu2, keys::isFirstMofu2Success,
-                       keys::isFirstTouch, keys::isFirstItem, keys::isFirstBye2Waiting, keys::isFirstPlayHateCat,
-                       keys::isFirstBye2Success, keys::isFirstBye2Failed, keys::isSecondBye2Failed,
-                       keys::isCameraTutorial, keys::isFirstList, keys::isFirstMatatabi, keys::isFirstByte,
-                       keys::isFirstRain})
-            keys::set(k, true);
-        if (extra) extra();
-        keys::flush();
-        Util::closeDatabase();
-        return true;
     }
 
-    // Runs the script on a prepared save; its dumps are read by name.
-    void run(const std::string& data, const std::string& script, const std::string& seed = "1") {
-        const ScriptRun r = runGameScript(data, script + "quit\n",
-                                          "--clock \"" + std::string(e2e::kAfternoon) + "\" --seed " + seed);
+    // Runs the script on the prepared save; its dumps are read by name.
+    void run(const std::string& script, const std::string& seed = "1") {
+        const ScriptRun r =
+            runGameScript(data_, script + "quit\n", "--clock \"" + std::string(clock_) + "\" --seed " + seed);
         ASSERT_EQ(r.exitCode, 0) << r.output;
     }
     // "capture NAME.png" and "dump NAME.json" into the output folder.
-    std::string shot(const std::string& name) const {
-        return "capture " + (out_ / (name + ".png")).string() + "\ndump " + (out_ / (name + ".json")).string() + "\n";
-    }
-    json dumpOf(const std::string& name) const { return loadDump((out_ / (name + ".json")).string()); }
-
-    std::filesystem::path out_;
+    std::string shot(const std::string& name) const { return cap(name + ".png") + dump(name + ".json"); }
+    json dumpOf(const std::string& name) const { return tree(name + ".json"); }
 };
 
 // Taps of the yard's menus, in design points (the centres of their buttons
@@ -180,15 +134,14 @@ int writtenLines(const json* label) {
 // A new owner's evening before any cat has left: toys near the walls,
 // the empty history and rankings, the help screen and the support page.
 TEST_F(ScreensScript, ScreensOfAnOwnerWithNoVisitsYet) {
-    const std::string data = (dir_ / "data").string();
-    ASSERT_TRUE(prepare(data, [] {
+    prepareOwner([] {
         // Toys put down at the floor's edges (where a play can leave them).
-        Util::regItemPosiData(7, 315, 200);
-        Util::regItemPosiData(26, 318, 300);
-        Util::regItemPosiData(29, 318, 250);
-        Util::regItemPosiData(1, 5, 330);
-    }));
-    run(data, std::string("wait 4\n") + shot("toys-at-the-walls") + kOpenOptions + kHistory + shot("history-empty") +
+        Util::addPlacedItem(7, 315, 200);
+        Util::addPlacedItem(26, 318, 300);
+        Util::addPlacedItem(29, 318, 250);
+        Util::addPlacedItem(1, 5, 330);
+    });
+    run(std::string("wait 4\n") + shot("toys-at-the-walls") + kOpenOptions + kHistory + shot("history-empty") +
                   kCloseScreen + kRankings + kOwnerRanking + shot("ranking-empty") + kCloseScreen + kKindRanking +
                   shot("kind-ranking-empty") + kCloseScreen + kCloseScreen + kHelp + "tap 160 392\nwait 0.5\n" +
                   shot("help-topic") + "tap 250 402\nwait 0.3\ntap 290 302\nwait 0.3\ntap 290 302\nwait 0.3\n" +
@@ -240,20 +193,19 @@ TEST_F(ScreensScript, ScreensOfAnOwnerWithNoVisitsYet) {
 // cat of kind 1 (stays an hour, target 20) that came three hours ago with
 // satisfaction 28: it waits at the door to leave at 102 %.
 void visitsBehind() {
-    for (int k = 0; k < 3; ++k) Util::regData("2027-03-10 08:00:00", k < 2 ? 1 : 2, 0, 1, 25);
-    Util::catBye2(1, 105);
-    Util::catBye2(2, 105);
-    Util::catBye2(3, 60);
-    Util::regData("2027-03-10 10:00:00", 1, 0, 1, 28);
+    for (int k = 0; k < 3; ++k) Util::insertCatRecord("2027-03-10 08:00:00", k < 2 ? 1 : 2, 0, 1, 25);
+    Util::closeCatRecord(1, 105);
+    Util::closeCatRecord(2, 105);
+    Util::closeCatRecord(3, 60);
+    Util::insertCatRecord("2027-03-10 10:00:00", 1, 0, 1, 28);
 }
 
 // A cat leaves at 102 %: its card, the review request that follows, and the
 // same visit in the rankings and the history.
 TEST_F(ScreensScript, ADepartureOnEveryScreen) {
-    const std::string data = (dir_ / "data").string();
-    ASSERT_TRUE(prepare(data, visitsBehind));
+    prepareOwner(visitsBehind);
     // Seed 1 draws the review request after the card.
-    run(data, std::string("wait 4\n") + e2e::kOpenDoor + "wait 6\n" + shot("leaving-card") + "tap 160 239\nwait 3.5\n" +
+    run(std::string("wait 4\n") + e2e::kOpenDoor + "wait 6\n" + shot("leaving-card") + "tap 160 239\nwait 3.5\n" +
                   shot("review-request") + "key back\nwait 0.5\n" + kOpenOptions + kRankings + kKindRanking +
                   "tap 250 390\nwait 2\n" + shot("kind-ranking") + "tap 257 426\nwait 0.5\n" + kCloseScreen +
                   kCountRanking + shot("count-ranking") + kCloseScreen + kCloseScreen + kHistory +
@@ -298,12 +250,11 @@ TEST_F(ScreensScript, ADepartureOnEveryScreen) {
 // whole, no word alone on a last line) and clear of the question under
 // them; the share it asks for names the network as the network does.
 TEST_F(ScreensScript, TheSalesCatsLinesFitItsPopup) {
-    const std::string data = (dir_ / "data").string();
-    ASSERT_TRUE(prepare(data, [] {
+    prepareOwner([] {
         keys::set(keys::lastArrival, std::string("2027-03-01 10:00:00"));
         keys::set(keys::lastTvCatArrival, std::string("2027-03-10 12:00:00"));  // no TV cat before this one
-    }));
-    run(data, std::string("wait 37\n") + e2e::kOpenDoor + "wait 4\ntap 236 430\nwait 3\n" + shot("sales-cat-offer") +
+    });
+    run(std::string("wait 37\n") + e2e::kOpenDoor + "wait 4\ntap 236 430\nwait 3\n" + shot("sales-cat-offer") +
                   "tap 132 250\nwait 0.5\n" + shot("sales-cat-share") + "tap 132 250\nwait 1\n" +
                   shot("share-dialog"));
     for (const char* step : {"sales-cat-offer", "sales-cat-share"}) {

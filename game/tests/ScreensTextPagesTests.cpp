@@ -1,7 +1,7 @@
 // A long notice cut into pages: paragraphs kept whole where they fit.
 #include <gtest/gtest.h>
 
-#include "TextPages.h"
+#include "ui/TextPages.h"
 
 namespace {
 

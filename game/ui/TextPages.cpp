@@ -1,4 +1,4 @@
-#include "TextPages.h"
+#include "ui/TextPages.h"
 
 #include <algorithm>
 

@@ -19,6 +19,10 @@ engine::Sprite* sprite(const std::string& frame);
 // asked) and placed by its anchor.
 engine::Label* label(const std::string& text, float size, engine::Color3B colour = engine::Color3B::black(),
                      engine::Vec2 anchor = {0.5f, 0.5f}, engine::TextHAlignment align = engine::TextHAlignment::Center);
+// A button drawn from plain shapes (a box of colour fill, width × 34
+// points, with a white text), so it needs no picture.
+engine::MenuItemSprite* textButton(const std::string& text, engine::Color4B fill, engine::MenuItem::Callback callback,
+                                   float width = 96);
 // What a list with nothing in it shows in its place: "暂无记录" and, on a
 // line below, what will fill it (centred on its anchor).
 engine::Label* emptyListNote(const std::string& whatFillsIt);
@@ -28,9 +32,9 @@ engine::Label* emptyListNote(const std::string& whatFillsIt);
 engine::Menu* arrow(int tag, bool previous, engine::MenuItem::Callback callback, float scale = 1);
 
 // Plays a sound effect when the "isSound" setting is on.
-void playSe(const std::string& file);
+void playSound(const std::string& file);
 // Plays it whatever the setting (before the setting exists, at registration).
-void playSeAlways(const std::string& file);
+void playSoundAlways(const std::string& file);
 // Switches the "isSound" setting (flushed): off stops the music, on starts
 // "BGM.mp3" looping from its beginning. Returns the new setting.
 bool toggleSound();

@@ -726,9 +726,9 @@ class Playtest:
         self.open_screen((288, 96), 993, "options")
         tree = g.dump()
         g.tap_node(by_tag(tree, 2063, by_tag(tree, 993)), wait=0.8)  # the settings screen
-        tree = g.wait_for("the settings", lambda t: by_class(t, "EditLayer") is not None, 3)
+        tree = g.wait_for("the settings", lambda t: by_class(t, "SettingsLayer") is not None, 3)
         g.key("m")
-        settings = by_class(g.dump(), "EditLayer")
+        settings = by_class(g.dump(), "SettingsLayer")
         switch = next((n for n in settings.get("children", []) if n.get("tag") == 200), None) if settings else None
         self.expect(switch is not None and switch.get("picture") == "sound02.png", "the sound switch did not follow M")
         self.shot("settings-muted")
@@ -750,7 +750,7 @@ class Playtest:
         tree = g.dump()
         g.tap_node(by_tag(tree, 2065, by_tag(tree, 993)), wait=0.5)
         tree = g.wait_for("the support page", lambda t: by_class(t, "NoticeLayer") is not None and
-                          has_text(by_class(t, "NoticeLayer"), "支持"), 10)
+                          has_text(by_class(t, "NoticeLayer"), "客服支持"), 10)
         self.shot("support-page-in-game")
         return "the page's text in the game"
 
