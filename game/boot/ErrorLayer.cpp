@@ -31,7 +31,7 @@ std::array<std::string, 2> ErrorLayer::errorTexts(int code) {
     case 7: return {"小判不足", "银小判不够，\n请在持有的数量以内选择。"};
     case 8: return {"小判不足", "金小判不够，\n请在持有的数量以内选择。"};
     case 9: return {"现在还不能选", "请先按照前任店主的说明\n一步一步来吧。"};
-    case 80: return {"请输入主人名", nameLimit()};
+    case 80: return {"还没有主人名", "请输入主人名。"};
     case 81: return {"主人名太长", nameLimit()};
     case 82: return {"无法使用这个名字", "名字里有不能使用的符号。"};
     case 100: return {"连接失败", "请在网络通畅的地方\n再试一次。"};

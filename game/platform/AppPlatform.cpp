@@ -22,6 +22,13 @@ std::string AppPlatform::networkName(int networkType) {
     }
 }
 
+std::string AppPlatform::networkDisplayName(const std::string& networkName) {
+    if (networkName == "twitter") return "X";
+    if (networkName == "facebook") return "Facebook";
+    if (networkName == "line") return "LINE";
+    return networkName;
+}
+
 void AppPlatform::shareToNetwork(const std::string& text, int networkType, const std::string& imagePath) {
     if (auto* b = PlatformBridge::current()) b->shareToNetwork(text, networkName(networkType), imagePath);
 }

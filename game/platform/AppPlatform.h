@@ -10,6 +10,9 @@ public:
     // networkType 1 twitter, 2 facebook, 3 line, 4 Instagram, anything else twitter.
     static void shareToNetwork(const std::string& text, int networkType, const std::string& imagePath);
     static std::string networkName(int networkType);
+    // The network of a networkName as the network writes its own name, for
+    // the player to read ("twitter" is X); an unknown one as it came.
+    static std::string networkDisplayName(const std::string& networkName);
     static bool isVideoReady();
     // Starts the rewarded video when one is ready; otherwise sends nothing.
     static void showVideo();

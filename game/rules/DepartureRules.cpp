@@ -29,6 +29,12 @@ Payment departurePayment(int t, int s, bool favourites, int silverMoney, int gol
     return out;
 }
 
+int shownSatisfaction(int percent) { return std::clamp(percent, 0, 100); }
+
+double stayLeft(double secondsStayed, double lifeSpanHours) { return lifeSpanHours * 3600 - secondsStayed; }
+
+bool stayIsOver(double secondsStayed, double lifeSpanHours) { return stayLeft(secondsStayed, lifeSpanHours) < 0; }
+
 float resultDelay(int p) {
     if (p >= 100) return 1.5f;
     if (p < 20) return 0;
@@ -42,7 +48,7 @@ const std::vector<std::string>& resultComments(int p) {
     static const std::vector<std::string> success{
         "谢谢喵♪", "好满足喵～！", "下次还会再来喵", "玩得很开心喵", "不错喵，还会再来的", "呼……这里是乐园喵",
         "这里…是个好店喵～", "多谢照顾喵…", "谢了喵", "这是一点心意喵", "请收下喵", "还可以再来玩吗喵？",
-        "打扰了喵…", "招待得太好了喵！", "骨头都酥了喵～", "神魂颠倒喵～", "看来要变成常客了喵～", "喵还会回来的！",
+        "打扰了喵…", "招待得太好了喵！", "骨头都酥了喵～", "神魂颠倒喵～", "看来要变成常客了喵～", "还会再来的喵！",
         "这里真治愈喵"};
     static const std::vector<std::string> bands[5] = {
         {"这是什么店喵！", "好好学学怎么招待喵", "一点都不开心喵…", "以前的店主更好喵"},

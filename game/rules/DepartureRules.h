@@ -24,6 +24,15 @@ struct Payment {
 // kind's price raised by it) and the balances can hold; the payment follows
 // the percentage reported.
 Payment departurePayment(int satisfaction, int target, bool favouritesEaten, int silverMoney, int goldMoney);
+// The percentage a player reads for a visit or an average of visits, on
+// every screen: satisfaction reads as a share of full (what lies beyond
+// full shows as the rise of the koban paid, on the result card only).
+int shownSatisfaction(int percent);
+// Seconds a cat of a kind staying lifeSpanHours has left after
+// secondsStayed; 0 or less once it wants to leave.
+double stayLeft(double secondsStayed, double lifeSpanHours);
+// Whether that stay is over: the cat walks to the door.
+bool stayIsOver(double secondsStayed, double lifeSpanHours);
 // Seconds over which the result card counts up the percentage.
 float resultDelay(int percent);
 // The lines the departed cat may say for this percentage.

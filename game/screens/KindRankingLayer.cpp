@@ -24,7 +24,12 @@ bool KindRankingLayer::init() {
     collected_ = Util::departedKinds(true);
     kindPageCount_ = kindPageCountFor(static_cast<int>(collected_.size()));
     addPageLabel(kindPageCount_);
-    if (!collected_.empty()) showCatPage(1);
+    if (!collected_.empty()) {
+        showCatPage(1);
+    } else {
+        const engine::Rect f = frameBox();
+        showEmptyNote(this, "有猫咪满意而归后，\n就能看它这一种的排行。", {f.getMidX(), f.getMidY()});
+    }
     return true;
 }
 
@@ -110,7 +115,7 @@ void KindRankingLayer::requestRanking() {
 
 void KindRankingLayer::placeInPopup(engine::Node* popup, engine::Node* n, float dx, float dy, int tag, int z) {
     const engine::Size ps = popup->getContentSize();
-    n->setScale(1 / kScaleX, 1 / kScaleY);
+    n->setScale(n->getScaleX() / kScaleX, n->getScaleY() / kScaleY);  // a name may come narrowed
     n->setPosition(ps.width / 2 + dx / kScaleX, ps.height / 2 + dy / kScaleY);
     popup->addChild(n, z, tag);
 }
@@ -133,7 +138,9 @@ void KindRankingLayer::onRanking(const online::KindRankingResult& result) {
     divider->setPosition(ps.width / 2 - 80 / kScaleX, ps.height / 2 + 45 / kScaleY);
     popup->addChild(divider, 5, kPopupHead + 3);
     placeInPopup(popup, rowText(pageText(1, rankPageCount_), 12, false, 1.0f), 110, -120, kPopupLabel);
+    popup->removeChildByTag(kEmptyNote);
     if (!entries_.empty()) showRankPage(1);
+    else placeInPopup(popup, ui::emptyListNote("这一种猫还没有主人上榜。"), 0, -20, kEmptyNote);
 }
 
 void KindRankingLayer::showRankPage(int page) {
@@ -145,14 +152,15 @@ void KindRankingLayer::showRankPage(int page) {
         for (int base : {kRankRow, kScoreRow, kNameRow}) popup->removeChildByTag(base + r);
     const std::int64_t me = keys::get(keys::ownerNo);
     const int first = page * kRowsPerPage - 6;
-    // The rows line up with the owner ranking: rank right-aligned 46 points
-    // in from the frame's left edge (half its scaled width, 121, left of centre).
-    const float rankX = -121 + 46;
+    // The rows line up with the owner ranking: rank right-aligned
+    // kRankColumnX in from the frame's left edge (half its scaled width,
+    // 121, left of centre).
+    const float rankX = -121 + kRankColumnX;
     for (int r = 0; r < kRowsPerPage; ++r) {
         const int i = first + r;
         if (i < 1 || i > static_cast<int>(entries_.size())) break;
         const auto& e = entries_[static_cast<std::size_t>(i - 1)];
-        const auto texts = rowTexts(i, e.score, "%", e.name, e.ownerNo == me);
+        const auto texts = rowTexts(i, e.score, "%", e.name, e.ownerNo == me, nameWidth());
         const int tags[] = {kRankRow + r, kScoreRow + r, kNameRow + r};
         for (std::size_t k = 0; k < texts.size(); ++k)
             placeInPopup(popup, texts[k], rankX + kRowColumnX[k], 18 - 18.0f * r, tags[k]);

@@ -8,6 +8,7 @@
 #include "engine/Label.h"
 #include "engine/Menu.h"
 #include "ui/BackKey.h"
+#include "ui/TextPages.h"
 #include "ui/Ui.h"
 
 void NoticeLayer::showOverRunningScene(const std::string& title, const std::string& message) {
@@ -75,18 +76,9 @@ void NoticeLayer::buildPaged() {
                                                                                  kTallWrap);
     const std::size_t perPage =
         std::max<std::size_t>(1, static_cast<std::size_t>(kTallTextHeight / std::max(layout.lineHeight, 1.0f)));
-    std::string page;
-    std::size_t lines = 0;
-    for (const auto& line : layout.lines) {
-        if (lines == 0 && line.text.empty()) continue;  // no page starts with a gap
-        page += (lines > 0 ? "\n" : "") + line.text;
-        if (++lines == perPage) {
-            pages_.push_back(page);
-            page.clear();
-            lines = 0;
-        }
-    }
-    if (lines > 0 || pages_.empty()) pages_.push_back(page);
+    std::vector<std::string> lines;
+    for (const auto& line : layout.lines) lines.push_back(line.text);
+    pages_ = ui::textPages(lines, perPage);
 
     const engine::Size vs = ui::visibleSize();
     auto* panel = engine::LayerColor::create(kPaper, kTallW, kTallH);

@@ -58,7 +58,7 @@ bool OptionLayer::init() {
     return true;
 }
 
-void OptionLayer::addSubScreen(engine::Node* screen, const char* titleBar) {
+engine::Node* OptionLayer::addSubScreen(engine::Node* screen, const char* titleBar) {
     const float w = ui::visibleSize().width;
     removeChildByTag(kSubScreen);
     // The sub-screen takes the options' place; its close button brings them back.
@@ -69,11 +69,13 @@ void OptionLayer::addSubScreen(engine::Node* screen, const char* titleBar) {
         screen->addChild(title, 30);
     }
     auto* close = ui::button("closebutton.png", [this](engine::Ref* s) { pushMenuBtn(s); }, kClose);
-    if (auto* menu = menuOf({close})) {
+    auto* menu = menuOf({close});
+    if (menu) {
         menu->setPosition(w / 2 + 95, titleY());
         screen->addChild(menu, 31, kCloseMenu);
     }
     ui::backPresses(screen, close);
+    return menu;
 }
 
 void OptionLayer::pushMenuBtn(engine::Ref* sender) {
@@ -89,7 +91,7 @@ void OptionLayer::pushMenuBtn(engine::Ref* sender) {
 
     switch (tag) {
     case 2060:
-        if (auto* help = PlayInfoLayer::create()) addSubScreen(help, "tittlebar014.png");
+        if (auto* help = PlayInfoLayer::create()) help->setScreenClose(addSubScreen(help, "tittlebar014.png"));
         break;
     case 2061: {
         if (getChildByTag(kRankingChoice)) break;  // a second tap would stack a second choice

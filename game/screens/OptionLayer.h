@@ -39,5 +39,6 @@ protected:
 
     // Puts screen on this layer as the sub-screen (tag 900) with its title bar
     // and close button, in place of the option menu.
-    void addSubScreen(engine::Node* screen, const char* titleBar);
+    // Returns the menu of the screen's close button (nullptr without its picture).
+    engine::Node* addSubScreen(engine::Node* screen, const char* titleBar);
 };

@@ -50,7 +50,14 @@ void OwnerRankingLayer::onRanking(const online::OwnerRankingResult& result) {
         addChild(header, 5, kHeader);
     }
     addPageLabel(pageCount_);
-    if (!entries_.empty()) showRankPage(1);
+    removeChildByTag(kEmptyNote);
+    if (!entries_.empty()) {
+        showRankPage(1);
+    } else {
+        addTypeButton();  // the other type may have rows
+        showEmptyNote(this, mode_ == 1 ? "招待过10只以上猫咪的主人\n会出现在这里。" : "有猫咪满意而归后，\n主人会出现在这里。",
+                      {f.getMidX(), f.getMidY()});
+    }
 }
 
 void OwnerRankingLayer::showRankPage(int page) {
@@ -63,13 +70,20 @@ void OwnerRankingLayer::showRankPage(int page) {
         const int i = first + r;  // 1-based
         if (i < 1 || i > static_cast<int>(entries_.size())) break;
         const auto& e = entries_[static_cast<std::size_t>(i - 1)];
-        const auto texts = rowTexts(e.rank, e.score, mode_ == 3 ? "只" : "%", e.name, e.ownerNo == me);
+        const auto texts = rowTexts(e.rank, e.score, mode_ == 3 ? "只" : "%", e.name, e.ownerNo == me, nameWidth());
         const int tags[] = {kRankRow + r, kScoreRow + r, kNameRow + r};
         for (std::size_t k = 0; k < texts.size(); ++k) {
-            texts[k]->setPosition(f.getMinX() + 46 + kRowColumnX[k], cy + 90 - 20.0f * r);
+            texts[k]->setPosition(f.getMinX() + kRankColumnX + kRowColumnX[k], cy + 90 - 20.0f * r);
             addChild(texts[k], 5, tags[k]);
         }
     }
+    addTypeButton();
+    addPageArrows(page_, pageCount_, cy, 6, kPrev, [this](engine::Ref* s) { pushPageArrow(s); });
+}
+
+void OwnerRankingLayer::addTypeButton() {
+    removeChildByTag(kTypeMenu);
+    const engine::Rect f = frameBox();
     char type[32];
     std::snprintf(type, sizeof type, "ranking%02d.png", typeFlag_ == 0 ? 1 : 2);
     if (auto* button = ui::button(type, [this](engine::Ref* s) { pushRankTypeBtn(s); }, kTypeButton)) {
@@ -80,7 +94,6 @@ void OwnerRankingLayer::showRankPage(int page) {
         menu->setPosition(f.getMidX() + 60, f.getMaxY() - 25);
         addChild(menu, 40, kTypeMenu);
     }
-    addPageArrows(page_, pageCount_, cy, 6, kPrev, [this](engine::Ref* s) { pushPageArrow(s); });
 }
 
 void OwnerRankingLayer::removeRankRows() {
@@ -104,7 +117,7 @@ void OwnerRankingLayer::pushPageArrow(engine::Ref* sender) { pageChange(tagOf(se
 void OwnerRankingLayer::pushRankTypeBtn(engine::Ref*) {
     if (getChildByTag(kLoading)) return;  // a request is already on its way
     removeRankRows();
-    for (int t : {kPageLabel, kHeader}) removeChildByTag(t);
+    for (int t : {kPageLabel, kHeader, kEmptyNote}) removeChildByTag(t);
     ui::playSound("button.mp3");
     typeFlag_ = typeFlag_ == 0 ? 1 : 0;
     entries_.clear();

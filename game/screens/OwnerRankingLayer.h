@@ -35,6 +35,8 @@ public:
     void pushRankTypeBtn(engine::Ref* sender);
     void pushPageArrow(engine::Ref* sender);
     void removeRankRows();
+    // The type button at the frame's top (the rows' type, and the other on a tap).
+    void addTypeButton();
 
     int page() const { return page_; }
     int pageCount() const { return pageCount_; }

@@ -26,13 +26,6 @@ engine::Menu* arrow(bool previous, int tag, engine::Vec2 p, engine::MenuItem::Ca
     return menu;
 }
 
-void setArrowOpacity(engine::Node* layer, int menuTag, std::uint8_t opacity) {
-    auto* menu = layer->getChildByTag(menuTag);
-    if (!menu) return;
-    menu->setOpacity(opacity);
-    for (const auto& child : menu->getChildren()) child->setOpacity(opacity);
-}
-
 } // namespace
 
 std::map<int, PlayInfoLayer::Topic> PlayInfoLayer::readTopics(
@@ -104,7 +97,10 @@ void PlayInfoLayer::showList(engine::Ref* sender) {
     if (!items.empty()) {
         auto* list = engine::Menu::createWithArray(items);
         list->alignItemsVerticallyWithPadding(10);
-        list->setPosition(w / 2, h / 2);
+        // A short last page starts where every page does: its missing slots
+        // are left empty at the bottom, not shared out above and below.
+        const float pitch = items.front()->getContentSize().height + 10;
+        list->setPosition(w / 2, h / 2 + pitch * static_cast<float>(kPerPage - static_cast<int>(items.size())) / 2);
         addChild(list, 10, kList);
     }
     auto page = [this](engine::Ref* s) { showList(s); };
@@ -157,16 +153,21 @@ void PlayInfoLayer::pushTopicBtn(engine::Ref* sender) {
         if (auto* m = arrow(true, index - 1, {30, h / 2 + 18}, step)) addChild(m, 31, kPopupPrevMenu);
     if (index < n - 1)
         if (auto* m = arrow(false, index + 1, {w - 30, h / 2 + 18}, step)) addChild(m, 31, kPopupNextMenu);
-    setArrowOpacity(this, kPrevMenu, 100);
-    setArrowOpacity(this, kNextMenu, 100);
-    // The topic buttons lie under the popup: a tap through it must not open another topic.
-    if (auto* list = getChildByTag<engine::Menu>(kList)) list->setEnabled(false);
+    // The topic is all the screen shows: the list and its arrows (the topic's
+    // own arrows take their places) and the screen's close button (the
+    // topic's closes it) wait behind it, and no tap reaches the list.
+    setListShown(false);
+}
+
+void PlayInfoLayer::setListShown(bool shown) {
+    for (int t : {kList, kPrevMenu, kNextMenu})
+        if (auto* n = getChildByTag(t)) n->setVisible(shown);
+    if (auto* list = getChildByTag<engine::Menu>(kList)) list->setEnabled(shown);
+    if (screenClose_) screenClose_->setVisible(shown);
 }
 
 void PlayInfoLayer::pushTopicCloseBtn(engine::Ref*) {
     for (int t : {kPopup, kPopupPrevMenu, kPopupNextMenu}) removeChildByTag(t);
-    setArrowOpacity(this, kPrevMenu, 255);
-    setArrowOpacity(this, kNextMenu, 255);
-    if (auto* list = getChildByTag<engine::Menu>(kList)) list->setEnabled(true);
+    setListShown(true);
     topicOpen_ = false;
 }

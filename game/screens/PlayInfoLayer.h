@@ -39,6 +39,9 @@ public:
     // Opens the topic whose index is the sender's tag.
     void pushTopicBtn(engine::Ref* sender);
     void pushTopicCloseBtn(engine::Ref* sender);
+    // The close button of the screen (the opener's, a child of this layer):
+    // hidden while a topic, with its own close button, is open.
+    void setScreenClose(engine::Node* close) { screenClose_ = close; }
 
     int page() const { return page_; }
     bool topicOpen() const { return topicOpen_; }
@@ -47,6 +50,8 @@ public:
 protected:
     PlayInfoLayer() = default;
     bool init();
+    // The list with its arrows and the screen's close button, or none of them.
+    void setListShown(bool shown);
 
     template <class T, class... A>
     friend T* engine::makeRef(A&&...);
@@ -55,4 +60,5 @@ protected:
     int page_ = 0;
     bool topicOpen_ = false;
     engine::Vec2 touchStart_;
+    engine::Node* screenClose_ = nullptr;  // owned by this layer, as its child
 };

@@ -8,6 +8,7 @@
 #include "engine/Event.h"
 #include "engine/Label.h"
 #include "engine/Sprite.h"
+#include "rules/DepartureRules.h"
 #include "ui/Ui.h"
 
 bool RankingBaseLayer::initFrame() {
@@ -108,12 +109,29 @@ engine::Label* RankingBaseLayer::rowText(const std::string& text, float size, bo
 }
 
 std::array<engine::Label*, 3> RankingBaseLayer::rowTexts(int rank, int score, const char* suffix,
-                                                         const std::string& name, bool own) {
+                                                         const std::string& name, bool own, float nameWidth) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "第%d名", rank);
-    auto* rankText = rowText(buf, 10, own, 1.0f);
-    std::snprintf(buf, sizeof buf, "【%d%s】", score, suffix);
-    return {rankText, rowText(buf, 10, own, 0.0f), rowText(name, 10, own, 0.0f)};
+    auto* rankText = rowText(buf, kRowTextSize, own, 1.0f);
+    const bool percent = std::string(suffix) == "%";
+    std::snprintf(buf, sizeof buf, "【%d%s】", percent ? rules::shownSatisfaction(score) : score, suffix);
+    auto* nameText = rowText(name, kRowTextSize, own, 0.0f);
+    // A long name (up to 20 characters) is narrowed rather than run off the frame.
+    const float w = nameText->getContentSize().width;
+    if (nameWidth > 0 && w > nameWidth) nameText->setScaleX(nameWidth / w);
+    return {rankText, rowText(buf, kRowTextSize, own, 0.0f), nameText};
+}
+
+float RankingBaseLayer::nameWidth() const {
+    const engine::Rect f = frameBox();
+    return f.size.width - kRankColumnX - kRowColumnX[2] - kNameRightMargin;
+}
+
+void RankingBaseLayer::showEmptyNote(engine::Node* parent, const std::string& whatFillsIt, engine::Vec2 at) {
+    parent->removeChildByTag(kEmptyNote);
+    auto* note = ui::emptyListNote(whatFillsIt);
+    note->setPosition(at);
+    parent->addChild(note, 5, kEmptyNote);
 }
 
 int RankingBaseLayer::tagOf(engine::Ref* sender) {

@@ -17,7 +17,7 @@ class Label;
 
 class RankingBaseLayer : public engine::LayerColor {
 public:
-    static constexpr int kFrame = 2100, kPageLabel = 200, kLoading = 900;
+    static constexpr int kFrame = 2100, kPageLabel = 200, kLoading = 900, kEmptyNote = 202;
     static constexpr int kPrev = 4000, kPrevMenu = 4010, kNext = 4001, kNextMenu = 4011;
 
     // The swipe rule: start x − end x beyond ±100 points turns the page.
@@ -32,8 +32,13 @@ protected:
     // Height of the texts at the frame's foot (page label, header) above its
     // lower edge: clear of the frame's border, which is 11 points high there.
     static constexpr float kFootY = 24;
-    // A ranking row's texts, x offsets from the rank's right edge.
-    static constexpr std::array<float, 3> kRowColumnX = {0, 4, 58};
+    // A ranking row: its texts' size (readable on a phone), the rank's right
+    // edge in from the frame's left edge, the texts' x offsets from it, and
+    // the name's right limit in from the frame's right edge.
+    static constexpr float kRowTextSize = 13;
+    static constexpr float kRankColumnX = 58;
+    static constexpr std::array<float, 3> kRowColumnX = {0, 4, 66};
+    static constexpr float kNameRightMargin = 14;
 
     bool initFrame();
     // A page turn by a swipe.
@@ -62,9 +67,16 @@ protected:
     // A text of a ranking screen: size in Helvetica, red on the player's
     // own row, black otherwise, anchored at anchorX on its middle.
     static engine::Label* rowText(const std::string& text, float size, bool own, float anchorX);
-    // Rank "第%d名" (anchored right), score "【%d%s】" and name (anchored left).
+    // Rank "第%d名" (anchored right), score "【%d%s】" and name (anchored
+    // left, narrowed to nameWidth when longer); a score in "%" reads as the
+    // result card and the history show a visit.
     static std::array<engine::Label*, 3> rowTexts(int rank, int score, const char* suffix, const std::string& name,
-                                                  bool own);
+                                                  bool own, float nameWidth);
+    // The frame's width left for a row's name.
+    float nameWidth() const;
+    // In place of rows when there are none: "暂无记录" and what will fill
+    // the list, centred at `at` on parent (tag kEmptyNote).
+    static void showEmptyNote(engine::Node* parent, const std::string& whatFillsIt, engine::Vec2 at);
     static int tagOf(engine::Ref* sender);
 
 private:

@@ -100,7 +100,7 @@ void SettingsLayer::buildSettingsView() {
     auto* cafe = text("的Quillbrook", "Helvetica-Bold", 12, black, 0);
     cafe->setPosition(at(24, 78));
     frame->addChild(cafe, 1);
-    if (auto* set = ui::button("buttonA_04.png", [this](engine::Ref* s) { pushSetBtn(s); }, kSetButton)) {
+    if (auto* set = ui::button("buttonA_06.png", [this](engine::Ref* s) { pushSetBtn(s); }, kSetButton)) {
         set->setScale(1 / kScaleX, 1 / kScaleY);
         auto* menu = engine::Menu::create(set);
         menu->setPosition(at(0, 40));

@@ -8,6 +8,7 @@
 #include "engine/Label.h"
 #include "engine/Menu.h"
 #include "engine/Sprite.h"
+#include "platform/AppPlatform.h"
 #include "platform/NativeCallbacks.h"
 #include "ui/BackKey.h"
 #include "ui/Ui.h"
@@ -34,7 +35,7 @@ bool ShareDialogLayer::init() {
     auto* panel = engine::LayerColor::create(engine::Color4B(255, 250, 240, 255), 270, 330);
     panel->setPosition(vs.width / 2 - 135, vs.height / 2 - 165);
     addChild(panel, 1);
-    auto* title = ui::label("分享到 " + network_, 16, engine::Color3B(90, 60, 40));
+    auto* title = ui::label("分享到 " + AppPlatform::networkDisplayName(network_), 16, engine::Color3B(90, 60, 40));
     title->setPosition(135, 305);
     panel->addChild(title);
     if (!imagePath_.empty() && engine::FileUtils::getInstance().isFileExist(imagePath_)) {

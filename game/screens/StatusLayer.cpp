@@ -1,5 +1,6 @@
 #include "screens/StatusLayer.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -12,6 +13,7 @@
 #include "engine/Label.h"
 #include "engine/Sprite.h"
 #include "rules/CatRules.h"
+#include "rules/DepartureRules.h"
 #include "ui/Ui.h"
 
 namespace {
@@ -65,6 +67,11 @@ std::string StatusLayer::stayClock(long t) {
     return text;
 }
 
+std::string StatusLayer::stayLeftText(double secondsLeft) {
+    if (secondsLeft < 0) return "想回家了";
+    return stayClock(static_cast<long>(std::ceil(secondsLeft)));
+}
+
 void StatusLayer::showPopup(int no) {
     ui::playSound("button.mp3");
     const Util::Rows cats = Util::catRecords(true);
@@ -101,15 +108,21 @@ void StatusLayer::showPopup(int no) {
             star->setPosition(w / 2 + 10.0f * static_cast<float>(j) + 10, h / 2 + 78);
             addChild(star, 20);
         }
-    addChild(label("停留时间", w / 2 + 6, h / 2 + 46, true), 21);
-    addChild(label("", w / 2 + 6, h / 2 + 28, true), 21, kClockLabel);
+    // Its kind's name, and how long it will still stay: what a player plans by.
+    auto* kindName = ui::label(row::text(about, 0), 14, engine::Color3B::black(), {0, 0.5f});
+    kindName->setPosition(w / 2 + 6, h / 2 + 60);
+    addChild(kindName, 21, kKindName);
+    lifeSpanHours_ = std::atof(row::text(about, 2).c_str());
+    addChild(label("离店还有", w / 2 + 6, h / 2 + 40, true), 21);
+    addChild(label("", w / 2 + 6, h / 2 + 24, true), 21, kClockLabel);
     refreshLabels();
     schedule([this](float) { refreshLabels(); }, 1.0f, "changeLabel");
 
     const float rowX = w / 2 - 30;
     addChild(label("喜好：", rowX, h / 2 - 18, false), 21);
     addChild(label("玩耍：", rowX, h / 2 - 38, false), 21);
-    addChild(label("饥饿度：", rowX, h / 2 - 58, false), 21);
+    // The bar fills as the cat is fed: full is just fed, empty is hungry.
+    addChild(label("饱腹度：", rowX, h / 2 - 58, false), 21);
     addChild(label("满足度：", rowX, h / 2 - 78, false), 21);
 
     // Favourites count as eaten by whole number, as the departure payment counts them.
@@ -163,7 +176,7 @@ void StatusLayer::refreshLabels() {
     // do not move the clock to another cat, and nothing past the list is read.
     for (const Util::Row& cat : Util::catRecords(true))
         if (cat.size() >= 13 && row::integer(cat, 0) == catNo_) {
-            clock->setString(stayClock(static_cast<long>(Util::secondsSince(cat[2]))));
+            clock->setString(stayLeftText(rules::stayLeft(Util::secondsSince(cat[2]), lifeSpanHours_)));
             return;
         }
 }

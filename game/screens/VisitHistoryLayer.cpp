@@ -11,6 +11,7 @@
 #include "engine/Label.h"
 #include "engine/Menu.h"
 #include "engine/Sprite.h"
+#include "rules/DepartureRules.h"
 #include "ui/Ui.h"
 
 namespace {
@@ -65,7 +66,13 @@ bool VisitHistoryLayer::init() {
     pageLabel->setPosition(labelAt);
     addChild(pageLabel, 20, kPageLabel);
 
-    if (n > 0) showCatPage(1);
+    if (n > 0) {
+        showCatPage(1);
+    } else {
+        auto* empty = ui::emptyListNote("送走第一位客人后，\n它的来访会记在这里。");
+        empty->setPosition(w / 2, h / 2 + 18);
+        addChild(empty, 20, kEmptyNote);
+    }
 
     auto* listener = engine::EventListenerTouchOneByOne::create();
     listener->setSwallowTouches(true);
@@ -110,7 +117,7 @@ void VisitHistoryLayer::showCatPage(int page) {
         char text[32];
         // Satisfaction reads as a share of full: above 100 the visit paid
         // more, which the koban beside it show.
-        std::snprintf(text, sizeof text, "%d%%", std::min(percent, 100));
+        std::snprintf(text, sizeof text, "%d%%", rules::shownSatisfaction(percent));
         addChild(label(text, 12, px + 40, py - 16), 20, i + kPercent);
         const std::pair<const char*, int> icons[] = {{"koban01.png", kSilverIcon}, {"koban02.png", kGoldIcon}};
         const float iconX[] = {75, 121};

@@ -10,7 +10,7 @@
 
 class VisitHistoryLayer : public engine::LayerColor {
 public:
-    static constexpr int kPanel = 2100, kPageLabel = 200;
+    static constexpr int kPanel = 2100, kPageLabel = 200, kEmptyNote = 210;
     static constexpr int kPicture = 500, kSilverIcon = 510, kGoldIcon = 520, kName = 600, kTime = 610, kPercent = 620,
                          kSilver = 630, kGold = 640;
     static constexpr int kBack = 4000, kBackMenu = 4010, kForward = 4001, kForwardMenu = 4011;

@@ -171,15 +171,15 @@ TEST_F(CatsArrival, TheFirstCatArrivesEndToEnd) {
 TEST_F(CatsArrival, TheCardShowsBadgePlayAndFavourites) {
     struct Case { int kind; const char* badge; const char* play; const char* food; int stars; };
     const Case cases[] = {
-        {1, "", "爱玩", "什么都爱吃", 1},
-        {2, "", "偶尔玩玩", "什么都爱吃", 1},
+        {1, "", "爱玩", "什么都吃", 1},
+        {2, "", "偶尔玩玩", "什么都吃", 1},
         {8, "", "不爱玩", "爱吃的食物有2种", 1},
-        {15, "", "偶尔玩玩", "什么都爱吃", 2},
-        {29, "raiten01_4.png", "爱玩", "什么都爱吃", 3},
+        {15, "", "偶尔玩玩", "什么都吃", 2},
+        {29, "raiten01_4.png", "爱玩", "什么都吃", 3},
         {45, "raiten01_3.png", "偶尔玩玩", "爱吃的食物有2种", 4},
         {52, "raiten01_2.png", "偶尔玩玩", "爱吃的食物有2种", 5},
-        {501, "genteimark_01.png", "爱玩", "什么都爱吃", 4},
-        {502, "genteimark_02.png", "爱玩", "什么都爱吃", 3},
+        {501, "genteimark_01.png", "爱玩", "什么都吃", 4},
+        {502, "genteimark_02.png", "爱玩", "什么都吃", 3},
     };
     useCatnip(3, 9);
     keys::set(keys::lastArrival, Util::futureText(-3600));

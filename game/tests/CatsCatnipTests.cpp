@@ -74,9 +74,19 @@ TEST_F(CatsCatnip, TheGaugeShrinksWithEachArrivalAndEndsWithTheLastCharge) {
     letACatIn();
     EXPECT_EQ(rows()[2], std::make_pair(1, 1));
     EXPECT_FLOAT_EQ(yard_->getChildByTag(106)->getScaleY(), 0.2f);
+    EXPECT_EQ(yard_->getChildByTag(GameLayer::kCatnipUsedUpNote), nullptr) << "a charge is left";
     letACatIn();
     EXPECT_EQ(rows()[2], std::make_pair(0, 0)) << "the last charge ends its use";
     EXPECT_EQ(objectPicture(), "matatabi03.png");
+    // The player is told why no more cats will come, by a note that goes by itself.
+    auto* note = yard_->getChildByTag(GameLayer::kCatnipUsedUpNote);
+    ASSERT_NE(note, nullptr);
+    ASSERT_FALSE(note->getChildren().empty());
+    auto* words = dynamic_cast<engine::Label*>(note->getChildren().front().get());
+    ASSERT_NE(words, nullptr);
+    EXPECT_NE(words->getString().find("猫薄荷用完了"), std::string::npos);
+    stepFrames(60 * 7);
+    EXPECT_EQ(yard_->getChildByTag(GameLayer::kCatnipUsedUpNote), nullptr);
     EXPECT_EQ(yard_->getChildByTag(106), nullptr);
     EXPECT_EQ(Util::catRecords(true).size(), 2u);
 }

@@ -3,6 +3,8 @@
 // the embedded server), failures and restarts, and the grades.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "MenuFixture.h"
 #include "MenuLoopbackPeer.h"
 #include "boot/ErrorLayer.h"
@@ -124,6 +126,9 @@ TEST(DepartureRules, CardTimingCommentsAndEventBonus) {
         EXPECT_EQ(lines.size(), b.lines) << b.p;
         EXPECT_EQ(lines.front(), b.first) << b.p;
     }
+    const auto& paid = rules::resultComments(100);
+    EXPECT_NE(std::find(paid.begin(), paid.end(), "还会再来的喵！"), paid.end());
+    EXPECT_EQ(std::find(paid.begin(), paid.end(), "喵还会回来的！"), paid.end()) << "the cat speaks as the others do";
     struct Bonus { int shipped, shown, popup; };
     for (Bonus b : {Bonus{2, 0, 0}, Bonus{3, 0, 3}, Bonus{4, 2, 3}, Bonus{4, 3, 0}, Bonus{5, 3, 5}, Bonus{9, 4, 5},
                     Bonus{9, 5, 0}, Bonus{10, 5, 10}, Bonus{12, 9, 10}, Bonus{12, 10, 0}})
@@ -132,6 +137,17 @@ TEST(DepartureRules, CardTimingCommentsAndEventBonus) {
     EXPECT_TRUE(empty.freed());
     EXPECT_EQ(empty.kind, 1);
     EXPECT_EQ(empty.resultPercent, 0);
+}
+
+// A visit's percentage reads the same on the card, the history, the HUD and
+// the rankings; the stay is over after the kind's hours, not at them.
+TEST(DepartureRules, ShownSatisfactionAndTheStay) {
+    for (auto [reported, shown] : {std::pair{0, 0}, {-5, 0}, {99, 99}, {100, 100}, {102, 100}, {250, 100}})
+        EXPECT_EQ(rules::shownSatisfaction(reported), shown) << reported;
+    EXPECT_DOUBLE_EQ(rules::stayLeft(600, 1), 3000);
+    EXPECT_FALSE(rules::stayIsOver(3600, 1)) << "the last second still belongs to the stay";
+    EXPECT_TRUE(rules::stayIsOver(3601, 1));
+    EXPECT_LT(rules::stayLeft(3601, 1), 0);
 }
 
 // A catalogue price near 2^31 or below zero, or an enormous satisfaction,

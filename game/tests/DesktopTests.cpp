@@ -27,7 +27,7 @@ protected:
     void SetUp() override {
         MenuFixture::SetUp();
         std::map<std::string, std::pair<int, int>> f{
-            {"nyuuryoku.png", {40, 26}},   {"buttonA_04.png", {72, 34}},  {"sound01.png", {80, 30}},
+            {"nyuuryoku.png", {40, 26}},   {"buttonA_04.png", {72, 34}}, {"buttonA_06.png", {72, 34}},  {"sound01.png", {80, 30}},
             {"sound02.png", {80, 30}},     {"tsuuchi01.png", {80, 30}},   {"tsuuchi02.png", {80, 30}},
         };
         for (int k = 1; k <= 8; ++k) f[name("buttonB_%02d.png", k)] = {200, 46};
@@ -170,7 +170,7 @@ TEST_F(Desktop, ALinkNoBrowserOpensShowsThePageOrItsAddress) {
         std::string title, textHas;
     };
     const Case cases[] = {
-        {"a page of the server", "", "", false, "支持", "联系我们"},
+        {"a page of the server", "", "", false, "客服支持", "联系我们"},
         {"the server is down", down, "", false, "无法打开网页", "support.php"},
         {"not a page of the server", "", "https://example.invalid/store", false, "无法打开网页",
          "https://example.invalid/store"},

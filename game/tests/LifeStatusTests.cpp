@@ -1,6 +1,8 @@
 // The status popup of a cat.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "LifeFixture.h"
 #include "engine/Label.h"
 #include "screens/StatusLayer.h"
@@ -15,6 +17,9 @@ TEST(LifeStatusPure, AppetiteColourAndStayClock) {
     EXPECT_EQ(StatusLayer::stayClock(59), "00:00:59");
     EXPECT_EQ(StatusLayer::stayClock(3600), "01:00:00");
     EXPECT_EQ(StatusLayer::stayClock(3909), "01:05:09");
+    EXPECT_EQ(StatusLayer::stayLeftText(3599.5), "01:00:00") << "a second begun is still to stay";
+    EXPECT_EQ(StatusLayer::stayLeftText(0), "00:00:00");
+    EXPECT_EQ(StatusLayer::stayLeftText(-1), "想回家了");
 }
 
 class LifeStatus : public LifeFixture {
@@ -50,13 +55,21 @@ TEST_F(LifeStatus, ShowsTheCatsHungerAndSatisfaction) {
     EXPECT_EQ(f[0]->getColor(), (engine::Color3B{255, 255, 0}));
     EXPECT_FLOAT_EQ(f[1]->getScaleX(), 1.0f);
     EXPECT_EQ(f[1]->getColor(), (engine::Color3B{255, 255, 0}));
-    EXPECT_EQ(popup()->getChildByTag<engine::Label>(StatusLayer::kClockLabel)->getString(), "01:00:00");
-    bool anything = false;
+    // Named, and counting down the 5 hours of its kind's stay, an hour of which has passed.
+    EXPECT_EQ(popup()->getChildByTag<engine::Label>(StatusLayer::kKindName)->getString(), "four");
+    EXPECT_EQ(popup()->getChildByTag<engine::Label>(StatusLayer::kClockLabel)->getString(), "04:00:00");
+    std::vector<std::string> texts;
     for (const auto& c : popup()->getChildren())
-        if (auto* l = dynamic_cast<engine::Label*>(c.get()); l && l->getString() == "什么都吃") anything = true;
-    EXPECT_TRUE(anything);
+        if (auto* l = dynamic_cast<engine::Label*>(c.get())) texts.push_back(l->getString());
+    auto shown = [&](const char* t) { return std::find(texts.begin(), texts.end(), t) != texts.end(); };
+    EXPECT_TRUE(shown("什么都吃"));
+    EXPECT_TRUE(shown("饱腹度：")) << "the bar fills as the cat is fed, and says so";
     stepFrames(60);
-    EXPECT_EQ(popup()->getChildByTag<engine::Label>(StatusLayer::kClockLabel)->getString(), "01:00:01");
+    EXPECT_EQ(popup()->getChildByTag<engine::Label>(StatusLayer::kClockLabel)->getString(), "03:59:59");
+    clock.advance(4 * 3600);
+    stepFrames(60);
+    EXPECT_EQ(popup()->getChildByTag<engine::Label>(StatusLayer::kClockLabel)->getString(), "想回家了");
+    clock.advance(-4 * 3600);
 
     yard_->life().showStatusPopup(catNo(2));  // one popup at a time
     EXPECT_EQ(popup()->catIndex, 1);

@@ -269,9 +269,9 @@ TEST_F(HelpScreen, TopicPopupStepsToNeighboursAndBlocksPagingUntilClosed) {
     EXPECT_TRUE(broken) << "\"/\" is a line break";
     EXPECT_FALSE(has(help, PlayInfoLayer::kPopupPrevMenu)) << "no previous topic on topic 0";
     ASSERT_NE(button(help, PlayInfoLayer::kPopupNextMenu, 1), nullptr);
-    EXPECT_EQ(engine::describeNode(help->getChildByTag(PlayInfoLayer::kNextMenu)->getChildren().front().get()).opacity,
-              100)
-        << "the list arrow is dimmed";
+    EXPECT_FALSE(help->getChildByTag(PlayInfoLayer::kNextMenu)->isVisible())
+        << "the list arrow waits behind the topic (the topic's own arrow takes its place)";
+    EXPECT_FALSE(help->getChildByTag(PlayInfoLayer::kList)->isVisible());
 
     // Paging the list is ignored while a topic is open.
     press(button(help, PlayInfoLayer::kNextMenu, PlayInfoLayer::kNext));
@@ -288,8 +288,8 @@ TEST_F(HelpScreen, TopicPopupStepsToNeighboursAndBlocksPagingUntilClosed) {
     EXPECT_FALSE(help->topicOpen());
     for (int t : {PlayInfoLayer::kPopup, PlayInfoLayer::kPopupPrevMenu, PlayInfoLayer::kPopupNextMenu})
         EXPECT_FALSE(has(help, t)) << t;
-    EXPECT_EQ(engine::describeNode(help->getChildByTag(PlayInfoLayer::kNextMenu)->getChildren().front().get()).opacity,
-              255);
+    EXPECT_TRUE(help->getChildByTag(PlayInfoLayer::kNextMenu)->isVisible());
+    EXPECT_TRUE(help->getChildByTag(PlayInfoLayer::kList)->isVisible());
     press(button(help, PlayInfoLayer::kNextMenu, PlayInfoLayer::kNext));
     EXPECT_EQ(help->page(), 1);
 }
@@ -353,7 +353,8 @@ TEST_F(OptionScreen, TheSettingsTellTheNameLimitTheyCheckAndTheCafesName) {
     auto shown = [&](const std::string& t) { return std::find(texts.begin(), texts.end(), t) != texts.end(); };
     EXPECT_TRUE(shown("20个字以内"));
     EXPECT_TRUE(shown("的Quillbrook"));
-    for (int code : {80, 81}) EXPECT_EQ(ErrorLayer::errorTexts(code)[1], "主人名请在20个字以内。") << code;
+    EXPECT_EQ(ErrorLayer::errorTexts(80)[1], "请输入主人名。") << "an empty name is asked for, not limited";
+    EXPECT_EQ(ErrorLayer::errorTexts(81)[1], "主人名请在20个字以内。");
     EXPECT_EQ(IntroLayer::kNameMaxChars, 20);
 }
 

@@ -275,7 +275,7 @@ TEST_F(RankingScreen, KindRankingPopupAsksForTheKindAndPagesSevenRows) {
     EXPECT_EQ(t->kindPage(), 1) << "swipes page the ranking while it is open";
     EXPECT_EQ(text(popup, KindRankingLayer::kPopupLabel), "3/3");
     EXPECT_EQ(text(popup, KindRankingLayer::kRankRow), "第15名");
-    EXPECT_EQ(text(popup, KindRankingLayer::kScoreRow), "【185%】");
+    EXPECT_EQ(text(popup, KindRankingLayer::kScoreRow), "【100%】") << "185 % reads as full, as on its result card";
     EXPECT_TRUE(isRed(popup->getChildByTag(KindRankingLayer::kNameRow)));
     EXPECT_EQ(popup->getChildByTag(KindRankingLayer::kRankRow + 1), nullptr) << "entry 15 alone";
     EXPECT_EQ(t->getChildByTag(KindRankingLayer::kNext2Menu), nullptr);

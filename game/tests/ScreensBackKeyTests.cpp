@@ -42,7 +42,7 @@ protected:
             {"alubum01.png", {85, 95}},
             // options, help, settings
             {"popup002.png", {170, 112}}, {"nyuuryoku.png", {40, 26}}, {"buttonA_03.png", {72, 34}},
-            {"buttonA_04.png", {72, 34}}, {"sound01.png", {80, 30}}, {"sound02.png", {80, 30}},
+            {"buttonA_04.png", {72, 34}}, {"buttonA_06.png", {72, 34}}, {"sound01.png", {80, 30}}, {"sound02.png", {80, 30}},
             {"tsuuchi01.png", {80, 30}}, {"tsuuchi02.png", {80, 30}}, {"owner.png", {60, 70}},
             {"playinfo01.png", {200, 40}}, {"playinfo02.png", {200, 40}}, {"popup008.png", {260, 150}},
             // shops, jobs, exchange, rankings

@@ -1,6 +1,7 @@
 #include "ScriptHarness.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -9,7 +10,16 @@
 #define QB_GAME_BINARY ""
 #endif
 
-bool gameBinaryAvailable() { return std::string(QB_GAME_BINARY).size() > 0 && std::filesystem::exists(QB_GAME_BINARY); }
+namespace {
+// $QB_SCRIPT_GAME runs another build's game on the same scripts (the
+// before-and-after pictures of a change); the build's own by default.
+std::string gameBinary() {
+    const char* other = std::getenv("QB_SCRIPT_GAME");
+    return other && *other ? other : QB_GAME_BINARY;
+}
+} // namespace
+
+bool gameBinaryAvailable() { return !gameBinary().empty() && std::filesystem::exists(gameBinary()); }
 
 ScriptRun runGameScript(const std::string& dataDir, const std::string& script, const std::string& extraArgs) {
     ScriptRun run;
@@ -17,7 +27,7 @@ ScriptRun runGameScript(const std::string& dataDir, const std::string& script, c
     const std::string scriptPath = std::filesystem::path(dataDir).parent_path().string() + "/script.txt";
     std::ofstream(scriptPath) << script;
     // Paths come from the test itself; quoting keeps spaces intact.
-    const std::string cmd = std::string("'") + QB_GAME_BINARY + "' --data-dir '" + dataDir + "/' --headless --script '" +
+    const std::string cmd = "'" + gameBinary() + "' --data-dir '" + dataDir + "/' --headless --script '" +
                             scriptPath + "' " + extraArgs + " 2>&1";
     FILE* p = ::popen(cmd.c_str(), "r");
     if (!p) return run;

@@ -17,6 +17,10 @@ engine::Label* label(const std::string& text, float size, engine::Color3B colour
     return l;
 }
 
+engine::Label* emptyListNote(const std::string& whatFillsIt) {
+    return label("暂无记录\n" + whatFillsIt, 13, engine::Color3B(120, 90, 70));
+}
+
 engine::MenuItemSprite* button(const std::string& frame, engine::MenuItem::Callback callback, int tag) {
     auto* normal = sprite(frame);
     auto* pressed = sprite(frame);

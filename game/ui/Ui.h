@@ -23,6 +23,9 @@ engine::Label* label(const std::string& text, float size, engine::Color3B colour
 // points, with a white text), so it needs no picture.
 engine::MenuItemSprite* textButton(const std::string& text, engine::Color4B fill, engine::MenuItem::Callback callback,
                                    float width = 96);
+// What a list with nothing in it shows in its place: "暂无记录" and, on a
+// line below, what will fill it (centred on its anchor).
+engine::Label* emptyListNote(const std::string& whatFillsIt);
 // A page arrow "sankaku01.png" (the item scaled by scale) in a menu of its
 // own, for the caller to place; a previous arrow points left. nullptr when
 // the picture does not exist.

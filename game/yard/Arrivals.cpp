@@ -120,7 +120,8 @@ void Arrivals::comeIn() {
     const std::string now = Util::nowText();
     // Without its record the cat cannot stay: it waits at the door, and the
     // player learns why.
-    catNo_ = yard_.roster().arrive(now, kind_, catnip_.nextCharge());
+    const std::optional<Util::CatnipState> charge = catnip_.nextCharge();
+    catNo_ = yard_.roster().arrive(now, kind_, charge);
     if (catNo_ == 0) {
         yard_.showError(ErrorLayer::kStorageError);
         return;
@@ -130,6 +131,7 @@ void Arrivals::comeIn() {
     inProgress_ = true;
 
     catnip_.refresh();  // one charge less
+    if (charge && !charge->isUse) catnip_.noteUsedUp();
 
     auto* shadow = yard->getChildByTag(kDoorCat);
     jump(kind_, static_cast<float>(static_cast<int>(shadow->getPositionX())),
@@ -226,7 +228,7 @@ void Arrivals::showCard(int kind, float x, float y) {
     line(playLike == 1 ? "爱玩" : playLike != 0 ? "不爱玩" : "偶尔玩玩", -35);
     const std::string eatable = about.size() > 6 ? about[6] : std::string();
     if (eatable.empty()) {
-        line("什么都爱吃", -52);
+        line("什么都吃", -52);
     } else {
         char buf[64];
         std::snprintf(buf, sizeof buf, "爱吃的食物有%lu种", static_cast<unsigned long>(Util::split(eatable, ' ').size()));

@@ -8,6 +8,7 @@
 #include "data/Keys.h"
 #include "data/Row.h"
 #include "data/Wallet.h"
+#include "engine/Action.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
 #include "engine/Sprite.h"
@@ -126,6 +127,21 @@ void CatnipShop::showObject() {
         cover->setPosition(at);
         yard_.layer().addChild(cover, 24, YardTags::kCatnipGaugeCover);
     }
+}
+
+void CatnipShop::noteUsedUp() {
+    auto& layer = yard_.layer();
+    layer.removeChildByTag(YardTags::kCatnipUsedUpNote);
+    const engine::Size vs = ui::visibleSize();
+    auto* note = engine::LayerColor::create({255, 250, 240, 235}, 176, 42);
+    note->setPosition(6, vs.height - 108);
+    auto* text = ui::label("猫薄荷用完了，不会再有猫来了。\n点上面的猫薄荷再摆一个吧。", 11,
+                           engine::Color3B(90, 60, 40));
+    text->setPosition(88, 21);
+    note->addChild(text);
+    layer.addChild(note, 25, YardTags::kCatnipUsedUpNote);
+    note->runAction(engine::Sequence::create(engine::DelayTime::create(6.0f), engine::FadeOut::create(0.6f),
+                                             engine::RemoveSelf::create()));
 }
 
 void CatnipShop::open() {

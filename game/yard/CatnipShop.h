@@ -32,6 +32,10 @@ public:
     std::optional<Util::CatnipState> nextCharge() const;
     // Reads the catnips again and redraws the object.
     void refresh();
+    // Tells the player, under the catnip object, that the last charge was
+    // used and no more cats come until a new catnip is set out. A note that
+    // takes no touch and goes by itself.
+    void noteUsedUp();
 
     // The object (HUD menu 51, button 60) and its gauge.
     void showObject();

@@ -59,7 +59,7 @@ bool Departures::stayOver(int tag) const {
     // A kind missing from the catalogue has no stay to measure.
     const std::string lifeSpan = text(Util::catalogueKind(cat->kind), 2);
     if (lifeSpan.empty()) return false;
-    return Util::secondsSince(cat->arrival) > std::atof(lifeSpan.c_str()) * 3600;
+    return rules::stayIsOver(Util::secondsSince(cat->arrival), std::atof(lifeSpan.c_str()));
 }
 
 namespace {
@@ -302,10 +302,12 @@ void Departures::addResultCard(const Departure& d, int cls, float delay) {
     char name[32];
     std::snprintf(name, sizeof name, "result%02d_1.png", cls);
     showAfter(put(ui::sprite(name), cw / 2, ch - 20, 21), delay + 0.1f);
+    // The cat sits behind the stamp, its face above it: the stamp's word
+    // reads whole (success or not) and the cat is still seen.
     std::snprintf(name, sizeof name, "cat%03d_01.png", d.kind);
-    put(ui::sprite(name), cw / 2, ch / 2 + 55, 22);
+    put(ui::sprite(name), cw / 2, ch / 2 + 58, 22);
     std::snprintf(name, sizeof name, "result%02d_2.png", cls);
-    if (auto* mark = put(ui::sprite(name), cw / 2, ch / 2 + (success ? 35 : 50), 21)) {
+    if (auto* mark = put(ui::sprite(name), cw / 2, ch / 2 + 35, 23)) {
         showAfter(mark, delay + 0.1f);
         if (success) {
             mark->runAction(engine::RepeatForever::create(
@@ -322,7 +324,7 @@ void Departures::addResultCard(const Departure& d, int cls, float delay) {
     put(label("满足度", 14), cw / 2 - 26, ch / 2 - 25, 20);
     auto* percent = put(label("0", 16, {1, 0.5f}), cw / 2 + 24, ch / 2 - 25, 20);
     // Satisfaction reads as a share of full; what lies beyond shows over the koban.
-    if (d.percent != 0) ui::rollNumber(static_cast<engine::Label*>(percent), 0, std::min(d.percent, 100), delay);
+    if (d.percent != 0) ui::rollNumber(static_cast<engine::Label*>(percent), 0, rules::shownSatisfaction(d.percent), delay);
     put(label("%", 16, {0, 0.5f}), cw / 2 + 26, ch / 2 - 25, 20);
 
     const float coinsAt = delay + 0.3f;

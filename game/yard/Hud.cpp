@@ -9,6 +9,7 @@
 #include "engine/Label.h"
 #include "engine/Menu.h"
 #include "engine/Sprite.h"
+#include "rules/DepartureRules.h"
 #include "ui/Ui.h"
 #include "yard/CatnipShop.h"
 #include "yard/Guide.h"
@@ -42,7 +43,7 @@ void Hud::build() {
         menu->setPosition(at);
         layer.addChild(menu, 21, kHudSatisfactionMenu);
         const engine::Vec2 valueAt(at.x + 6, at.y - satisfaction->getContentSize().height / 5);
-        auto* value = text(decimal(std::min(keys::get(keys::totalSatisfaction), 100)), 14, {1, 0.5f});
+        auto* value = text(decimal(rules::shownSatisfaction(keys::get(keys::totalSatisfaction))), 14, {1, 0.5f});
         value->setPosition(valueAt);
         layer.addChild(value, 22, kHudSatisfactionLabel);
         auto* percent = text("%", 12, {0, 0.5f});
@@ -87,7 +88,7 @@ void Hud::refreshCoins() {
 
 void Hud::refreshSatisfaction() {
     if (auto* l = yard_.layer().getChildByTag<engine::Label>(kHudSatisfactionLabel))
-        l->setString(decimal(std::min(keys::get(keys::totalSatisfaction), 100)));
+        l->setString(decimal(rules::shownSatisfaction(keys::get(keys::totalSatisfaction))));
 }
 
 void Hud::pay(int silver, int gold) {

@@ -59,6 +59,7 @@ void Scenery::setFacility() {
     geometry.highestY = 400;
     geometry.leftmostX = 50;
     geometry.rightmostX = geometry.extensionOwned ? 600 : 300;
+    geometry.floorWidth = geometry.extensionOwned ? 640 : 320;
     geometry.foodSlotCount = geometry.extensionOwned ? 12 : 6;
 
     keys::set(keys::isFacilityUpdate, false);

@@ -272,7 +272,7 @@ VisitorDescription tvCatDescription() {
         // Added to the balances as they are when stored, so a payment made in
         // the meantime is kept.
         v.yard().later(1.5f, [&v, silver, gold] { v.hooks().pay(silver, gold); });
-        auto* panel = thanksPanel(v, "PRpopup_01_2.png", 6, "\"谢谢喵♪\"");
+        auto* panel = thanksPanel(v, "PRpopup_01_2.png", 6, "谢谢喵♪");
         if (!panel) return;
         const engine::Size ps = panel->getContentSize();
         const float rowY = ps.height / 2 + 10;
@@ -312,12 +312,12 @@ VisitorDescription salesCatDescription() {
     d.signTag = T::kSalesSign;
     d.offerPicture = [](int) { return std::string("eigyoupop_1.png"); };
     d.cryingPicture = [](int) { return std::string("eigyoupop_3.png"); };
-    d.offerText = "我是Quillbrook的宣传员营业喵，想请你帮忙宣传一下喵。";
+    d.offerText = "我是Quillbrook的营业喵，\n想请你帮忙宣传一下喵！";
     d.offerTextOffset = {6, -34};
     d.offerTextTag = T::kSalesText;
     d.offerQuestion = "要帮忙宣传吗？";
     d.offerQuestionTag = T::kSalesQuestion;
-    d.cryingText = "会送你金小判当谢礼的喵。这样也不肯帮忙吗喵？";
+    d.cryingText = "会送你金小判当谢礼的喵。\n这样也不肯帮忙吗喵？";
     d.cryingTextOffset = {6, -36};
     d.leaveOffset = {76, 146};
     d.leaveScale = 0.54f;
@@ -361,7 +361,7 @@ VisitorDescription salesCatDescription() {
         if (!panel) return;
         ui::playSound("button.mp3");
         if (auto* l = panel->getChildByTag<engine::Label>(T::kSalesText))
-            l->setString("谢谢喵♪在社交网站上帮忙宣传的话，会送你金小判当谢礼喵。");
+            l->setString("谢谢喵♪帮忙分享的话，\n会送你金小判当谢礼喵。");
         if (auto* l = panel->getChildByTag<engine::Label>(T::kSalesQuestion)) l->setString("要分享吗？");
         engine::Vec2 at = v.origin();
         at.y += -115 + v.yard().geometry().dy / 2;
@@ -398,7 +398,7 @@ VisitorDescription salesCatDescription() {
         // Added to the balance as it is when stored, so a payment made in the
         // meantime is kept.
         v.yard().later(1.5f, [&v, gift] { v.hooks().pay(0, gift); });
-        auto* panel = thanksPanel(v, "eigyoupop_2.png", 2, "\"感谢帮助喵♪\"");
+        auto* panel = thanksPanel(v, "eigyoupop_2.png", 2, "感谢帮助喵♪");
         if (!panel) return;
         const engine::Size ps = panel->getContentSize();
         if (auto* k = ui::sprite("koban02.png")) {

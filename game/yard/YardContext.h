@@ -22,6 +22,7 @@ struct YardGeometry {
     bool tallScreen = false;
     float dy = 0;  // 0 on a 568-point-high screen, 44 otherwise
     float lowestY = 0, highestY = 0, leftmostX = 0, rightmostX = 0;
+    float floorWidth = 320;  // the floor seen from wall to wall (640 with the extension)
     bool extensionOwned = false;
     int foodSlotCount = 6;
     unsigned maxCats = 3;

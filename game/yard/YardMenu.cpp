@@ -426,8 +426,11 @@ void YardMenu::askReview() {
     const float w = vs.width, h = vs.height;
     auto* popup = ModalLayer::create();
     yard_.layer().addChild(popup, kModal, kModal);
+    // Between the menu bar's buttons and the HUD, so its lower button does
+    // not lie on the bar.
+    const float y = h / 2 + 32;
     if (auto* panel = ui::sprite("gm_01.png")) {
-        panel->setPosition(w / 2, h / 2);
+        panel->setPosition(w / 2, y);
         popup->addChild(panel, 1, 2100);
     }
     auto answer = [this](engine::Ref* s) { answerReview(s); };
@@ -435,7 +438,7 @@ void YardMenu::askReview() {
     ui::backPresses(popup, no);
     if (auto* menu = menuOf({ui::button("gm_02.png", answer, 460), no})) {
         menu->alignItemsVerticallyWithPadding(-10);
-        menu->setPosition(w / 2, h / 2 - 146);
+        menu->setPosition(w / 2, y - 144);
         popup->addChild(menu, 51, 480);
     }
 }

@@ -239,6 +239,10 @@ engine::Vec2 YardObjects::itemOnFloor(engine::Vec2 p, engine::Size s) const {
     if (p.y + s.height / 2 > g.highestY - b) p.y = g.highestY - b;
     if (p.x - s.width / 2 < g.leftmostX + c) p.x = g.leftmostX + c;
     if (p.x + s.width / 2 > g.rightmostX - d) p.x = g.rightmostX - d;
+    // The rules above hold an item's centre, which still leaves a wide toy
+    // half past the wall; the whole of it stays on the floor.
+    if (p.x + s.width / 2 > g.floorWidth) p.x = g.floorWidth - s.width / 2;
+    if (p.x - s.width / 2 < 0) p.x = s.width / 2;
     return p;
 }
 

@@ -79,6 +79,7 @@ struct YardTags {
         kCatnipShop = 10994,
         kCatnipConfirm = 20994,
         kCatnipNotice = 30994,
+        kCatnipUsedUpNote = 108,   // under the catnip object: its last charge is used
     };
 
     // ---- the visitors (yard node unless noted)

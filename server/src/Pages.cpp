@@ -48,11 +48,11 @@ const char* const kPolicy = R"(<p>本隐私政策说明游戏会保存和发送�
 
 const char* const kSupport = R"(<p>感谢您游玩Quillbrook。</p>
 <h2>常见问题</h2>
-<p><b>显示“连接失败”怎么办？</b><br>请确认网络连接后按“OK”，游戏会重新开始。正在离开的猫咪会在门口等您，来访记录不会丢失。</p>
+<p><b>显示“连接失败”怎么办？</b><br>请确认网络连接后按“OK”，游戏会重新开始。正在离开的猫咪会在门口等您，记录不会丢失。</p>
 <p><b>显示“维护中”怎么办？</b><br>服务器正在维护，请稍后再试。</p>
-<p><b>显示“时间设置有误”怎么办？</b><br>请把设备的时间设置为自动，然后重新启动游戏。</p>
+<p><b>显示“时间设置有误”怎么办？</b><br>请把设备时间设为自动，再重新启动游戏。</p>
 <h2>联系我们</h2>
-<p>如有其他问题，请在游戏的“选项”→“设置”中确认您的用户ID，并连同问题的内容一起告诉我们。</p>
+<p>其他问题请告诉我们，并写上您的用户ID。<br>用户ID在“选项”→“设置”里可以看到。</p>
 )";
 
 const char* const kCredit = R"(<h2>制作</h2>
@@ -75,7 +75,7 @@ const char* const kCredit = R"(<h2>制作</h2>
 std::string pageHtml(const std::string& name) {
     if (name == "rule.php") return page("使用条款", kRule);
     if (name == "policy.php") return page("隐私政策", kPolicy);
-    if (name == "support.php") return page("支持", kSupport);
+    if (name == "support.php") return page("客服支持", kSupport);
     if (name == "credit.php") return page("制作人员", kCredit);
     return {};
 }

@@ -395,7 +395,7 @@ TEST_P(ServerTest, MaintenanceRefusesEveryGameRequestButServesThePages) {
 
 TEST_P(ServerTest, ServesTheFourChinesePages) {
     const std::pair<const char*, const char*> pages[] = {
-        {"/rule.php", "使用条款"}, {"/policy.php", "隐私政策"}, {"/support.php", "支持"}, {"/credit.php", "制作人员"}};
+        {"/rule.php", "使用条款"}, {"/policy.php", "隐私政策"}, {"/support.php", "客服支持"}, {"/credit.php", "制作人员"}};
     for (const auto& [path, title] : pages) {
         auto res = client_->Get(path);
         ASSERT_TRUE(res) << path;

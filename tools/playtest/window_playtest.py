@@ -796,6 +796,31 @@ class Playtest:
         self.leave(991)
         return "the page came after the result" if due else "no page was due (the cat had left)"
 
+    def toy_to_the_right_edge(self):
+        """The gift's ball carried to the floor's right edge and put down there,
+        where a play can leave a toy: the whole of it stays on the floor."""
+        g = self.game
+        for attempt in range(4):
+            g.read_guide(2)
+            tree = g.dump()
+            toy = next((n for n in walk(by_tag(tree, 10000)) if 10020 <= n.get("tag", 0) < 10300), None)
+            if toy is None:
+                raise StepFailed("no toy in the yard")
+            x, y = centre(toy)
+            # Lifted by an upward drag, carried past the right wall, put down.
+            g.drag([(x, y), (x, y + 10), (318, y + 10)], 0.8, wait=1.5)
+            moved = by_tag(g.dump(), toy["tag"])
+            if moved is None:
+                raise StepFailed("the toy is gone")
+            bx, _, bw, _ = moved["worldBox"]
+            if centre(moved)[0] > x + 20:  # carried (a cat busy with it holds it back)
+                self.shot("toy-at-the-right-edge")
+                self.expect(bx >= -0.5 and bx + bw <= DESIGN_W + 0.5,
+                            "the toy stands past the floor's edge: x %.0f-%.0f of %d" % (bx, bx + bw, DESIGN_W))
+                return "x %.0f-%.0f of %d" % (bx, bx + bw, DESIGN_W)
+            time.sleep(4)
+        raise StepFailed("the toy could not be carried")
+
     def open_screen(self, button, tag, name, guide=0):
         g = self.game
         for attempt in range(2):
@@ -872,7 +897,7 @@ class Playtest:
         tree = g.dump()
         g.tap_node(by_tag(tree, 2065, by_tag(tree, 993)), wait=0.5)
         tree = g.wait_for("the support page", lambda t: by_class(t, "NoticeLayer") is not None and
-                          has_text(by_class(t, "NoticeLayer"), "支持"), 10)
+                          has_text(by_class(t, "NoticeLayer"), "客服支持"), 10)
         self.shot("support-page-in-game")
         return "the page's text in the game"
 
@@ -1072,6 +1097,7 @@ class Playtest:
                 s("meal (cat carried to the bowl)", self.meal, ["food bought"])
                 s("item shop's gift", self.item_shop_gift, ["meal (cat carried to the bowl)"])
                 s("stroke (a held rub, the lesson's)", self.stroke, [first_cat])
+                s("toy carried to the right edge stays on the floor", self.toy_to_the_right_edge, ["item shop's gift"])
                 s("shops, Esc closes them", self.shops_and_esc)
                 s("catalogue, Esc closes it", self.catalogue)
                 s("camera, Esc closes it", self.camera)

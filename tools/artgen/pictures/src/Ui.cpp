@@ -427,6 +427,7 @@ void buttons(Atlas& a) {
         {"buttonA_03.png", "OK", schemeWarm(), 80, 34},
         {"buttonA_04.png", "登录", schemeGreen(), 96, 36},
         {"buttonA_05.png", "OK", schemePink(), 96, 36},
+        {"buttonA_06.png", "修改", schemeGreen(), 96, 36},  // the settings' name change (registration says 登录)
     };
     for (auto& b : list) {
         Canvas c(b.w, b.h);
