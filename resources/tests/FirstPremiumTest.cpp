@@ -66,7 +66,9 @@ struct Toy {
 // What the owner holds when they first have the special catnip's gold.
 struct Holdings {
     int silver = 0;
-    bool triesFoods = true;  // a picky cat's refused bowl: another food tried (else canned food only)
+    // A picky cat's refused bowl: another food tried, the dearest or the
+    // cheapest first (else canned food only, what the guide names).
+    enum class Trial { canned, dearestFirst, cheapestFirst } trial = Trial::dearestFirst;
     std::vector<int> toys;  // item types in the yard
     int places = 3;
 };
@@ -140,7 +142,7 @@ struct Tally {
 class Owner {
 public:
     Owner(const Catalogue& c, const Holdings& h, Draws& d)
-        : cat_(c), silver_(h.silver), toys_(h.toys), places_(h.places), tries_(h.triesFoods), d_(d) {}
+        : cat_(c), silver_(h.silver), toys_(h.toys), places_(h.places), trial_(h.trial), d_(d) {}
 
     // One special catnip from the session at `hour` of day 0 until its last
     // cat has left; the results by rarity go to `tally`.
@@ -215,14 +217,15 @@ private:
                 if (!best || food(f)->satisfaction > best->satisfaction) best = food(f);
             return best;
         }
-        if (!tries_) return s.refused.count(3) ? nullptr : food(3);
-        const Food* dearest = nullptr;
+        if (trial_ == Holdings::Trial::canned) return s.refused.count(3) ? nullptr : food(3);
+        auto cost = [](const Food& f) { return f.silver ? f.silver : f.gold * 100; };
+        const Food* next = nullptr;
         for (const auto& f : cat_.foods) {
             if (s.refused.count(f.no) || s.eaten.count(f.no)) continue;
-            const int cost = f.silver ? f.silver : f.gold * 100;
-            if (!dearest || cost > (dearest->silver ? dearest->silver : dearest->gold * 100)) dearest = &f;
+            if (!next || (trial_ == Holdings::Trial::dearestFirst ? cost(f) > cost(*next) : cost(f) < cost(*next)))
+                next = &f;
         }
-        return dearest;
+        return next;
     }
 
     void care(Stay& s, int m) {
@@ -293,7 +296,7 @@ private:
     int silver_;
     std::vector<int> toys_;
     int places_;
-    bool tries_;
+    Holdings::Trial trial_;
     Draws& d_;
 };
 
@@ -321,7 +324,7 @@ Catalogue* FirstPremium::catalogue_ = nullptr;
 // The seeded bot, following the guide, first holds 8 gold on its first
 // afternoon with 1562 silver, the gift ball (item 1) and a paper ball
 // (item 13) in the yard.
-const Holdings kGuideFollower{1562, true, {1, 13}, 3};
+const Holdings kGuideFollower{1562, Holdings::Trial::dearestFirst, {1, 13}, 3};
 
 std::map<int, Tally> playOut(const Catalogue& c, const Holdings& h, int catnips) {
     Draws d(20270104);
@@ -334,25 +337,36 @@ std::map<int, Tally> playOut(const Catalogue& c, const Holdings& h, int catnips)
     return tally;
 }
 
+// Printed for the record: the share of paid stays by rarity for an owner who
+// tries foods (either order) and, beside it, for one who gives canned food
+// only, as the guide's page on favourites read while they showed "？" until
+// eaten. The owners who try foods are paid for most 4- and 5-star stays.
 TEST_F(FirstPremium, PaysForMostFourAndFiveStarStays) {
     ASSERT_EQ(num(catalogue_->catnip[3][5]), 8) << "the special catnip's gold price the holdings are for";
-    Holdings cannedOnly = kGuideFollower;
-    cannedOnly.triesFoods = false;
-    const auto before = playOut(*catalogue_, cannedOnly, 1200);
-    const auto tally = playOut(*catalogue_, kGuideFollower, 1200);
-    std::printf("rarity  stays  paid  share  mean result  (canned food only: share, mean)\n");
-    for (const auto& [rare, t] : tally) {
-        const Tally& b = before.at(rare);
-        std::printf("%6d  %5d  %4d  %4.0f%%  %10.0f%%  (%3.0f%%, %3.0f%%)\n", rare, t.stays, t.paid,
-                    100.0 * t.paid / t.stays, static_cast<double>(t.percentSum) / t.stays, 100.0 * b.paid / b.stays,
-                    static_cast<double>(b.percentSum) / b.stays);
+    using Trial = Holdings::Trial;
+    std::map<Trial, std::map<int, Tally>> results;
+    for (Trial trial : {Trial::dearestFirst, Trial::cheapestFirst, Trial::canned}) {
+        Holdings h = kGuideFollower;
+        h.trial = trial;
+        results[trial] = playOut(*catalogue_, h, 1200);
     }
-    for (int rare : {4, 5}) {
-        SCOPED_TRACE("rarity " + std::to_string(rare));
-        ASSERT_TRUE(tally.count(rare));
-        const Tally& t = tally.at(rare);
-        EXPECT_GE(2 * t.paid, t.stays) << t.paid << " of " << t.stays << " stays paid";
+    std::printf("rarity  stays  paid (dearest first / cheapest first / canned food only), mean result\n");
+    for (const auto& [rare, t] : results[Trial::dearestFirst]) {
+        std::printf("%6d  %5d", rare, t.stays);
+        for (Trial trial : {Trial::dearestFirst, Trial::cheapestFirst, Trial::canned}) {
+            const Tally& r = results[trial][rare];
+            std::printf("  %3.0f%% (%3.0f%%)", 100.0 * r.paid / r.stays, static_cast<double>(r.percentSum) / r.stays);
+        }
+        std::printf("\n");
     }
+    for (Trial trial : {Trial::dearestFirst, Trial::cheapestFirst})
+        for (int rare : {4, 5}) {
+            SCOPED_TRACE("rarity " + std::to_string(rare) + (trial == Trial::dearestFirst ? ", dearest" : ", cheapest") +
+                         " food first");
+            ASSERT_TRUE(results[trial].count(rare));
+            const Tally& t = results[trial].at(rare);
+            EXPECT_GE(2 * t.paid, t.stays) << t.paid << " of " << t.stays << " stays paid";
+        }
 }
 
 } // namespace
