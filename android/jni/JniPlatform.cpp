@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "NativeCallbacks.h"
+#include "platform/NativeCallbacks.h"
 
 JniPlatform::JniPlatform(JavaVM* vm, jclass cls) : vm_(vm), cls_(cls) {}
 
@@ -95,7 +95,7 @@ struct LocalFrame {
 };
 } // namespace
 
-std::string JniPlatform::getUUID() {
+std::string JniPlatform::deviceId() {
     JNIEnv* e = env();
     jmethodID m = method(e, "getUUID", "()Ljava/lang/String;");
     if (!m) return {};
@@ -105,7 +105,7 @@ std::string JniPlatform::getUUID() {
     return fromJava(e, s);
 }
 
-bool JniPlatform::saveScreenShot(const std::string& path) {
+bool JniPlatform::saveToGallery(const std::string& path) {
     JNIEnv* e = env();
     jmethodID m = method(e, "saveScreenShot", "(Ljava/lang/String;)Z");
     if (!m) return false;
@@ -114,16 +114,16 @@ bool JniPlatform::saveScreenShot(const std::string& path) {
     return !clearException(e) && r == JNI_TRUE;
 }
 
-void JniPlatform::callSNSApp(const std::string& text, const std::string& snsName, const std::string& imagePath) {
+void JniPlatform::shareToNetwork(const std::string& text, const std::string& networkName, const std::string& imagePath) {
     JNIEnv* e = env();
     jmethodID m = method(e, "callSNSApp", "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V");
     if (!m) return;
     LocalFrame frame(e);
-    e->CallStaticVoidMethod(cls_, m, toJava(e, text), toJava(e, snsName), toJava(e, imagePath));
+    e->CallStaticVoidMethod(cls_, m, toJava(e, text), toJava(e, networkName), toJava(e, imagePath));
     clearException(e);
 }
 
-bool JniPlatform::isLoadVideo() {
+bool JniPlatform::isVideoReady() {
     JNIEnv* e = env();
     jmethodID m = method(e, "isLoadVideo_Java", "()Z");
     if (!m) return false;
@@ -131,7 +131,7 @@ bool JniPlatform::isLoadVideo() {
     return !clearException(e) && r == JNI_TRUE;
 }
 
-bool JniPlatform::isVideoRewardComplete() {
+bool JniPlatform::isVideoWatched() {
     JNIEnv* e = env();
     jmethodID m = method(e, "isVideoRewordComplete_Java", "()Z");
     if (!m) return false;
@@ -139,7 +139,7 @@ bool JniPlatform::isVideoRewardComplete() {
     return !clearException(e) && r == JNI_TRUE;
 }
 
-bool JniPlatform::checkApplist(const std::string& packageName) {
+bool JniPlatform::isAppInstalled(const std::string& packageName) {
     JNIEnv* e = env();
     jmethodID m = method(e, "checkApplist", "(Ljava/lang/String;)Z");
     if (!m) return false;
@@ -156,7 +156,7 @@ void JniPlatform::sendUserId(int ownerNo) {
     }
 }
 
-void JniPlatform::sendLoginCnt(int count) {
+void JniPlatform::sendLoginCount(int count) {
     JNIEnv* e = env();
     if (jmethodID m = method(e, "GBMsendLoginCnt", "(I)V")) {
         e->CallStaticVoidMethod(cls_, m, static_cast<jint>(count));
@@ -209,20 +209,20 @@ extern "C" JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
 }
 
 extern "C" JNIEXPORT void JNICALL Java_jp_fenwick_Quillbrook_Quillbrook_moveSNS(JNIEnv*, jclass) {
-    NativeCallbacks::moveSNS();
+    NativeCallbacks::shareCompleted();
 }
 
 extern "C" JNIEXPORT void JNICALL Java_jp_fenwick_Quillbrook_Quillbrook_outSNS(JNIEnv*, jclass) {
-    NativeCallbacks::outSNS();
+    NativeCallbacks::shareCancelled();
 }
 
 extern "C" JNIEXPORT void JNICALL Java_jp_fenwick_Quillbrook_Quillbrook_setPoint(JNIEnv* e, jclass, jstring kind,
                                                                               jstring points) {
-    NativeCallbacks::setPoint(JniPlatform::fromJava(e, kind), JniPlatform::fromJava(e, points));
+    NativeCallbacks::grantPoints(JniPlatform::fromJava(e, kind), JniPlatform::fromJava(e, points));
 }
 
 extern "C" JNIEXPORT void JNICALL Java_jp_fenwick_Quillbrook_Quillbrook_makeRewardInfoFile(
     JNIEnv* e, jclass, jstring appId, jstring reward, jstring value, jstring limit) {
-    NativeCallbacks::makeRewardInfoFile(JniPlatform::fromJava(e, appId), JniPlatform::fromJava(e, reward),
+    NativeCallbacks::storeRewardInfo(JniPlatform::fromJava(e, appId), JniPlatform::fromJava(e, reward),
                                         JniPlatform::fromJava(e, value), JniPlatform::fromJava(e, limit));
 }

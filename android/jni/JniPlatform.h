@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "PlatformBridge.h"
+#include "platform/PlatformBridge.h"
 
 class JniPlatform : public PlatformBridge {
 public:
@@ -16,16 +16,16 @@ public:
     // reliably on the thread that loaded the library, so it is resolved once).
     JniPlatform(JavaVM* vm, jclass cls);
 
-    std::string getUUID() override;
-    bool saveScreenShot(const std::string& path) override;
-    void callSNSApp(const std::string& text, const std::string& snsName, const std::string& imagePath) override;
-    bool isLoadVideo() override;
-    bool isVideoRewardComplete() override;
-    bool checkApplist(const std::string& packageName) override;
+    std::string deviceId() override;
+    bool saveToGallery(const std::string& path) override;
+    void shareToNetwork(const std::string& text, const std::string& networkName, const std::string& imagePath) override;
+    bool isVideoReady() override;
+    bool isVideoWatched() override;
+    bool isAppInstalled(const std::string& packageName) override;
     void sendUserId(int ownerNo) override;
     void sendAppId(const std::string& appId) override;
     void sendEventId(const std::string& event) override;
-    void sendLoginCnt(int count) override;
+    void sendLoginCount(int count) override;
     // The activity's "showMessageBox" (title, message); it recognises the
     // command titles.
     void messageBox(const std::string& title, const std::string& message) override;

@@ -3,24 +3,25 @@
 
 #include <string>
 
-#include "AppPlatform.h"
 #include "JniPlatform.h"
-#include "NativeCallbacks.h"
 #include "engine/FileUtils.h"
 #include "engine/UserDefault.h"
+#include "platform/Analytics.h"
+#include "platform/AppPlatform.h"
+#include "platform/NativeCallbacks.h"
 
 extern "C" JNIEXPORT jstring JNICALL Java_jp_fenwick_Quillbrook_BridgeTest_callWrappers(JNIEnv* e, jclass) {
-    std::string uuid = AppPlatform::getUUID();
-    bool save = AppPlatform::saveScreenShot("/tmp/shot.png");
-    AppPlatform::callSNSApp("\xE7\x8C\xAB\xF0\x9F\x90\xB1", 3, "/p.png");
-    bool movie = AppPlatform::isThereMovie();
-    AppPlatform::showMovie();
-    bool end = AppPlatform::isMovieEnd();
-    bool applist = GrowthBeatManager::checkApplist("a.b");
-    GrowthBeatManager::sendUserId(7);
-    GrowthBeatManager::sendAppId("app");
-    GrowthBeatManager::sendEventId("toppage");
-    GrowthBeatManager::sendLoginCnt(3);
+    std::string uuid = AppPlatform::deviceId();
+    bool save = AppPlatform::saveToGallery("/tmp/shot.png");
+    AppPlatform::shareToNetwork("\xE7\x8C\xAB\xF0\x9F\x90\xB1", 3, "/p.png");
+    bool movie = AppPlatform::isVideoReady();
+    AppPlatform::showVideo();
+    bool end = AppPlatform::isVideoWatched();
+    bool applist = Analytics::isAppInstalled("a.b");
+    Analytics::sendUserId(7);
+    Analytics::sendAppId("app");
+    Analytics::sendEventId("toppage");
+    Analytics::sendLoginCount(3);
     std::string s = "uuid=" + uuid + ";save=" + (save ? "1" : "0") + ";movie=" + (movie ? "1" : "0") +
                     ";end=" + (end ? "1" : "0") + ";applist=" + (applist ? "1" : "0");
     return JniPlatform::toJava(e, s);

@@ -29,8 +29,8 @@
 #include <string>
 #include <vector>
 
-#include "Keys.h"
-#include "Util.h"
+#include "data/Keys.h"
+#include "data/Util.h"
 #include "engine/FileUtils.h"
 #include "engine/UserDefault.h"
 
@@ -152,17 +152,17 @@ const fs::path& fullYard() {
         fs::copy(registeredOwner(), d, fs::copy_options::recursive);
         engine::FileUtils::getInstance().setWritablePath(d.string() + "/");
         engine::UserDefault::getInstance().reload();
-        Util::updateFacilityData(5, true, false);
-        keys::set(keys::isBrank, true);
-        keys::set(keys::isArank, true);
+        Util::updateFacility(5, true, false);
+        keys::set(keys::isGradeB, true);
+        keys::set(keys::isGradeA, true);
         keys::set(keys::step_no, 41);
         keys::set(keys::silverCoin, 5000);
-        for (auto k : {keys::isFirstEat, keys::isFirstPlay, keys::isFirstMofu2, keys::isFirstMofu2Success,
-                       keys::isFirstTouch, keys::isFirstItem, keys::isFirstByte, keys::isFirstBye2Waiting,
+        for (auto k : {keys::isFirstEat, keys::isFirstPlay, keys::isFirstStroke, keys::isFirstStrokeSuccess,
+                       keys::isFirstTouch, keys::isFirstItem, keys::isFirstJob, keys::isFirstDepartureWaiting,
                        keys::isFirstPlayHateCat, keys::isFirstRain, keys::isCameraTutorial, keys::isCameraTutorial_})
             keys::set(k, true);
         keys::flush();
-        for (int kind : {1, 12, 23, 34, 45, 56}) Util::regData("2027-03-10 09:20:00", kind, 0, 1, 0);
+        for (int kind : {1, 12, 23, 34, 45, 56}) Util::insertCatRecord("2027-03-10 09:20:00", kind, 0, 1, 0);
         Util::closeDatabase();
         return d;
     }();

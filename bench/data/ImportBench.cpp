@@ -50,7 +50,7 @@ std::string generated(Catalogue which) {
     case Catalogue::CatKinds:
         for (int i = 1; i <= 63; ++i) text += line(i, 11, ",1 2,3 4,0,1 2,1,これはコメントです");
         break;
-    case Catalogue::Matatabi:
+    case Catalogue::Catnip:
         for (int i = 1; i <= 4; ++i) text += line(i, 6, ",説明");
         break;
     case Catalogue::Food:
@@ -62,7 +62,7 @@ std::string generated(Catalogue which) {
     case Catalogue::Facility:
         for (int i = 1; i <= 10; ++i) text += line(i, 5, ",説明");
         break;
-    case Catalogue::Byte:
+    case Catalogue::Job:
         for (int i = 1; i <= 4; ++i) text += line(i, 5, ",説明");
         break;
     }
@@ -103,7 +103,7 @@ public:
     void reset() {
         dbdetail::closeConnection();
         std::remove(db().c_str());
-        Util::init_app();
+        Util::resetKindAndItemTables();
     }
     std::string db() const { return path_ + "/Quillbrook.db"; }
 
@@ -141,7 +141,7 @@ void importPerRow(const std::string& path) {
     }
 }
 
-int catalogueRows() { return static_cast<int>(Util::getAboutAllData().size() + Util::getAllItemAbout().size()); }
+int catalogueRows() { return static_cast<int>(Util::catalogueKinds().size() + Util::catalogueItems().size()); }
 
 void BM_ImportOneTransaction(benchmark::State& state) {
     Dir dir;
@@ -196,8 +196,8 @@ void BM_ImportSideBySide(benchmark::State& state) {
 void BM_RecordWrite(benchmark::State& state) {
     Dir dir;
     dir.reset();
-    Util::regData(Util::nowDateStr(), 1, 0, 1, 0);
-    for (auto _ : state) Util::regMofu2(1, 1);
+    Util::insertCatRecord(Util::nowText(), 1, 0, 1, 0);
+    for (auto _ : state) Util::recordStroke(1, 1);
 }
 
 } // namespace

@@ -12,17 +12,17 @@
 #include <filesystem>
 #include <string>
 
-#include "App.h"
-#include "Cats.h"
-#include "GameLayer.h"
-#include "Item.h"
-#include "Keys.h"
-#include "Util.h"
+#include "app/App.h"
+#include "data/Keys.h"
+#include "data/Util.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/GameClock.h"
 #include "engine/UserDefault.h"
 #include "engine/sdl/SdlApp.h"
+#include "yard/Cat.h"
+#include "yard/GameLayer.h"
+#include "yard/Item.h"
 
 namespace fs = std::filesystem;
 
@@ -43,29 +43,29 @@ struct FullYard {
         App::loadAtlases();
         engine::GameClock::instance().set(1767225600.0 + 12 * 3600);
 
-        Util::init_app();
-        for (auto which : {catalogue::Catalogue::CatKinds, catalogue::Catalogue::Matatabi, catalogue::Catalogue::Food,
-                           catalogue::Catalogue::Item, catalogue::Catalogue::Facility, catalogue::Catalogue::Byte})
+        Util::resetKindAndItemTables();
+        for (auto which : {catalogue::Catalogue::CatKinds, catalogue::Catalogue::Catnip, catalogue::Catalogue::Food,
+                           catalogue::Catalogue::Item, catalogue::Catalogue::Facility, catalogue::Catalogue::Job})
             Util::importCatalogueFile(which);
-        Util::updateFacilityData(5, true, false);  // the extension: one more cat, twelve bowls
+        Util::updateFacility(5, true, false);  // the extension: one more cat, twelve bowls
         keys::set(keys::ownerNo, 1);
         keys::set(keys::silverCoin, 123456);
         keys::set(keys::goldCoin, 789);
-        keys::set(keys::isBrank, true);
-        keys::set(keys::isArank, true);
+        keys::set(keys::isGradeB, true);
+        keys::set(keys::isGradeA, true);
         keys::set(keys::step_no, 40);
-        for (auto k : {keys::isFirstEat, keys::isFirstPlay, keys::isFirstMofu2, keys::isFirstMofu2Success,
-                       keys::isFirstTouch, keys::isFirstItem, keys::isFirstBye2Waiting, keys::isFirstPlayHateCat,
+        for (auto k : {keys::isFirstEat, keys::isFirstPlay, keys::isFirstStroke, keys::isFirstStrokeSuccess,
+                       keys::isFirstTouch, keys::isFirstItem, keys::isFirstDepartureWaiting, keys::isFirstPlayHateCat,
                        keys::isFirstRain, keys::isCameraTutorial, keys::isCameraTutorial_})
             keys::set(k, true);
         keys::flush();
         auto& clock = engine::GameClock::instance();
         clock.advance(-600);
-        const std::string arrival = Util::nowDateStr();
+        const std::string arrival = Util::nowText();
         clock.advance(600);
-        for (int k = 1; k <= 6; ++k) Util::regData(arrival, k, 0, 1, 0);
-        for (int b = 0; b < 12; ++b) Util::regFoodPosiData(1 + b % 8, 60 + (b % 6) * 45, 170 + (b / 6) * 180);
-        for (int i = 0; i < 40; ++i) Util::regItemPosiData(1 + i % 36, 60 + (i % 8) * 30, 180 + (i / 8) * 40);
+        for (int k = 1; k <= 6; ++k) Util::insertCatRecord(arrival, k, 0, 1, 0);
+        for (int b = 0; b < 12; ++b) Util::addBowl(1 + b % 8, 60 + (b % 6) * 45, 170 + (b / 6) * 180);
+        for (int i = 0; i < 40; ++i) Util::addPlacedItem(1 + i % 36, 60 + (i % 8) * 30, 180 + (i / 8) * 40);
 
         auto* scene = engine::Scene::create();
         layer = GameLayer::create();
@@ -78,7 +78,7 @@ struct FullYard {
         const int kinds[] = {1, 2, 4, 5, 6, 8};
         const int types[] = {1, 2, 7, 8, 18, 24};
         for (int t = 1; t <= 6; ++t) {
-            Cats* cat = layer->catByTag(t);
+            Cat* cat = layer->catByTag(t);
             Item* item = nullptr;
             for (int k = 0; k < layer->objects().itemCount() && !item; ++k)
                 if (Item* it = layer->objects().itemAt(k); it && it->type == types[t - 1] && it->player == 0) item = it;

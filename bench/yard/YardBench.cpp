@@ -11,19 +11,19 @@
 #include <sstream>
 #include <string>
 
-#include "App.h"
-#include "Cats.h"
-#include "Food.h"
-#include "GameLayer.h"
-#include "Item.h"
-#include "Keys.h"
-#include "Util.h"
+#include "app/App.h"
+#include "data/Keys.h"
+#include "data/Util.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/GameClock.h"
 #include "engine/Plist.h"
 #include "engine/Sprite.h"
 #include "engine/UserDefault.h"
+#include "yard/Cat.h"
+#include "yard/Food.h"
+#include "yard/GameLayer.h"
+#include "yard/Item.h"
 
 namespace fs = std::filesystem;
 
@@ -101,25 +101,25 @@ struct Yard {
             for (const char* s : {"", "_2", "_3"}) f[name("itemC_%02d", i) + s + ".png"] = {40, 36};
         addFrames(dir / "res" / "hd", f);
 
-        Util::init_app();
-        for (auto which : {catalogue::Catalogue::CatKinds, catalogue::Catalogue::Matatabi, catalogue::Catalogue::Food,
+        Util::resetKindAndItemTables();
+        for (auto which : {catalogue::Catalogue::CatKinds, catalogue::Catalogue::Catnip, catalogue::Catalogue::Food,
                            catalogue::Catalogue::Item, catalogue::Catalogue::Facility})
             Util::importCatalogueText(which, readFile(std::string(QB_BENCH_RESOURCES) + "/" + catalogue::info(which).fileName));
-        Util::updateFacilityData(5, true, false);  // the extension: one more cat, twelve bowls
-        keys::set(keys::isBrank, true);
-        keys::set(keys::isArank, true);
+        Util::updateFacility(5, true, false);  // the extension: one more cat, twelve bowls
+        keys::set(keys::isGradeB, true);
+        keys::set(keys::isGradeA, true);
         keys::set(keys::step_no, 30);
-        for (auto k : {keys::isFirstEat, keys::isFirstPlay, keys::isFirstMofu2, keys::isFirstMofu2Success,
+        for (auto k : {keys::isFirstEat, keys::isFirstPlay, keys::isFirstStroke, keys::isFirstStrokeSuccess,
                        keys::isFirstTouch, keys::isFirstItem})
             keys::set(k, true);
         keys::flush();
         auto& clock = engine::GameClock::instance();
         clock.advance(-600);
-        const std::string arrival = Util::nowDateStr();
+        const std::string arrival = Util::nowText();
         clock.advance(600);
-        for (int k = 1; k <= 6; ++k) Util::regData(arrival, k, 0, 1, 0);
-        for (int b = 0; b < 12; ++b) Util::regFoodPosiData(1 + b % 8, 60 + (b % 6) * 45, 170 + (b / 6) * 180);
-        for (int i = 0; i < 40; ++i) Util::regItemPosiData(1 + i % 36, 60 + (i % 8) * 30, 180 + (i / 8) * 40);
+        for (int k = 1; k <= 6; ++k) Util::insertCatRecord(arrival, k, 0, 1, 0);
+        for (int b = 0; b < 12; ++b) Util::addBowl(1 + b % 8, 60 + (b % 6) * 45, 170 + (b / 6) * 180);
+        for (int i = 0; i < 40; ++i) Util::addPlacedItem(1 + i % 36, 60 + (i % 8) * 30, 180 + (i / 8) * 40);
 
         auto* scene = engine::Scene::create();
         layer = GameLayer::create();
@@ -133,7 +133,7 @@ struct Yard {
         const int kinds[] = {1, 2, 4, 5, 6, 8};
         const int types[] = {1, 2, 7, 8, 18, 24};
         for (int t = 1; t <= 6; ++t) {
-            Cats* cat = layer->catByTag(t);
+            Cat* cat = layer->catByTag(t);
             Item* item = nullptr;
             for (int k = 0; k < layer->objects().itemCount() && !item; ++k)
                 if (Item* it = layer->objects().itemAt(k); it && it->type == types[t - 1] && it->player == 0) item = it;
@@ -170,7 +170,7 @@ void BM_FullYardFrame(benchmark::State& state) {
     Yard yard;
     int cats = 0, engaged = 0;
     for (int t = 1; t <= 6; ++t)
-        if (Cats* c = yard.layer->catByTag(t)) {
+        if (Cat* c = yard.layer->catByTag(t)) {
             ++cats;
             engaged += (c->playing || c->perched || c->pausing || c->running || c->treading) ? 1 : 0;
         }

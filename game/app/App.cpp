@@ -1,14 +1,14 @@
-#include "App.h"
+#include "app/App.h"
 
 #include <cmath>
 
-#include "Keys.h"
-#include "SceneFlow.h"
-#include "Util.h"
+#include "data/Keys.h"
+#include "data/Util.h"
 #include "engine/AudioEngine.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Sprite.h"
+#include "ui/SceneFlow.h"
 
 namespace App {
 
@@ -49,7 +49,7 @@ void willEnterForeground() {
 
 bool applyResumeRule() {
     // An absent or malformed stamp reads as long past: a fresh boot is harmless.
-    const double d = Util::pastTimeCheck(keys::get(keys::lastLogin));
+    const double d = Util::secondsSince(keys::get(keys::lastLogin));
     if (d >= 300 || d <= -300) {
         SceneFlow::goToBoot();
         return true;

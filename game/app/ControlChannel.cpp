@@ -1,4 +1,4 @@
-#include "ControlChannel.h"
+#include "app/ControlChannel.h"
 
 #include <poll.h>
 #include <sys/socket.h>
@@ -10,9 +10,9 @@
 #include <cstring>
 #include <nlohmann/json.hpp>
 
-#include "PlayScript.h"
-#include "ScriptRunner.h"
-#include "TreeDump.h"
+#include "app/PlayScript.h"
+#include "app/ScriptRunner.h"
+#include "app/TreeDump.h"
 #include "engine/Director.h"
 #include "engine/GameClock.h"
 

@@ -1,17 +1,17 @@
-#include "MuteKey.h"
+#include "app/MuteKey.h"
 
-#include "EditLayer.h"
-#include "Keys.h"
-#include "Ui.h"
+#include "data/Keys.h"
 #include "engine/Director.h"
 #include "engine/Event.h"
+#include "screens/SettingsLayer.h"
+#include "ui/Ui.h"
 
 namespace MuteKey {
 namespace {
 
-EditLayer* findSettings(engine::Node* node) {
+SettingsLayer* findSettings(engine::Node* node) {
     if (!node) return nullptr;
-    if (auto* settings = dynamic_cast<EditLayer*>(node)) return settings;
+    if (auto* settings = dynamic_cast<SettingsLayer*>(node)) return settings;
     for (const auto& child : node->getChildren())
         if (auto* found = findSettings(child.get())) return found;
     return nullptr;
@@ -31,7 +31,7 @@ void install() {
 }
 
 bool toggle() {
-    if (EditLayer* settings = findSettings(engine::Director::getInstance()->getRunningScene())) {
+    if (SettingsLayer* settings = findSettings(engine::Director::getInstance()->getRunningScene())) {
         settings->toggleSound();
         return keys::get(keys::isSound);
     }

@@ -1,13 +1,13 @@
-#include "PageViewer.h"
+#include "app/PageViewer.h"
 
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
 
-#include "NoticeLayer.h"
-#include "Online.h"
 #include "engine/Director.h"
 #include "engine/HttpClient.h"
+#include "online/Online.h"
+#include "screens/NoticeLayer.h"
 
 namespace PageViewer {
 namespace {

@@ -1,4 +1,4 @@
-#include "PlayScript.h"
+#include "app/PlayScript.h"
 
 #include <cmath>
 #include <cstdio>

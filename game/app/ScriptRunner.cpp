@@ -1,9 +1,9 @@
-#include "ScriptRunner.h"
+#include "app/ScriptRunner.h"
 
 #include <cmath>
 
-#include "App.h"
-#include "TreeDump.h"
+#include "app/App.h"
+#include "app/TreeDump.h"
 #include "engine/Director.h"
 #include "engine/Event.h"
 #include "engine/GameClock.h"

@@ -4,19 +4,8 @@
 #include <functional>
 #include <string>
 
-#include "PlayScript.h"
-
-class FrameDriver {
-public:
-    virtual ~FrameDriver() = default;
-    // Runs one frame of dt seconds (input already injected). shown: the
-    // frame is captured next, so it must be drawn; a headless driver may
-    // leave the others undrawn. False when the app was asked to end (window
-    // closed, quit chosen).
-    virtual bool frame(float dt, bool shown) = 0;
-    // Writes the current frame as PNG.
-    virtual bool capture(const std::string& path) = 0;
-};
+#include "app/FrameDriver.h"
+#include "app/PlayScript.h"
 
 class ScriptRunner {
 public:

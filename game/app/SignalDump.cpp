@@ -1,8 +1,8 @@
-#include "SignalDump.h"
+#include "app/SignalDump.h"
 
 #include <csignal>
 
-#include "TreeDump.h"
+#include "app/TreeDump.h"
 #include "engine/Director.h"
 #include "engine/Node.h"
 #include "engine/Scheduler.h"

@@ -1,4 +1,4 @@
-#include "TreeDump.h"
+#include "app/TreeDump.h"
 
 #include <nlohmann/json.hpp>
 #include <vector>

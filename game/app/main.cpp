@@ -17,27 +17,18 @@
 #include <sstream>
 #include <string>
 
-#include "App.h"
-#include "ControlChannel.h"
-#include "DesktopPlatform.h"
-#include "GameLayer.h"
-#include "IntroLayer.h"
-#include "MuteKey.h"
-#include "MyErrorLayer.h"
-#include "NativeCallbacks.h"
-#include "NoticeLayer.h"
-#include "Online.h"
-#include "PageViewer.h"
-#include "PlatformBridge.h"
-#include "PlayScript.h"
-#include "Util.h"
-#include "SceneFlow.h"
-#include "ScriptRunner.h"
-#include "ShareDialogLayer.h"
-#include "SignalDump.h"
-#include "VideoStandInLayer.h"
-#include "SendAppInfoLayer.h"
-#include "WindowMemory.h"
+#include "app/App.h"
+#include "app/ControlChannel.h"
+#include "app/MuteKey.h"
+#include "app/PageViewer.h"
+#include "app/PlayScript.h"
+#include "app/ScriptRunner.h"
+#include "app/SignalDump.h"
+#include "app/WindowMemory.h"
+#include "boot/ErrorLayer.h"
+#include "boot/IntroLayer.h"
+#include "boot/SendAppInfoLayer.h"
+#include "data/Util.h"
 #include "engine/AudioEngine.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
@@ -47,6 +38,15 @@
 #include "engine/sdl/SdlApp.h"
 #include "engine/sdl/SdlAudioEngine.h"
 #include "engine/sdl/SdlWindow.h"
+#include "online/Online.h"
+#include "platform/DesktopPlatform.h"
+#include "platform/NativeCallbacks.h"
+#include "platform/PlatformBridge.h"
+#include "screens/NoticeLayer.h"
+#include "screens/ShareDialogLayer.h"
+#include "screens/VideoStandInLayer.h"
+#include "ui/SceneFlow.h"
+#include "yard/GameLayer.h"
 
 namespace {
 
@@ -181,7 +181,7 @@ void installGame(const Options& o) {
     });
     NativeCallbacks::setSaveFailureNotice([] {
         if (auto* scene = engine::Director::getInstance()->getRunningScene())
-            MyErrorLayer::show(scene, MyErrorLayer::kStorageError, 0);
+            ErrorLayer::show(scene, ErrorLayer::kStorageError, 0);
     });
     // The phone's system screens become small in-game dialogs.
     auto platform = std::make_shared<DesktopPlatform>();

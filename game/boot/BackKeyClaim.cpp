@@ -1,9 +1,9 @@
-#include "BackKeyClaim.h"
+#include "boot/BackKeyClaim.h"
 
-#include "BackKey.h"
 #include "engine/Director.h"
 #include "engine/Event.h"
 #include "engine/Node.h"
+#include "ui/BackKey.h"
 
 namespace ui {
 

@@ -1,20 +1,16 @@
-#include "IntroLayer.h"
+#include "boot/IntroLayer.h"
 
 #include <cstring>
 
-#include "AppPlatform.h"
-#include "BackKey.h"
-#include "BackKeyClaim.h"
-#include "Keys.h"
-#include "LoadingLayer.h"
-#include "ModalLayer.h"
-#include "MyErrorLayer.h"
-#include "SaveCheck.h"
-#include "SceneFlow.h"
-#include "TutorialLayer.h"
-#include "Ui.h"
-#include "Util.h"
-#include "Wallet.h"
+#include "boot/BackKeyClaim.h"
+#include "boot/ErrorLayer.h"
+#include "boot/LoadingLayer.h"
+#include "boot/ModalLayer.h"
+#include "boot/SaveCheck.h"
+#include "boot/TutorialLayer.h"
+#include "data/Keys.h"
+#include "data/Util.h"
+#include "data/Wallet.h"
 #include "engine/Action.h"
 #include "engine/AudioEngine.h"
 #include "engine/EditBox.h"
@@ -24,7 +20,12 @@
 #include "engine/Menu.h"
 #include "engine/MessageBox.h"
 #include "engine/Sprite.h"
+#include "platform/Analytics.h"
+#include "platform/AppPlatform.h"
 #include "qbserver/NameRule.h"
+#include "ui/BackKey.h"
+#include "ui/SceneFlow.h"
+#include "ui/Ui.h"
 
 namespace {
 
@@ -77,20 +78,20 @@ void IntroLayer::showNextNotice() {
     }
     const int code = notices_.front();
     notices_.erase(notices_.begin());
-    if (auto* popup = MyErrorLayer::show(this, code, 0)) popup->setOnClose([this] { showNextNotice(); });
+    if (auto* popup = ErrorLayer::show(this, code, 0)) popup->setOnClose([this] { showNextNotice(); });
 }
 
 void IntroLayer::proceed() {
-    if (!keys::get(keys::isPolicyOk)) popPolicy();
+    if (!keys::get(keys::isPolicyOk)) showTerms();
     else if (keys::get(keys::ownerNo) != 0) bootReturningOwner();
-    else viewEnterForm();
+    else showNameForm();
 }
 
 bool IntroLayer::stored() {
     if (keys::flush()) return true;
     // The device refused the save: the player is told so, and starting over
     // tries it again.
-    MyErrorLayer::show(this, MyErrorLayer::kStorageError, 1);
+    ErrorLayer::show(this, ErrorLayer::kStorageError, 1);
     return false;
 }
 
@@ -100,13 +101,13 @@ void IntroLayer::showLoading() {
     if (getChildByTag(kLoading)) return;
     if (auto* loading = LoadingLayer::create()) {
         addChild(loading, kLoading, kLoading);
-        loading->viewPopup();
+        loading->showPopup();
     }
 }
 
 // ---- terms of use
 
-void IntroLayer::popPolicy() {
+void IntroLayer::showTerms() {
     if (getChildByTag(kPolicy)) return;
     auto* modal = ModalLayer::create();
     if (!modal) return;
@@ -124,7 +125,7 @@ void IntroLayer::popPolicy() {
         title->setPosition(f.width / 2, f.height - 20);
         frame->addChild(title, 1);
     }
-    auto link = [this](engine::Ref* s) { pushPolicyBtn(s); };
+    auto link = [this](engine::Ref* s) { pushTermsLink(s); };
     auto* rule = ui::button("kiyaku2.png", link, kRuleLink);
     auto* privacy = ui::button("kiyaku3.png", link, kPrivacyLink);
     if (rule && privacy) {
@@ -138,7 +139,7 @@ void IntroLayer::popPolicy() {
     text->setColor(engine::Color3B(0, 0, 0));
     text->setPosition(f.width / 2, f.height / 2 - 48);
     frame->addChild(text, 1);
-    auto answer = [this](engine::Ref* s) { pushPolicy(s); };
+    auto answer = [this](engine::Ref* s) { answerTerms(s); };
     auto* no = ui::button("kiyaku5.png", answer, kDisagree);
     auto* yes = ui::button("kiyaku4.png", answer, kAgree);
     if (no && yes) {
@@ -149,40 +150,40 @@ void IntroLayer::popPolicy() {
     }
 }
 
-void IntroLayer::pushPolicyBtn(engine::Ref* sender) {
+void IntroLayer::pushTermsLink(engine::Ref* sender) {
     auto* node = dynamic_cast<engine::Node*>(sender);
     if (!node) return;
-    ui::playSe("button.mp3");
+    ui::playSound("button.mp3");
     engine::messageBox("notice_url", online::pageUrl(node->getTag() == kRuleLink ? "rule.php" : "policy.php"));
 }
 
-void IntroLayer::pushPolicy(engine::Ref* sender) {
+void IntroLayer::answerTerms(engine::Ref* sender) {
     auto* node = dynamic_cast<engine::Node*>(sender);
     if (!node) return;
-    ui::playSe("button.mp3");
+    ui::playSound("button.mp3");
     const int tag = node->getTag();
     removeChildByTag(kPolicy);
     if (tag == kDisagree) {
-        scheduleOnce([this](float) { popPolicy(); }, 1.0f, "policy-again");
+        scheduleOnce([this](float) { showTerms(); }, 1.0f, "policy-again");
         return;
     }
     keys::set(keys::isPolicyOk, true);
     if (!stored()) return;
     // A returning owner who agrees now boots like any returning owner.
-    if (keys::get(keys::ownerNo) == 0) viewEnterForm();
+    if (keys::get(keys::ownerNo) == 0) showNameForm();
     else bootReturningOwner();
 }
 
 // ---- registration form
 
-void IntroLayer::viewEnterForm() {
+void IntroLayer::showNameForm() {
     if (getChildByTag(kNameBox)) return;
     const engine::Size vs = ui::visibleSize();
     const float w = vs.width, h = vs.height;
 
     if (auto* tutorial = TutorialLayer::create()) {
         addChild(tutorial, kTutorial, kTutorial);
-        tutorial->viewStep_1(1);
+        tutorial->showStep(1);
     }
     if (auto* frame = ui::sprite("popup002.png")) {
         frame->setPosition(w / 2, h / 2 + 20);
@@ -214,40 +215,40 @@ void IntroLayer::viewEnterForm() {
 
 int IntroLayer::nameErrorCode(const std::string& name) {
     if (name.empty()) return 80;
-    if (Util::strlen_utf8(name) > kNameMaxChars) return 81;
+    if (Util::utf8Length(name) > kNameMaxChars) return 81;
     // The server's own rule: what it would refuse is refused here first.
     if (!qbserver::nameCharactersAllowed(name)) return 82;
     return 0;
 }
 
 void IntroLayer::pushEnterBtn(engine::Ref*) {
-    ui::playSeAlways("button.mp3");
+    ui::playSoundAlways("button.mp3");
     // A registration already on its way (loading popup shown) is not sent twice.
     if (getChildByTag(kLoading)) return;
     auto* box = nameBox();
     const std::string name = box ? box->getText() : std::string();
     if (int code = nameErrorCode(name)) {
         removeChildByTag(kFormError);
-        MyErrorLayer::show(this, code, 0, kFormError, kFormError);
+        ErrorLayer::show(this, code, 0, kFormError, kFormError);
         return;
     }
     removeChildByTag(kFormError);
     if (box) box->closeKeyboard();
     showLoading();
-    scheduleOnce([this, name](float) { http_RegistOwner(name); }, 0.5f, "regist-owner");
+    scheduleOnce([this, name](float) { requestRegistration(name); }, 0.5f, "regist-owner");
 }
 
-void IntroLayer::http_RegistOwner(const std::string& name) {
+void IntroLayer::requestRegistration(const std::string& name) {
     online::sendRegistration(
-        name, AppPlatform::getUUID(),
-        [this, name](const online::RegistrationResult& r) { onRegistOwner(r, name); }, lifeToken());
+        name, AppPlatform::deviceId(),
+        [this, name](const online::RegistrationResult& r) { onRegistration(r, name); }, lifeToken());
 }
 
-void IntroLayer::onRegistOwner(const online::RegistrationResult& result, const std::string& name) {
+void IntroLayer::onRegistration(const online::RegistrationResult& result, const std::string& name) {
     // Failures leave the loading popup under the error popup, whose OK
     // button starts over.
     if (result.outcome != online::Outcome::Ok || result.ownerNo <= 0) {
-        MyErrorLayer::showRequestFailure(this, failureCode(result.outcome), 1);
+        ErrorLayer::showRequestFailure(this, failureCode(result.outcome), 1);
         return;
     }
     // The owner exists for the game only once its catalogue is in place:
@@ -255,11 +256,11 @@ void IntroLayer::onRegistOwner(const online::RegistrationResult& result, const s
     // again instead of running on a half-filled database. A catalogue file
     // that is missing, empty or malformed fails before anything is written.
     if (!catalogueFilesSound()) {
-        MyErrorLayer::show(this, MyErrorLayer::kGameFilesBroken, 1);
+        ErrorLayer::show(this, ErrorLayer::kGameFilesBroken, 1);
         return;
     }
     if (!importCatalogue()) {
-        MyErrorLayer::show(this, MyErrorLayer::kStorageError, 1);
+        ErrorLayer::show(this, ErrorLayer::kStorageError, 1);
         return;
     }
     keys::set(keys::ownerNo, result.ownerNo);
@@ -269,7 +270,7 @@ void IntroLayer::onRegistOwner(const online::RegistrationResult& result, const s
     keys::set(keys::isPush, true);
     // The owner and the starting silver are saved together or not at all.
     if (!Wallet::instance().open(2000, 0)) {
-        MyErrorLayer::show(this, MyErrorLayer::kStorageError, 1);
+        ErrorLayer::show(this, ErrorLayer::kStorageError, 1);
         return;
     }
     handOver(false);
@@ -277,12 +278,12 @@ void IntroLayer::onRegistOwner(const online::RegistrationResult& result, const s
 
 // ---- catalogue
 
-bool IntroLayer::initAboutDB() { return imported(catalogue::Catalogue::CatKinds); }
-bool IntroLayer::initMatatabiDB() { return imported(catalogue::Catalogue::Matatabi); }
-bool IntroLayer::initFoodDB() { return imported(catalogue::Catalogue::Food); }
-bool IntroLayer::initItemDB() { return imported(catalogue::Catalogue::Item); }
-bool IntroLayer::initFacilityDB() { return imported(catalogue::Catalogue::Facility); }
-bool IntroLayer::initByteDB() { return imported(catalogue::Catalogue::Byte); }
+bool IntroLayer::importCatKinds() { return imported(catalogue::Catalogue::CatKinds); }
+bool IntroLayer::importCatnips() { return imported(catalogue::Catalogue::Catnip); }
+bool IntroLayer::importFoods() { return imported(catalogue::Catalogue::Food); }
+bool IntroLayer::importItems() { return imported(catalogue::Catalogue::Item); }
+bool IntroLayer::importFacilities() { return imported(catalogue::Catalogue::Facility); }
+bool IntroLayer::importJobs() { return imported(catalogue::Catalogue::Job); }
 
 bool IntroLayer::catalogueFilesSound() {
     for (const auto& info : catalogue::all()) {
@@ -296,14 +297,14 @@ bool IntroLayer::catalogueFilesSound() {
 }
 
 bool IntroLayer::importCatalogue() {
-    Util::init_app();
+    Util::resetKindAndItemTables();
     // In order; the first failure stops the rest.
-    return initAboutDB() && initMatatabiDB() && initFoodDB() && initItemDB() && initFacilityDB() && initByteDB();
+    return importCatKinds() && importCatnips() && importFoods() && importItems() && importFacilities() && importJobs();
 }
 
 bool IntroLayer::updateCatalogue() {
-    Util::init_app();
-    if (!initAboutDB() || !initItemDB()) return false;  // tried again at the next start
+    Util::resetKindAndItemTables();
+    if (!importCatKinds() || !importItems()) return false;  // tried again at the next start
     keys::set(keys::version, kCatalogueVersion);
     keys::flush();
     return true;
@@ -322,19 +323,19 @@ void IntroLayer::bootReturningOwner() {
     // Without the game's own files nothing is made anew over the owner's
     // records: the player is told, and the next start looks again.
     if (!catalogueFilesSound()) {
-        MyErrorLayer::show(this, MyErrorLayer::kGameFilesBroken, 1);
+        ErrorLayer::show(this, ErrorLayer::kGameFilesBroken, 1);
         return;
     }
     showLoading();
     if (keys::get(keys::version) < kCatalogueVersion) updateCatalogue();
     if (!restoreCatalogue()) {
-        MyErrorLayer::show(this, MyErrorLayer::kStorageError, 1);
+        ErrorLayer::show(this, ErrorLayer::kStorageError, 1);
         return;
     }
-    timeCheck();
+    requestTimeCheck();
 }
 
-void IntroLayer::timeCheck() {
+void IntroLayer::requestTimeCheck() {
     online::sendTimeCheck(
         keys::get(keys::ownerNo), [this](const online::TimeCheckResult& r) { onTimeCheck(r); }, lifeToken());
 }
@@ -344,12 +345,12 @@ void IntroLayer::onTimeCheck(const online::TimeCheckResult& result) {
         LoadingLayer::closeIn(this);
         // Maintenance: the player waits on the title until the next start.
         const bool refused = result.outcome == online::Outcome::Refused;
-        MyErrorLayer::showRequestFailure(this, failureCode(result.outcome), refused ? 0 : 1);
+        ErrorLayer::showRequestFailure(this, failureCode(result.outcome), refused ? 0 : 1);
         return;
     }
     keys::set(keys::weather_no, result.weather);
     if (!keys::get(keys::isGPIDSend)) {
-        GrowthBeatManager::sendUserId(keys::get(keys::ownerNo));
+        Analytics::sendUserId(keys::get(keys::ownerNo));
         keys::set(keys::isGPIDSend, true);
     }
     if (!keys::flush()) {
@@ -357,10 +358,10 @@ void IntroLayer::onTimeCheck(const online::TimeCheckResult& result) {
         stored();
         return;
     }
-    const double d = Util::pastGmtTimeCheck(result.serverTime);
+    const double d = Util::secondsSinceUtc(result.serverTime);
     if (d >= kClockTolerance || d <= -kClockTolerance) {
         LoadingLayer::closeIn(this);
-        MyErrorLayer::show(this, 101, 1);
+        ErrorLayer::show(this, 101, 1);
         return;
     }
     handOver(true);

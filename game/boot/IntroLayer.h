@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "Online.h"
 #include "engine/Node.h"
 #include "engine/Ref.h"
+#include "online/Online.h"
 
 namespace engine {
 class EditBox;
@@ -45,30 +45,30 @@ public:
     const char* className() const override { return "IntroLayer"; }
 
     // Terms popup and its buttons.
-    void popPolicy();
-    void pushPolicyBtn(engine::Ref* sender);
-    void pushPolicy(engine::Ref* sender);
+    void showTerms();
+    void pushTermsLink(engine::Ref* sender);
+    void answerTerms(engine::Ref* sender);
 
     // Registration form and its button.
-    void viewEnterForm();
+    void showNameForm();
     void pushEnterBtn(engine::Ref* sender);
     // 0 for a name the form accepts, else the refusal's error code:
     // 80 empty, 81 more than 20 characters (UTF-8 count), 82 a forbidden character.
     static int nameErrorCode(const std::string& name);
 
     // Network steps.
-    void http_RegistOwner(const std::string& name);
-    void onRegistOwner(const online::RegistrationResult& result, const std::string& name);
-    void timeCheck();
+    void requestRegistration(const std::string& name);
+    void onRegistration(const online::RegistrationResult& result, const std::string& name);
+    void requestTimeCheck();
     void onTimeCheck(const online::TimeCheckResult& result);
 
     // Catalogue imports (true when the database took the file).
-    static bool initAboutDB();
-    static bool initMatatabiDB();
-    static bool initFoodDB();
-    static bool initItemDB();
-    static bool initFacilityDB();
-    static bool initByteDB();
+    static bool importCatKinds();
+    static bool importCatnips();
+    static bool importFoods();
+    static bool importItems();
+    static bool importFacilities();
+    static bool importJobs();
     // Whether each of the six files is there with at least one data line and
     // none malformed (catalogue::fileProblem); what is not is logged.
     static bool catalogueFilesSound();

@@ -1,9 +1,9 @@
-#include "LoadingLayer.h"
+#include "boot/LoadingLayer.h"
 
-#include "BackKey.h"
-#include "Ui.h"
 #include "engine/Director.h"
 #include "engine/Label.h"
+#include "ui/BackKey.h"
+#include "ui/Ui.h"
 
 bool LoadingLayer::init() {
     setColor(engine::Color3B(0, 0, 0));
@@ -14,7 +14,7 @@ bool LoadingLayer::init() {
     return true;
 }
 
-void LoadingLayer::viewPopup() {
+void LoadingLayer::showPopup() {
     engine::Size s = ui::visibleSize();
     const float w = s.width, h = s.height;
     if (auto* frame = ui::sprite("popup002.png")) {

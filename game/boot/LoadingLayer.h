@@ -12,7 +12,7 @@ public:
     static LoadingLayer* create() { return engine::makeRef<LoadingLayer>(); }
     const char* className() const override { return "LoadingLayer"; }
 
-    void viewPopup();
+    void showPopup();
     void closePopup();
     // Closes the loading popup under tag 900 of parent, if there is one.
     static void closeIn(engine::Node* parent);

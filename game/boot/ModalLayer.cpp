@@ -1,7 +1,7 @@
-#include "ModalLayer.h"
+#include "boot/ModalLayer.h"
 
 #include "engine/Director.h"
-#include "Ui.h"
+#include "ui/Ui.h"
 
 bool ModalLayer::init() {
     auto* director = engine::Director::getInstance();

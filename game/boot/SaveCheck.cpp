@@ -1,15 +1,15 @@
-#include "SaveCheck.h"
+#include "boot/SaveCheck.h"
 
-#include "IntroLayer.h"
-#include "Keys.h"
-#include "MyErrorLayer.h"
-#include "Util.h"
+#include "boot/ErrorLayer.h"
+#include "boot/IntroLayer.h"
+#include "data/Keys.h"
+#include "data/Util.h"
 #include "engine/Log.h"
 #include "engine/UserDefault.h"
 
 std::vector<int> SaveCheck::run() {
     std::vector<int> notices;
-    if (engine::UserDefault::getInstance().takeLossReport()) notices.push_back(MyErrorLayer::kOwnerLost);
+    if (engine::UserDefault::getInstance().takeLossReport()) notices.push_back(ErrorLayer::kOwnerLost);
 
     // A registered owner's database always holds its tables: an empty one
     // was cut to nothing, and a missing one was lost. Either is told as a
@@ -25,9 +25,9 @@ std::vector<int> SaveCheck::run() {
     // Without a copy kept the file stays as it is: nothing is thrown away.
     if ((damaged && Util::moveDatabaseAside().empty()) || !IntroLayer::importCatalogue()) {
         QB_LOGE("saves: the %s database could not be replaced", damaged ? "damaged" : "missing");
-        notices.push_back(MyErrorLayer::kStorageError);
+        notices.push_back(ErrorLayer::kStorageError);
         return notices;
     }
-    notices.push_back(MyErrorLayer::kRecordsLost);
+    notices.push_back(ErrorLayer::kRecordsLost);
     return notices;
 }

@@ -1,17 +1,17 @@
-#include "SendAppInfoLayer.h"
+#include "boot/SendAppInfoLayer.h"
 
 #include <algorithm>
 
-#include "AppPlatform.h"
-#include "Keys.h"
-#include "LoadingLayer.h"
-#include "MyErrorLayer.h"
-#include "SceneFlow.h"
-#include "Util.h"
+#include "boot/ErrorLayer.h"
+#include "boot/LoadingLayer.h"
+#include "data/Keys.h"
+#include "data/Util.h"
 #include "engine/Action.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "engine/Plist.h"
+#include "platform/Analytics.h"
+#include "ui/SceneFlow.h"
 
 namespace {
 std::string writable(const char* file) { return engine::FileUtils::getInstance().getWritablePath() + file; }
@@ -26,23 +26,23 @@ engine::Scene* SendAppInfoLayer::createScene() {
 bool SendAppInfoLayer::init() {
     if (auto* loading = LoadingLayer::create()) {
         addChild(loading, kLoading, kLoading);
-        loading->viewPopup();
+        loading->showPopup();
     }
-    http_getapplist();
+    requestAppList();
     return true;
 }
 
-void SendAppInfoLayer::http_getapplist() {
+void SendAppInfoLayer::requestAppList() {
     online::sendAppList([this](const online::AppListResult& r) { onAppList(r); }, lifeToken());
 }
 
 void SendAppInfoLayer::onAppList(const online::AppListResult& result) {
     if (result.outcome == online::Outcome::TransportFailure) {
-        MyErrorLayer::showRequestFailure(this, MyErrorLayer::kNetworkError, 1);
+        ErrorLayer::showRequestFailure(this, ErrorLayer::kNetworkError, 1);
         return;
     }
     if (!result.skip && !applyAppList(result.apps)) {
-        MyErrorLayer::show(this, MyErrorLayer::kStorageError, 1);
+        ErrorLayer::show(this, ErrorLayer::kStorageError, 1);
         return;
     }
     leave();
@@ -83,11 +83,11 @@ bool SendAppInfoLayer::applyAppList(const std::vector<online::PromotedApp>& apps
             found.emplace_back(p);
             continue;
         }
-        if (!GrowthBeatManager::checkApplist(p) || app.appId.empty()) continue;
-        GrowthBeatManager::sendAppId(app.appId);
+        if (!Analytics::isAppInstalled(p) || app.appId.empty()) continue;
+        Analytics::sendAppId(app.appId);
         found.emplace_back(p);
         // The reward counts only while its limit lies ahead.
-        if (!rewardAppId.empty() && app.appId == rewardAppId && Util::pastTimeCheck(rewardLimit) < 0)
+        if (!rewardAppId.empty() && app.appId == rewardAppId && Util::secondsSince(rewardLimit) < 0)
             rewardFound = true;
     }
     const bool listed =

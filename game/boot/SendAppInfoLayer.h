@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "Online.h"
 #include "engine/Node.h"
 #include "engine/Ref.h"
+#include "online/Online.h"
 
 class SendAppInfoLayer : public engine::Layer {
 public:
@@ -20,7 +20,7 @@ public:
     static SendAppInfoLayer* create() { return engine::makeRef<SendAppInfoLayer>(); }
     const char* className() const override { return "SendAppInfoLayer"; }
 
-    void http_getapplist();
+    void requestAppList();
     void onAppList(const online::AppListResult& result);
 
     // The list work alone (files, analytics, "rewardcheck"), for a reply that

@@ -1,17 +1,17 @@
-#include "TutorialLayer.h"
+#include "boot/TutorialLayer.h"
 
 #include <algorithm>
 
-#include "BackKey.h"
-#include "Keys.h"
-#include "Ui.h"
-#include "Util.h"
+#include "data/Keys.h"
+#include "data/Util.h"
 #include "engine/Director.h"
 #include "engine/Event.h"
 #include "engine/FileUtils.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
 #include "engine/Sprite.h"
+#include "ui/BackKey.h"
+#include "ui/Ui.h"
 
 namespace {
 constexpr int kEndSteps[] = {3, 4, 5, 6, 7, 9, 10, 12, 13, 14, 17, 18, 20, 21,
@@ -70,7 +70,7 @@ std::string TutorialLayer::tutorialTextFrom(const std::string& fileText, int ste
     return line.substr(c2 + 1, c3 == std::string::npos ? std::string::npos : c3 - c2 - 1);
 }
 
-std::string TutorialLayer::getTutorialText(int step) {
+std::string TutorialLayer::tutorialText(int step) {
     auto& files = engine::FileUtils::getInstance();
     return tutorialTextFrom(files.getStringFromFile("tutorial.csv"), step);
 }
@@ -83,9 +83,9 @@ bool TutorialLayer::raisesNewTutorial(int step) {
     return std::find(std::begin(kYardSteps), std::end(kYardSteps), step) != std::end(kYardSteps);
 }
 
-void TutorialLayer::viewStep_1(int step) {
-    std::string text = getTutorialText(step);
-    Util::strReplace(text, "/", "\n");
+void TutorialLayer::showStep(int step) {
+    std::string text = tutorialText(step);
+    Util::replaceAll(text, "/", "\n");
 
     if (auto* guide = getChildByTag(kGuide)) {
         if (step >= 2 && !guide->isVisible()) guide->setVisible(true);
@@ -133,8 +133,8 @@ void TutorialLayer::pushNextBtn(engine::Ref* sender) {
 
 void TutorialLayer::advance(int s) {
     // During registration the sound setting does not exist yet.
-    if (s >= 1 && s <= 3) ui::playSeAlways("button.mp3");
-    else ui::playSe("button.mp3");
+    if (s >= 1 && s <= 3) ui::playSoundAlways("button.mp3");
+    else ui::playSound("button.mp3");
 
     engine::RefPtr<TutorialLayer> keep(this);
     removeChildByTag(kText);
@@ -146,5 +146,5 @@ void TutorialLayer::advance(int s) {
         removeFromParent();
         return;
     }
-    viewStep_1(s + 1);
+    showStep(s + 1);
 }

@@ -26,14 +26,14 @@ public:
     const char* className() const override { return "TutorialLayer"; }
 
     // Shows step `step` in this layer.
-    void viewStep_1(int step);
+    void showStep(int step);
     // The next button's handler: s = the button's tag − 60.
     void pushNextBtn(engine::Ref* sender);
 
     // The step's text: field 2 of line step + 2 of "tutorial.csv" (lines end
     // with CR; the header and every other line count). A line or field that
     // is not there reads as "". "/" is returned as it is.
-    static std::string getTutorialText(int step);
+    static std::string tutorialText(int step);
     // The same from the text of a tutorial file.
     static std::string tutorialTextFrom(const std::string& fileText, int step);
 

@@ -15,7 +15,7 @@ const std::array<Info, 6> kInfo{{
      "eatable_time, charm_probability, stroke_like, only_items, play_like, matatabi, zukan_comment, weather) "
      "VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
      16, 17, false, "cNo", nullptr},
-    {Catalogue::Matatabi, "matatabi.csv", "matatabi_data",
+    {Catalogue::Catnip, "matatabi.csv", "matatabi_data",
      "INSERT INTO matatabi_data (name, about, priceA, priceB, limitCount, charge) VALUES(?,?,?,?,?,?)", 6, 7, true, "no",
      "INSERT INTO matatabi_data (no, name, about, priceA, priceB, limitCount, charge) VALUES(?,?,?,?,?,?,?)"},
     {Catalogue::Food, "food.csv", "food_about",
@@ -28,7 +28,7 @@ const std::array<Info, 6> kInfo{{
     {Catalogue::Facility, "facility.csv", "facility_data",
      "INSERT INTO facility_data (name, about, priceA, priceB) VALUES(?,?,?,?)", 5, 6, true, "no",
      "INSERT INTO facility_data (no, name, about, priceA, priceB) VALUES(?,?,?,?,?)"},
-    {Catalogue::Byte, "byte.csv", "byte_data",
+    {Catalogue::Job, "byte.csv", "byte_data",
      "INSERT INTO byte_data (name, about, priceA, priceB, expectedValue) VALUES(?,?,?,?,?)", 5, 6, true, "no",
      "INSERT INTO byte_data (no, name, about, priceA, priceB, expectedValue) VALUES(?,?,?,?,?,?)"},
 }};
@@ -50,13 +50,13 @@ std::vector<NumberField> numberFields(Catalogue which) {
         return {{0, "cNo"}, {3, "rare"}, {4, "lifeSpan"}, {5, "satisfaction"}, {6, "silver_money"},
                 {7, "gold_money"}, {8, "eatable_time"}, {9, "charm_probability"}, {10, "stroke_like"},
                 {13, "play_like"}};
-    case Catalogue::Matatabi: return {{3, "priceA"}, {4, "priceB"}, {5, "limitCount"}};
+    case Catalogue::Catnip: return {{3, "priceA"}, {4, "priceB"}, {5, "limitCount"}};
     case Catalogue::Food: return {{3, "satisfaction"}, {4, "priceA"}, {5, "priceB"}};
     case Catalogue::Item:
         return {{3, "satisfaction"}, {4, "priceA"}, {5, "priceB"}, {6, "item_type"},
                 {8, "toughness"}, {9, "action_type"}, {10, "isExpand"}};
     case Catalogue::Facility: return {{3, "priceA"}, {4, "priceB"}};
-    case Catalogue::Byte: return {{3, "expectedValue"}, {4, "priceA"}};
+    case Catalogue::Job: return {{3, "expectedValue"}, {4, "priceA"}};
     }
     return {};
 }
@@ -143,7 +143,7 @@ const std::string& field(const std::vector<std::string>& row, std::size_t n) {
 bool isSkipped(Catalogue which, const std::vector<std::string>& row) {
     switch (which) {
     case Catalogue::CatKinds: return toInt(field(row, 0)) == 0;
-    case Catalogue::Matatabi: return toInt(field(row, 5)) == 0;
+    case Catalogue::Catnip: return toInt(field(row, 5)) == 0;
     default: return false;
     }
 }
@@ -159,7 +159,7 @@ std::vector<Value> insertValues(Catalogue which, const std::vector<std::string>&
         // matatabi, zukan_comment, weather
         return {num(0), text(2), num(3), num(4), num(5), num(6), num(7), text(11),
                 num(8), num(9), num(10), text(12), num(13), text(14), text(16), text(15)};
-    case Catalogue::Matatabi:
+    case Catalogue::Catnip:
         // name, about, priceA, priceB, limitCount, charge
         return {text(2), text(6), num(3), num(4), num(5), Value(std::int32_t{0})};
     case Catalogue::Food:
@@ -171,7 +171,7 @@ std::vector<Value> insertValues(Catalogue which, const std::vector<std::string>&
     case Catalogue::Facility:
         // name, about, priceA, priceB
         return {text(2), text(5), num(3), num(4)};
-    case Catalogue::Byte:
+    case Catalogue::Job:
         // name, about, priceA, priceB, expectedValue
         return {text(2), text(5), num(4), Value(std::int32_t{0}), num(3)};
     }

@@ -38,7 +38,7 @@
 
 namespace catalogue {
 
-enum class Catalogue { CatKinds, Matatabi, Food, Item, Facility, Byte };
+enum class Catalogue { CatKinds, Catnip, Food, Item, Facility, Job };
 
 struct Info {
     Catalogue id;

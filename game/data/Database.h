@@ -10,7 +10,7 @@
 //
 // The connection uses a VFS that delegates everything to the system's default
 // one except the current time, which comes from engine::GameClock, so SQL
-// datetime('now','localtime') agrees with Util::nowDateStr.
+// datetime('now','localtime') agrees with Util::nowText.
 #include <sqlite3.h>
 
 #include <cstdint>
@@ -61,25 +61,6 @@ private:
 
 // Runs SQL that returns no rows without caching it (CREATE, DROP, BEGIN...).
 bool exec(const char* sql);
-
-// Writes that stand or fall together: begun when made, rolled back when it
-// goes away without a successful commit(). ok() is false when the database
-// could not be opened or was busy (nothing can be written then). Made inside
-// another one it is a savepoint of it: its commit keeps its writes for the
-// outer one to commit.
-class Transaction {
-public:
-    Transaction();
-    ~Transaction();
-    Transaction(const Transaction&) = delete;
-    Transaction& operator=(const Transaction&) = delete;
-    bool ok() const { return active_; }
-    bool commit();
-
-private:
-    bool active_ = false;
-    std::string savepoint_;  // "" for the outermost
-};
 
 // SQLite's quick check of the database file. Damaged: SQLite calls the file
 // no database or corrupt, or the check reports a fault. Unknown: it could not

@@ -1,4 +1,4 @@
-// Typed key access over the engine's key-value store, and Util::regLastLoign.
+// Typed key access over the engine's key-value store, and Util::stampLastLogin.
 #include "data/Keys.h"
 
 #include <cstdio>
@@ -32,8 +32,8 @@ bool pullBackFutureStamps() {
     // would look like a new day.
     for (StringKey key : {lastLogin, lastArrival, lastTvCatArrival, lastSalesCatArrival}) {
         const std::string stamp = get(key);
-        if (stamp.size() < 10 || Util::pastTimeCheck(stamp) >= 0) continue;
-        set(key, Util::nowDateStr());
+        if (stamp.size() < 10 || Util::secondsSince(stamp) >= 0) continue;
+        set(key, Util::nowText());
         changed = true;
     }
     return !changed || flush();
@@ -41,7 +41,7 @@ bool pullBackFutureStamps() {
 
 } // namespace keys
 
-void Util::regLastLoign() {
-    keys::set(keys::lastLogin, nowDateStr());
+void Util::stampLastLogin() {
+    keys::set(keys::lastLogin, nowText());
     keys::flush();
 }

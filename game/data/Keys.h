@@ -1,14 +1,16 @@
 #pragma once
 // Every key of the persistent key-value store, with its type. Screens use
 // these constants (never spelled-out names) and the typed accessors below,
-// so a key can only ever be read and written as the type it holds.
+// so a key can only ever be read and written as the type it holds. A
+// constant is named for what the key means; the name in its braces is the
+// one stored in saves, and stays as it is.
 //
 // An absent key reads false, 0 or "". Every writer calls keys::flush() after
 // its writes (one flush may follow several writes).
 //
 //   bool b = keys::get(keys::isSound);
 //   keys::set(keys::isNewFood, true);
-//   keys::set(keys::vergin, cNo, true);   // "vergin_%d"
+//   keys::set(keys::kindViewed, cNo, true);  // "vergin_%d"
 //   keys::flush();
 #include <array>
 #include <cstdio>
@@ -54,7 +56,7 @@ inline constexpr BoolKey isPolicyOk{"isPolicyOk"};
 inline constexpr BoolKey isSound{"isSound"};
 inline constexpr BoolKey isPush{"isPush"};
 
-// ---- Time stamps (string, Util::nowDateStr form) ---------------------------------
+// ---- Time stamps (string, Util::nowText form) ---------------------------------
 inline constexpr StringKey lastLogin{"lastLogin"};
 inline constexpr StringKey lastArrival{"lastArrival"};      // "" = no cat yet
 inline constexpr StringKey lastTvCatArrival{"lastTvCatArrival"};
@@ -75,26 +77,26 @@ inline constexpr BoolKey isNewFood{"isNewFood"};
 inline constexpr BoolKey isNewItem{"isNewItem"};
 inline constexpr BoolKey isFacilityUpdate{"isFacilityUpdate"};
 inline constexpr BoolKey isCoinUpdate{"isCoinUpdate"};
-inline constexpr BoolKey isByteUpdate{"isByteUpdate"};
-inline constexpr BoolKey isByteEnd{"isByteEnd"};
+inline constexpr BoolKey isJobUpdate{"isByteUpdate"};
+inline constexpr BoolKey isJobEnd{"isByteEnd"};
 inline constexpr BoolKey isCatShareUpdate{"isCatShareUpdate"};
 inline constexpr BoolKey isNewYearUpdate{"isNewYearUpdate"};
 inline constexpr BoolKey isNewTutorial{"isNewTutorial"};
 // The order in which the yard checks the flags each frame.
 inline constexpr std::array<BoolKey, 9> flagBusOrder{isNewFood,    isNewItem,        isFacilityUpdate,
-                                                     isCoinUpdate, isByteUpdate,     isByteEnd,
+                                                     isCoinUpdate, isJobUpdate,      isJobEnd,
                                                      isCatShareUpdate, isNewYearUpdate, isNewTutorial};
 
 // ---- Share results (bool, written by the platform callbacks) -----------------------
 inline constexpr BoolKey salesCatMode{"salesCatMode"};
 inline constexpr BoolKey isShareSuccess{"isShareSuccess"};
-inline constexpr BoolKey isSnsSuccess{"isSnsSuccess"};
+inline constexpr BoolKey isShareCompleted{"isSnsSuccess"};
 
 // ---- Other state (bool) ---------------------------------------------------------------
 inline constexpr BoolKey isLoginBonus{"isLoginBonus"};
 inline constexpr BoolKey isNewYearBonus{"isNewYearBonus"};
-inline constexpr BoolKey isArank{"isArank"};
-inline constexpr BoolKey isBrank{"isBrank"};
+inline constexpr BoolKey isGradeA{"isArank"};
+inline constexpr BoolKey isGradeB{"isBrank"};
 inline constexpr BoolKey isReview{"isReview"};
 inline constexpr BoolKey isFacilityPriceUpdate{"isFacilityPriceUpdate"};
 inline constexpr BoolKey isGPIDSend{"isGPIDSend"};
@@ -103,28 +105,28 @@ inline constexpr BoolKey rewardcheck{"rewardcheck"};
 // ---- One-time tutorial and hint flags (bool) ---------------------------------------------
 inline constexpr BoolKey isFirstEat{"isFirstEat"};
 inline constexpr BoolKey isFirstPlay{"isFirstPlay"};
-inline constexpr BoolKey isFirstMofu2{"isFirstMofu2"};
-inline constexpr BoolKey isFirstMofu2Success{"isFirstMofu2Success"};
-inline constexpr BoolKey isFirstBye2Waiting{"isFirstBye2Waiting"};
-inline constexpr BoolKey isFirstBye2Success{"isFirstBye2Success"};
-inline constexpr BoolKey isFirstBye2Failed{"isFirstBye2Failed"};
-inline constexpr BoolKey isSecondBye2Failed{"isSecondBye2Failed"};
+inline constexpr BoolKey isFirstStroke{"isFirstMofu2"};
+inline constexpr BoolKey isFirstStrokeSuccess{"isFirstMofu2Success"};
+inline constexpr BoolKey isFirstDepartureWaiting{"isFirstBye2Waiting"};
+inline constexpr BoolKey isFirstDepartureSuccess{"isFirstBye2Success"};
+inline constexpr BoolKey isFirstDepartureFailed{"isFirstBye2Failed"};
+inline constexpr BoolKey isSecondDepartureFailed{"isSecondBye2Failed"};
 inline constexpr BoolKey isFirstPlayHateCat{"isFirstPlayHateCat"};
-inline constexpr BoolKey isFirstByte{"isFirstByte"};
+inline constexpr BoolKey isFirstJob{"isFirstByte"};
 inline constexpr BoolKey isFirstList{"isFirstList"};
 inline constexpr BoolKey isFirstItem{"isFirstItem"};
-inline constexpr BoolKey isFirstKakin{"isFirstKakin"};
-inline constexpr BoolKey isFirstKakin_{"isFirstKakin_"};
-inline constexpr BoolKey isFirstMatatabi{"isFirstMatatabi"};
+inline constexpr BoolKey isFirstExchange{"isFirstKakin"};
+inline constexpr BoolKey isFirstExchange_{"isFirstKakin_"};
+inline constexpr BoolKey isFirstCatnip{"isFirstMatatabi"};
 inline constexpr BoolKey isFirstRain{"isFirstRain"};
 inline constexpr BoolKey isFirstTouch{"isFirstTouch"};
 inline constexpr BoolKey isCameraTutorial{"isCameraTutorial"};
 inline constexpr BoolKey isCameraTutorial_{"isCameraTutorial_"};
 
 // ---- Per-number families (bool) ---------------------------------------------------------
-inline constexpr KeyFamily<bool> page{"page_%d"};              // catalogue page bonus collected
-inline constexpr KeyFamily<bool> vergin{"vergin_%d"};          // cat kind entry viewed
-inline constexpr KeyFamily<bool> vergin_item{"vergin_item_%d"}; // item entry viewed
+inline constexpr KeyFamily<bool> page{"page_%d"};                    // catalogue page bonus collected
+inline constexpr KeyFamily<bool> kindViewed{"vergin_%d"};            // cat kind entry viewed
+inline constexpr KeyFamily<bool> itemViewed{"vergin_item_%d"};       // item entry viewed
 
 // ---- Typed access to engine::UserDefault ----------------------------------------------------
 bool get(BoolKey key);

@@ -38,7 +38,7 @@ public:
     static void createTable(const std::string& sql);
     // Drops the cat and item catalogues and creates every missing table;
     // play records and the other catalogues are kept.
-    static void init_app();
+    static void resetKindAndItemTables();
     // Creates every missing table; nothing is dropped.
     static void createTables();
 
@@ -66,16 +66,13 @@ public:
     // One row each, from the field list of one data line (catalogue::rows).
     // Short lines read missing fields as empty / 0. Cat kinds whose field 0
     // is 0 and catnip rows whose field 5 is 0 are skipped.
-    static void regAboutData(const std::vector<std::string>& fields);
-    static void regMatatabiData(const std::vector<std::string>& fields);
-    static void regFoodAbout(const std::vector<std::string>& fields);
-    static void regItemAbout(const std::vector<std::string>& fields);
-    static void regFacilityAbout(const std::vector<std::string>& fields);
-    static void regByteAbout(const std::vector<std::string>& fields);
+    static void insertCatKind(const std::vector<std::string>& fields);
+    static void insertCatnip(const std::vector<std::string>& fields);
+    static void insertFood(const std::vector<std::string>& fields);
 
     // Imports the text of one whole catalogue file in a single transaction:
     // either every row goes in or the table stays as it was. Cat kinds and
-    // items are appended (init_app empties them first); catnip, food,
+    // items are appended (resetKindAndItemTables empties them first); catnip, food,
     // facility and job rows are imported only into an empty table, so a
     // repeated registration never duplicates them and their numbers stay put.
     // Returns the rows inserted, 0 when nothing was due, -1 when the text
@@ -100,125 +97,125 @@ public:
     // 15: name, rare, lifeSpan, satisfaction, silver_money, gold_money,
     // eatable, eatable_time, charm_probability, stroke_like, only_items,
     // play_like, matatabi, zukan_comment, weather. All "" when unknown.
-    static Row getAbout(int cNo);
-    static Rows getAboutAllData();
+    static Row catalogueKind(int cNo);
+    static Rows catalogueKinds();
     // Rows of 3: cNo, rare, weather.
-    static Rows getAboutSelectData(int catnipNo, bool wide);
+    static Rows catalogueKindsForCatnip(int catnipNo, bool wide);
     // 7: no, date, name, about, satisfaction, priceA, priceB.
-    static Row getFoodAbout(int no);
-    static Rows getAllFoodAbout();
+    static Row catalogueFood(int no);
+    static Rows catalogueFoods();
     // 10: no, date, name, about, satisfaction, priceA, priceB, item_type,
     // toughness, action_type.
-    static Row getItemAbout(int no);
+    static Row catalogueItem(int no);
     // 11: the 10 above, then isExpand.
-    static Rows getAllItemAbout();
+    static Rows catalogueItems();
     // 10: no, date, name, about, priceA, priceB, isBuy, isUse, "", "".
-    static Rows getAllFacilityAbout();
+    static Rows catalogueFacilities();
     // 10: no, date, name, about, priceA, priceB, expectedValue, isUse,
     // workStart, workEnd.
-    static Rows getAllByteAbout();
+    static Rows catalogueJobs();
     // 9: no, date, name, about, priceA, priceB, limitCount, charge, isUse.
-    static Rows getAllMatatabiData();
+    static Rows catalogueCatnips();
 
     // ---- Play records: writes -----------------------------------------
     // Each says whether it was stored: false when the database could not be
     // opened, was busy or refused the write, or (for a write of one row by
     // its number) has no such row. A write that fails changes nothing.
-    static bool regData(const std::string& arrival, int type, int age, int isAlive, int satisfaction);
-    static bool eatFood(int no, const std::string& food, int add);
+    static bool insertCatRecord(const std::string& arrival, int type, int age, int isAlive, int satisfaction);
+    static bool recordMeal(int no, const std::string& food, int add);
     // A meal from bowl bowlNo: the bowl is used up and the cat fed, all or none.
-    static bool eatFromBowl(int no, const std::string& food, int add, int bowlNo);
-    static bool regMofu2(int no, int add);
-    static bool regItemPlay(int no, int add);
-    static bool regByteReward(int no, int add);
-    static bool catBye2(int no, int percent);
+    static bool recordMealFromBowl(int no, const std::string& food, int add, int bowlNo);
+    static bool recordStroke(int no, int add);
+    static bool recordPlay(int no, int add);
+    static bool recordJobReward(int no, int add);
+    static bool closeCatRecord(int no, int percent);
     // The new bowl's number; 0 when it was not stored.
-    static int regFoodPosiData(int type, int x, int y);
-    static bool updateFoodPosiData(int no, int x, int y);
-    static bool deleFoodPosiData(int no);
+    static int addBowl(int type, int x, int y);
+    static bool moveBowl(int no, int x, int y);
+    static bool deleteBowl(int no);
     // The new item's number; 0 when it was not stored.
-    static int regItemPosiData(int type, int x, int y);
-    static bool deleItemPosiData(int no);
-    static bool updateItemPosiData(int no, int x, int y, int isUse);
-    static bool updateMatatabiData(int no, int charge, bool isUse);
-    struct MatatabiState { int no, charge; bool isUse; };
+    static int addPlacedItem(int type, int x, int y);
+    static bool deletePlacedItem(int no);
+    static bool updatePlacedItem(int no, int x, int y, int isUse);
+    static bool updateCatnip(int no, int charge, bool isUse);
+    struct CatnipState { int no, charge; bool isUse; };
     // Several catnip rows at once, all or none.
-    static bool updateMatatabiData(const std::vector<MatatabiState>& states);
+    static bool updateCatnip(const std::vector<CatnipState>& states);
     // A cat comes in: its record and the catnip charge it takes, all or none.
-    static bool regArrival(const std::string& arrival, int type, const std::optional<MatatabiState>& catnip);
-    static bool updateFacilityData(int no, bool isBuy, bool isUse);
+    static bool recordArrival(const std::string& arrival, int type, const std::optional<CatnipState>& catnip);
+    static bool updateFacility(int no, bool isBuy, bool isUse);
     struct FacilityState { int no; bool isBuy, isUse; };
     // Several facility rows at once, all or none.
-    static bool updateFacilityData(const std::vector<FacilityState>& states);
-    static bool changeFacilityPrice();
+    static bool updateFacility(const std::vector<FacilityState>& states);
+    static bool capFacilityGoldPrices();
     // Stamps of the records that lie later than now (the clock went back)
     // are taken as now: the staying cats' last meal, stroke and play, and
     // the start of a running job (which keeps its booked length). All or
     // none; false when they could not be stored.
     static bool pullBackFutureRecords();
     // hours != 0 starts a job ending hours from now; 0 ends it now.
-    static bool updateByteData(int no, int hours);
+    static bool updateJob(int no, int hours);
     // A job's settlement, all or none: the job ends and each cat gets its
-    // share of satisfaction. unsettleByte takes it back (the job runs again
+    // share of satisfaction. unsettleJob takes it back (the job runs again
     // with its old times, the shares are taken away).
     struct CatReward { int no, add; };
-    static bool settleByte(int no, const std::vector<CatReward>& rewards);
-    static bool unsettleByte(int no, const std::string& workStart, const std::string& workEnd,
+    static bool settleJob(int no, const std::vector<CatReward>& rewards);
+    static bool unsettleJob(int no, const std::string& workStart, const std::string& workEnd,
                              const std::vector<CatReward>& rewards);
     // The price of a purchase noted with its record (Wallet): its number
     // and date ("no date" as one text), "" when it was not stored.
-    static std::string regCharge(int silver, int gold);
+    static std::string recordCharge(int silver, int gold);
     // [no, date, silver, gold] of every noted price, oldest first.
-    static Rows getCharges();
-    static bool deleCharge(int no);
-    static bool regImgList(const std::string& imgname, double scale);
-    static bool delImgList(int listno);
+    static Rows charges();
+    static bool deleteCharge(int no);
+    static bool addPicture(const std::string& imgname, double scale);
+    static bool deletePicture(int listno);
     // The most bowls that may exist at once.
-    static int ReSetFoodLimit() { return 6; }
+    static int bowlLimit() { return 6; }
 
     // ---- Play records: reads ------------------------------------------
     // 13: no, date, arrival, shipment, lastEat, type, age, food, isAlive,
     // satisfaction, strokeDate, playDate, result_percent.
     // alive: the cats in the yard in arrival order; otherwise the departed,
     // latest departure first.
-    static Rows getAllCatData(bool alive);
+    static Rows catRecords(bool alive);
     // Successful departures (result_percent >= 100) of one kind, 0 = all.
-    static int getCatShipmentSum(int type);
-    static std::vector<int> getCatAllShipmentType(bool distinct);
+    static int successfulDepartures(int type);
+    static std::vector<int> departedKinds(bool distinct);
     // Average result percentage of the departed, fraction dropped; 0 if none.
-    static int getTotalSatisfaction();
+    static int averageResultPercent();
     // [no, type, pos_x, pos_y]
-    static IntRows getAllFoodPosiData();
+    static IntRows placedBowls();
     // [no, type, pos_x, pos_y, isUse]
-    static IntRows getAllItemPosiData();
+    static IntRows placedItems();
     // [no, type, pos_x, pos_y, 1] of the newest item not yet placed (0, 0);
     // empty when there is none.
-    static IntRow getNewItemPosiData();
-    static int getNewImgNo();
-    static int getImgNum();
+    static IntRow newestUnplacedItem();
+    static int nextPictureNo();
+    static int pictureCount();
     // [listno, imgname, scale "%f"], at most 6, page 1 = the newest.
-    static Rows getImgList(int page);
+    static Rows pictureRows(int page);
     // [listno, imgname, scale "%f"]; three "" when unknown.
-    static Row getImgInfo(int listno);
+    static Row pictureRow(int listno);
 
     // ---- Date and time --------------------------------------------------
-    static std::string nowDateStr();
-    static std::string nowGmtDateStr();
+    static std::string nowText();
+    static std::string nowUtcText();
     // Local text of now + seconds, truncated to whole seconds.
-    static std::string futureDateStr(double seconds);
-    // "lastLogin" := nowDateStr(), flushed.
-    static void regLastLoign();
+    static std::string futureText(double seconds);
+    // "lastLogin" := nowText(), flushed.
+    static void stampLastLogin();
     // now − text (local). A text that is not a date-time reads as the
     // epoch, i.e. long past.
-    static double pastTimeCheck(const std::string& text);
+    static double secondsSince(const std::string& text);
     // UTC now − text (UTC); both read as UTC, so daylight saving never enters.
-    static double pastGmtTimeCheck(const std::string& text);
+    static double secondsSinceUtc(const std::string& text);
     // second − first, both local.
-    static double pastTimeCheck2Days(const std::string& first, const std::string& second);
+    static double secondsBetween(const std::string& first, const std::string& second);
 
     // ---- Random, text ---------------------------------------------------
     // Integer in 0 … x − 1 from a freshly seeded MT19937; 0 when x < 1.
-    static int retRandumNum(double x);
+    static int randomBelow(double x);
     // With a seed, every draw comes from one generator seeded once, so a
     // scripted run repeats exactly (play scripts, tests); without, each draw
     // is freshly seeded from the system's random source.
@@ -226,13 +223,13 @@ public:
     // The same from two given 32-bit draws a then b (u = (a + b·2^32) / 2^64).
     static int randomFromDraws(std::uint32_t a, std::uint32_t b, double x);
     // Characters of a zero-terminated UTF-8 text (a leading BOM not counted).
-    static int strlen_utf8(const char* text);
-    static int strlen_utf8(const std::string& text) { return strlen_utf8(text.c_str()); }
+    static int utf8Length(const char* text);
+    static int utf8Length(const std::string& text) { return utf8Length(text.c_str()); }
     // Fields between separators; "a,,b" → a, "", b; "a,b," → a, b; "" → none.
     static std::vector<std::string> split(const std::string& text, char separator);
     // Replaces every occurrence of from by to, in place, never rescanning
     // inserted text. An empty from leaves the text unchanged.
-    static void strReplace(std::string& text, const std::string& from, const std::string& to);
+    static void replaceAll(std::string& text, const std::string& from, const std::string& to);
 
     // ---- Ratios shared by departure, status and job rules ---------------
     // numerator / divisor, 0 for a zero or negative divisor.

@@ -62,26 +62,26 @@ std::time_t now() { return engine::GameClock::instance().now(); }
 
 } // namespace
 
-std::string Util::nowDateStr() { return localText(now()); }
+std::string Util::nowText() { return localText(now()); }
 
-std::string Util::nowGmtDateStr() {
+std::string Util::nowUtcText() {
     std::time_t t = now();
     std::tm tm{};
     gmtime_r(&t, &tm);
     return format(tm);
 }
 
-std::string Util::futureDateStr(double seconds) {
+std::string Util::futureText(double seconds) {
     double sum = std::trunc(static_cast<double>(now()) + seconds);
     return localText(static_cast<std::time_t>(sum));
 }
 
-double Util::pastTimeCheck(const std::string& text) { return static_cast<double>(now()) - localSeconds(text); }
+double Util::secondsSince(const std::string& text) { return static_cast<double>(now()) - localSeconds(text); }
 
-double Util::pastGmtTimeCheck(const std::string& text) {
-    return utcSeconds(nowGmtDateStr()) - utcSeconds(text);
+double Util::secondsSinceUtc(const std::string& text) {
+    return utcSeconds(nowUtcText()) - utcSeconds(text);
 }
 
-double Util::pastTimeCheck2Days(const std::string& first, const std::string& second) {
+double Util::secondsBetween(const std::string& first, const std::string& second) {
     return localSeconds(second) - localSeconds(first);
 }

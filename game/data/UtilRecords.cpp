@@ -1,5 +1,6 @@
 // Util: play records (visits, placements, catnip, facilities, jobs, photos).
 #include "data/Database.h"
+#include "data/Transaction.h"
 #include "data/Util.h"
 
 using dbdetail::Statement;
@@ -78,99 +79,99 @@ const char* const kHighestImg = "SELECT no FROM img_list ORDER by no DESC Limit 
 
 // ---- Writes -------------------------------------------------------------------
 
-bool Util::regData(const std::string& arrival, int type, int age, int isAlive, int satisfaction) {
+bool Util::insertCatRecord(const std::string& arrival, int type, int age, int isAlive, int satisfaction) {
     return insert("INSERT INTO cat_data (arrival, type, age, isAlive, satisfaction) values(?,?,?,?,?)", arrival,
                   I(type), I(age), I(isAlive), I(satisfaction)) != 0;
 }
 
-bool Util::eatFood(int no, const std::string& food, int add) {
+bool Util::recordMeal(int no, const std::string& food, int add) {
     return update(
         "UPDATE cat_data SET lastEat=datetime('now','localtime'), food=?, satisfaction=satisfaction+? WHERE no=?",
         food, I(add), I(no));
 }
 
-bool Util::eatFromBowl(int no, const std::string& food, int add, int bowlNo) {
+bool Util::recordMealFromBowl(int no, const std::string& food, int add, int bowlNo) {
     dbdetail::Transaction tx;
-    return tx.ok() && deleFoodPosiData(bowlNo) && eatFood(no, food, add) && tx.commit();
+    return tx.ok() && deleteBowl(bowlNo) && recordMeal(no, food, add) && tx.commit();
 }
 
-bool Util::regMofu2(int no, int add) {
+bool Util::recordStroke(int no, int add) {
     return update(
         "UPDATE cat_data SET strokeDate=datetime('now','localtime'), satisfaction=satisfaction+? WHERE no=?", I(add),
         I(no));
 }
 
-bool Util::regItemPlay(int no, int add) {
+bool Util::recordPlay(int no, int add) {
     return update("UPDATE cat_data SET playDate=datetime('now','localtime'), satisfaction=satisfaction+? WHERE no=?",
                   I(add), I(no));
 }
 
-bool Util::regByteReward(int no, int add) {
+bool Util::recordJobReward(int no, int add) {
     return update("UPDATE cat_data SET satisfaction=satisfaction+? WHERE no=?", I(add), I(no));
 }
 
-bool Util::catBye2(int no, int percent) {
+bool Util::closeCatRecord(int no, int percent) {
     return update(
         "UPDATE cat_data SET shipment=datetime('now', 'localtime'), isAlive=0, result_percent=? WHERE no=?",
         I(percent), I(no));
 }
 
-int Util::regFoodPosiData(int type, int x, int y) {
+int Util::addBowl(int type, int x, int y) {
     return insert("INSERT INTO food_data (date, type, pos_x, pos_y) values(datetime('now','localtime'),?,?,?)",
                   I(type), I(x), I(y));
 }
 
-bool Util::updateFoodPosiData(int no, int x, int y) {
+bool Util::moveBowl(int no, int x, int y) {
     return update("UPDATE food_data SET pos_x=?, pos_y=? WHERE no=?", I(x), I(y), I(no));
 }
 
-bool Util::deleFoodPosiData(int no) { return update("DELETE FROM food_data WHERE no=?", I(no)); }
+bool Util::deleteBowl(int no) { return update("DELETE FROM food_data WHERE no=?", I(no)); }
 
-int Util::regItemPosiData(int type, int x, int y) {
+int Util::addPlacedItem(int type, int x, int y) {
     return insert(
         "INSERT INTO item_data (date, type, pos_x, pos_y, isUse) values(datetime('now','localtime'),?,?,?,?)",
         I(type), I(x), I(y), I(1));
 }
 
-bool Util::deleItemPosiData(int no) { return update("DELETE FROM item_data WHERE no=?", I(no)); }
+bool Util::deletePlacedItem(int no) { return update("DELETE FROM item_data WHERE no=?", I(no)); }
 
-bool Util::updateItemPosiData(int no, int x, int y, int isUse) {
+bool Util::updatePlacedItem(int no, int x, int y, int isUse) {
     return update("UPDATE item_data SET pos_x=?, pos_y=?, isUse=? WHERE no=?", I(x), I(y), I(isUse), I(no));
 }
 
-bool Util::updateMatatabiData(int no, int charge, bool isUse) {
+bool Util::updateCatnip(int no, int charge, bool isUse) {
     return update("UPDATE matatabi_data SET charge=?, isUse=? WHERE no=?", I(charge), I(isUse ? 1 : 0), I(no));
 }
 
-bool Util::updateMatatabiData(const std::vector<MatatabiState>& states) {
+bool Util::updateCatnip(const std::vector<CatnipState>& states) {
     dbdetail::Transaction tx;
     if (!tx.ok()) return false;
     for (const auto& s : states)
-        if (!updateMatatabiData(s.no, s.charge, s.isUse)) return false;
+        if (!updateCatnip(s.no, s.charge, s.isUse)) return false;
     return tx.commit();
 }
 
-bool Util::regArrival(const std::string& arrival, int type, const std::optional<MatatabiState>& catnip) {
+bool Util::recordArrival(const std::string& arrival, int type, const std::optional<CatnipState>& catnip) {
     dbdetail::Transaction tx;
-    if (!tx.ok() || !regData(arrival, type, 0, 1, 0)) return false;
-    if (catnip && !updateMatatabiData(catnip->no, catnip->charge, catnip->isUse)) return false;
+    if (!tx.ok() || !insertCatRecord(arrival, type, 0, 1, 0)) return false;
+    if (catnip && !updateCatnip(catnip->no, catnip->charge, catnip->isUse)) return false;
     return tx.commit();
 }
 
-bool Util::updateFacilityData(int no, bool isBuy, bool isUse) {
+bool Util::updateFacility(int no, bool isBuy, bool isUse) {
     return update("UPDATE facility_data SET isBuy=?, isUse=? WHERE no=?", I(isBuy ? 1 : 0), I(isUse ? 1 : 0),
                   I(no));
 }
 
-bool Util::updateFacilityData(const std::vector<FacilityState>& states) {
+bool Util::updateFacility(const std::vector<FacilityState>& states) {
     dbdetail::Transaction tx;
     if (!tx.ok()) return false;
     for (const auto& s : states)
-        if (!updateFacilityData(s.no, s.isBuy, s.isUse)) return false;
+        if (!updateFacility(s.no, s.isBuy, s.isUse)) return false;
     return tx.commit();
 }
 
-bool Util::changeFacilityPrice() { return write("UPDATE facility_data SET priceB=50 WHERE priceB >= 50"); }
+bool Util::capFacilityGoldPrices() { return write("UPDATE facility_data SET priceB=50 WHERE priceB >= 50"); }
 
 bool Util::pullBackFutureRecords() {
     dbdetail::Transaction tx;
@@ -188,32 +189,32 @@ bool Util::pullBackFutureRecords() {
     return tx.commit();
 }
 
-bool Util::updateByteData(int no, int hours) {
-    std::string end = futureDateStr(static_cast<double>(hours) * 3600.0);
+bool Util::updateJob(int no, int hours) {
+    std::string end = futureText(static_cast<double>(hours) * 3600.0);
     return update("UPDATE byte_data SET isUse=?, workStart=datetime('now','localtime'), workEnd=? WHERE no=?",
                   I(hours != 0 ? 1 : 0), end, I(no));
 }
 
-bool Util::settleByte(int no, const std::vector<CatReward>& rewards) {
+bool Util::settleJob(int no, const std::vector<CatReward>& rewards) {
     dbdetail::Transaction tx;
-    if (!tx.ok() || !updateByteData(no, 0)) return false;
+    if (!tx.ok() || !updateJob(no, 0)) return false;
     for (const auto& r : rewards)
-        if (!regByteReward(r.no, r.add)) return false;
+        if (!recordJobReward(r.no, r.add)) return false;
     return tx.commit();
 }
 
-bool Util::unsettleByte(int no, const std::string& workStart, const std::string& workEnd,
+bool Util::unsettleJob(int no, const std::string& workStart, const std::string& workEnd,
                         const std::vector<CatReward>& rewards) {
     dbdetail::Transaction tx;
     if (!tx.ok() || !update("UPDATE byte_data SET isUse=1, workStart=?, workEnd=? WHERE no=?", workStart, workEnd,
                             I(no)))
         return false;
     for (const auto& r : rewards)
-        if (!regByteReward(r.no, -r.add)) return false;
+        if (!recordJobReward(r.no, -r.add)) return false;
     return tx.commit();
 }
 
-std::string Util::regCharge(int silver, int gold) {
+std::string Util::recordCharge(int silver, int gold) {
     const int no = insert("INSERT INTO pending_charge (date, silver, gold) values(datetime('now','localtime'),?,?)",
                           I(silver), I(gold));
     if (no == 0) return {};
@@ -223,25 +224,25 @@ std::string Util::regCharge(int silver, int gold) {
     return std::to_string(no) + " " + st.text(0);
 }
 
-Util::Rows Util::getCharges() {
+Util::Rows Util::charges() {
     Statement st("SELECT no, date, silver, gold FROM pending_charge ORDER BY no");
     return textRows(st, 4);
 }
 
-bool Util::deleCharge(int no) { return update("DELETE FROM pending_charge WHERE no=?", I(no)); }
+bool Util::deleteCharge(int no) { return update("DELETE FROM pending_charge WHERE no=?", I(no)); }
 
-bool Util::regImgList(const std::string& imgname, double scale) {
+bool Util::addPicture(const std::string& imgname, double scale) {
     if (dbdetail::connection() == nullptr) return false;
     int n = singleInt(kHighestImg);
     return write("INSERT INTO img_list (no,imgname,date,listno,scale) values(?,?,datetime('now','localtime'),?,?) ",
                  I(n + 1), imgname, I(n + 1), scale);
 }
 
-bool Util::delImgList(int listno) { return update("DELETE FROM img_list where listno = ?", I(listno)); }
+bool Util::deletePicture(int listno) { return update("DELETE FROM img_list where listno = ?", I(listno)); }
 
 // ---- Reads ----------------------------------------------------------------------
 
-Util::Rows Util::getAllCatData(bool alive) {
+Util::Rows Util::catRecords(bool alive) {
     Statement st(alive ? "SELECT no,date,arrival,shipment,lastEat,type,age,food,isAlive,satisfaction,strokeDate, "
                          "playDate, result_percent FROM cat_data WHERE isAlive=1"
                        : "SELECT no,date,arrival,shipment,lastEat,type,age,food,isAlive,satisfaction,strokeDate, "
@@ -249,14 +250,14 @@ Util::Rows Util::getAllCatData(bool alive) {
     return textRows(st, 13);
 }
 
-int Util::getCatShipmentSum(int type) {
+int Util::successfulDepartures(int type) {
     if (type == 0) return singleInt("SELECT count(*) FROM cat_data WHERE isAlive=0 AND result_percent >= 100");
     Statement st("SELECT count(*) FROM cat_data WHERE isAlive=0 AND type=? AND result_percent >= 100");
     st.bind(1, I(type));
     return singleInt(st);
 }
 
-std::vector<int> Util::getCatAllShipmentType(bool distinct) {
+std::vector<int> Util::departedKinds(bool distinct) {
     std::vector<int> out;
     for (const auto& row :
          intRows(distinct ? "SELECT DISTINCT type FROM cat_data WHERE isAlive=0 AND result_percent >= 100 ORDER BY type"
@@ -266,15 +267,15 @@ std::vector<int> Util::getCatAllShipmentType(bool distinct) {
     return out;
 }
 
-int Util::getTotalSatisfaction() { return singleInt("SELECT AVG(result_percent) FROM cat_data"); }
+int Util::averageResultPercent() { return singleInt("SELECT AVG(result_percent) FROM cat_data"); }
 
-Util::IntRows Util::getAllFoodPosiData() { return intRows("SELECT no, type, pos_x, pos_y FROM food_data", 4); }
+Util::IntRows Util::placedBowls() { return intRows("SELECT no, type, pos_x, pos_y FROM food_data", 4); }
 
-Util::IntRows Util::getAllItemPosiData() {
+Util::IntRows Util::placedItems() {
     return intRows("SELECT no, type, pos_x, pos_y, isUse FROM item_data", 5);
 }
 
-Util::IntRow Util::getNewItemPosiData() {
+Util::IntRow Util::newestUnplacedItem() {
     auto rows = intRows("SELECT no, type, pos_x, pos_y FROM item_data where pos_x=0 and pos_y=0", 4);
     if (rows.empty()) return {};
     IntRow last = rows.back();
@@ -282,22 +283,22 @@ Util::IntRow Util::getNewItemPosiData() {
     return last;
 }
 
-int Util::getNewImgNo() {
+int Util::nextPictureNo() {
     Statement st(kHighestImg);
     if (!st.ok()) return 0; // the database cannot be read: no number to give
     return singleInt(st) + 1;
 }
 
-int Util::getImgNum() { return singleInt("SELECT count(*) as num FROM img_list"); }
+int Util::pictureCount() { return singleInt("SELECT count(*) as num FROM img_list"); }
 
-Util::Rows Util::getImgList(int page) {
+Util::Rows Util::pictureRows(int page) {
     Statement st("SELECT listno,imgname,scale FROM img_list ORDER by listno DESC Limit ?, 6");
     long long offset = static_cast<long long>(page) * 6 - 6;
     st.bind(1, I(offset > 2147483647LL ? 2147483647 : offset < 0 ? 0 : offset));
     return textRows(st, 3);
 }
 
-Util::Row Util::getImgInfo(int listno) {
+Util::Row Util::pictureRow(int listno) {
     Row row(3);
     Statement st("SELECT listno,imgname,scale FROM img_list WHERE listno = ?");
     if (!st.ok()) return row;

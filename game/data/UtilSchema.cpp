@@ -4,6 +4,7 @@
 #include <cerrno>
 
 #include "data/Database.h"
+#include "data/Transaction.h"
 #include "data/Util.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
@@ -144,7 +145,7 @@ void Util::createTable(const std::string& sql) { dbdetail::exec(sql.c_str()); }
 
 void Util::closeDatabase() { dbdetail::closeConnection(); }
 
-void Util::init_app() {
+void Util::resetKindAndItemTables() {
     createTable("DROP TABLE cat_about;");
     createTable("DROP TABLE item_about;");
     createTables();
@@ -181,12 +182,9 @@ std::string Util::moveDatabaseAside() { return dbdetail::moveAside(); }
 
 // ---- Import -------------------------------------------------------------------
 
-void Util::regAboutData(const std::vector<std::string>& fields) { insertRow(catalogue::Catalogue::CatKinds, fields); }
-void Util::regMatatabiData(const std::vector<std::string>& fields) { insertRow(catalogue::Catalogue::Matatabi, fields); }
-void Util::regFoodAbout(const std::vector<std::string>& fields) { insertRow(catalogue::Catalogue::Food, fields); }
-void Util::regItemAbout(const std::vector<std::string>& fields) { insertRow(catalogue::Catalogue::Item, fields); }
-void Util::regFacilityAbout(const std::vector<std::string>& fields) { insertRow(catalogue::Catalogue::Facility, fields); }
-void Util::regByteAbout(const std::vector<std::string>& fields) { insertRow(catalogue::Catalogue::Byte, fields); }
+void Util::insertCatKind(const std::vector<std::string>& fields) { insertRow(catalogue::Catalogue::CatKinds, fields); }
+void Util::insertCatnip(const std::vector<std::string>& fields) { insertRow(catalogue::Catalogue::Catnip, fields); }
+void Util::insertFood(const std::vector<std::string>& fields) { insertRow(catalogue::Catalogue::Food, fields); }
 
 int Util::importCatalogueText(catalogue::Catalogue which, const std::string& text) {
     const auto& info = catalogue::info(which);
@@ -267,14 +265,14 @@ int Util::restoreCatalogueFile(catalogue::Catalogue which) {
 
 // ---- Catalogue getters ----------------------------------------------------------
 
-Util::Row Util::getAbout(int cNo) {
+Util::Row Util::catalogueKind(int cNo) {
     static const std::string sql = std::string(kAboutColumns) + " WHERE cNo=?";
     return fixedRow(sql.c_str(), cNo, 15);
 }
 
-Util::Rows Util::getAboutAllData() { return allRows(kAboutColumns, 15, 15); }
+Util::Rows Util::catalogueKinds() { return allRows(kAboutColumns, 15, 15); }
 
-Util::Rows Util::getAboutSelectData(int catnipNo, bool wide) {
+Util::Rows Util::catalogueKindsForCatnip(int catnipNo, bool wide) {
     const char* sql =
         catnipNo == 4 ? "SELECT cNo, rare, weather FROM cat_about WHERE matatabi LIKE '%' || ? || '%' OR rare >= 4"
         : wide ? "SELECT cNo, rare, weather FROM cat_about WHERE matatabi LIKE '%' || ? || '%'"
@@ -286,36 +284,36 @@ Util::Rows Util::getAboutSelectData(int catnipNo, bool wide) {
     return allRows(st, 3, 3);
 }
 
-Util::Row Util::getFoodAbout(int no) {
+Util::Row Util::catalogueFood(int no) {
     return fixedRow("SELECT no, date, name, about, satisfaction, priceA, priceB FROM food_about WHERE no=?", no, 7);
 }
 
-Util::Rows Util::getAllFoodAbout() {
+Util::Rows Util::catalogueFoods() {
     return allRows("SELECT no, date, name, about, satisfaction, priceA, priceB FROM food_about", 7, 7);
 }
 
-Util::Row Util::getItemAbout(int no) {
+Util::Row Util::catalogueItem(int no) {
     return fixedRow("SELECT no, date, name, about, satisfaction, priceA, priceB, item_type, toughness, action_type "
                     "FROM item_about where no=?",
                     no, 10);
 }
 
-Util::Rows Util::getAllItemAbout() {
+Util::Rows Util::catalogueItems() {
     return allRows("SELECT no, date, name, about, satisfaction, priceA, priceB, item_type, toughness, action_type, "
                    "isExpand FROM item_about",
                    11, 11);
 }
 
-Util::Rows Util::getAllFacilityAbout() {
+Util::Rows Util::catalogueFacilities() {
     return allRows("SELECT no, date, name, about, priceA, priceB, isBuy, isUse FROM facility_data", 8, 10);
 }
 
-Util::Rows Util::getAllByteAbout() {
+Util::Rows Util::catalogueJobs() {
     return allRows("SELECT no, date, name, about, priceA, priceB, expectedValue, isUse, workStart, workEnd FROM "
                    "byte_data",
                    10, 10);
 }
 
-Util::Rows Util::getAllMatatabiData() {
+Util::Rows Util::catalogueCatnips() {
     return allRows("SELECT no, date, name, about, priceA, priceB, limitCount, charge, isUse FROM matatabi_data", 9, 9);
 }

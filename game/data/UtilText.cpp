@@ -21,7 +21,7 @@ std::vector<std::string> Util::split(const std::string& text, char separator) {
     return out;
 }
 
-void Util::strReplace(std::string& text, const std::string& from, const std::string& to) {
+void Util::replaceAll(std::string& text, const std::string& from, const std::string& to) {
     if (from.empty()) return; // would match everywhere and never end
     std::size_t pos = 0;
     while ((pos = text.find(from, pos)) != std::string::npos) {
@@ -30,7 +30,7 @@ void Util::strReplace(std::string& text, const std::string& from, const std::str
     }
 }
 
-int Util::strlen_utf8(const char* text) {
+int Util::utf8Length(const char* text) {
     if (text == nullptr) return 0;
     const auto* p = reinterpret_cast<const unsigned char*>(text);
     std::size_t len = std::strlen(text);
@@ -71,7 +71,7 @@ void Util::setRandomSeed(std::optional<std::uint32_t> seed) {
     g_seeded = seed ? std::make_unique<std::mt19937>(*seed) : nullptr;
 }
 
-int Util::retRandumNum(double x) {
+int Util::randomBelow(double x) {
     if (!(x >= 1.0)) return 0;
     if (g_seeded) {
         std::uint32_t a = (*g_seeded)();

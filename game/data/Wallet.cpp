@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "data/Database.h"
+#include "data/Transaction.h"
 #include "data/Keys.h"
 #include "data/Util.h"
 
@@ -79,7 +80,7 @@ bool Wallet::charge(std::int64_t silverCost, std::int64_t goldCost, const std::f
     {
         dbdetail::Transaction tx;
         if (!tx.ok() || !record()) return false;
-        note = Util::regCharge(clamp32(silverCost), clamp32(goldCost));
+        note = Util::recordCharge(clamp32(silverCost), clamp32(goldCost));
         if (note.empty() || !tx.commit()) return false;
     }
     const int noteNo = std::atoi(note.c_str());
@@ -88,15 +89,15 @@ bool Wallet::charge(std::int64_t silverCost, std::int64_t goldCost, const std::f
         // Nothing of the payment was saved: the record goes again. Should
         // that fail too, the note pays for it at the next start.
         dbdetail::Transaction tx;
-        if (tx.ok() && takeBack() && Util::deleCharge(noteNo)) tx.commit();
+        if (tx.ok() && takeBack() && Util::deleteCharge(noteNo)) tx.commit();
         return false;
     }
-    Util::deleCharge(noteNo);  // a note left over is known paid by its key
+    Util::deleteCharge(noteNo);  // a note left over is known paid by its key
     return true;
 }
 
 bool Wallet::settleCharges() {
-    const Util::Rows notes = Util::getCharges();
+    const Util::Rows notes = Util::charges();
     if (notes.empty()) return true;
     const std::string applied = keys::get(keys::appliedCharge);
     std::int64_t silverOwed = 0, goldOwed = 0;
@@ -112,7 +113,7 @@ bool Wallet::settleCharges() {
         keys::set(keys::appliedCharge, last);
         if (!store(std::int64_t{silver()} - silverOwed, std::int64_t{gold()} - goldOwed)) return false;
     }
-    for (const auto& n : notes) Util::deleCharge(std::atoi(n[0].c_str()));
+    for (const auto& n : notes) Util::deleteCharge(std::atoi(n[0].c_str()));
     return true;
 }
 

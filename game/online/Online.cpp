@@ -1,4 +1,4 @@
-#include "Online.h"
+#include "online/Online.h"
 
 #include <atomic>
 #include <cstdlib>

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "Protocol.h"
 #include "engine/HttpClient.h"
+#include "online/Protocol.h"
 
 namespace online {
 

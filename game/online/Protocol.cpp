@@ -1,4 +1,4 @@
-#include "Protocol.h"
+#include "online/Protocol.h"
 
 #include <climits>
 #include <cstdio>

@@ -1,39 +1,20 @@
-#include "AppPlatform.h"
+#include "platform/AppPlatform.h"
 
-#include <mutex>
-
-#include "PlatformBridge.h"
 #include "engine/MessageBox.h"
+#include "platform/PlatformBridge.h"
 
-namespace {
-std::shared_ptr<PlatformBridge> g_bridge;
-}
-
-PlatformBridge* PlatformBridge::current() { return g_bridge.get(); }
-
-void PlatformBridge::install(std::shared_ptr<PlatformBridge> bridge) {
-    g_bridge = std::move(bridge);
-    if (g_bridge) {
-        engine::setMessageBoxHandler([](const std::string& title, const std::string& message) {
-            if (auto* b = PlatformBridge::current()) b->messageBox(title, message);
-        });
-    } else {
-        engine::setMessageBoxHandler(nullptr);
-    }
-}
-
-std::string AppPlatform::getUUID() {
+std::string AppPlatform::deviceId() {
     auto* b = PlatformBridge::current();
-    return b ? b->getUUID() : std::string();
+    return b ? b->deviceId() : std::string();
 }
 
-bool AppPlatform::saveScreenShot(const std::string& path) {
+bool AppPlatform::saveToGallery(const std::string& path) {
     auto* b = PlatformBridge::current();
-    return b && b->saveScreenShot(path);
+    return b && b->saveToGallery(path);
 }
 
-std::string AppPlatform::snsName(int snsType) {
-    switch (snsType) {
+std::string AppPlatform::networkName(int networkType) {
+    switch (networkType) {
     case 2: return "facebook";
     case 3: return "line";
     case 4: return "Instagram";
@@ -41,41 +22,20 @@ std::string AppPlatform::snsName(int snsType) {
     }
 }
 
-void AppPlatform::callSNSApp(const std::string& text, int snsType, const std::string& imagePath) {
-    if (auto* b = PlatformBridge::current()) b->callSNSApp(text, snsName(snsType), imagePath);
+void AppPlatform::shareToNetwork(const std::string& text, int networkType, const std::string& imagePath) {
+    if (auto* b = PlatformBridge::current()) b->shareToNetwork(text, networkName(networkType), imagePath);
 }
 
-bool AppPlatform::isThereMovie() {
+bool AppPlatform::isVideoReady() {
     auto* b = PlatformBridge::current();
-    return b && b->isLoadVideo();
+    return b && b->isVideoReady();
 }
 
-void AppPlatform::showMovie() {
-    if (isThereMovie()) engine::messageBox("show_ad_movie", "");
+void AppPlatform::showVideo() {
+    if (isVideoReady()) engine::messageBox("show_ad_movie", "");
 }
 
-bool AppPlatform::isMovieEnd() {
+bool AppPlatform::isVideoWatched() {
     auto* b = PlatformBridge::current();
-    return b && b->isVideoRewardComplete();
-}
-
-bool GrowthBeatManager::checkApplist(const std::string& packageName) {
-    auto* b = PlatformBridge::current();
-    return b && b->checkApplist(packageName);
-}
-
-void GrowthBeatManager::sendUserId(int ownerNo) {
-    if (auto* b = PlatformBridge::current()) b->sendUserId(ownerNo);
-}
-
-void GrowthBeatManager::sendAppId(const std::string& appId) {
-    if (auto* b = PlatformBridge::current()) b->sendAppId(appId);
-}
-
-void GrowthBeatManager::sendEventId(const std::string& event) {
-    if (auto* b = PlatformBridge::current()) b->sendEventId(event);
-}
-
-void GrowthBeatManager::sendLoginCnt(int count) {
-    if (auto* b = PlatformBridge::current()) b->sendLoginCnt(count);
+    return b && b->isVideoWatched();
 }

@@ -4,23 +4,14 @@
 // Static calls into the host platform (see PlatformBridge).
 class AppPlatform {
 public:
-    static std::string getUUID();
+    static std::string deviceId();
     // True when the picture was copied to the photo gallery.
-    static bool saveScreenShot(const std::string& path);
-    // snsType 1 twitter, 2 facebook, 3 line, 4 Instagram, anything else twitter.
-    static void callSNSApp(const std::string& text, int snsType, const std::string& imagePath);
-    static std::string snsName(int snsType);
-    static bool isThereMovie();
+    static bool saveToGallery(const std::string& path);
+    // networkType 1 twitter, 2 facebook, 3 line, 4 Instagram, anything else twitter.
+    static void shareToNetwork(const std::string& text, int networkType, const std::string& imagePath);
+    static std::string networkName(int networkType);
+    static bool isVideoReady();
     // Starts the rewarded video when one is ready; otherwise sends nothing.
-    static void showMovie();
-    static bool isMovieEnd();
-};
-
-class GrowthBeatManager {
-public:
-    static bool checkApplist(const std::string& packageName);
-    static void sendUserId(int ownerNo);
-    static void sendAppId(const std::string& appId);
-    static void sendEventId(const std::string& event);
-    static void sendLoginCnt(int count);
+    static void showVideo();
+    static bool isVideoWatched();
 };

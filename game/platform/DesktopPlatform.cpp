@@ -1,4 +1,4 @@
-#include "DesktopPlatform.h"
+#include "platform/DesktopPlatform.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -10,10 +10,10 @@
 #include <ctime>
 #include <random>
 
-#include "NativeCallbacks.h"
 #include "engine/FileUtils.h"
 #include "engine/GameClock.h"
 #include "engine/Log.h"
+#include "platform/NativeCallbacks.h"
 
 extern char** environ;
 
@@ -99,7 +99,7 @@ std::string randomUuid() {
 DesktopPlatform::DesktopPlatform() = default;
 DesktopPlatform::DesktopPlatform(Hooks hooks) : hooks_(std::move(hooks)) {}
 
-std::string DesktopPlatform::getUUID() {
+std::string DesktopPlatform::deviceId() {
     // Created once per data directory and kept, so registration always sends
     // the same identifier from this installation.
     auto& files = engine::FileUtils::getInstance();
@@ -125,7 +125,7 @@ std::string DesktopPlatform::picturesDir() {
     return base + "/Quillbrook/";
 }
 
-bool DesktopPlatform::saveScreenShot(const std::string& path) {
+bool DesktopPlatform::saveToGallery(const std::string& path) {
     const std::string dir = picturesDir();
     if (!makeDirs(dir)) return false;
     // Keep earlier pictures: the copy gets the save time in its name, and a
@@ -141,19 +141,19 @@ bool DesktopPlatform::saveScreenShot(const std::string& path) {
     return copyFile(path, target);
 }
 
-void DesktopPlatform::callSNSApp(const std::string& text, const std::string& snsName,
+void DesktopPlatform::shareToNetwork(const std::string& text, const std::string& networkName,
                                  const std::string& imagePath) {
-    logEvent("share", snsName);
+    logEvent("share", networkName);
     if (hooks_.showShareSheet) {
-        hooks_.showShareSheet(text, snsName, imagePath);
+        hooks_.showShareSheet(text, networkName, imagePath);
     } else {
-        NativeCallbacks::outSNS();  // nobody to share with: the share was cancelled
+        NativeCallbacks::shareCancelled();  // nobody to share with: the share was cancelled
     }
 }
 
-bool DesktopPlatform::isLoadVideo() { return true; }  // the stand-in is always ready
+bool DesktopPlatform::isVideoReady() { return true; }  // the stand-in is always ready
 
-bool DesktopPlatform::isVideoRewardComplete() { return videoComplete_; }
+bool DesktopPlatform::isVideoWatched() { return videoComplete_; }
 
 bool DesktopPlatform::isListedInstalled(const std::string& packageName) {
     const char* list = std::getenv("QUILLBROOK_INSTALLED_APPS");
@@ -169,12 +169,12 @@ bool DesktopPlatform::isListedInstalled(const std::string& packageName) {
     return false;
 }
 
-bool DesktopPlatform::checkApplist(const std::string& packageName) { return isListedInstalled(packageName); }
+bool DesktopPlatform::isAppInstalled(const std::string& packageName) { return isListedInstalled(packageName); }
 
 void DesktopPlatform::sendUserId(int ownerNo) { logEvent("user", std::to_string(ownerNo)); }
 void DesktopPlatform::sendAppId(const std::string& appId) { logEvent("app", appId); }
 void DesktopPlatform::sendEventId(const std::string& event) { logEvent("event", event); }
-void DesktopPlatform::sendLoginCnt(int count) { logEvent("login", std::to_string(count)); }
+void DesktopPlatform::sendLoginCount(int count) { logEvent("login", std::to_string(count)); }
 
 bool DesktopPlatform::openUrlWithXdgOpen(const std::string& url) {
     // Only web addresses; the address is one argument, never shell text.

@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "PlatformBridge.h"
+#include "platform/PlatformBridge.h"
 
 class DesktopPlatform : public PlatformBridge {
 public:
@@ -25,16 +25,16 @@ public:
     explicit DesktopPlatform(Hooks hooks);
     void setHooks(Hooks hooks) { hooks_ = std::move(hooks); }
 
-    std::string getUUID() override;
-    bool saveScreenShot(const std::string& path) override;
-    void callSNSApp(const std::string& text, const std::string& snsName, const std::string& imagePath) override;
-    bool isLoadVideo() override;
-    bool isVideoRewardComplete() override;
-    bool checkApplist(const std::string& packageName) override;
+    std::string deviceId() override;
+    bool saveToGallery(const std::string& path) override;
+    void shareToNetwork(const std::string& text, const std::string& networkName, const std::string& imagePath) override;
+    bool isVideoReady() override;
+    bool isVideoWatched() override;
+    bool isAppInstalled(const std::string& packageName) override;
     void sendUserId(int ownerNo) override;
     void sendAppId(const std::string& appId) override;
     void sendEventId(const std::string& event) override;
-    void sendLoginCnt(int count) override;
+    void sendLoginCount(int count) override;
     void messageBox(const std::string& title, const std::string& message) override;
 
     // The video stand-in reports here when it has been watched to the end.

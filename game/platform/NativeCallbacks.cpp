@@ -1,15 +1,15 @@
-#include "NativeCallbacks.h"
+#include "platform/NativeCallbacks.h"
 
 #include <algorithm>
 #include <climits>
 #include <deque>
 #include <mutex>
 
+#include "data/Keys.h"
+#include "data/Wallet.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "engine/Plist.h"
-#include "Keys.h"
-#include "Wallet.h"
 
 namespace NativeCallbacks {
 namespace {
@@ -49,16 +49,16 @@ int drain() {
     return static_cast<int>(tasks.size());
 }
 
-void moveSNS() { post(detail::applyMoveSNS); }
-void outSNS() { post(detail::applyOutSNS); }
+void shareCompleted() { post(detail::applyShareCompleted); }
+void shareCancelled() { post(detail::applyShareCancelled); }
 
-void setPoint(const std::string& kind, const std::string& points) {
-    post([kind, points] { detail::applySetPoint(kind, points); });
+void grantPoints(const std::string& kind, const std::string& points) {
+    post([kind, points] { detail::applyGrantPoints(kind, points); });
 }
 
-void makeRewardInfoFile(const std::string& appId, const std::string& reward,
+void storeRewardInfo(const std::string& appId, const std::string& reward,
                         const std::string& value, const std::string& limit) {
-    post([=] { detail::applyMakeRewardInfoFile(appId, reward, value, limit); });
+    post([=] { detail::applyStoreRewardInfo(appId, reward, value, limit); });
 }
 
 namespace detail {
@@ -82,16 +82,16 @@ bool parsePoints(const std::string& text, long long& out) {
     return true;
 }
 
-void applyMoveSNS() {
+void applyShareCompleted() {
     if (keys::get(keys::salesCatMode)) {
         keys::set(keys::isCatShareUpdate, true);
         keys::set(keys::isShareSuccess, true);
     }
-    keys::set(keys::isSnsSuccess, true);
+    keys::set(keys::isShareCompleted, true);
     keys::flush();
 }
 
-void applyOutSNS() {
+void applyShareCancelled() {
     if (keys::get(keys::salesCatMode)) {
         keys::set(keys::isCatShareUpdate, true);
         keys::set(keys::isShareSuccess, false);
@@ -99,7 +99,7 @@ void applyOutSNS() {
     keys::flush();
 }
 
-void applySetPoint(const std::string& kind, const std::string& points) {
+void applyGrantPoints(const std::string& kind, const std::string& points) {
     long long add = 0;
     if ((kind != "s" && kind != "g") || !parsePoints(points, add)) {
         QB_LOGW("setPoint ignored (kind or points not valid)");
@@ -116,7 +116,7 @@ void applySetPoint(const std::string& kind, const std::string& points) {
     if (g_saveFailureNotice) g_saveFailureNotice();
 }
 
-void applyMakeRewardInfoFile(const std::string& appId, const std::string& reward,
+void applyStoreRewardInfo(const std::string& appId, const std::string& reward,
                              const std::string& value, const std::string& limit) {
     auto& files = engine::FileUtils::getInstance();
     const std::string path = files.getWritablePath() + "rewardInfo.svd";

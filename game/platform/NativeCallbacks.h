@@ -24,19 +24,19 @@ int drain();
 // shows the storage error over the running scene); without one it is logged.
 void setSaveFailureNotice(std::function<void()> notice);
 
-void moveSNS();
-void outSNS();
-void setPoint(const std::string& kind, const std::string& points);
-void makeRewardInfoFile(const std::string& appId, const std::string& reward,
+void shareCompleted();
+void shareCancelled();
+void grantPoints(const std::string& kind, const std::string& points);
+void storeRewardInfo(const std::string& appId, const std::string& reward,
                         const std::string& value, const std::string& limit);
 
 // The main-thread bodies, exposed for tests.
 namespace detail {
 bool parsePoints(const std::string& text, long long& out);
-void applyMoveSNS();
-void applyOutSNS();
-void applySetPoint(const std::string& kind, const std::string& points);
-void applyMakeRewardInfoFile(const std::string& appId, const std::string& reward,
+void applyShareCompleted();
+void applyShareCancelled();
+void applyGrantPoints(const std::string& kind, const std::string& points);
+void applyStoreRewardInfo(const std::string& appId, const std::string& reward,
                              const std::string& value, const std::string& limit);
 } // namespace detail
 

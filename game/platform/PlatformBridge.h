@@ -1,7 +1,7 @@
 #pragma once
 // What the game needs from the host platform: a device identifier, the photo
 // gallery, the share sheet, rewarded videos, the installed-app check,
-// analytics and the message-box commands. AppPlatform and GrowthBeatManager
+// analytics and the message-box commands. AppPlatform and Analytics
 // forward to the installed bridge; with none installed every call does
 // nothing and returns false, 0 or "".
 #include <memory>
@@ -11,17 +11,17 @@ class PlatformBridge {
 public:
     virtual ~PlatformBridge() = default;
 
-    virtual std::string getUUID() = 0;
-    virtual bool saveScreenShot(const std::string& path) = 0;
-    virtual void callSNSApp(const std::string& text, const std::string& snsName,
+    virtual std::string deviceId() = 0;
+    virtual bool saveToGallery(const std::string& path) = 0;
+    virtual void shareToNetwork(const std::string& text, const std::string& networkName,
                             const std::string& imagePath) = 0;
-    virtual bool isLoadVideo() = 0;
-    virtual bool isVideoRewardComplete() = 0;
-    virtual bool checkApplist(const std::string& packageName) = 0;
+    virtual bool isVideoReady() = 0;
+    virtual bool isVideoWatched() = 0;
+    virtual bool isAppInstalled(const std::string& packageName) = 0;
     virtual void sendUserId(int ownerNo) = 0;
     virtual void sendAppId(const std::string& appId) = 0;
     virtual void sendEventId(const std::string& event) = 0;
-    virtual void sendLoginCnt(int count) = 0;
+    virtual void sendLoginCount(int count) = 0;
     // The platform message box; command titles ("notice_url", "show_ad_movie",
     // "PushNotification") perform their action instead of showing a box.
     virtual void messageBox(const std::string& title, const std::string& message) = 0;

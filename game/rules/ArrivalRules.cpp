@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "Row.h"
+#include "data/Row.h"
 
 namespace rules {
 namespace {

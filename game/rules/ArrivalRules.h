@@ -3,7 +3,7 @@
 // that qualify for it by weather, month and who is in the yard already.
 #include <vector>
 
-#include "Util.h"
+#include "data/Util.h"
 
 namespace rules {
 

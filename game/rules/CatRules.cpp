@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "Util.h"
+#include "data/Util.h"
 
 namespace rules {
 
@@ -40,7 +40,7 @@ double hungerValue(double e, int T) {
 
 double hungerValueOf(const std::string& lastEat, int eatableTime) {
     if (lastEat.size() < 10) return 0.03;  // never ate
-    return hungerValue(Util::pastTimeCheck(lastEat), eatableTime);
+    return hungerValue(Util::secondsSince(lastEat), eatableTime);
 }
 
 Outcome mealOutcome(int score) {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "Util.h"
+#include "data/Util.h"
 
 namespace rules {
 

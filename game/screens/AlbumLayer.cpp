@@ -1,14 +1,10 @@
-#include "AlbumLayer.h"
+#include "screens/AlbumLayer.h"
 
 #include <cmath>
 #include <cstdlib>
 
-#include "AppPlatform.h"
-#include "BackKey.h"
-#include "CameraLayer.h"
-#include "MyErrorLayer.h"
-#include "Ui.h"
-#include "Util.h"
+#include "boot/ErrorLayer.h"
+#include "data/Util.h"
 #include "engine/Director.h"
 #include "engine/Event.h"
 #include "engine/FileUtils.h"
@@ -17,6 +13,10 @@
 #include "engine/Menu.h"
 #include "engine/MessageBox.h"
 #include "engine/Sprite.h"
+#include "platform/AppPlatform.h"
+#include "screens/CameraLayer.h"
+#include "ui/BackKey.h"
+#include "ui/Ui.h"
 
 namespace {
 
@@ -82,18 +82,18 @@ bool AlbumLayer::init() {
     listener->onTouchCancelled = [this](engine::Touch*, engine::Event*) { moved_ = false; };
     engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
     popupOpen_ = false;
-    setAlbumMain();
+    buildAlbum();
     return true;
 }
 
-void AlbumLayer::setAlbumMain() {
+void AlbumLayer::buildAlbum() {
     page_ = 1;
     buildPage();
 }
 
 void AlbumLayer::pageRefresh(engine::Ref* sender) {
     if (popupOpen_) return;
-    ui::playSe("pageturn1.mp3");
+    ui::playSound("pageturn1.mp3");
     thumbnails_.clear();
     const int tag = tagOf(sender);
     if (tag == kNext) ++page_;
@@ -113,9 +113,9 @@ void AlbumLayer::buildPage() {
 
     // Rows that name no album picture are left out of the page.
     Util::Rows rows;
-    for (auto& row : Util::getImgList(page_))
+    for (auto& row : Util::pictureRows(page_))
         if (row.size() >= 3 && !picturePath(row[1]).empty()) rows.push_back(std::move(row));
-    const int count = Util::getImgNum();
+    const int count = Util::pictureCount();
     pageCount_ = (count + kPerPage - 1) / kPerPage;
 
     for (int k = 0; k < kPerPage; ++k) {
@@ -192,10 +192,10 @@ void AlbumLayer::onTouchEnded(engine::Touch* touch) {
 }
 
 void AlbumLayer::makePopup(int listno) {
-    ui::playSe("button.mp3");
+    ui::playSound("button.mp3");
     popupOpen_ = true;
     selected_ = listno;
-    const Util::Row row = Util::getImgInfo(listno);
+    const Util::Row row = Util::pictureRow(listno);
     picturePath_ = row.size() >= 3 ? picturePath(row[1]) : std::string();
 
     const engine::Size size = getContentSize();
@@ -220,7 +220,7 @@ void AlbumLayer::makePopup(int listno) {
 
 void AlbumLayer::addPanelButtons(engine::Node* panel) {
     const engine::Size ps = panel->getContentSize();
-    auto share = [this](engine::Ref* s) { pushSNSBtn(s); };
+    auto share = [this](engine::Ref* s) { pushShareBtn(s); };
     if (auto* menu = menuOf({ui::button("sns_icon1.png", share, kShareFirst),
                              ui::button("sns_icon2.png", share, kShareFirst + 1),
                              ui::button("sns_icon3.png", share, kShareFirst + 2),
@@ -238,7 +238,7 @@ void AlbumLayer::addPanelButtons(engine::Node* panel) {
     ui::backPresses(panel, ok);
     // Right of OK ("buttonA_03.png", 80 points wide) with 10 points between
     // them; at 60 from the centre the two would overlap.
-    if (auto* menu = menuOf({ui::button("camera11.png", [this](engine::Ref* s) { pushImgDelCheckBtn(s); }, kDelete)})) {
+    if (auto* menu = menuOf({ui::button("camera11.png", [this](engine::Ref* s) { pushDeleteBtn(s); }, kDelete)})) {
         menu->setPosition(ps.width / 2 + 78, ps.height / 2 - 30);
         panel->addChild(menu, 0, kDeleteMenu);
     }
@@ -251,31 +251,31 @@ void AlbumLayer::dimArrows(std::uint8_t opacity) {
         if (auto* menu = b->getChildByTag(tag)) menu->setOpacity(opacity);
 }
 
-void AlbumLayer::pushSNSBtn(engine::Ref* sender) {
-    ui::playSe("button.mp3");
+void AlbumLayer::pushShareBtn(engine::Ref* sender) {
+    ui::playSound("button.mp3");
     const int tag = tagOf(sender);
-    AppPlatform::callSNSApp(CameraLayer::shareMessage(tag), CameraLayer::shareNetwork(tag), picturePath_);
+    AppPlatform::shareToNetwork(CameraLayer::shareMessage(tag), CameraLayer::shareNetwork(tag), picturePath_);
 }
 
 void AlbumLayer::pushSaveBtn(engine::Ref*) {
-    if (!picturePath_.empty() && AppPlatform::saveScreenShot(picturePath_))
+    if (!picturePath_.empty() && AppPlatform::saveToGallery(picturePath_))
         engine::messageBox(CameraLayer::kGalleryTitle, CameraLayer::kGalleryMessage);
     else
-        MyErrorLayer::show(this, MyErrorLayer::kPictureNotSaved, 0);
+        ErrorLayer::show(this, ErrorLayer::kPictureNotSaved, 0);
 }
 
-void AlbumLayer::pushImgDelCheckBtn(engine::Ref*) {
+void AlbumLayer::pushDeleteBtn(engine::Ref*) {
     auto* panel = getChildByTag(kPanel);
     if (!panel) return;
-    ui::playSe("button.mp3");
+    ui::playSound("button.mp3");
     panel->removeAllChildren();
     const engine::Size ps = panel->getContentSize();
     auto* question = engine::Label::createWithSystemFont("要删除这张照片吗？", "Helvetica-Bold", 14);
     question->setColor({60, 60, 60});
     question->setPosition(ps.width / 2, ps.height / 2 + 24);
     panel->addChild(question, 0, kQuestion);
-    auto* no = ui::button("buttonA_02.png", [this](engine::Ref* s) { pushImgDelNGBtn(s); }, kNo);
-    if (auto* menu = menuOf({ui::button("buttonA_01.png", [this](engine::Ref* s) { pushImgDelBtn(s); }, kYes), no})) {
+    auto* no = ui::button("buttonA_02.png", [this](engine::Ref* s) { pushDeleteNoBtn(s); }, kNo);
+    if (auto* menu = menuOf({ui::button("buttonA_01.png", [this](engine::Ref* s) { pushDeleteYesBtn(s); }, kYes), no})) {
         menu->alignItemsHorizontallyWithPadding(10);
         menu->setPosition(ps.width / 2, ps.height / 2 - 24);
         panel->addChild(menu, 0, kCloseMenu);
@@ -284,22 +284,22 @@ void AlbumLayer::pushImgDelCheckBtn(engine::Ref*) {
     ui::backPresses(panel, no);
 }
 
-void AlbumLayer::pushImgDelNGBtn(engine::Ref*) {
+void AlbumLayer::pushDeleteNoBtn(engine::Ref*) {
     auto* panel = getChildByTag(kPanel);
     if (!panel) return;
     panel->removeAllChildren();
     addPanelButtons(panel);
 }
 
-void AlbumLayer::pushImgDelBtn(engine::Ref*) {
+void AlbumLayer::pushDeleteYesBtn(engine::Ref*) {
     popupOpen_ = false;
-    ui::playSe("button.mp3");
+    ui::playSound("button.mp3");
     if (selected_ != 0) {
-        const Util::Row row = Util::getImgInfo(selected_);
+        const Util::Row row = Util::pictureRow(selected_);
         // The row goes first; a file that cannot be removed is left behind.
         // While the row stays (the database refused), so does its file.
-        if (!Util::delImgList(selected_)) {
-            MyErrorLayer::show(this, MyErrorLayer::kStorageError, 0);
+        if (!Util::deletePicture(selected_)) {
+            ErrorLayer::show(this, ErrorLayer::kStorageError, 0);
         } else if (const std::string path = row.size() >= 3 ? picturePath(row[1]) : std::string(); !path.empty()) {
             engine::FileUtils::getInstance().removeFile(path);
         }

@@ -42,14 +42,14 @@ public:
     static AlbumLayer* create();
     const char* className() const override { return "AlbumLayer"; }
 
-    void setAlbumMain();
+    void buildAlbum();
     void pageRefresh(engine::Ref* sender);
     void makePopup(int listno);
-    void pushSNSBtn(engine::Ref* sender);
+    void pushShareBtn(engine::Ref* sender);
     void pushSaveBtn(engine::Ref* sender);
-    void pushImgDelCheckBtn(engine::Ref* sender);
-    void pushImgDelBtn(engine::Ref* sender);
-    void pushImgDelNGBtn(engine::Ref* sender);
+    void pushDeleteBtn(engine::Ref* sender);
+    void pushDeleteYesBtn(engine::Ref* sender);
+    void pushDeleteNoBtn(engine::Ref* sender);
     void pushCloseBtn(engine::Ref* sender);
 
     bool onTouchBegan(engine::Touch* touch);

@@ -1,4 +1,4 @@
-#include "CameraLayer.h"
+#include "screens/CameraLayer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,15 +6,11 @@
 #include <cstdlib>
 #include <vector>
 
-#include "AppPlatform.h"
-#include "BackKey.h"
-#include "MyErrorLayer.h"
-#include "Keys.h"
-#include "TutorialLayer.h"
-#include "Capture.h"
-#include "Ui.h"
-#include "Wallet.h"
-#include "Util.h"
+#include "boot/ErrorLayer.h"
+#include "boot/TutorialLayer.h"
+#include "data/Keys.h"
+#include "data/Util.h"
+#include "data/Wallet.h"
 #include "engine/Action.h"
 #include "engine/Director.h"
 #include "engine/Event.h"
@@ -25,6 +21,10 @@
 #include "engine/RenderTexture.h"
 #include "engine/Sprite.h"
 #include "engine/Texture.h"
+#include "platform/AppPlatform.h"
+#include "ui/BackKey.h"
+#include "ui/Capture.h"
+#include "ui/Ui.h"
 
 namespace {
 
@@ -60,7 +60,7 @@ engine::Menu* menuOf(const std::vector<engine::MenuItem*>& items) {
 std::string writable() { return engine::FileUtils::getInstance().getWritablePath(); }
 
 // A colour channel uniform in [0, 1), as a byte.
-std::uint8_t randomChannel() { return static_cast<std::uint8_t>(Util::retRandumNum(256)); }
+std::uint8_t randomChannel() { return static_cast<std::uint8_t>(Util::randomBelow(256)); }
 
 } // namespace
 
@@ -90,12 +90,12 @@ bool CameraLayer::init(engine::Node* captureNode) {
     listener->onTouchCancelled = [this](engine::Touch* t, engine::Event*) { onTouchEnded(t); };
     engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
 
-    setCameraMain();
+    buildCamera();
     // The first successful share pays once per installation: "isSnsSuccess"
     // raised means paid. A share from the album raises it too and pays
     // nothing there, so after one camera mode never pays either; saved games
     // rely on the flag meaning this.
-    if (!keys::get(keys::isSnsSuccess)) scheduleUpdate();
+    if (!keys::get(keys::isShareCompleted)) scheduleUpdate();
     return true;
 }
 
@@ -108,7 +108,7 @@ void CameraLayer::showTutorial(int step) {
     auto* tutorial = TutorialLayer::create();
     if (!tutorial) return;
     addChild(tutorial, kTutorial, kTutorial);
-    tutorial->viewStep_1(step);
+    tutorial->showStep(step);
 }
 
 void CameraLayer::setModeImages(int selected) {
@@ -121,7 +121,7 @@ void CameraLayer::setModeImages(int selected) {
     }
 }
 
-void CameraLayer::setCameraMain() {
+void CameraLayer::buildCamera() {
     if (tutorialRunning()) showTutorial(33);
     if (thanksDue_) {
         thanksDue_ = false;
@@ -132,7 +132,7 @@ void CameraLayer::setCameraMain() {
     capturing_ = false;
 
     extension_ = false;
-    for (const Util::Row& row : Util::getAllFacilityAbout())
+    for (const Util::Row& row : Util::catalogueFacilities())
         if (row.size() > 6 && std::atoi(row[0].c_str()) == 5 && std::atoi(row[6].c_str()) != 0) extension_ = true;
 
     const engine::Size size = getContentSize();
@@ -261,9 +261,9 @@ void CameraLayer::pushShutter() {
     flash->setVisible(false);
     addChild(flash, 100);
     flash->runAction(engine::Sequence::create(engine::Show::create(),
-                                              engine::CallFunc::create([] { ui::playSe("camera-shutter.mp3"); }),
+                                              engine::CallFunc::create([] { ui::playSound("camera-shutter.mp3"); }),
                                               engine::RemoveSelf::create()));
-    scheduleOnce([this](float) { saveScreenShot(0.3f); }, 0.3f, "saveScreenShot");
+    scheduleOnce([this](float) { takePicture(0.3f); }, 0.3f, "saveScreenShot");
 }
 
 engine::Rect CameraLayer::cropRect() const {
@@ -274,7 +274,7 @@ engine::Rect CameraLayer::cropRect() const {
             s * shotSize_.height};
 }
 
-void CameraLayer::saveScreenShot(float) {
+void CameraLayer::takePicture(float) {
     const std::string path = writable() + kCaptureFile;
     std::weak_ptr<const void> alive = lifeToken();
     auto done = [this, alive, path](bool ok) {
@@ -328,8 +328,8 @@ void CameraLayer::viewPreview(const std::string& capturePath) {
     message->setColor(kTextColour);
     message->setPosition(ds.width / 2, ds.height / 2 + 20);
     panel->addChild(message, 0, kMessage);
-    auto* no = ui::button("camera06.png", [this](engine::Ref*) { setCameraMain(); }, kNoOrClose);
-    if (auto* menu = menuOf({ui::button("camera05.png", [this](engine::Ref* s) { pushSaveSpriteImgBtn(s); }, kYes), no})) {
+    auto* no = ui::button("camera06.png", [this](engine::Ref*) { buildCamera(); }, kNoOrClose);
+    if (auto* menu = menuOf({ui::button("camera05.png", [this](engine::Ref* s) { pushSaveToAlbumBtn(s); }, kYes), no})) {
         menu->alignItemsHorizontallyWithPadding(10);
         menu->setPosition(ds.width / 2, ds.height / 2 - 20);
         panel->addChild(menu, 0, kYesNoMenu);
@@ -337,9 +337,9 @@ void CameraLayer::viewPreview(const std::string& capturePath) {
     ui::backPresses(panel, no);
 }
 
-void CameraLayer::pushSaveSpriteImgBtn(engine::Ref*) {
+void CameraLayer::pushSaveToAlbumBtn(engine::Ref*) {
     if (savingAlbum_) return;  // the first press is still being written
-    ui::playSe("button.mp3");
+    ui::playSound("button.mp3");
     auto* panel = dialog();
     if (!panel) return;
     // Once the dialog has moved on (saved, or the album is full) a late
@@ -348,8 +348,8 @@ void CameraLayer::pushSaveSpriteImgBtn(engine::Ref*) {
     if (yesNo && !yesNo->isVisible()) return;
     const engine::Size ds = panel->getContentSize();
     auto* message = panel->getChildByTag<engine::Label>(kMessage);
-    const int n = Util::getNewImgNo();
-    const int count = Util::getImgNum();
+    const int n = Util::nextPictureNo();
+    const int count = Util::pictureCount();
     if (count >= kAlbumLimit) {
         if (message) {
             message->setString("相册已满（最多" + std::to_string(kAlbumLimit) + "张），\n请先删除一些照片。");
@@ -397,10 +397,10 @@ void CameraLayer::pushSaveSpriteImgBtn(engine::Ref*) {
     }
 }
 
-void CameraLayer::showPictureNotSaved() { MyErrorLayer::show(this, MyErrorLayer::kPictureNotSaved, 0); }
+void CameraLayer::showPictureNotSaved() { ErrorLayer::show(this, ErrorLayer::kPictureNotSaved, 0); }
 
 void CameraLayer::exportToGallery(const std::string& path) {
-    if (!path.empty() && AppPlatform::saveScreenShot(path)) engine::messageBox(kGalleryTitle, kGalleryMessage);
+    if (!path.empty() && AppPlatform::saveToGallery(path)) engine::messageBox(kGalleryTitle, kGalleryMessage);
     else showPictureNotSaved();
 }
 
@@ -412,7 +412,7 @@ void CameraLayer::viewSaved(const std::string& path) {
     }
     // The album knows a picture only by its row: without it the file would
     // be a stray, so it goes again and the player hears why.
-    if (!Util::regImgList(albumFileName_, shotScale_)) {
+    if (!Util::addPicture(albumFileName_, shotScale_)) {
         engine::FileUtils::getInstance().removeFile(path);
         showPictureNotSaved();
         return;
@@ -428,7 +428,7 @@ void CameraLayer::viewSaved(const std::string& path) {
         message->setString("已保存到相册！");
         message->setPosition(ds.width / 2, ds.height / 2 + 40);
     }
-    auto share = [this](engine::Ref* s) { pushSNSBtn(s); };
+    auto share = [this](engine::Ref* s) { pushShareBtn(s); };
     if (auto* menu = menuOf({ui::button("sns_icon1.png", share, kShareFirst),
                              ui::button("sns_icon2.png", share, kShareFirst + 1),
                              ui::button("sns_icon3.png", share, kShareFirst + 2),
@@ -463,11 +463,11 @@ int CameraLayer::shareNetwork(int buttonTag) {
     }
 }
 
-void CameraLayer::pushSNSBtn(engine::Ref* sender) {
-    ui::playSe("button.mp3");
+void CameraLayer::pushShareBtn(engine::Ref* sender) {
+    ui::playSound("button.mp3");
     auto* node = dynamic_cast<engine::Node*>(sender);
     const int tag = node ? node->getTag() : 0;
-    AppPlatform::callSNSApp(shareMessage(tag), shareNetwork(tag), albumPicturePath_);
+    AppPlatform::shareToNetwork(shareMessage(tag), shareNetwork(tag), albumPicturePath_);
 }
 
 void CameraLayer::pushSaveBtn(engine::Ref*) { exportToGallery(albumPicturePath_); }
@@ -475,11 +475,11 @@ void CameraLayer::pushSaveBtn(engine::Ref*) { exportToGallery(albumPicturePath_)
 void CameraLayer::pushCloseBtn(engine::Ref*) {
     albumPicturePath_.clear();
     mode_ = 0;
-    setCameraMain();
+    buildCamera();
 }
 
 void CameraLayer::update(float dt) {
-    if (!keys::get(keys::isSnsSuccess)) return;
+    if (!keys::get(keys::isShareCompleted)) return;
     // A reward the device would not save is tried again every few seconds
     // while the camera stays open; the player is told once.
     if (rewardRetryIn_ > 0) {
@@ -488,13 +488,13 @@ void CameraLayer::update(float dt) {
     }
     keys::set(keys::isCoinUpdate, true);
     if (!Wallet::instance().credit(0, 5)) {
-        if (!rewardFailed_) MyErrorLayer::show(this, MyErrorLayer::kStorageError, 0, MyErrorLayer::kReplyZ);
+        if (!rewardFailed_) ErrorLayer::show(this, ErrorLayer::kStorageError, 0, ErrorLayer::kReplyZ);
         rewardFailed_ = true;
         rewardRetryIn_ = 5;
         return;
     }
     if (dialog()) thanksDue_ = true;
     else showTutorial(36);
-    ui::playSe("register.mp3");
+    ui::playSound("register.mp3");
     unscheduleUpdate();
 }

@@ -44,11 +44,11 @@ public:
     static CameraLayer* create(engine::Node* captureNode);
     const char* className() const override { return "CameraLayer"; }
 
-    void setCameraMain();
+    void buildCamera();
     void pushShutter();
-    void saveScreenShot(float delay);
-    void pushSaveSpriteImgBtn(engine::Ref* sender);
-    void pushSNSBtn(engine::Ref* sender);
+    void takePicture(float delay);
+    void pushSaveToAlbumBtn(engine::Ref* sender);
+    void pushShareBtn(engine::Ref* sender);
     void pushSaveBtn(engine::Ref* sender);
     void pushCloseBtn(engine::Ref* sender);
     void update(float dt) override;
@@ -62,7 +62,6 @@ public:
     static int shareNetwork(int buttonTag);
 
     int mode() const { return mode_; }
-    float frameScale() const { return frameScale_; }
     const std::string& albumPicturePath() const { return albumPicturePath_; }
     // Crop of the capture (points, origin top left) for the framed shot.
     engine::Rect cropRect() const;

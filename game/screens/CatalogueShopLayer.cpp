@@ -1,15 +1,15 @@
-#include "CatalogueShopLayer.h"
+#include "screens/CatalogueShopLayer.h"
 
 #include <cstdio>
 #include <tuple>
 
-#include "BackKey.h"
-#include "Row.h"
-#include "Ui.h"
+#include "data/Row.h"
 #include "engine/Director.h"
 #include "engine/Event.h"
 #include "engine/Label.h"
 #include "engine/Sprite.h"
+#include "ui/BackKey.h"
+#include "ui/Ui.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ int CatalogueShopLayer::priceOf(int priceA, int priceB, bool* gold) {
 }
 
 std::pair<std::string, bool> CatalogueShopLayer::tileName(const std::string& name) {
-    if (Util::strlen_utf8(name) < 12) return {name, false};
+    if (Util::utf8Length(name) < 12) return {name, false};
     const auto parts = Util::split(name, '(');
     // Without a "(" there is no second part: one line.
     if (parts.size() < 2) return {name, false};
@@ -113,7 +113,7 @@ void CatalogueShopLayer::addPrice(engine::Node* price, const engine::Node* coin,
     addChild(price, z, tag);
 }
 
-void CatalogueShopLayer::itemView(int page) {
+void CatalogueShopLayer::showPage(int page) {
     page_ = page;
     const engine::Size vs = ui::visibleSize();
     const float w = vs.width, h = vs.height;
@@ -144,7 +144,7 @@ void CatalogueShopLayer::itemView(int page) {
         if (menu && (popupOpen_ || !tileEnabled(i))) menu->setEnabled(false);
     }
 
-    auto select = [this](engine::Ref* s) { aboutPageSelect(s); };
+    auto select = [this](engine::Ref* s) { pushPageArrow(s); };
     if (page != 1) place(this, ui::arrow(kLeftArrow, true, select), 30, h / 2, 24, kLeftArrowMenu);
     if (page != look_.pages) place(this, ui::arrow(kRightArrow, false, select), w - 30, h / 2, 24, kRightArrowMenu);
 }
@@ -164,11 +164,11 @@ void CatalogueShopLayer::pageChange(bool next) {
         page = look_.pages;
         changed = false;
     }
-    itemView(page);
-    if (changed) ui::playSe("button.mp3");
+    showPage(page);
+    if (changed) ui::playSound("button.mp3");
 }
 
-void CatalogueShopLayer::aboutPageSelect(engine::Ref* sender) {
+void CatalogueShopLayer::pushPageArrow(engine::Ref* sender) {
     auto* node = dynamic_cast<engine::Node*>(sender);
     pageChange(!(node && node->getTag() == kLeftArrow));
 }
@@ -176,7 +176,7 @@ void CatalogueShopLayer::aboutPageSelect(engine::Ref* sender) {
 void CatalogueShopLayer::pushItemBtn(engine::Ref* sender) {
     auto* node = dynamic_cast<engine::Node*>(sender);
     if (popupOpen_ || !node || !tileEnabled(node->getTag() - kButton)) return;
-    ui::playSe("button.mp3");
+    ui::playSound("button.mp3");
     const int i = node->getTag() - kButton;
     const Util::Row* r = row(i);
     if (!r) return;
@@ -202,11 +202,11 @@ void CatalogueShopLayer::pushItemBtn(engine::Ref* sender) {
                  kPopupPrice);
     }
     std::string about = row::text(*r, 3);
-    Util::strReplace(about, "/", "\n");
+    Util::replaceAll(about, "/", "\n");
     place(this, ui::label(about, 12), w / 2, h / 2 + look_.popupAboutY, 51, kPopupAbout);
     place(this, ui::label(question(i), 12), w / 2, h / 2 - 60, 51, kPopupQuestion);
     auto* menu =
-        answers(i + kYesBase, [this](engine::Ref* s) { buyItem(s); }, kNo, [this](engine::Ref* s) { closeControl(s); });
+        answers(i + kYesBase, [this](engine::Ref* s) { buyItem(s); }, kNo, [this](engine::Ref* s) { closePopup(s); });
     place(this, menu, w / 2, h / 2 - 85, 51, kPopupMenu);
     // The popup's parts lie loose on the shop; its answers carry the key, and
     // go with the popup.
@@ -222,20 +222,20 @@ void CatalogueShopLayer::buyItem(engine::Ref* sender) {
     if (!node || getChildByTag(kBoughtMessage)) return;
     const int i = node->getTag() - kYesBase;
     if (!row(i)) return;
-    conclude(deal(i), kBoughtMessage, [this](engine::Ref* s) { endBuyItem(s); });
+    conclude(deal(i), kBoughtMessage, [this](engine::Ref* s) { pushDoneBtn(s); });
 }
 
-void CatalogueShopLayer::endBuyItem(engine::Ref*) { removeFromParent(); }
+void CatalogueShopLayer::pushDoneBtn(engine::Ref*) { removeFromParent(); }
 
-void CatalogueShopLayer::delItemAbout() {
+void CatalogueShopLayer::removePopup() {
     for (int t = 1100; t <= 1110; ++t) removeChildByTag(t);
     for (int t = 1150; t <= 1160; ++t) removeChildByTag(t);
     for (int t = 460; t <= 470; ++t) removeChildByTag(t);
     removeChildByTag(kPopupMenu);
 }
 
-void CatalogueShopLayer::closeControl(engine::Ref*) {
-    delItemAbout();
+void CatalogueShopLayer::closePopup(engine::Ref*) {
+    removePopup();
     for (int k = 1; k <= 4 * look_.pages; ++k)
         if (auto* m = getChildByTag<engine::Menu>(k + kTileMenu)) m->setEnabled(tileEnabled(k));
     popupOpen_ = false;

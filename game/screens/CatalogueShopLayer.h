@@ -11,8 +11,8 @@
 #include <string>
 #include <utility>
 
-#include "ShopLayer.h"
-#include "Util.h"
+#include "data/Util.h"
+#include "screens/ShopLayer.h"
 
 namespace engine {
 class Sprite;
@@ -36,20 +36,20 @@ public:
     const Util::Rows& rows() const { return rows_; }
 
     // Draws page p (stored first): its four tiles and the page arrows.
-    void itemView(int page);
+    void showPage(int page);
     // Next (true) or previous page; clamped pages redraw silently.
     void pageChange(bool next);
     // Page arrow: next unless the sender is the left arrow.
-    void aboutPageSelect(engine::Ref* sender);
+    void pushPageArrow(engine::Ref* sender);
     // Tile tapped: the confirmation popup for number (sender tag − 500).
     void pushItemBtn(engine::Ref* sender);
     // "Yes" (sender tag − 460 = the number): the deal, or its refusal.
     void buyItem(engine::Ref* sender);
     // The message's button: the whole shop closes.
-    void endBuyItem(engine::Ref* sender);
+    void pushDoneBtn(engine::Ref* sender);
     // "No": the popup closes, the tiles respond again.
-    void closeControl(engine::Ref* sender);
-    void delItemAbout();
+    void closePopup(engine::Ref* sender);
+    void removePopup();
 
     // The deal of number i itself: 0 when done, otherwise the refusal's
     // error code (the storage error when a save failed); -1 when there is no

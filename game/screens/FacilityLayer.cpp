@@ -1,11 +1,11 @@
-#include "FacilityLayer.h"
+#include "screens/FacilityLayer.h"
 
 #include <tuple>
 
-#include "Keys.h"
-#include "Row.h"
-#include "Ui.h"
+#include "data/Keys.h"
+#include "data/Row.h"
 #include "engine/Sprite.h"
+#include "ui/Ui.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ constexpr std::size_t colNo = 0, colIsBuy = 6, colIsUse = 7;
 bool FacilityLayer::init() {
     // Gold prices are capped at 50 once, on the very first opening.
     if (!keys::get(keys::isFacilityPriceUpdate)) {
-        Util::changeFacilityPrice();
+        Util::capFacilityGoldPrices();
         keys::set(keys::isFacilityPriceUpdate, true);
         keys::flush();
     }
@@ -31,13 +31,13 @@ bool FacilityLayer::init() {
                     .popupPriceClearsCoin = false,
                     .pictureScale = [](engine::Size s, int) { return pictureScale(s.width, s.height); },
                     .markTag = kMarker};
-    if (!initShop(Util::getAllFacilityAbout(), look)) return false;
+    if (!initShop(Util::catalogueFacilities(), look)) return false;
     activeDesign_ = 1;
     for (const auto& r : rows()) {
         const int no = row::integer(r, colNo);
         if (no >= 1 && no <= 4 && row::integer(r, colIsUse) != 0) activeDesign_ = no;
     }
-    itemView(1);
+    showPage(1);
     return true;
 }
 
@@ -121,8 +121,8 @@ ShopLayer::Deal FacilityLayer::deal(int b) {
         if (const Util::Row* old = row(change.no))
             before.push_back({change.no, row::integer(*old, colIsBuy) != 0, row::integer(*old, colIsUse) != 0});
     deal.store = [after, before]() -> Undo {
-        if (!Util::updateFacilityData(after)) return nullptr;
-        return [before] { Util::updateFacilityData(before); };
+        if (!Util::updateFacility(after)) return nullptr;
+        return [before] { Util::updateFacility(before); };
     };
     deal.flag = keys::isFacilityUpdate;
     return deal;

@@ -8,8 +8,8 @@
 // the shop and raises "isFacilityUpdate" for the yard.
 #include <vector>
 
-#include "CatalogueShopLayer.h"
 #include "engine/Ref.h"
+#include "screens/CatalogueShopLayer.h"
 
 class FacilityLayer : public CatalogueShopLayer {
 public:

@@ -3,19 +3,16 @@
 // catalogue shop (CatalogueShopLayer.h). "Yes" checks the limit of six
 // bowls (placed or not) before the price, records one new, not yet placed
 // bowl and raises "isNewFood" for the yard.
-#include "CatalogueShopLayer.h"
 #include "engine/Ref.h"
+#include "screens/CatalogueShopLayer.h"
 
 class FoodLayer : public CatalogueShopLayer {
 public:
     static FoodLayer* create() { return engine::makeRef<FoodLayer>(); }
     const char* className() const override { return "FoodLayer"; }
 
-    void foodView(int page) { itemView(page); }
     void pushFoodBtn(engine::Ref* sender) { pushItemBtn(sender); }
     void buyFood(engine::Ref* sender) { buyItem(sender); }
-    void endBuyFood(engine::Ref* sender) { endBuyItem(sender); }
-    void delFoodAbout() { delItemAbout(); }
 
 protected:
     FoodLayer() = default;

@@ -1,10 +1,10 @@
-#include "ItemLayer.h"
+#include "screens/ItemLayer.h"
 
-#include "Keys.h"
-#include "Row.h"
-#include "Ui.h"
+#include "data/Keys.h"
+#include "data/Row.h"
 #include "engine/Action.h"
 #include "engine/Sprite.h"
+#include "ui/Ui.h"
 
 bool ItemLayer::init() {
     const Look look{.picture = "itemC_%02d.png",
@@ -13,13 +13,13 @@ bool ItemLayer::init() {
                     .popupNameSize = 14,
                     .pictureScale = [](engine::Size s, int i) { return pictureScale(s.width, s.height, i); },
                     .markTag = kLock};
-    if (!initShop(Util::getAllItemAbout(), look)) return false;
+    if (!initShop(Util::catalogueItems(), look)) return false;
     setExtensionType();
-    itemView(1);
+    showPage(1);
     if (!keys::get(keys::isFirstItem)) {
         // Run by the shop, so closing it within the second gives nothing.
         runAction(engine::Sequence::create(engine::DelayTime::create(1.0f), engine::CallFunc::create([] {
-                                               Util::regItemPosiData(1, 0, 0);
+                                               Util::addPlacedItem(1, 0, 0);
                                                keys::set(keys::isNewItem, true);
                                                keys::flush();
                                            })));
@@ -28,12 +28,12 @@ bool ItemLayer::init() {
 }
 
 void ItemLayer::setExtensionType() {
-    for (const auto& r : Util::getAllFacilityAbout())
+    for (const auto& r : Util::catalogueFacilities())
         if (row::integer(r, 0) == 5 && row::integer(r, 6) != 0) extensionType_ = 2;
 }
 
 ShopLayer::Deal ItemLayer::deal(int i) {
-    return newThing(i, [i] { return Util::regItemPosiData(i, 0, 0); }, Util::deleItemPosiData, keys::isNewItem);
+    return newThing(i, [i] { return Util::addPlacedItem(i, 0, 0); }, Util::deletePlacedItem, keys::isNewItem);
 }
 
 float ItemLayer::pictureScale(float w, float h, int i) {

@@ -4,8 +4,8 @@
 // extension are locked (gray, with a lock; tapping one refuses with code 6)
 // until facility 5 is bought. No limit on the number owned. The very first
 // opening gives item 1 after one second, unless the shop is closed sooner.
-#include "CatalogueShopLayer.h"
 #include "engine/Ref.h"
+#include "screens/CatalogueShopLayer.h"
 
 class ItemLayer : public CatalogueShopLayer {
 public:

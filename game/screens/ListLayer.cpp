@@ -1,17 +1,13 @@
-#include "ListLayer.h"
+#include "screens/ListLayer.h"
 
 #include <cstdio>
 #include <cstdlib>
 
-#include "AppPlatform.h"
-#include "BackKey.h"
-#include "MyErrorLayer.h"
-#include "ItemLayer.h"
-#include "Keys.h"
-#include "ModalLayer.h"
-#include "Row.h"
-#include "Ui.h"
-#include "Wallet.h"
+#include "boot/ErrorLayer.h"
+#include "boot/ModalLayer.h"
+#include "data/Keys.h"
+#include "data/Row.h"
+#include "data/Wallet.h"
 #include "engine/Action.h"
 #include "engine/Director.h"
 #include "engine/Event.h"
@@ -21,6 +17,10 @@
 #include "engine/RenderTexture.h"
 #include "engine/Sprite.h"
 #include "engine/Texture.h"
+#include "platform/AppPlatform.h"
+#include "screens/ItemLayer.h"
+#include "ui/BackKey.h"
+#include "ui/Ui.h"
 
 namespace {
 
@@ -83,7 +83,7 @@ bool ListLayer::init() {
     bookSprite->setPosition(w / 2, h / 2 + 20);
     addChild(bookSprite, 0, kBook);
     const engine::Size bs = bookSprite->getContentSize();
-    auto* close = ui::button("closebutton.png", [this](engine::Ref* s) { delThisLayer(s); });
+    auto* close = ui::button("closebutton.png", [this](engine::Ref* s) { pushCloseBtn(s); });
     if (auto* menu = menuWith(close, -1)) {
         menu->setPosition(bs.width / 2 + 90, bs.height - 50);
         bookSprite->addChild(menu, 31);
@@ -94,16 +94,16 @@ bool ListLayer::init() {
         bookSprite->addChild(header, 10, kHeader);
     }
 
-    const Util::Rows cats = Util::getAboutAllData();
+    const Util::Rows cats = Util::catalogueKinds();
     for (std::size_t i = 0; i < cats.size(); ++i) (i < kRegularKinds ? regular_ : event_).push_back(cats[i]);
-    const Util::Rows items = Util::getAllItemAbout();
+    const Util::Rows items = Util::catalogueItems();
     for (std::size_t i = kShopItems; i < items.size(); ++i) limited_.push_back(items[i]);
     pageCount_ = pagesOf(regular_.size());
     eventPageCount_ = pagesOf(event_.size());
     limitPageCount_ = pagesOf(limited_.size());
 
     bookSprite->addChild(label(format("1/%d", pageCount_), 16, bs.width / 2, bs.height / 2 - 132), 20, kPageLabel);
-    catView(1);
+    showCatPage(1);
 
     auto* listener = engine::EventListenerTouchOneByOne::create();
     listener->setSwallowTouches(true);
@@ -170,7 +170,7 @@ void ListLayer::catTile(int c, const Util::Row* row, bool event, float cx, float
             star->setPosition(cx + 10.0f * j - 30, cy - 32);
             b->addChild(star, 20, kStar + j);
         }
-    if (met && !keys::get(keys::vergin, c))
+    if (met && !keys::get(keys::kindViewed, c))
         if (auto* mark = ui::sprite("new.png")) {
             mark->setPosition(cx + 30, cy + 5 + 30);
             b->addChild(mark, 20, c + kNewMark);
@@ -195,7 +195,7 @@ void ListLayer::addArrowsAndTab(int page, int pageCount, void (ListLayer::*tab)(
     auto* l = b->getChildByTag(kPageLabel);
     if (!l) return;
     const engine::Vec2 at = l->getPosition();
-    auto select = [this](engine::Ref* s) { aboutPageSelect(s); };
+    auto select = [this](engine::Ref* s) { pushPageArrow(s); };
     if (page != 1)
         if (auto* left = ui::button("sankaku02.png", select, kLeftArrow)) {
             left->setRotation(180);
@@ -218,11 +218,11 @@ void ListLayer::addArrowsAndTab(int page, int pageCount, void (ListLayer::*tab)(
     }
 }
 
-void ListLayer::catView(int page) {
+void ListLayer::showCatPage(int page) {
     page_ = page;
     auto* b = book();
     const engine::Size bs = b->getContentSize();
-    const std::vector<int> met = Util::getCatAllShipmentType(true);
+    const std::vector<int> met = Util::departedKinds(true);
     bool all = true;
     for (int slot = 0; slot < 4; ++slot) {
         const int c = 4 * page - 3 + slot;
@@ -231,10 +231,10 @@ void ListLayer::catView(int page) {
         const engine::Vec2 at = tileCentre(bs, slot);
         catTile(c, catRow(c), false, at.x, at.y, isMet);
     }
-    if (all && !keys::get(keys::page, page)) popPageBonus(page);
+    if (all && !keys::get(keys::page, page)) payPageBonus(page);
     // The arrows page within the regular cats only; event and limited
     // views are single pages.
-    addArrowsAndTab(page, pageCount_, &ListLayer::listChange);
+    addArrowsAndTab(page, pageCount_, &ListLayer::flipToEventCats);
 }
 
 void ListLayer::pageChange(bool next) {
@@ -244,21 +244,21 @@ void ListLayer::pageChange(bool next) {
     bool changed = true;
     if (page < 1) page = 1, changed = false;
     else if (page > pageCount_) page = pageCount_, changed = false;
-    catView(page);
+    showCatPage(page);
     setLabel(page_, pageCount_);
-    if (changed) ui::playSe("pageturn1.mp3");
+    if (changed) ui::playSound("pageturn1.mp3");
 }
 
-void ListLayer::aboutPageSelect(engine::Ref* sender) { pageChange(tagOf(sender) != kLeftArrow); }
+void ListLayer::pushPageArrow(engine::Ref* sender) { pageChange(tagOf(sender) != kLeftArrow); }
 
 void ListLayer::pushCatBtn(engine::Ref* sender) {
     if (popupOpen_) return;
     const int c = tagOf(sender) - kButton;
     const Util::Row* row = catRow(c);
     if (!row) return;
-    ui::playSe("button.mp3");
-    if (!keys::get(keys::vergin, c)) {
-        keys::set(keys::vergin, c, true);
+    ui::playSound("button.mp3");
+    if (!keys::get(keys::kindViewed, c)) {
+        keys::set(keys::kindViewed, c, true);
         keys::flush();
         book()->removeChildByTag(c + kNewMark);
     }
@@ -272,7 +272,7 @@ void ListLayer::pushCatBtn(engine::Ref* sender) {
         popup->addChild(n, z, tag);
     };
     put(ui::sprite("popup004.png"), w / 2, h / 2, 1100, 20);
-    auto* close = ui::button("closebutton.png", [this](engine::Ref* s) { closeControl(s); }, 1060);
+    auto* close = ui::button("closebutton.png", [this](engine::Ref* s) { closePopup(s); }, 1060);
     put(menuWith(close, 1050), w / 2 + 88, h / 2 + 100, 1050);
     ui::backPresses(popup, close);
     const int rare = row::integer(*row, 1);
@@ -309,18 +309,18 @@ void ListLayer::pushCatBtn(engine::Ref* sender) {
     std::snprintf(stay, sizeof stay, "%d%s", row::integer(*row, 2), "小时");
     put(label(stay, 12, 0, 0, 0), w / 2 - 22, h / 2 - 82, 1161);
     char sum[64];
-    std::snprintf(sum, sizeof sum, "招待成功：%d次", Util::getCatShipmentSum(c));
+    std::snprintf(sum, sizeof sum, "招待成功：%d次", Util::successfulDepartures(c));
     put(label(sum, 12, 0, 0, 1), w / 2 + 76, h / 2 - 98, 1158);
     popupOpen_ = true;
 }
 
-void ListLayer::popPageBonus(int page) {
+void ListLayer::payPageBonus(int page) {
     // The page is marked collected in the same save as the gold, so the
     // bonus is given once, or stays to be collected when nothing was saved.
     keys::set(keys::page, page, true);
     keys::set(keys::isCoinUpdate, true);
     if (!Wallet::instance().credit(0, 5)) {
-        MyErrorLayer::show(this, MyErrorLayer::kStorageError, 0, MyErrorLayer::kReplyZ, kPopup);
+        ErrorLayer::show(this, ErrorLayer::kStorageError, 0, ErrorLayer::kReplyZ, kPopup);
         return;
     }
     removeChildByTag(kPopup);
@@ -355,7 +355,7 @@ void ListLayer::popPageBonus(int page) {
         put(coin, pw / 2 - 2, ph / 2 - 50, 21);
     }
     put(label("5枚", 16, 0, 0, 0), pw / 2 + 2, ph / 2 - 50, 21);
-    auto* ok = ui::button("buttonA_03.png", [this](engine::Ref* s) { closeControl(s); });
+    auto* ok = ui::button("buttonA_03.png", [this](engine::Ref* s) { closePopup(s); });
     put(menuWith(ok, -1), pw / 2, ph / 2 - 85, 21);
     ui::backPresses(popup, ok);
     popupOpen_ = true;
@@ -381,17 +381,17 @@ void ListLayer::flip(const char* header, void (ListLayer::*leave)(), void (ListL
                                           engine::CallFunc::create([this]() { flipping_ = false; })));
 }
 
-void ListLayer::listChange(engine::Ref*) {
-    flip("list09.png", &ListLayer::delCatView, &ListLayer::eventCatView, 1);
+void ListLayer::flipToEventCats(engine::Ref*) {
+    flip("list09.png", &ListLayer::leaveCatPages, &ListLayer::showEventCatPage, 1);
 }
-void ListLayer::listChange2(engine::Ref*) {
-    flip("list10.png", &ListLayer::delEventCatView, &ListLayer::limitItemView, 1);
+void ListLayer::flipToLimitedItems(engine::Ref*) {
+    flip("list10.png", &ListLayer::leaveEventCatPages, &ListLayer::showLimitedItemPage, 1);
 }
-void ListLayer::listChange3(engine::Ref*) {
-    flip("list08.png", &ListLayer::delLimitItemView, &ListLayer::catView, page_);
+void ListLayer::flipToCats(engine::Ref*) {
+    flip("list08.png", &ListLayer::leaveLimitedItemPages, &ListLayer::showCatPage, page_);
 }
 
-void ListLayer::delCatView() {
+void ListLayer::leaveCatPages() {
     for (int c = 4 * page_ - 3; c <= 4 * page_; ++c) removeTile(c);
     removeArrowsAndTab();
     offRegular_ = true;
@@ -399,14 +399,14 @@ void ListLayer::delCatView() {
     setLabel(eventPage_, eventPageCount_);
 }
 
-void ListLayer::delEventCatView() {
+void ListLayer::leaveEventCatPages() {
     for (int c = 4 * eventPage_ + 497; c <= 4 * eventPage_ + 500; ++c) removeTile(c);
     removeArrowsAndTab();
     if (limitPage_ == 0) limitPage_ = 1;
     setLabel(limitPage_, limitPageCount_);
 }
 
-void ListLayer::delLimitItemView() {
+void ListLayer::leaveLimitedItemPages() {
     for (int n = 4 * limitPage_ + 497; n <= 4 * limitPage_ + 500; ++n) removeTile(n);
     removeArrowsAndTab();
     offRegular_ = false;
@@ -420,12 +420,12 @@ int ListLayer::eventCatsShown(const std::string& nowDate) {
     return m < 201601 ? 1 : m == 201601 ? 2 : 3;
 }
 
-void ListLayer::eventCatView(int page) {
+void ListLayer::showEventCatPage(int page) {
     eventPage_ = page;
     auto* b = book();
     const engine::Size bs = b->getContentSize();
-    const std::vector<int> met = Util::getCatAllShipmentType(true);
-    const int shown = eventCatsShown(Util::nowDateStr());
+    const std::vector<int> met = Util::departedKinds(true);
+    const int shown = eventCatsShown(Util::nowText());
     for (int slot = 0; slot < shown; ++slot) {
         const int c = 4 * page + 497 + slot;
         const Util::Row* row = catRow(c);
@@ -433,10 +433,10 @@ void ListLayer::eventCatView(int page) {
         const engine::Vec2 at = tileCentre(bs, slot);
         catTile(c, row, true, at.x, at.y, contains(met, c));
     }
-    addArrowsAndTab(1, 1, &ListLayer::listChange2);
+    addArrowsAndTab(1, 1, &ListLayer::flipToLimitedItems);
 }
 
-float ListLayer::limitPictureScale(float w, float h) {
+float ListLayer::limitedItemPictureScale(float w, float h) {
     if (w > h) {
         if (w >= 130) return 0.5f;
         if (w >= 100) return 0.7f;
@@ -453,20 +453,20 @@ float ListLayer::limitPictureScale(float w, float h) {
     return 0.8f;
 }
 
-std::string ListLayer::limitTileName(const std::string& name, bool* raised) {
+std::string ListLayer::limitedItemTileName(const std::string& name, bool* raised) {
     if (raised) *raised = false;
-    if (Util::strlen_utf8(name) < 10) return name;
+    if (Util::utf8Length(name) < 10) return name;
     const auto parts = Util::split(name, '(');
     if (parts.size() < 2) return name;
     if (raised) *raised = true;
     return parts[0] + "\n(" + parts[1];
 }
 
-void ListLayer::limitItemView(int page) {
+void ListLayer::showLimitedItemPage(int page) {
     limitPage_ = page;
     auto* b = book();
     const engine::Size bs = b->getContentSize();
-    const Util::IntRows owned = Util::getAllItemPosiData();
+    const Util::IntRows owned = Util::placedItems();
     for (int slot = 0; slot < 3; ++slot) {
         const int n = 4 * page + 497 + slot;
         const Util::Row* row = itemRow(n);
@@ -478,7 +478,7 @@ void ListLayer::limitItemView(int page) {
         const float py = bs.height / 2 - 16 + rowOffset + 5;
         if (auto* picture = ui::sprite(format("itemC_%02d.png", n))) {
             const engine::Size s = picture->getContentSize();
-            picture->setScale(limitPictureScale(s.width, s.height));
+            picture->setScale(limitedItemPictureScale(s.width, s.height));
             picture->setPosition(at.x, py);
             if (!has) {
                 picture->setOpacity(70);
@@ -493,16 +493,16 @@ void ListLayer::limitItemView(int page) {
             b->addChild(menu, 19, n + kMenu);
         }
         bool raised = false;
-        const std::string name = has ? limitTileName(row::text(*row, 2), &raised) : " ？？？？？？";
+        const std::string name = has ? limitedItemTileName(row::text(*row, 2), &raised) : " ？？？？？？";
         b->addChild(label(name, 10, at.x, bs.height / 2 - 50 + rowOffset + (raised ? 4 : 0)), 20, n + kItemName);
-        if (has && !keys::get(keys::vergin_item, n))
+        if (has && !keys::get(keys::itemViewed, n))
             if (auto* mark = ui::sprite("new.png")) {
                 mark->setPosition(at.x + 30, py + 30);
                 b->addChild(mark, 20, n + kNewMark);
                 blink(mark);
             }
     }
-    addArrowsAndTab(1, 1, &ListLayer::listChange3);
+    addArrowsAndTab(1, 1, &ListLayer::flipToCats);
 }
 
 void ListLayer::pushItemBtn(engine::Ref* sender) {
@@ -510,9 +510,9 @@ void ListLayer::pushItemBtn(engine::Ref* sender) {
     const int n = tagOf(sender) - kButton;
     const Util::Row* row = itemRow(n);
     if (!row) return;
-    ui::playSe("button.mp3");
-    if (!keys::get(keys::vergin_item, n)) {
-        keys::set(keys::vergin_item, n, true);
+    ui::playSound("button.mp3");
+    if (!keys::get(keys::itemViewed, n)) {
+        keys::set(keys::itemViewed, n, true);
         keys::flush();
         book()->removeChildByTag(n + kNewMark);
     }
@@ -526,7 +526,7 @@ void ListLayer::pushItemBtn(engine::Ref* sender) {
         popup->addChild(node, z, tag);
     };
     put(ui::sprite("popup004.png"), w / 2, h / 2, 1100, 1);
-    auto* close = ui::button("closebutton.png", [this](engine::Ref* s) { closeControl(s); }, 1060);
+    auto* close = ui::button("closebutton.png", [this](engine::Ref* s) { closePopup(s); }, 1060);
     put(menuWith(close, 1050), w / 2 + 88, h / 2 + 100, 1050, 21);
     ui::backPresses(popup, close);
     if (auto* picture = ui::sprite(format("itemC_%02d.png", n))) {
@@ -539,10 +539,10 @@ void ListLayer::pushItemBtn(engine::Ref* sender) {
     notSold->setColor({255, 0, 0});
     put(notSold, w / 2, h / 2 + 8, 1150, 21);
     std::string about = row::text(*row, 3);
-    Util::strReplace(about, "/", "\n");
+    Util::replaceAll(about, "/", "\n");
     put(label(about, 12, 0, 0), w / 2, h / 2 - 18, 1152, 21);
     std::vector<engine::MenuItem*> share;
-    auto push = [this](engine::Ref* s) { pushSNSBtn(s); };
+    auto push = [this](engine::Ref* s) { pushShareBtn(s); };
     const std::pair<const char*, int> icons[] = {
         {"sns_icon1.png", 30021}, {"sns_icon2.png", 30022}, {"sns_icon3.png", 30023}, {"sns_icon5.png", 30024}};
     for (const auto& [frame, tag] : icons)
@@ -555,7 +555,7 @@ void ListLayer::pushItemBtn(engine::Ref* sender) {
     popupOpen_ = true;
 }
 
-int ListLayer::snsCode(int shareType) {
+int ListLayer::shareNetworkCode(int shareType) {
     switch (shareType) {
     case 30021: return 2;
     case 30022: return 1;
@@ -571,13 +571,13 @@ std::string ListLayer::shareMessage(int shareType) {
     return message;
 }
 
-void ListLayer::pushSNSBtn(engine::Ref* sender) {
-    ui::playSe("button.mp3");
+void ListLayer::pushShareBtn(engine::Ref* sender) {
+    ui::playSound("button.mp3");
     shareType_ = tagOf(sender);
-    saveScreenShot(shareType_);
+    shareScreenshot(shareType_);
 }
 
-void ListLayer::saveScreenShot(int shareType) {
+void ListLayer::shareScreenshot(int shareType) {
     auto* director = engine::Director::getInstance();
     auto* scene = director->getRunningScene();
     const engine::Size win = director->getWinSize();
@@ -586,26 +586,25 @@ void ListLayer::saveScreenShot(int shareType) {
     const engine::Size vs = ui::visibleSize();
     const engine::Vec2 origin = ui::visibleOrigin();
     target->setPosition(origin.x + vs.width / 2, origin.y + vs.height / 2);
-    auto channel = [] { return static_cast<std::uint8_t>(Util::retRandumNum(256)); };
+    auto channel = [] { return static_cast<std::uint8_t>(Util::randomBelow(256)); };
     const std::uint8_t r = channel(), g = channel(), b = channel(), a = channel();
     target->setClearColor({r, g, b, a});
     const std::string path = engine::FileUtils::getInstance().getWritablePath() + "lanternken.png";
-    shotPath_ = path;
-    const int code = snsCode(shareType);
+    const int code = shareNetworkCode(shareType);
     const std::string message = shareMessage(shareType);
     // The callback may come after the catalogue closed: it needs nothing of it.
     target->captureToFile(scene, path, [path, code, message](bool ok) {
         if (!ok) return;
         engine::Director::getInstance()->getTextureCache()->removeTextureForKey(path);
-        AppPlatform::callSNSApp(message, code, path);
+        AppPlatform::shareToNetwork(message, code, path);
     });
 }
 
-void ListLayer::closeControl(engine::Ref*) { delCatAbout(); }
+void ListLayer::closePopup(engine::Ref*) { removeDetailPopup(); }
 
-void ListLayer::delCatAbout() {
+void ListLayer::removeDetailPopup() {
     removeChildByTag(kPopup);
     popupOpen_ = false;
 }
 
-void ListLayer::delThisLayer(engine::Ref*) { removeFromParent(); }
+void ListLayer::pushCloseBtn(engine::Ref*) { removeFromParent(); }

@@ -7,7 +7,7 @@
 // shared with a screenshot.
 #include <string>
 
-#include "Util.h"
+#include "data/Util.h"
 #include "engine/Node.h"
 #include "engine/Ref.h"
 
@@ -26,26 +26,26 @@ public:
     static ListLayer* create() { return engine::makeRef<ListLayer>(); }
     const char* className() const override { return "ListLayer"; }
 
-    void catView(int page);
+    void showCatPage(int page);
     void pageChange(bool next);
-    void aboutPageSelect(engine::Ref* sender);
+    void pushPageArrow(engine::Ref* sender);
     void pushCatBtn(engine::Ref* sender);
-    void popPageBonus(int page);
-    void listChange(engine::Ref* sender);
-    void listChange2(engine::Ref* sender);
-    void listChange3(engine::Ref* sender);
-    void delCatView();
-    void delEventCatView();
-    void delLimitItemView();
-    void eventCatView(int page);
-    void limitItemView(int page);
+    void payPageBonus(int page);
+    void flipToEventCats(engine::Ref* sender);
+    void flipToLimitedItems(engine::Ref* sender);
+    void flipToCats(engine::Ref* sender);
+    void leaveCatPages();
+    void leaveEventCatPages();
+    void leaveLimitedItemPages();
+    void showEventCatPage(int page);
+    void showLimitedItemPage(int page);
     void pushItemBtn(engine::Ref* sender);
-    void pushSNSBtn(engine::Ref* sender);
-    void saveScreenShot(int shareType);
+    void pushShareBtn(engine::Ref* sender);
+    void shareScreenshot(int shareType);
     static void replaceImage(engine::Sprite* sprite, const std::string& frame);
-    void closeControl(engine::Ref* sender);
-    void delCatAbout();
-    void delThisLayer(engine::Ref* sender);
+    void closePopup(engine::Ref* sender);
+    void removeDetailPopup();
+    void pushCloseBtn(engine::Ref* sender);
     // The swipe of a touch from startX to endX (regular view only).
     void swipe(double startX, double endX);
 
@@ -53,19 +53,17 @@ public:
     // one before January 2016, two during it, three afterwards.
     static int eventCatsShown(const std::string& nowDate);
     // Share button tag → network code and message.
-    static int snsCode(int shareType);
+    static int shareNetworkCode(int shareType);
     static std::string shareMessage(int shareType);
     // Scale of a limited item's tile picture of content size w × h.
-    static float limitPictureScale(float w, float h);
+    static float limitedItemPictureScale(float w, float h);
     // A limited item's tile name: long names break before the "(".
-    static std::string limitTileName(const std::string& name, bool* raised);
+    static std::string limitedItemTileName(const std::string& name, bool* raised);
 
     int regularPage() const { return page_; }
-    int regularPageCount() const { return pageCount_; }
     bool offRegular() const { return offRegular_; }
     bool popupOpen() const { return popupOpen_; }
     int shareType() const { return shareType_; }
-    const std::string& screenshotPath() const { return shotPath_; }
 
 protected:
     ListLayer() = default;
@@ -93,5 +91,4 @@ protected:
     bool popupOpen_ = false;
     bool flipping_ = false;
     int shareType_ = 0;
-    std::string shotPath_;
 };

@@ -1,19 +1,19 @@
-#include "OptionLayer.h"
+#include "screens/OptionLayer.h"
 
 #include <string>
 #include <vector>
 
-#include "BackKey.h"
-#include "EditLayer.h"
-#include "ModalLayer.h"
-#include "Online.h"
-#include "PlayInfoLayer.h"
-#include "RirekiLayer.h"
-#include "RankingLayer.h"
-#include "Ui.h"
-#include "engine/MessageBox.h"
+#include "boot/ModalLayer.h"
 #include "engine/Menu.h"
+#include "engine/MessageBox.h"
 #include "engine/Sprite.h"
+#include "online/Online.h"
+#include "screens/OwnerRankingLayer.h"
+#include "screens/PlayInfoLayer.h"
+#include "screens/SettingsLayer.h"
+#include "screens/VisitHistoryLayer.h"
+#include "ui/BackKey.h"
+#include "ui/Ui.h"
 
 namespace {
 
@@ -84,7 +84,7 @@ void OptionLayer::pushMenuBtn(engine::Ref* sender) {
     // A sub-screen open means its close button was pressed. The help screen
     // sounds the button itself when it opens.
     if (getChildByTag(kSubScreen)) removeChildByTag(kSubScreen);
-    else if (tag != 2060) ui::playSe("button.mp3");
+    else if (tag != 2060) ui::playSound("button.mp3");
     if (auto* menu = getChildByTag(kOptionMenu)) menu->setVisible(true);
 
     switch (tag) {
@@ -101,7 +101,7 @@ void OptionLayer::pushMenuBtn(engine::Ref* sender) {
             title->setPosition(w / 2, titleY());
             choice->addChild(title, 1);
         }
-        auto* close = ui::button("closebutton.png", [this](engine::Ref*) { closeRankingView(); }, kChoiceClose);
+        auto* close = ui::button("closebutton.png", [this](engine::Ref*) { closeRankingChoice(); }, kChoiceClose);
         if (auto* menu = menuOf({close})) {
             menu->setPosition(w / 2 + 95, titleY());
             choice->addChild(menu, 31, kChoiceCloseMenu);
@@ -113,7 +113,7 @@ void OptionLayer::pushMenuBtn(engine::Ref* sender) {
             frame->setScale(1.44f, 1.74f);
             choice->addChild(frame, 1, 2100);
         }
-        auto open = [this](engine::Ref* s) { pushShopBtn(s); };
+        auto open = [this](engine::Ref* s) { pushRankingBtn(s); };
         if (auto* menu = menuOf({ui::button("buttonC_03_01.png", open, 2063), ui::button("buttonC_03_02.png", open, 2064),
                                  ui::button("buttonC_03_03.png", open, 2065)})) {
             menu->alignItemsVerticallyWithPadding(10);
@@ -123,10 +123,10 @@ void OptionLayer::pushMenuBtn(engine::Ref* sender) {
         break;
     }
     case 2062:
-        if (auto* history = RirekiLayer::create()) addSubScreen(history, "tittlebar009.png");
+        if (auto* history = VisitHistoryLayer::create()) addSubScreen(history, "tittlebar009.png");
         break;
     case 2063:
-        if (auto* settings = EditLayer::create()) addSubScreen(settings, "tittlebar006.png");
+        if (auto* settings = SettingsLayer::create()) addSubScreen(settings, "tittlebar006.png");
         break;
     case 2065: engine::messageBox("notice_url", online::pageUrl("support.php")); break;
     case 2066: engine::messageBox("notice_url", online::pageUrl("credit.php")); break;
@@ -135,19 +135,19 @@ void OptionLayer::pushMenuBtn(engine::Ref* sender) {
     }
 }
 
-void OptionLayer::pushShopBtn(engine::Ref* sender) {
+void OptionLayer::pushRankingBtn(engine::Ref* sender) {
     const int tag = tagOf(sender);
-    auto* ranking = RankingLayer::createFor(tag);
+    auto* ranking = OwnerRankingLayer::createFor(tag);
     if (!ranking) return;
-    ui::playSe("button.mp3");
+    ui::playSound("button.mp3");
     const float w = ui::visibleSize().width;
     removeChildByTag(kRanking);
     addChild(ranking, 50, kRanking);
-    if (auto* title = ui::sprite(RankingLayer::titleBarFor(tag))) {
+    if (auto* title = ui::sprite(OwnerRankingLayer::titleBarFor(tag))) {
         title->setPosition(w / 2, titleY());
         ranking->addChild(title, 30);
     }
-    auto* close = ui::button("closebutton.png", [this](engine::Ref*) { closeRankingView2(); }, kClose);
+    auto* close = ui::button("closebutton.png", [this](engine::Ref*) { closeRanking(); }, kClose);
     if (auto* menu = menuOf({close})) {
         menu->setPosition(w / 2 + 95, titleY());
         ranking->addChild(menu, 31, kCloseMenu);
@@ -155,9 +155,8 @@ void OptionLayer::pushShopBtn(engine::Ref* sender) {
     ui::backPresses(ranking, close);
 }
 
-void OptionLayer::closeOptionMenu() { removeFromParent(); }
-void OptionLayer::closeRankingView() {
+void OptionLayer::closeRankingChoice() {
     removeChildByTag(kRankingChoice);
     if (auto* menu = getChildByTag(kOptionMenu)) menu->setVisible(true);
 }
-void OptionLayer::closeRankingView2() { removeChildByTag(kRanking); }
+void OptionLayer::closeRanking() { removeChildByTag(kRanking); }

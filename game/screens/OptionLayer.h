@@ -26,10 +26,9 @@ public:
     // The option buttons and the close buttons of the sub-screens.
     void pushMenuBtn(engine::Ref* sender);
     // The ranking choice: 2063 owners by satisfaction, 2064 per kind, 2065 owners by cats.
-    void pushShopBtn(engine::Ref* sender);
-    void closeOptionMenu();
-    void closeRankingView();   // the ranking choice
-    void closeRankingView2();  // the open ranking
+    void pushRankingBtn(engine::Ref* sender);
+    void closeRankingChoice();   // the ranking choice
+    void closeRanking();  // the open ranking
 
 protected:
     OptionLayer() = default;

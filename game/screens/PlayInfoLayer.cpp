@@ -1,16 +1,16 @@
-#include "PlayInfoLayer.h"
+#include "screens/PlayInfoLayer.h"
 
 #include <vector>
 
-#include "BackKey.h"
-#include "Ui.h"
-#include "Util.h"
+#include "data/Util.h"
 #include "engine/Director.h"
 #include "engine/Event.h"
 #include "engine/FileUtils.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
 #include "engine/Sprite.h"
+#include "ui/BackKey.h"
+#include "ui/Ui.h"
 
 namespace {
 
@@ -82,14 +82,14 @@ void PlayInfoLayer::setTopics(const std::map<int, Topic>& topics) {
         titles_[k] = t.title;
         texts_[k] = t.text;
     }
-    pushInfoCloseBtn(nullptr);
+    pushTopicCloseBtn(nullptr);
     page_ = 0;
-    setView(nullptr);
+    showList(nullptr);
 }
 
-void PlayInfoLayer::setView(engine::Ref* sender) {
+void PlayInfoLayer::showList(engine::Ref* sender) {
     if (topicOpen_) return;
-    ui::playSe("button.mp3");
+    ui::playSound("button.mp3");
     const int tag = tagOf(sender);
     const int n = topicCount();
     if (tag == kPrev && page_ > 0) --page_;
@@ -100,25 +100,25 @@ void PlayInfoLayer::setView(engine::Ref* sender) {
     const float w = vs.width, h = vs.height;
     std::vector<engine::MenuItem*> items;
     for (int k = page_ * kPerPage; k < n && k < (page_ + 1) * kPerPage; ++k)
-        if (auto* item = ui::button(frames_[k], [this](engine::Ref* s) { pushInfoBtn(s); }, k)) items.push_back(item);
+        if (auto* item = ui::button(frames_[k], [this](engine::Ref* s) { pushTopicBtn(s); }, k)) items.push_back(item);
     if (!items.empty()) {
         auto* list = engine::Menu::createWithArray(items);
         list->alignItemsVerticallyWithPadding(10);
         list->setPosition(w / 2, h / 2);
         addChild(list, 10, kList);
     }
-    auto page = [this](engine::Ref* s) { setView(s); };
+    auto page = [this](engine::Ref* s) { showList(s); };
     if (page_ > 0)
         if (auto* m = arrow(true, kPrev, {30, h / 2 + 18}, page)) addChild(m, 20, kPrevMenu);
     if ((page_ + 1) * kPerPage < n)
         if (auto* m = arrow(false, kNext, {w - 30, h / 2 + 18}, page)) addChild(m, 20, kNextMenu);
 }
 
-void PlayInfoLayer::pushInfoBtn(engine::Ref* sender) {
+void PlayInfoLayer::pushTopicBtn(engine::Ref* sender) {
     const int index = tagOf(sender);
     const int n = topicCount();
     if (index < 0 || index >= n) return;
-    ui::playSe("button.mp3");
+    ui::playSound("button.mp3");
     topicOpen_ = true;
     for (int t : {kPopup, kPopupPrevMenu, kPopupNextMenu}) removeChildByTag(t);
 
@@ -145,14 +145,14 @@ void PlayInfoLayer::pushInfoBtn(engine::Ref* sender) {
             guide->setPosition(fs.width - 10, 10);
             frame->addChild(guide, 1);
         }
-        if (auto* close = ui::button("closebutton.png", [this](engine::Ref* s) { pushInfoCloseBtn(s); })) {
+        if (auto* close = ui::button("closebutton.png", [this](engine::Ref* s) { pushTopicCloseBtn(s); })) {
             auto* menu = engine::Menu::create(close);
             menu->setPosition(fs.width - 20, fs.height - 20);
             frame->addChild(menu, 2);
             ui::backPresses(frame, close);
         }
     }
-    auto step = [this](engine::Ref* s) { pushInfoBtn(s); };
+    auto step = [this](engine::Ref* s) { pushTopicBtn(s); };
     if (index > 0)
         if (auto* m = arrow(true, index - 1, {30, h / 2 + 18}, step)) addChild(m, 31, kPopupPrevMenu);
     if (index < n - 1)
@@ -163,7 +163,7 @@ void PlayInfoLayer::pushInfoBtn(engine::Ref* sender) {
     if (auto* list = getChildByTag<engine::Menu>(kList)) list->setEnabled(false);
 }
 
-void PlayInfoLayer::pushInfoCloseBtn(engine::Ref*) {
+void PlayInfoLayer::pushTopicCloseBtn(engine::Ref*) {
     for (int t : {kPopup, kPopupPrevMenu, kPopupNextMenu}) removeChildByTag(t);
     setArrowOpacity(this, kPrevMenu, 255);
     setArrowOpacity(this, kNextMenu, 255);

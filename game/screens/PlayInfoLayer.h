@@ -35,10 +35,10 @@ public:
     void setTopics(const std::map<int, Topic>& topics);
 
     // Builds the list, or pages it for the arrows 4000 / 4001.
-    void setView(engine::Ref* sender);
+    void showList(engine::Ref* sender);
     // Opens the topic whose index is the sender's tag.
-    void pushInfoBtn(engine::Ref* sender);
-    void pushInfoCloseBtn(engine::Ref* sender);
+    void pushTopicBtn(engine::Ref* sender);
+    void pushTopicCloseBtn(engine::Ref* sender);
 
     int page() const { return page_; }
     bool topicOpen() const { return topicOpen_; }

@@ -1,14 +1,14 @@
-#include "RankingBaseLayer.h"
+#include "screens/RankingBaseLayer.h"
 
 #include <cstdio>
 
-#include "LoadingLayer.h"
-#include "MyErrorLayer.h"
-#include "Ui.h"
+#include "boot/ErrorLayer.h"
+#include "boot/LoadingLayer.h"
 #include "engine/Director.h"
 #include "engine/Event.h"
 #include "engine/Label.h"
 #include "engine/Sprite.h"
+#include "ui/Ui.h"
 
 bool RankingBaseLayer::initFrame() {
     const engine::Size vs = ui::visibleSize();
@@ -43,18 +43,18 @@ void RankingBaseLayer::swipe(float startX, float endX) {
     else if (d > 100) turnPage(true);
 }
 
-void RankingBaseLayer::callLoading() {
+void RankingBaseLayer::showLoading() {
     if (getChildByTag(kLoading)) return;
     if (auto* loading = LoadingLayer::create()) {
         addChild(loading, kLoading, kLoading);
-        loading->viewPopup();
+        loading->showPopup();
     }
 }
 
 bool RankingBaseLayer::replied(online::Outcome outcome) {
     LoadingLayer::closeIn(this);
     if (outcome == online::Outcome::Ok) return true;
-    MyErrorLayer::show(this, online::errorCode(outcome), 0);
+    ErrorLayer::show(this, online::errorCode(outcome), 0);
     return false;
 }
 
@@ -78,7 +78,7 @@ int RankingBaseLayer::turned(int page, int count, bool next) {
 
 void RankingBaseLayer::showTurn(engine::Label* label, int old, int page, int count) {
     if (label) label->setString(pageText(page, count));
-    if (page != old) ui::playSe("pageturn1.mp3");
+    if (page != old) ui::playSound("pageturn1.mp3");
 }
 
 void RankingBaseLayer::addPageLabel(int count) {

@@ -7,9 +7,9 @@
 #include <array>
 #include <string>
 
-#include "Online.h"
 #include "engine/Menu.h"
 #include "engine/Node.h"
+#include "online/Online.h"
 
 namespace engine {
 class Label;
@@ -23,7 +23,7 @@ public:
     // The swipe rule: start x − end x beyond ±100 points turns the page.
     void swipe(float startX, float endX);
     // Shows the loading popup (tag 900) unless it is up.
-    void callLoading();
+    void showLoading();
 
 protected:
     // The screen and its frame "popup004.png", scaled kScaleX × kScaleY at

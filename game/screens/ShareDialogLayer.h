@@ -1,7 +1,7 @@
 #pragma once
 // The desktop's share sheet: the text and picture that would be shared, with
 // "分享" and "取消". The outcome goes back through the same callbacks a phone's
-// share sheet uses (NativeCallbacks::moveSNS / outSNS).
+// share sheet uses (NativeCallbacks::shareCompleted / shareCancelled).
 #include <string>
 
 #include "engine/Node.h"

@@ -1,12 +1,12 @@
-#include "ShopLayer.h"
+#include "screens/ShopLayer.h"
 
 #include <vector>
 
-#include "BackKey.h"
-#include "ModalLayer.h"
-#include "MyErrorLayer.h"
-#include "Ui.h"
-#include "Wallet.h"
+#include "boot/ErrorLayer.h"
+#include "boot/ModalLayer.h"
+#include "data/Wallet.h"
+#include "ui/BackKey.h"
+#include "ui/Ui.h"
 
 int ShopLayer::pay(const Deal& deal) {
     if (deal.refusal != 0) return deal.refusal;
@@ -18,7 +18,7 @@ int ShopLayer::pay(const Deal& deal) {
     if (!deal.store) {  // an exchange: the balances alone
         keys::set(deal.flag, true);
         return deal.charged ? shortCodes(wallet.trySpend(deal.priceA, deal.priceB, deal.gainSilver, deal.gainGold))
-                            : keys::flush() ? 0 : MyErrorLayer::kStorageError;
+                            : keys::flush() ? 0 : ErrorLayer::kStorageError;
     }
     Undo undo;
     // What is bought is stored first and the flag for the yard raised with
@@ -33,10 +33,10 @@ int ShopLayer::pay(const Deal& deal) {
         return true;
     };
     if (deal.charged) return shortCodes(wallet.buy(deal.priceA, deal.priceB, record, takeBack));
-    if (!record()) return MyErrorLayer::kStorageError;
+    if (!record()) return ErrorLayer::kStorageError;
     if (keys::flush()) return 0;
     undo();
-    return MyErrorLayer::kStorageError;
+    return ErrorLayer::kStorageError;
 }
 
 void ShopLayer::initLayer() {
@@ -45,14 +45,14 @@ void ShopLayer::initLayer() {
     setContentSize(ui::visibleSize());
 }
 
-void ShopLayer::refuse(int code) { MyErrorLayer::show(this, code, 0, kError, kError); }
+void ShopLayer::refuse(int code) { ErrorLayer::show(this, code, 0, kError, kError); }
 
 void ShopLayer::conclude(const Deal& deal, int messageTag, engine::MenuItem::Callback onOk) {
     if (const int code = pay(deal)) {
         refuse(code);
         return;
     }
-    ui::playSe(deal.sound);
+    ui::playSound(deal.sound);
     const engine::Size vs = ui::visibleSize();
     const float w = vs.width, h = vs.height;
     auto* modal = ModalLayer::create();

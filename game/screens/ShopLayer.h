@@ -13,7 +13,7 @@
 #include <functional>
 #include <string>
 
-#include "Keys.h"
+#include "data/Keys.h"
 #include "engine/Menu.h"
 #include "engine/Node.h"
 

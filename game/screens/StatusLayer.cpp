@@ -1,17 +1,17 @@
-#include "StatusLayer.h"
+#include "screens/StatusLayer.h"
 
 #include <cstdio>
 #include <cstdlib>
 
-#include "rules/CatRules.h"
-#include "Keys.h"
-#include "Row.h"
-#include "Ui.h"
-#include "Util.h"
+#include "data/Keys.h"
+#include "data/Row.h"
+#include "data/Util.h"
 #include "engine/Director.h"
 #include "engine/Event.h"
 #include "engine/Label.h"
 #include "engine/Sprite.h"
+#include "rules/CatRules.h"
+#include "ui/Ui.h"
 
 namespace {
 
@@ -64,9 +64,9 @@ std::string StatusLayer::stayClock(long t) {
     return text;
 }
 
-void StatusLayer::viewPopup(int no) {
-    ui::playSe("button.mp3");
-    const Util::Rows cats = Util::getAllCatData(true);
+void StatusLayer::showPopup(int no) {
+    ui::playSound("button.mp3");
+    const Util::Rows cats = Util::catRecords(true);
     const Util::Row* cat = nullptr;
     for (std::size_t i = 0; i < cats.size(); ++i)
         if (cats[i].size() >= 13 && row::integer(cats[i], 0) == no) {
@@ -77,7 +77,7 @@ void StatusLayer::viewPopup(int no) {
     if (!cat) return;
     catNo_ = no;
     const int type = row::integer(*cat, 5);
-    const Util::Row about = Util::getAbout(type);
+    const Util::Row about = Util::catalogueKind(type);
     const std::string eatable = row::text(about, 6);
     const std::string& food = (*cat)[7];
 
@@ -102,8 +102,8 @@ void StatusLayer::viewPopup(int no) {
         }
     addChild(label("停留时间", w / 2 + 6, h / 2 + 46, true), 21);
     addChild(label("", w / 2 + 6, h / 2 + 28, true), 21, kClockLabel);
-    changeLabel();
-    schedule([this](float) { changeLabel(); }, 1.0f, "changeLabel");
+    refreshLabels();
+    schedule([this](float) { refreshLabels(); }, 1.0f, "changeLabel");
 
     const float rowX = w / 2 - 30;
     addChild(label("喜好：", rowX, h / 2 - 18, false), 21);
@@ -155,14 +155,14 @@ void StatusLayer::viewPopup(int no) {
     gauge(kSatisfactionFrame, h / 2 - 78, r, r >= 1 ? kYellow : kBrown);
 }
 
-void StatusLayer::changeLabel() {
+void StatusLayer::refreshLabels() {
     auto* clock = getChildByTag<engine::Label>(kClockLabel);
     if (!clock) return;
     // The cat is followed by its record number: cats that leave meanwhile
     // do not move the clock to another cat, and nothing past the list is read.
-    for (const Util::Row& cat : Util::getAllCatData(true))
+    for (const Util::Row& cat : Util::catRecords(true))
         if (cat.size() >= 13 && row::integer(cat, 0) == catNo_) {
-            clock->setString(stayClock(static_cast<long>(Util::pastTimeCheck(cat[2]))));
+            clock->setString(stayClock(static_cast<long>(Util::secondsSince(cat[2]))));
             return;
         }
 }

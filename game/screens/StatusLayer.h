@@ -18,9 +18,9 @@ public:
 
     // Builds the popup for the present cat with record number no and starts
     // the clock. A number that names no present cat shows nothing.
-    void viewPopup(int no);
+    void showPopup(int no);
     // Refreshes the stay clock.
-    void changeLabel();
+    void refreshLabels();
     void closePopup();
 
     // Gauge colour of an appetite value.

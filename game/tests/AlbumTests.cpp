@@ -8,26 +8,26 @@
 #include <string>
 #include <vector>
 
-#include "AlbumLayer.h"
 #include "MenuFixture.h"
-#include "MyErrorLayer.h"
-#include "PlatformBridge.h"
 #include "QuietPlatform.h"
+#include "boot/ErrorLayer.h"
 #include "engine/FileUtils.h"
+#include "platform/PlatformBridge.h"
+#include "screens/AlbumLayer.h"
 
 namespace {
 
 class Device : public QuietPlatform {
 public:
     std::vector<std::string> gallery, shared;
-    std::string getUUID() override { return "album-device"; }
-    bool saveScreenShot(const std::string& path) override {
+    std::string deviceId() override { return "album-device"; }
+    bool saveToGallery(const std::string& path) override {
         if (refuse) return false;
         gallery.push_back(path);
         return true;
     }
     bool refuse = false;  // the gallery takes nothing (a full device)
-    void callSNSApp(const std::string& t, const std::string& n, const std::string& p) override {
+    void shareToNetwork(const std::string& t, const std::string& n, const std::string& p) override {
         shared.push_back(t + "|" + n + "|" + p);
     }
 };
@@ -60,11 +60,11 @@ protected:
     // the framed square s times larger.
     void addPictures(int n, double scale = 1) {
         for (int i = 0; i < n; ++i) {
-            const int no = Util::getNewImgNo();
+            const int no = Util::nextPictureNo();
             const std::string img = name("%d.png", no);
             const int px = static_cast<int>(300 * scale);
             writePngHeader(file(img), px, px);
-            Util::regImgList(img, scale);
+            Util::addPicture(img, scale);
         }
     }
     // Camera mode, then its album button.
@@ -200,14 +200,14 @@ TEST_F(AlbumTest, DeletingAsksFirstThenRemovesRowAndFile) {
     EXPECT_NE(panelButton(album, AlbumLayer::kShareMenu, AlbumLayer::kExport), nullptr);
     EXPECT_NE(panelButton(album, AlbumLayer::kCloseMenu, AlbumLayer::kClose), nullptr);
     EXPECT_NE(panelButton(album, AlbumLayer::kDeleteMenu, AlbumLayer::kDelete), nullptr);
-    EXPECT_EQ(Util::getImgNum(), 7);
+    EXPECT_EQ(Util::pictureCount(), 7);
 
     press(panelButton(album, AlbumLayer::kDeleteMenu, AlbumLayer::kDelete));
     press(panelButton(album, AlbumLayer::kCloseMenu, AlbumLayer::kYes));
-    EXPECT_EQ(Util::getImgNum(), 6);
-    EXPECT_EQ(Util::getImgInfo(7)[1], "");
+    EXPECT_EQ(Util::pictureCount(), 6);
+    EXPECT_EQ(Util::pictureRow(7)[1], "");
     EXPECT_FALSE(engine::FileUtils::getInstance().isFileExist(file("7.png")));
-    EXPECT_EQ(Util::getNewImgNo(), 7);  // the newest number is free again
+    EXPECT_EQ(Util::nextPictureNo(), 7);  // the newest number is free again
     EXPECT_FALSE(album->popupOpen());
     EXPECT_EQ(album->selected(), 0);
     EXPECT_EQ(album->getChildByTag(AlbumLayer::kPanel), nullptr);
@@ -231,7 +231,7 @@ TEST_F(AlbumTest, PicturesTakenLargerShowAtTheSameSize) {
     addPictures(1, 1);
     addPictures(1, 2);
     writePngHeader(file("3.png"), 300, 300);
-    Util::regImgList("3.png", 1);
+    Util::addPicture("3.png", 1);
     engine::FileUtils::getInstance().removeFile(file("3.png"));  // a picture whose file is gone
     AlbumLayer* album = openAlbum();
     ASSERT_NE(album, nullptr);
@@ -250,7 +250,7 @@ TEST_F(AlbumTest, PicturesTakenLargerShowAtTheSameSize) {
 // is closed when asked to.
 std::vector<std::string> popupOn(engine::Node* node, bool close = false) {
     for (const auto& c : node->getChildren())
-        if (auto* popup = dynamic_cast<MyErrorLayer*>(c.get())) {
+        if (auto* popup = dynamic_cast<ErrorLayer*>(c.get())) {
             std::vector<std::string> texts;
             for (const auto& l : popup->getChildren())
                 if (auto* label = dynamic_cast<engine::Label*>(l.get())) texts.push_back(label->getString());
@@ -268,7 +268,7 @@ TEST_F(AlbumTest, OnlyDigitsDotPngNamesAreShownExportedOrDeleted) {
     writePngHeader(outside, 300, 300);
     writePngHeader(file("a.png"), 300, 300);
     const std::vector<std::string> bad = {"../x", outside, "a.png", ".png", "1.png/../../x", "1.PNG", "", "2.png "};
-    for (const auto& name : bad) Util::regImgList(name, 1);
+    for (const auto& name : bad) Util::addPicture(name, 1);
     addPictures(1);  // 9.png, the only real one
     AlbumLayer* album = openAlbum();
     ASSERT_NE(album, nullptr);
@@ -282,7 +282,7 @@ TEST_F(AlbumTest, OnlyDigitsDotPngNamesAreShownExportedOrDeleted) {
         EXPECT_EQ(popupOn(album, true), kNotSaved);
         press(panelButton(album, AlbumLayer::kDeleteMenu, AlbumLayer::kDelete));
         press(panelButton(album, AlbumLayer::kCloseMenu, AlbumLayer::kYes));
-        EXPECT_EQ(Util::getImgInfo(listno)[1], "") << "the row goes";
+        EXPECT_EQ(Util::pictureRow(listno)[1], "") << "the row goes";
     }
     EXPECT_TRUE(device->gallery.empty());
     EXPECT_TRUE(engine::FileUtils::getInstance().isFileExist(outside)) << "nothing outside is deleted";
@@ -298,7 +298,7 @@ TEST_F(AlbumTest, FilesThatAreNoPictureFilesAreSkippedAndTheRestShown) {
     ASSERT_EQ(::mkfifo(file("2.png").c_str(), 0600), 0);
     writePngHeader(file("3.png"), 300, 300);
     std::filesystem::resize_file(file("3.png"), std::uintmax_t{200} << 20);
-    for (const char* name : {"1.png", "2.png", "3.png"}) Util::regImgList(name, 1);
+    for (const char* name : {"1.png", "2.png", "3.png"}) Util::addPicture(name, 1);
     addPictures(1);
     // The picture files the page shows in its frames.
     auto pictures = [](AlbumLayer* a) {

@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "BonusLayer.h"
 #include "MenuFixture.h"
-#include "Ui.h"
 #include "engine/Event.h"
 #include "engine/GameClock.h"
 #include "rules/DepartureRules.h"
+#include "ui/Ui.h"
+#include "yard/BonusLayer.h"
 
 namespace {
 
@@ -92,10 +92,10 @@ protected:
     // A departed cat of the kind with the given result.
     static void departed(int kind, int percent, int times = 1) {
         for (int i = 0; i < times; ++i) {
-            Util::regData(Util::nowDateStr(), kind, 0, 1, 0);
+            Util::insertCatRecord(Util::nowText(), kind, 0, 1, 0);
             int no = 0;
-            for (const auto& r : Util::getAllCatData(true)) no = std::max(no, std::atoi(r[0].c_str()));
-            Util::catBye2(no, percent);
+            for (const auto& r : Util::catRecords(true)) no = std::max(no, std::atoi(r[0].c_str()));
+            Util::closeCatRecord(no, percent);
         }
     }
 };
@@ -210,12 +210,12 @@ TEST_F(Bonus, LoginGiftComesFromAKindThatLeftSatisfied) {
     struct Case { int seed; };
     for (Case c : {Case{1}, Case{7}, Case{42}}) {
         Util::setRandomSeed(static_cast<std::uint32_t>(c.seed));
-        const int pick = Util::retRandumNum(1);
-        const int share = Util::retRandumNum(50);
+        const int pick = Util::randomBelow(1);
+        const int share = Util::randomBelow(50);
         Util::setRandomSeed(static_cast<std::uint32_t>(c.seed));
         EXPECT_EQ(pick, 0);
         engine::RefPtr<BonusLayer> layer(BonusLayer::create());
-        layer->viewBonusPop();
+        layer->showLoginBonus();
         EXPECT_EQ(layer->silverGift(), 150 + 100 * share / 100) << c.seed;
         EXPECT_EQ(layer->goldGift(), 0);
         auto* p = panel(layer.get());
@@ -234,7 +234,7 @@ TEST_F(Bonus, LoginGiftComesFromAKindThatLeftSatisfied) {
     bool seen501 = false;
     for (int i = 0; i < 60 && !seen501; ++i) {
         engine::RefPtr<BonusLayer> layer(BonusLayer::create());
-        layer->viewBonusPop();
+        layer->showLoginBonus();
         auto* p = panel(layer.get());
         if (!p->getChildByTag(501)) {
             EXPECT_EQ(layer->goldGift(), 0);
@@ -275,7 +275,7 @@ TEST_F(Bonus, NewYearGiftDueOnTheFirstThreeDaysOfJanuary) {
         keys::set(keys::lastLogin, std::string(c.lastLogin));
         keys::set(keys::isNewYearBonus, c.takenBefore);
         keys::flush();
-        EXPECT_EQ(yard_->gifts().checkNewYearBonus(), c.due) << c.now << " / " << c.lastLogin;
+        EXPECT_EQ(yard_->gifts().newYearBonusDue(), c.due) << c.now << " / " << c.lastLogin;
         EXPECT_EQ(keys::get(keys::isNewYearBonus), c.takenAfter) << c.now;
     }
 }
@@ -346,7 +346,7 @@ TEST_F(Bonus, EventGiftsAtThreeFiveAndTenServings) {
         float scale;
     };
     for (Case c : {Case{3, 501, "舞狮玩偶", 1.0f}, Case{5, 502, "新年坐垫", 1.0f}, Case{10, 503, "福袋", 0.5f}}) {
-        yard_->gifts().viewEventBonus(c.milestone);
+        yard_->gifts().showEventBonus(c.milestone);
         ASSERT_EQ(heading(), "seikoubonus.png") << c.milestone;
         auto* p = panel(bonus());
         EXPECT_TRUE(hasText(p, "成功招待雪球"));
@@ -357,11 +357,11 @@ TEST_F(Bonus, EventGiftsAtThreeFiveAndTenServings) {
         ASSERT_NE(pic, nullptr);
         EXPECT_FLOAT_EQ(pic->getScaleX(), c.scale);
 
-        const std::size_t before = Util::getAllItemPosiData().size();
+        const std::size_t before = Util::placedItems().size();
         pressGift(c.milestone);
         EXPECT_EQ(bonus(), nullptr);
         EXPECT_EQ(keys::get(keys::cat_501_sum), c.milestone);
-        const auto items = Util::getAllItemPosiData();
+        const auto items = Util::placedItems();
         ASSERT_EQ(items.size(), before + 1);
         EXPECT_EQ(items.back()[1], c.item);
         // The yard placed it on its next frame: no longer at (0, 0).
@@ -377,15 +377,15 @@ TEST_F(Bonus, EventGiftFollowsTheRecordedServings) {
     departed(501, 100, 5);
     keys::set(keys::cat_501_sum, 3);
     keys::flush();
-    const int due = rules::eventBonusFor(Util::getCatShipmentSum(501), keys::get(keys::cat_501_sum));
+    const int due = rules::eventBonusFor(Util::successfulDepartures(501), keys::get(keys::cat_501_sum));
     ASSERT_EQ(due, 5);
-    yard_->gifts().viewEventBonus(due);
+    yard_->gifts().showEventBonus(due);
     pressGift(5);
-    EXPECT_EQ(Util::getAllItemPosiData().back()[1], 502);
+    EXPECT_EQ(Util::placedItems().back()[1], 502);
     departed(501, 100);
-    EXPECT_EQ(rules::eventBonusFor(Util::getCatShipmentSum(501), keys::get(keys::cat_501_sum)), 0);
+    EXPECT_EQ(rules::eventBonusFor(Util::successfulDepartures(501), keys::get(keys::cat_501_sum)), 0);
     departed(501, 100, 4);
-    EXPECT_EQ(rules::eventBonusFor(Util::getCatShipmentSum(501), keys::get(keys::cat_501_sum)), 10);
+    EXPECT_EQ(rules::eventBonusFor(Util::successfulDepartures(501), keys::get(keys::cat_501_sum)), 10);
 }
 
 TEST_F(Bonus, OnePopupAtATimeAndTheYardGetsNoTouch) {
@@ -407,9 +407,9 @@ TEST_F(Bonus, OnePopupAtATimeAndTheYardGetsNoTouch) {
     tap(1);
     ASSERT_EQ(yardTouches, 1);
 
-    yard_->gifts().viewEventBonus(3);
+    yard_->gifts().showEventBonus(3);
     ASSERT_NE(bonus(), nullptr);
-    yard_->gifts().viewEventBonus(5);  // a second gift waits: the first stays as it is
+    yard_->gifts().showEventBonus(5);  // a second gift waits: the first stays as it is
     EXPECT_EQ(countTag(yard_, GameLayer::kBonus), 1);
     EXPECT_NE(button(panel(bonus()), BonusLayer::kMenu, 3), nullptr);
     tap(2);
@@ -419,7 +419,7 @@ TEST_F(Bonus, OnePopupAtATimeAndTheYardGetsNoTouch) {
 
 TEST_F(Bonus, TheBackKeyClosesAGiftAsItsButtonWouldAndNothingUnderIt) {
     yardAt("2026-03-10 10:00:00");
-    yard_->gifts().viewEventBonus(3);
+    yard_->gifts().showEventBonus(3);
     ASSERT_NE(bonus(), nullptr);
     engine::Director::getInstance()->injectKeyTap(engine::KeyCode::Back);
     stepFrames(1);

@@ -10,87 +10,40 @@
 #include <cstdlib>
 #include <thread>
 
-#include "MenuFixture.h"
-#include "Online.h"
-#include "PlayScript.h"
+#include "OwnerScriptFixture.h"
 #include "ScriptHarness.h"
+#include "app/PlayScript.h"
 #include "engine/FileUtils.h"
 #include "engine/GameClock.h"
 #include "engine/HttpClient.h"
 #include "engine/UserDefault.h"
+#include "online/Online.h"
 
 namespace {
 
 constexpr const char* kClock = "2027-01-02 08:00:00";
 
-class BonusScript : public MenuFixture {
+class BonusScript : public OwnerScriptFixture {
 protected:
-    void SetUp() override {
-        MenuFixture::SetUp();
-        if (!gameBinaryAvailable()) GTEST_SKIP() << "the game executable is not built";
-        data_ = (dir_ / "data").string();
-        const char* keep = std::getenv("QB_BONUS_CAPTURES");
-        out_ = keep && *keep ? std::string(keep) : dir_.string();
-        std::filesystem::create_directories(out_);
-        start_ = static_cast<double>(*playscript::parseLocalDateTime(kClock));
-    }
-    void TearDown() override {
-        online::shutdown();
-        MenuFixture::TearDown();
-    }
+    BonusScript() : OwnerScriptFixture("QB_BONUS_CAPTURES", "bonus-script", kClock) {}
 
-    // A returning owner registered with the embedded server, ten satisfied
-    // departures of kind 1 behind it, last seen on New Year's Eve.
+    // A returning owner, ten satisfied departures of kind 1 behind it, last
+    // seen on New Year's Eve.
     void prepare() {
-        std::filesystem::create_directories(data_);
-        engine::FileUtils::getInstance().setWritablePath(data_ + "/");
-        engine::UserDefault::getInstance().reload();
-        engine::GameClock::instance().set(start_ - 36 * 3600);
-        online::Settings settings = online::buildSettings();
-        settings.gameServer = "embedded";
-        ASSERT_TRUE(online::configure(settings));
-        int ownerNo = 0;
-        bool done = false;
-        online::sendRegistration("店长", "bonus-script", [&](const online::RegistrationResult& r) {
-            ownerNo = r.outcome == online::Outcome::Ok ? r.ownerNo : 0;
-            done = true;
-        });
-        // Waits for the loopback reply (a few milliseconds), not for a time rule.
-        for (int i = 0; i < 10000 && !done; ++i) {
-            engine::HttpClient::getInstance().poll();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        online::shutdown();
-        ASSERT_GT(ownerNo, 0);
-        Util::init_app();
-        importCatalogue();
-        for (int i = 0; i < 10; ++i) {
-            Util::regData(Util::nowDateStr(), 1, 0, 1, 30);
-            int no = 0;
-            for (const auto& r : Util::getAllCatData(true)) no = std::max(no, std::atoi(r[0].c_str()));
-            Util::catBye2(no, 120);
-        }
-        keys::set(keys::isPolicyOk, true);
-        keys::set(keys::ownerNo, ownerNo);
-        keys::set(keys::version, 5);
-        keys::set(keys::silverCoin, 1000);
-        keys::set(keys::goldCoin, 50);
-        keys::set(keys::step_no, 41);
-        keys::set(keys::lastLogin, Util::nowDateStr());
-        keys::set(keys::loginBonusDate, Util::nowDateStr());
-        for (keys::BoolKey k : {keys::isFirstItem, keys::isFirstBye2Waiting, keys::isFirstBye2Success,
-                                keys::isFirstBye2Failed, keys::isSecondBye2Failed, keys::isCameraTutorial,
-                                keys::isFirstEat, keys::isFirstPlay, keys::isFirstMofu2, keys::isFirstRain})
-            keys::set(k, true);
-        keys::flush();
-        Util::closeDatabase();
+        OwnerScriptFixture::prepare(
+            [] {
+                for (int i = 0; i < 10; ++i) {
+                    Util::insertCatRecord(Util::nowText(), 1, 0, 1, 30);
+                    int no = 0;
+                    for (const auto& r : Util::catRecords(true)) no = std::max(no, std::atoi(r[0].c_str()));
+                    Util::closeCatRecord(no, 120);
+                }
+                lessonsSeenKeys();
+                keys::set(keys::lastLogin, Util::nowText());
+                keys::set(keys::loginBonusDate, Util::nowText());
+            },
+            -36 * 3600);
     }
-    std::string cap(const std::string& name) const { return "capture " + out_ + "/" + name + "\n"; }
-    std::string dump(const std::string& name) const { return "dump " + out_ + "/" + name + "\n"; }
-    nlohmann::json tree(const std::string& name) const { return loadDump(out_ + "/" + name); }
-
-    std::string data_, out_;
-    double start_ = 0;
 };
 
 TEST_F(BonusScript, NewYearGiftThenTheLoginGift) {

@@ -5,20 +5,20 @@
 #include <set>
 
 #include "GameFixture.h"
-#include "Keys.h"
-#include "MyErrorLayer.h"
-#include "Online.h"
-#include "PlatformBridge.h"
 #include "QuietPlatform.h"
-#include "SceneFlow.h"
-#include "SendAppInfoLayer.h"
-#include "Util.h"
+#include "boot/ErrorLayer.h"
+#include "boot/SendAppInfoLayer.h"
+#include "data/Keys.h"
+#include "data/Util.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/HttpClient.h"
 #include "engine/Label.h"
 #include "engine/Plist.h"
 #include "engine/WriteFaults.h"
+#include "online/Online.h"
+#include "platform/PlatformBridge.h"
+#include "ui/SceneFlow.h"
 
 namespace {
 
@@ -27,8 +27,8 @@ class TestDevice : public QuietPlatform {
 public:
     std::set<std::string> installed;
     std::vector<std::string> reported;
-    std::string getUUID() override { return "test-device"; }
-    bool checkApplist(const std::string& p) override { return installed.count(p) > 0; }
+    std::string deviceId() override { return "test-device"; }
+    bool isAppInstalled(const std::string& p) override { return installed.count(p) > 0; }
     void sendAppId(const std::string& id) override { reported.push_back(id); }
 };
 
@@ -107,7 +107,7 @@ TEST_F(AppListTest, TheRewardCountsOnlyForItsAppFoundBeforeItsLimit) {
                           {"R", 3600, true, false}};  // found on an earlier run
     for (const Case& c : cases) {
         saveList(c.alreadyKnown ? std::vector<std::string>{"jp.r"} : std::vector<std::string>{});
-        saveReward(c.appId, Util::futureDateStr(c.limitIn));
+        saveReward(c.appId, Util::futureText(c.limitIn));
         device->installed = {"jp.r"};
         keys::set(keys::rewardcheck, !c.reward);
         SendAppInfoLayer::applyAppList({{"jp.r", "R"}, {"jp.s", "S"}});
@@ -136,9 +136,9 @@ TEST_F(AppListTest, NoReplyShowsTheNetworkErrorWithRestart) {
     auto* layer = runLayer();
     online::AppListResult failed;  // a transport failure
     layer->onAppList(failed);
-    MyErrorLayer* popup = nullptr;
+    ErrorLayer* popup = nullptr;
     for (const auto& c : layer->getChildren())
-        if (auto* e = dynamic_cast<MyErrorLayer*>(c.get())) popup = e;
+        if (auto* e = dynamic_cast<ErrorLayer*>(c.get())) popup = e;
     ASSERT_NE(popup, nullptr);
     EXPECT_EQ(popup->getLocalZOrder(), 40000);
     auto* menu = popup->getChildByTag(650);
@@ -157,14 +157,14 @@ TEST_F(AppListTest, AListTheDeviceCannotStoreShowsTheStorageErrorWithRestart) {
     list.apps = {{"jp.a", "A"}};
     layer->onAppList(list);
     engine::WriteFaults::clear();
-    MyErrorLayer* popup = nullptr;
+    ErrorLayer* popup = nullptr;
     for (const auto& c : layer->getChildren())
-        if (auto* e = dynamic_cast<MyErrorLayer*>(c.get())) popup = e;
+        if (auto* e = dynamic_cast<ErrorLayer*>(c.get())) popup = e;
     ASSERT_NE(popup, nullptr);
     std::vector<std::string> texts;
     for (const auto& c : popup->getChildren())
         if (auto* l = dynamic_cast<engine::Label*>(c.get())) texts.push_back(l->getString());
-    EXPECT_EQ(texts.at(0), MyErrorLayer::ReErrorArr(MyErrorLayer::kStorageError)[0]);
+    EXPECT_EQ(texts.at(0), ErrorLayer::errorTexts(ErrorLayer::kStorageError)[0]);
     EXPECT_EQ(popup->getChildByTag(650)->getChildren().front()->getTag(), 1) << "restart";
     stepFrames(200);
     EXPECT_EQ(yardScenes, 0);

@@ -27,7 +27,7 @@ protected:
     static std::vector<std::string> popupTexts(const nlohmann::json& tree) {
         std::vector<std::string> texts;
         std::function<void(const nlohmann::json&)> walk = [&](const nlohmann::json& n) {
-            if (n.value("class", std::string()) == "MyErrorLayer") {
+            if (n.value("class", std::string()) == "ErrorLayer") {
                 for (const auto& c : n["children"])
                     if (c.contains("text")) texts.push_back(c["text"]);
                 return;
@@ -43,7 +43,7 @@ protected:
     static void expectFits(const nlohmann::json& tree) {
         const nlohmann::json* popup = nullptr;
         std::function<void(const nlohmann::json&)> find = [&](const nlohmann::json& n) {
-            if (n.value("class", std::string()) == "MyErrorLayer") popup = &n;
+            if (n.value("class", std::string()) == "ErrorLayer") popup = &n;
             if (auto it = n.find("children"); it != n.end())
                 for (const auto& c : *it) find(c);
         };

@@ -11,9 +11,9 @@
 #include <thread>
 
 #include "GameFixture.h"
-#include "Keys.h"
 #include "ScriptHarness.h"
-#include "Util.h"
+#include "data/Keys.h"
+#include "data/Util.h"
 #include "engine/FileUtils.h"
 #include "engine/UserDefault.h"
 
@@ -118,8 +118,8 @@ TEST_F(BootScriptTest, NewOwnerRegistersReadsTheGuideAndArrivesInTheYard) {
     EXPECT_TRUE(keys::get(keys::isSound));
     EXPECT_EQ(keys::get(keys::step_no), 4);
     EXPECT_FALSE(keys::get(keys::isNewTutorial)) << "the yard took the hand-over";
-    EXPECT_GT(Util::getAboutAllData().size(), 10u);
-    EXPECT_GT(Util::getAllFoodAbout().size(), 0u);
+    EXPECT_GT(Util::catalogueKinds().size(), 10u);
+    EXPECT_GT(Util::catalogueFoods().size(), 0u);
     const int owner = keys::get(keys::ownerNo);
 
     // The next start: no terms, no form; the catalogue update, the time
@@ -184,14 +184,14 @@ TEST_F(BootScriptTest, RefusedOrFailedRegistrationRestartsAtTheForm) {
                      "--server " + url);
         ASSERT_EQ(r.exitCode, 0) << r.output;
         auto error = dump("error.json");
-        const json* popup = findClass(error, "MyErrorLayer");
+        const json* popup = findClass(error, "ErrorLayer");
         ASSERT_NE(popup, nullptr) << title;
         EXPECT_NE(findText(*popup, title), nullptr) << title;
         EXPECT_EQ((*popup)["z"], 40000);
         EXPECT_NE(findByTag(error, 900), nullptr) << "the loading popup stays beneath";
 
         auto restarted = dump("restarted.json");
-        EXPECT_EQ(findClass(restarted, "MyErrorLayer"), nullptr) << title;
+        EXPECT_EQ(findClass(restarted, "ErrorLayer"), nullptr) << title;
         EXPECT_EQ(findByTag(restarted, 900), nullptr) << "a fresh boot scene";
         EXPECT_EQ(findByTag(restarted, 994), nullptr) << "the terms were agreed to";
         EXPECT_NE(findByTag(restarted, 200), nullptr) << "the form again";
@@ -201,7 +201,7 @@ TEST_F(BootScriptTest, RefusedOrFailedRegistrationRestartsAtTheForm) {
         EXPECT_EQ(keys::get(keys::ownerNo), 0) << title;
         EXPECT_EQ(keys::get(keys::silverCoin), 0) << title;
         EXPECT_TRUE(keys::get(keys::isPolicyOk));
-        EXPECT_EQ(Util::getAboutAllData().size(), 0u) << title << ": nothing imported";
+        EXPECT_EQ(Util::catalogueKinds().size(), 0u) << title << ": nothing imported";
     }
 }
 

@@ -16,14 +16,12 @@
 #include <thread>
 
 #include "GameFixture.h"
-#include "IntroLayer.h"
-#include "Keys.h"
-#include "LoadingLayer.h"
-#include "MyErrorLayer.h"
-#include "Online.h"
-#include "SceneFlow.h"
-#include "TutorialLayer.h"
-#include "Util.h"
+#include "boot/ErrorLayer.h"
+#include "boot/IntroLayer.h"
+#include "boot/LoadingLayer.h"
+#include "boot/TutorialLayer.h"
+#include "data/Keys.h"
+#include "data/Util.h"
 #include "engine/Director.h"
 #include "engine/EditBox.h"
 #include "engine/GameClock.h"
@@ -33,6 +31,8 @@
 #include "engine/MessageBox.h"
 #include "engine/UserDefault.h"
 #include "engine/WriteFaults.h"
+#include "online/Online.h"
+#include "ui/SceneFlow.h"
 
 namespace {
 
@@ -165,10 +165,10 @@ protected:
             if (http.pending() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
     }
-    static MyErrorLayer* errorPopup(engine::Node* layer) {
-        MyErrorLayer* last = nullptr;
+    static ErrorLayer* errorPopup(engine::Node* layer) {
+        ErrorLayer* last = nullptr;
         for (const auto& c : layer->getChildren())
-            if (auto* e = dynamic_cast<MyErrorLayer*>(c.get())) last = e;
+            if (auto* e = dynamic_cast<ErrorLayer*>(c.get())) last = e;
         return last;
     }
     // [code title, restart flag] of the popup on show.
@@ -183,7 +183,7 @@ protected:
             flag = menu->getChildren().front()->getTag();
         return {title, flag};
     }
-    static std::string title(int code) { return MyErrorLayer::ReErrorArr(code)[0]; }
+    static std::string title(int code) { return ErrorLayer::errorTexts(code)[0]; }
     static engine::MenuItem* findItem(engine::Node* n, int tag) {
         for (const auto& c : n->getChildren()) {
             if (auto* i = dynamic_cast<engine::MenuItem*>(c.get()); i && i->getTag() == tag) return i;
@@ -191,10 +191,10 @@ protected:
         }
         return nullptr;
     }
-    static int catKinds() { return static_cast<int>(Util::getAboutAllData().size()); }
+    static int catKinds() { return static_cast<int>(Util::catalogueKinds().size()); }
     static std::vector<std::string> kindNames() {
         std::vector<std::string> names;
-        for (const auto& row : Util::getAboutAllData()) names.push_back(row[0]);
+        for (const auto& row : Util::catalogueKinds()) names.push_back(row[0]);
         return names;
     }
     static std::string readAll(const std::filesystem::path& path) {
@@ -365,7 +365,7 @@ TEST_F(BootTest, RefusedNamesShowTheirCodeAndSendNothing) {
         ASSERT_NE(popup, nullptr) << name;
         EXPECT_EQ(popup->getLocalZOrder(), 996);
         EXPECT_EQ(shown(intro), std::make_pair(title(code), 0)) << name;
-        dynamic_cast<MyErrorLayer*>(popup)->closePopup(findItem(popup, 0));
+        dynamic_cast<ErrorLayer*>(popup)->closePopup(findItem(popup, 0));
     }
     stepFrames(40);
     EXPECT_EQ(intro->getChildByTag(IntroLayer::kLoading), nullptr);
@@ -410,8 +410,8 @@ TEST_F(BootTest, RegistrationImportsThenWritesTheOwnerAndGoesToTheAppList) {
     EXPECT_TRUE(keys::get(keys::isPush));
     EXPECT_EQ(keys::get(keys::version), 0) << "the next start brings the catalogue up to date";
     EXPECT_EQ(catKinds(), 2);
-    EXPECT_EQ(Util::getAllMatatabiData().size(), 1u);
-    EXPECT_EQ(Util::getAllByteAbout().size(), 1u);
+    EXPECT_EQ(Util::catalogueCatnips().size(), 1u);
+    EXPECT_EQ(Util::catalogueJobs().size(), 1u);
     // The hand-over waits 3 s with the loading popup up.
     stepFrames(175);
     EXPECT_EQ(appListScenes, 0);
@@ -540,7 +540,7 @@ TEST_F(BootTest, CatalogueUpdateRunsOnceBelowVersionFive) {
     boot();
     EXPECT_EQ(kindNames(), (std::vector<std::string>{"cat1", "cat2"})) << "the kinds again, not appended twice";
     EXPECT_EQ(keys::get(keys::version), 5);
-    EXPECT_EQ(Util::getAllMatatabiData().size(), 1u) << "the other catalogues are kept";
+    EXPECT_EQ(Util::catalogueCatnips().size(), 1u) << "the other catalogues are kept";
     writeCatalogue(2, "tama");
     boot();
     EXPECT_EQ(kindNames(), (std::vector<std::string>{"cat1", "cat2"})) << "only once";
@@ -549,21 +549,21 @@ TEST_F(BootTest, CatalogueUpdateRunsOnceBelowVersionFive) {
 
 TEST_F(BootTest, AStartThatFindsACatalogueTableEmptyOrShortImportsItAgain) {
     returningOwner(5);
-    Util::updateMatatabiData(1, 3, true);
-    Util::updateFacilityData(1, true, true);
-    Util::regFoodPosiData(1, 40, 50);
+    Util::updateCatnip(1, 3, true);
+    Util::updateFacility(1, true, true);
+    Util::addBowl(1, 40, 50);
     Util::createTable("DELETE FROM cat_about WHERE cNo=1;");
     Util::createTable("DELETE FROM food_about;");
     writeCatalogue(3);  // and a kind more in the file
     peer.reply("1," + serverTime(0));
     boot();
     EXPECT_EQ(kindNames(), (std::vector<std::string>{"kind1", "kind2", "kind3"})) << "in file order";
-    ASSERT_EQ(Util::getAllFoodAbout().size(), 1u);
-    EXPECT_EQ(Util::getFoodAbout(1)[2], "f") << "at its number";
+    ASSERT_EQ(Util::catalogueFoods().size(), 1u);
+    EXPECT_EQ(Util::catalogueFood(1)[2], "f") << "at its number";
     // The player's rows stay as they were.
-    EXPECT_EQ(Util::getAllMatatabiData()[0][7], "3");
-    EXPECT_EQ(Util::getAllFacilityAbout()[0][6], "1");
-    EXPECT_EQ(Util::getAllFoodPosiData(), (Util::IntRows{{1, 1, 40, 50}}));
+    EXPECT_EQ(Util::catalogueCatnips()[0][7], "3");
+    EXPECT_EQ(Util::catalogueFacilities()[0][6], "1");
+    EXPECT_EQ(Util::placedBowls(), (Util::IntRows{{1, 1, 40, 50}}));
     awaitReplies();
 }
 
@@ -577,7 +577,7 @@ TEST_F(BootTest, AMissingOrEmptyCatalogueFileFailsTheRegistrationWithNothingWrit
         if (text) writeResource("food.csv", text);
         peer.reply("4711");
         IntroLayer* intro = registerAs("Kim");
-        EXPECT_EQ(shown(intro), std::make_pair(title(MyErrorLayer::kGameFilesBroken), 1))
+        EXPECT_EQ(shown(intro), std::make_pair(title(ErrorLayer::kGameFilesBroken), 1))
             << "the game's own files are named, not the network";
         EXPECT_EQ(keys::get(keys::ownerNo), 0);
         EXPECT_EQ(keys::get(keys::silverCoin), 0);
@@ -606,7 +606,7 @@ TEST_F(BootTest, AReturningOwnersBrokenCatalogueFileIsToldAndNothingIsMadeAnew) 
         Util::closeDatabase();
         for (const char* f : {"Quillbrook.db", "Quillbrook.db-wal", "Quillbrook.db-shm"}) std::filesystem::remove(dir_ / f);
         returningOwner(5);
-        Util::regFoodPosiData(1, 40, 50);
+        Util::addBowl(1, 40, 50);
         if (c.databaseMissing) {
             Util::closeDatabase();
             for (const char* f : {"Quillbrook.db", "Quillbrook.db-wal", "Quillbrook.db-shm"})
@@ -617,7 +617,7 @@ TEST_F(BootTest, AReturningOwnersBrokenCatalogueFileIsToldAndNothingIsMadeAnew) 
         yardScenes = 0;
         const std::size_t asked = peer.paths().size();
         IntroLayer* intro = boot();
-        EXPECT_EQ(shown(intro), std::make_pair(title(MyErrorLayer::kGameFilesBroken), 1));
+        EXPECT_EQ(shown(intro), std::make_pair(title(ErrorLayer::kGameFilesBroken), 1));
         stepFrames(200);
         awaitReplies();
         EXPECT_EQ(peer.paths().size(), asked) << "no time check";
@@ -627,22 +627,22 @@ TEST_F(BootTest, AReturningOwnersBrokenCatalogueFileIsToldAndNothingIsMadeAnew) 
             EXPECT_FALSE(std::filesystem::exists(dir_ / "Quillbrook.db")) << "no empty database made";
             continue;
         }
-        EXPECT_EQ(Util::getAllFoodAbout().size(), 1u) << "the catalogue as it was";
-        EXPECT_EQ(Util::getAllFoodPosiData(), (Util::IntRows{{1, 1, 40, 50}})) << "the bowl as it was";
+        EXPECT_EQ(Util::catalogueFoods().size(), 1u) << "the catalogue as it was";
+        EXPECT_EQ(Util::placedBowls(), (Util::IntRows{{1, 1, 40, 50}})) << "the bowl as it was";
     }
 }
 
 TEST_F(BootTest, AReturningOwnersMissingDatabaseIsToldAndMadeAnew) {
     returningOwner(5);
-    Util::regFoodPosiData(1, 40, 50);
+    Util::addBowl(1, 40, 50);
     Util::closeDatabase();
     for (const char* f : {"Quillbrook.db", "Quillbrook.db-wal", "Quillbrook.db-shm"}) std::filesystem::remove(dir_ / f);
     peer.reply("1," + serverTime(0));
     IntroLayer* intro = boot();
-    ASSERT_EQ(shown(intro), std::make_pair(title(MyErrorLayer::kRecordsLost), 0));
+    ASSERT_EQ(shown(intro), std::make_pair(title(ErrorLayer::kRecordsLost), 0));
     EXPECT_EQ(intro->getChildByTag(IntroLayer::kLoading), nullptr) << "the boot waits for OK";
     EXPECT_EQ(catKinds(), 2) << "made anew with the catalogue";
-    EXPECT_TRUE(Util::getAllFoodPosiData().empty());
+    EXPECT_TRUE(Util::placedBowls().empty());
     auto* popup = errorPopup(intro);
     popup->closePopup(findItem(popup, 0));
     awaitReplies();
@@ -682,9 +682,9 @@ TEST_F(BootTest, ADamagedDatabaseIsKeptAsideMadeAnewAndThePlayerIsTold) {
     returningOwner(5);
     keys::set(keys::silverCoin, 1234);
     keys::flush();
-    Util::regData(Util::nowDateStr(), 1, 0, 1, 0);
-    Util::regFoodPosiData(1, 40, 50);
-    Util::regImgList("1.png", 1);
+    Util::insertCatRecord(Util::nowText(), 1, 0, 1, 0);
+    Util::addBowl(1, 40, 50);
+    Util::addPicture("1.png", 1);
     Util::closeDatabase();
     const std::string good = readAll(dir_ / "Quillbrook.db");
     const std::pair<const char*, std::string> damages[] = {
@@ -699,16 +699,16 @@ TEST_F(BootTest, ADamagedDatabaseIsKeptAsideMadeAnewAndThePlayerIsTold) {
         const std::size_t asked = peer.paths().size();
         IntroLayer* intro = boot();
         ASSERT_EQ(shown(intro), std::make_pair(title(104), 0));
-        EXPECT_EQ(MyErrorLayer::ReErrorArr(104)[1], "庭院里的猫、来访记录、食物道具\n和相册已丢失，损坏的文件已保留。");
+        EXPECT_EQ(ErrorLayer::errorTexts(104)[1], "庭院里的猫、来访记录、食物道具\n和相册已丢失，损坏的文件已保留。");
         EXPECT_EQ(intro->getChildByTag(IntroLayer::kLoading), nullptr) << "the boot waits for OK";
         EXPECT_EQ(peer.paths().size(), asked);
         EXPECT_EQ(keptCopies("Quillbrook.db.damaged-"), std::vector<std::string>{content});
         // A fresh database with the catalogue and no records; the keys stay.
         EXPECT_EQ(catKinds(), 2);
-        EXPECT_EQ(Util::getAllMatatabiData().size(), 1u);
-        EXPECT_TRUE(Util::getAllCatData(true).empty());
-        EXPECT_TRUE(Util::getAllFoodPosiData().empty());
-        EXPECT_EQ(Util::getImgNum(), 0);
+        EXPECT_EQ(Util::catalogueCatnips().size(), 1u);
+        EXPECT_TRUE(Util::catRecords(true).empty());
+        EXPECT_TRUE(Util::placedBowls().empty());
+        EXPECT_EQ(Util::pictureCount(), 0);
         EXPECT_EQ(keys::get(keys::silverCoin), 1234);
         EXPECT_EQ(keys::get(keys::ownerNo), 77);
 
@@ -737,7 +737,7 @@ TEST_F(BootTest, BothKeyValueFilesDamagedTellThePlayerAndKeepTheCopies) {
         engine::UserDefault::getInstance().reload();  // as a new start finds them
         IntroLayer* intro = boot();
         ASSERT_EQ(shown(intro), std::make_pair(title(105), 0));
-        EXPECT_EQ(MyErrorLayer::ReErrorArr(105)[1], "主人名、小判和设置已丢失，\n请重新注册。损坏的文件已保留。");
+        EXPECT_EQ(ErrorLayer::errorTexts(105)[1], "主人名、小判和设置已丢失，\n请重新注册。损坏的文件已保留。");
         EXPECT_EQ(intro->getChildByTag(IntroLayer::kPolicy), nullptr) << "the terms wait for OK";
         EXPECT_EQ(keptCopies("UserDefault.kv.damaged-"), std::vector<std::string>{main});
         EXPECT_EQ(keptCopies("UserDefault.kv.bak.damaged-"), std::vector<std::string>{copy});

@@ -9,14 +9,14 @@
 #include <thread>
 
 #include "OwnerScriptFixture.h"
-#include "Online.h"
-#include "PlayScript.h"
 #include "ScriptHarness.h"
+#include "app/PlayScript.h"
 #include "engine/FileUtils.h"
 #include "engine/GameClock.h"
 #include "engine/HttpClient.h"
 #include "engine/Renderer.h"
 #include "engine/UserDefault.h"
+#include "online/Online.h"
 
 namespace {
 

@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "CameraLayer.h"
 #include "MenuFixture.h"
-#include "MyErrorLayer.h"
-#include "PlatformBridge.h"
 #include "QuietPlatform.h"
-#include "TutorialLayer.h"
+#include "boot/ErrorLayer.h"
+#include "boot/TutorialLayer.h"
 #include "engine/FileUtils.h"
 #include "engine/Renderer.h"
+#include "platform/PlatformBridge.h"
+#include "screens/CameraLayer.h"
 
 namespace {
 
@@ -24,14 +24,14 @@ public:
         std::string text, network, path;
     };
     std::vector<Share> shares;
-    std::string getUUID() override { return "camera-device"; }
-    bool saveScreenShot(const std::string& path) override {
+    std::string deviceId() override { return "camera-device"; }
+    bool saveToGallery(const std::string& path) override {
         if (refuse) return false;
         gallery.push_back(path);
         return true;
     }
     bool refuse = false;  // the gallery takes nothing (a full device)
-    void callSNSApp(const std::string& t, const std::string& n, const std::string& p) override { shares.push_back({t, n, p}); }
+    void shareToNetwork(const std::string& t, const std::string& n, const std::string& p) override { shares.push_back({t, n, p}); }
     void messageBox(const std::string& title, const std::string& text) override { boxes.push_back(title + "|" + text); }
 };
 
@@ -52,7 +52,7 @@ protected:
         device = std::make_shared<Device>();
         PlatformBridge::install(device);
         keys::set(keys::isCameraTutorial, true);  // the tutorial pages would take the touches
-        keys::set(keys::isSnsSuccess, false);
+        keys::set(keys::isShareCompleted, false);
         keys::flush();
     }
     void TearDown() override {
@@ -102,9 +102,9 @@ protected:
     // each is closed with its OK button.
     static std::vector<std::string> popups(CameraLayer* c) {
         std::vector<std::string> texts;
-        std::vector<MyErrorLayer*> shown;
+        std::vector<ErrorLayer*> shown;
         for (const auto& child : c->getChildren())
-            if (auto* popup = dynamic_cast<MyErrorLayer*>(child.get())) shown.push_back(popup);
+            if (auto* popup = dynamic_cast<ErrorLayer*>(child.get())) shown.push_back(popup);
         for (auto* popup : shown) {
             for (const auto& l : popup->getChildren())
                 if (auto* label = dynamic_cast<engine::Label*>(l.get())) texts.push_back(label->getString());
@@ -174,8 +174,8 @@ TEST_F(CameraTest, FramedShotWritesTheCaptureAndYesSavesTheFramedSquareToTheAlbu
     press(yes);
     press(yes);  // a second tap must not store the picture twice
     EXPECT_EQ(pngSize(file("1.png")), std::make_pair(450, 450));
-    EXPECT_EQ(Util::getImgNum(), 1);
-    const Util::Row row = Util::getImgInfo(1);
+    EXPECT_EQ(Util::pictureCount(), 1);
+    const Util::Row row = Util::pictureRow(1);
     EXPECT_EQ(row[1], "1.png");
     EXPECT_NEAR(std::atof(row[2].c_str()), 1.5, 1e-6);
     EXPECT_EQ(camera->albumPicturePath(), file("1.png"));
@@ -211,7 +211,7 @@ TEST_F(CameraTest, NoDiscardsTheShotAndMovingOffTheShutterTakesNone) {
     press(dialogButton(camera, CameraLayer::kYesNoMenu, CameraLayer::kNoOrClose));
     EXPECT_EQ(camera->getChildByTag(CameraLayer::kPreview), nullptr);
     EXPECT_NE(viewfinder(camera), nullptr);
-    EXPECT_EQ(Util::getImgNum(), 0);
+    EXPECT_EQ(Util::pictureCount(), 0);
 
     // Press on the shutter, slide a little and hold past the press animation.
     auto* d = engine::Director::getInstance();
@@ -247,9 +247,9 @@ TEST_F(CameraTest, ScreenAndYardModesGoStraightToTheGallery) {
     EXPECT_EQ(pngSize(file("lanternken.png")), std::make_pair(640, 1136));
     EXPECT_EQ(camera->mode(), 0);
     EXPECT_NE(viewfinder(camera), nullptr);
-    EXPECT_EQ(Util::getImgNum(), 0);
+    EXPECT_EQ(Util::pictureCount(), 0);
 
-    Util::updateFacilityData(5, true, false);
+    Util::updateFacility(5, true, false);
     press(button(yard_->getChildByTag(GameLayer::kCameraContainer), GameLayer::kCameraMenu, GameLayer::kMenuBackToYard));
     camera = openCamera();
     ASSERT_NE(camera, nullptr);
@@ -266,12 +266,12 @@ TEST_F(CameraTest, ScreenAndYardModesGoStraightToTheGallery) {
 }
 
 TEST_F(CameraTest, TheAlbumHoldsSixHundredPicturesAndRefusesTheNext) {
-    for (int i = 0; i < 599; ++i) Util::regImgList("x.png", 1);
+    for (int i = 0; i < 599; ++i) Util::addPicture("x.png", 1);
     CameraLayer* camera = openCamera();
     ASSERT_NE(camera, nullptr);
     shoot(camera);
     press(dialogButton(camera, CameraLayer::kYesNoMenu, CameraLayer::kYes));  // the 600th still fits
-    EXPECT_EQ(Util::getImgNum(), 600);
+    EXPECT_EQ(Util::pictureCount(), 600);
     EXPECT_TRUE(engine::FileUtils::getInstance().isFileExist(file("600.png")));
     press(dialogButton(camera, CameraLayer::kCloseMenu, CameraLayer::kNoOrClose));
 
@@ -280,7 +280,7 @@ TEST_F(CameraTest, TheAlbumHoldsSixHundredPicturesAndRefusesTheNext) {
     auto* dialog = camera->getChildByTag(CameraLayer::kDialog);
     EXPECT_EQ(text(dialog, CameraLayer::kMessage), "相册已满（最多600张），\n请先删除一些照片。");
     EXPECT_FALSE(dialog->getChildByTag(CameraLayer::kYesNoMenu)->isVisible());
-    EXPECT_EQ(Util::getImgNum(), 600);
+    EXPECT_EQ(Util::pictureCount(), 600);
     EXPECT_FALSE(engine::FileUtils::getInstance().isFileExist(file("601.png")));
     press(dialogButton(camera, CameraLayer::kCloseMenu, CameraLayer::kNoOrClose));
     EXPECT_NE(viewfinder(camera), nullptr);
@@ -293,7 +293,7 @@ TEST_F(CameraTest, TheFirstSuccessfulSharePaysFiveGoldOnce) {
     ASSERT_NE(camera, nullptr);
     stepFrames(3);
     EXPECT_EQ(keys::get(keys::goldCoin), 10);
-    keys::set(keys::isSnsSuccess, true);  // what the platform reports after a share
+    keys::set(keys::isShareCompleted, true);  // what the platform reports after a share
     keys::flush();
     stepFrames(3);
     EXPECT_EQ(keys::get(keys::goldCoin), 15);
@@ -316,7 +316,7 @@ TEST_F(CameraTest, TheShareRewardPageWaitsUntilThePictureIsClosed) {
     shoot(camera);
     press(dialogButton(camera, CameraLayer::kYesNoMenu, CameraLayer::kYes));
     press(dialogButton(camera, CameraLayer::kShareMenu, 30021));
-    keys::set(keys::isSnsSuccess, true);  // the share went through
+    keys::set(keys::isShareCompleted, true);  // the share went through
     keys::flush();
     stepFrames(3);
     EXPECT_EQ(keys::get(keys::goldCoin), 15) << "paid at once";
@@ -370,7 +370,7 @@ TEST_F(CameraTest, APictureThatCannotBeStoredSaysSoAndLeavesNothingBehind) {
     std::filesystem::create_directory(file("1.png"));
     press(yes);
     EXPECT_EQ(popups(camera), notSaved);
-    EXPECT_EQ(Util::getImgNum(), 0);
+    EXPECT_EQ(Util::pictureCount(), 0);
     EXPECT_TRUE(dialog->getChildByTag(CameraLayer::kYesNoMenu)->isVisible()) << "yes can be tried again";
     std::filesystem::remove(file("1.png"));
 
@@ -378,7 +378,7 @@ TEST_F(CameraTest, APictureThatCannotBeStoredSaysSoAndLeavesNothingBehind) {
     Util::createTable("CREATE TRIGGER refuse BEFORE INSERT ON img_list BEGIN SELECT RAISE(ABORT, 'full'); END;");
     press(yes);
     EXPECT_EQ(popups(camera), notSaved);
-    EXPECT_EQ(Util::getImgNum(), 0);
+    EXPECT_EQ(Util::pictureCount(), 0);
     EXPECT_FALSE(engine::FileUtils::getInstance().isFileExist(file("1.png")));
     EXPECT_TRUE(camera->albumPicturePath().empty());
     EXPECT_EQ(text(dialog, CameraLayer::kMessage), "要保存到相册吗？");
@@ -387,7 +387,7 @@ TEST_F(CameraTest, APictureThatCannotBeStoredSaysSoAndLeavesNothingBehind) {
     Util::createTable("DROP TRIGGER refuse;");
     press(yes);
     EXPECT_EQ(popups(camera), std::vector<std::string>{});
-    EXPECT_EQ(Util::getImgInfo(1)[1], "1.png");
+    EXPECT_EQ(Util::pictureRow(1)[1], "1.png");
     EXPECT_EQ(text(dialog, CameraLayer::kMessage), "已保存到相册！");
 
     // The gallery refuses the export, and the screen shot of mode 1.

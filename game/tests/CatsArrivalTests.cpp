@@ -28,8 +28,8 @@ protected:
         importCatalogue();
     }
     engine::Node* doorCat() { return yardNode()->getChildByTag(GameLayer::kDoorCat); }
-    int aliveCats() { return static_cast<int>(Util::getAllCatData(true).size()); }
-    int charge(int no) { return std::atoi(Util::getAllMatatabiData()[no - 1][7].c_str()); }
+    int aliveCats() { return static_cast<int>(Util::catRecords(true).size()); }
+    int charge(int no) { return std::atoi(Util::catalogueCatnips()[no - 1][7].c_str()); }
     // Slides the door open and waits until the waiting cat's turn has come.
     void openDoor() {
         yard_->removeChildByTag(GameLayer::kTutorialPage);  // the first cat's lesson page
@@ -92,9 +92,9 @@ TEST_F(CatsArrival, PermissionNeedsCatnipRoomAndTime) {
     EXPECT_FALSE(yard_->arrivals().permission()) << "a cat already waits";
     yard_->arrivals().turnAway();
 
-    keys::set(keys::lastArrival, Util::futureDateStr(-1801));
+    keys::set(keys::lastArrival, Util::futureText(-1801));
     EXPECT_TRUE(yard_->arrivals().permission()) << "more than 30 minutes";
-    keys::set(keys::lastArrival, Util::futureDateStr(-600));
+    keys::set(keys::lastArrival, Util::futureText(-600));
     int allowed = 0;
     for (int i = 0; i < 1000; ++i) allowed += yard_->arrivals().permission() ? 1 : 0;
     EXPECT_NEAR(allowed / 1000.0, 19.0 / 29, 0.07) << "within 30 minutes: the 19/29 draw";
@@ -128,14 +128,14 @@ TEST_F(CatsArrival, TheFirstCatArrivesEndToEnd) {
 
     openDoor();
     ASSERT_EQ(aliveCats(), 1) << "recorded 0.5 s after the door opened";
-    const Util::Row row = Util::getAllCatData(true)[0];
+    const Util::Row row = Util::catRecords(true)[0];
     EXPECT_EQ(row[5], "1");
     EXPECT_EQ(row[2], keys::get(keys::lastArrival));
     EXPECT_EQ(charge(3), 4);
     EXPECT_TRUE(yard_->arrivals().inProgress());
 
     seconds(0.8);
-    Cats* newcomer = yard_->catByTag(GameLayer::kNewCat);
+    Cat* newcomer = yard_->catByTag(GameLayer::kNewCat);
     ASSERT_NE(newcomer, nullptr);
     EXPECT_FALSE(newcomer->isVisible());
     EXPECT_GT(newcomer->baseScale, 0) << "breathing around a real base scale";
@@ -182,9 +182,9 @@ TEST_F(CatsArrival, TheCardShowsBadgePlayAndFavourites) {
         {502, "genteimark_02.png", "爱玩", "什么都爱吃", 3},
     };
     useCatnip(3, 9);
-    keys::set(keys::lastArrival, Util::futureDateStr(-3600));
-    keys::set(keys::isArank, true);  // room for all of them
-    keys::set(keys::isBrank, true);
+    keys::set(keys::lastArrival, Util::futureText(-3600));
+    keys::set(keys::isGradeA, true);  // room for all of them
+    keys::set(keys::isGradeB, true);
     openYard();
     yard_->unschedule("catComeUpdate");
     for (const Case& c : cases) {
@@ -237,7 +237,7 @@ TEST_F(CatsArrival, ASecondOpeningWhileTheCardIsUpLetsNobodyIn) {
 
 TEST_F(CatsArrival, TheTenSecondGuardKeepsTheCatOutside) {
     useCatnip(3, 5);
-    keys::set(keys::lastArrival, Util::futureDateStr(-5));
+    keys::set(keys::lastArrival, Util::futureText(-5));
     openYard();
     yard_->catnip().load();
     ASSERT_TRUE(yard_->arrivals().call());
@@ -251,15 +251,15 @@ TEST_F(CatsArrival, TheTenSecondGuardKeepsTheCatOutside) {
 
 TEST_F(CatsArrival, AFreedSlotTakesTheNewcomerUnderItsTag) {
     addCatRecords({2, 3, 4, 6});
-    keys::set(keys::isBrank, true);  // four cats may stay
-    keys::set(keys::lastArrival, Util::futureDateStr(-3600));
+    keys::set(keys::isGradeB, true);  // four cats may stay
+    keys::set(keys::lastArrival, Util::futureText(-3600));
     useCatnip(3, 5);
     openYard();
     yard_->unschedule("catComeUpdate");
     // The second cat has left: its row is closed and its slot freed.
     ASSERT_TRUE(yard_->roster().depart(yard_->roster().at(2)->no, 100));
     yardNode()->removeChildByTag(2);
-    Cats* fourth = cat(4);
+    Cat* fourth = cat(4);
 
     yard_->arrivals().turnAway();
     yardNode()->removeChildByTag(GameLayer::kDoorCat);
@@ -278,7 +278,7 @@ TEST_F(CatsArrival, AFreedSlotTakesTheNewcomerUnderItsTag) {
 
 TEST_F(CatsArrival, WhenNoKindQualifiesNobodyComes) {
     // Only the seasonal kinds and a kind without pictures call for the basic catnip.
-    Util::init_app();
+    Util::resetKindAndItemTables();
     const std::string csv =
         "cNo,code,name,rare,lifeSpan,satisfaction,silver_money,gold_money,eatable_time,charm_probability,"
         "stroke_like,eatable,only_items,play_like,matatabi,weather,zukan_comment\r"
@@ -301,11 +301,11 @@ TEST_F(CatsArrival, WhenNoKindQualifiesNobodyComes) {
     }
     // Through the timer: nobody at the door, and it stays free.
     yard_->arrivals().turnAway();
-    yard_->catComeUpdate(0);
+    yard_->arrivalUpdate(0);
     EXPECT_FALSE(yard_->arrivals().atDoor());
     // The very first cat comes all the same.
     keys::set(keys::lastArrival, "");
-    yard_->catComeUpdate(0);
+    yard_->arrivalUpdate(0);
     EXPECT_TRUE(yard_->arrivals().atDoor());
     EXPECT_EQ(yard_->arrivals().kind(), 1);
 }
@@ -315,10 +315,10 @@ TEST_F(CatsArrival, AnArrivalStampLaterThanNowCountsAsNow) {
     for (const double ahead : {3600.0, 86400.0}) {
         SCOPED_TRACE(ahead);
         // An earlier run's clock ran ahead, or the device clock went back.
-        keys::set(keys::lastArrival, Util::futureDateStr(ahead));
+        keys::set(keys::lastArrival, Util::futureText(ahead));
         openYard();
         yard_->unschedule("catComeUpdate");
-        EXPECT_EQ(keys::get(keys::lastArrival), Util::nowDateStr()) << "taken as now";
+        EXPECT_EQ(keys::get(keys::lastArrival), Util::nowText()) << "taken as now";
         yard_->arrivals().turnAway();
         ASSERT_TRUE(yard_->arrivals().call(1));
         engine::GameClock::instance().advance(11);

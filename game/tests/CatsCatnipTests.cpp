@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "CatsFixture.h"
-#include "MyErrorLayer.h"
+#include "boot/ErrorLayer.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
 #include "engine/NodeInfo.h"
@@ -20,7 +20,7 @@ protected:
     // (charge, isUse) of every catnip row.
     std::vector<std::pair<int, int>> rows() {
         std::vector<std::pair<int, int>> out;
-        for (const auto& r : Util::getAllMatatabiData()) out.emplace_back(std::atoi(r[7].c_str()), std::atoi(r[8].c_str()));
+        for (const auto& r : Util::catalogueCatnips()) out.emplace_back(std::atoi(r[7].c_str()), std::atoi(r[8].c_str()));
         return out;
     }
     std::string objectPicture() {
@@ -78,7 +78,7 @@ TEST_F(CatsCatnip, TheGaugeShrinksWithEachArrivalAndEndsWithTheLastCharge) {
     EXPECT_EQ(rows()[2], std::make_pair(0, 0)) << "the last charge ends its use";
     EXPECT_EQ(objectPicture(), "matatabi03.png");
     EXPECT_EQ(yard_->getChildByTag(106), nullptr);
-    EXPECT_EQ(Util::getAllCatData(true).size(), 2u);
+    EXPECT_EQ(Util::catRecords(true).size(), 2u);
 }
 
 TEST_F(CatsCatnip, TheSpecialCatnipIsGold) {
@@ -93,7 +93,7 @@ TEST_F(CatsCatnip, AnArrivalWithoutCatnipChangesNoRow) {
     openYard();
     const auto before = rows();
     letACatIn();
-    EXPECT_EQ(Util::getAllCatData(true).size(), 1u);
+    EXPECT_EQ(Util::catRecords(true).size(), 1u);
     EXPECT_EQ(rows(), before);
 }
 
@@ -175,8 +175,8 @@ TEST_F(CatsCatnip, TheShopShowsPricesAndLocks) {
     yard_->catnip().open();
     EXPECT_EQ(yard_->getChildByTag(10994), nullptr) << "busy: the shop does not open";
     yard_->context().setPopupBusy(false);
-    keys::set(keys::isArank, true);
-    keys::set(keys::isBrank, true);
+    keys::set(keys::isGradeA, true);
+    keys::set(keys::isGradeB, true);
     yard_->catnip().open();
     EXPECT_EQ(yard_->getChildByTag(10994)->getChildByTag(320), nullptr);
 }
@@ -190,7 +190,7 @@ TEST_F(CatsCatnip, LockedGradesRefuseAndTheBasicCatnipIsBoughtThroughTheCards) {
         yard_->catnip().pushItem(button(tag));
         auto* error = yard_->getChildByTag(40000);
         ASSERT_NE(error, nullptr) << tag;
-        EXPECT_TRUE(hasText(error, MyErrorLayer::ReErrorArr(tag == 260 ? 4 : 5)[1])) << tag;
+        EXPECT_TRUE(hasText(error, ErrorLayer::errorTexts(tag == 260 ? 4 : 5)[1])) << tag;
         EXPECT_EQ(yard_->getChildByTag(20994), nullptr) << "no confirmation";
         error->removeFromParent();
     }

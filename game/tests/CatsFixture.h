@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "Cats.h"
 #include "GameFixture.h"
-#include "GameLayer.h"
-#include "Keys.h"
-#include "Util.h"
+#include "data/Keys.h"
+#include "data/Util.h"
 #include "engine/Director.h"
 #include "engine/GameClock.h"
 #include "engine/Sprite.h"
+#include "yard/Cat.h"
+#include "yard/GameLayer.h"
 
 class CatsFixture : public GameFixture {
 protected:
@@ -39,7 +39,7 @@ protected:
             f["raiten01_" + std::to_string(i + 1) + ".png"] = {48, 48};
         }
         addFrames(f);
-        Util::init_app();
+        Util::resetKindAndItemTables();
     }
 
     // Frames of cat kinds (14 each, 64 points square as the real atlas).
@@ -65,7 +65,7 @@ protected:
     }
     // The real cat kinds and catnip catalogue.
     void importCatalogue() {
-        for (auto which : {catalogue::Catalogue::CatKinds, catalogue::Catalogue::Matatabi}) {
+        for (auto which : {catalogue::Catalogue::CatKinds, catalogue::Catalogue::Catnip}) {
             std::ifstream in(sourceResources() + "/" + catalogue::info(which).fileName, std::ios::binary);
             std::stringstream text;
             text << in.rdbuf();
@@ -74,18 +74,18 @@ protected:
     }
     // Sets catnip `no` out with the given charge (what a purchase does).
     static void useCatnip(int no, int charge) {
-        for (const auto& row : Util::getAllMatatabiData()) {
+        for (const auto& row : Util::catalogueCatnips()) {
             const int n = std::atoi(row[0].c_str());
-            Util::updateMatatabiData(n, n == no ? charge : std::atoi(row[7].c_str()), n == no);
+            Util::updateCatnip(n, n == no ? charge : std::atoi(row[7].c_str()), n == no);
         }
     }
     // Alive cats of the given kinds, arrived an hour ago.
     static void addCatRecords(const std::vector<int>& kinds) {
         auto& clock = engine::GameClock::instance();
         clock.advance(-3600);
-        const std::string at = Util::nowDateStr();
+        const std::string at = Util::nowText();
         clock.advance(3600);
-        for (int k : kinds) Util::regData(at, k, 0, 1, 0);
+        for (int k : kinds) Util::insertCatRecord(at, k, 0, 1, 0);
     }
 
     GameLayer* openYard() {
@@ -97,11 +97,11 @@ protected:
         return yard_;
     }
     engine::Node* yardNode() { return yard_->getChildByTag(GameLayer::kYardNode); }
-    Cats* cat(int tag) { return yard_->catByTag(tag); }
+    Cat* cat(int tag) { return yard_->catByTag(tag); }
     // Puts cat `tag` awake and free at a point (yard space = world space
     // while the yard is not panned).
     void freeCatAt(int tag, engine::Vec2 at) {
-        Cats* c = cat(tag);
+        Cat* c = cat(tag);
         ASSERT_NE(c, nullptr) << tag;
         if (c->asleep) yard_->life().statusChange(tag, 1);
         c->setPosition(at);

@@ -9,11 +9,11 @@
 #include <thread>
 
 #include "CatsFixture.h"
-#include "Online.h"
 #include "ScriptHarness.h"
 #include "engine/FileUtils.h"
 #include "engine/HttpClient.h"
 #include "engine/UserDefault.h"
+#include "online/Online.h"
 
 namespace {
 
@@ -48,14 +48,14 @@ protected:
         online::shutdown();
         if (ownerNo <= 0) return 0;
 
-        Util::init_app();
+        Util::resetKindAndItemTables();
         importCatalogue();
         keys::set(keys::isPolicyOk, true);
         keys::set(keys::ownerNo, ownerNo);
         keys::set(keys::version, 5);
         keys::set(keys::silverCoin, 500);
         keys::set(keys::step_no, 30);  // past the lessons: no tutorial pages in the way
-        keys::set(keys::isFirstMatatabi, true);
+        keys::set(keys::isFirstCatnip, true);
         keys::flush();
         Util::closeDatabase();
         return ownerNo;
@@ -96,7 +96,7 @@ TEST_F(CatsScript, TheFirstCatArrivesThroughTheCatnipShopAndTheDoor) {
     ASSERT_NE(yard, nullptr) << "the yard is shown";
     const nlohmann::json* first = findByTag(*yard, 1);
     ASSERT_NE(first, nullptr) << "the cat in slot 1";
-    EXPECT_EQ((*first)["class"], "Cats");
+    EXPECT_EQ((*first)["class"], "Cat");
     EXPECT_EQ((*first)["visible"], true);
     EXPECT_EQ(findByTag(tree, 111), nullptr) << "the card is closed";
     EXPECT_EQ(findByTag(*yard, 20), nullptr) << "no newcomer left without a slot";
@@ -104,10 +104,10 @@ TEST_F(CatsScript, TheFirstCatArrivesThroughTheCatnipShopAndTheDoor) {
     // What the game stored: one cat of kind 1, the basic catnip charged once, 100 silver paid.
     engine::FileUtils::getInstance().setWritablePath(data + "/");
     engine::UserDefault::getInstance().reload();
-    const Util::Rows cats = Util::getAllCatData(true);
+    const Util::Rows cats = Util::catRecords(true);
     ASSERT_EQ(cats.size(), 1u);
     EXPECT_EQ(cats[0][5], "1");
-    const Util::Rows catnip = Util::getAllMatatabiData();
+    const Util::Rows catnip = Util::catalogueCatnips();
     ASSERT_GE(catnip.size(), 3u);
     EXPECT_EQ(catnip[2][7], "4");
     EXPECT_EQ(catnip[2][8], "1");

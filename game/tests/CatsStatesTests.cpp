@@ -8,9 +8,9 @@
 #include <set>
 
 #include "CatsFixture.h"
-#include "Food.h"
 #include "engine/Action.h"
 #include "rules/Perspective.h"
+#include "yard/Food.h"
 
 namespace {
 
@@ -47,27 +47,27 @@ TEST_F(CatsFixture, RestoredCatsSleepAndTheFirstFrameShowsThem) {
 TEST_F(CatsStates, StateChangeTableSetsFlagsAndAnimations) {
     struct Case {
         int code;
-        bool Cats::*flag;  // flag the code sets or clears (null: none)
+        bool Cat::*flag;  // flag the code sets or clears (null: none)
         bool value;
         const char* frame;  // picture one frame later
     };
     const Case cases[] = {
-        {6, &Cats::asleep, true, "cat001_04.png"},   {1, &Cats::asleep, false, "cat001_02.png"},
-        {3, &Cats::asleep, false, "cat001_02.png"},  {2, &Cats::resting, false, "cat001_02.png"},
-        {4, &Cats::resting, false, "cat001_02.png"}, {5, &Cats::running, false, "cat001_02.png"},
-        {7, &Cats::stroked, true, "cat001_07.png"},  {8, &Cats::stroked, false, "cat001_02.png"},
-        {9, &Cats::playing, true, "cat001_09.png"},  {10, &Cats::playing, false, "cat001_02.png"},
-        {11, &Cats::eating, true, "cat001_05.png"},  {12, &Cats::eating, false, "cat001_02.png"},
-        {13, &Cats::playing, true, "cat001_09.png"}, {14, &Cats::playing, false, "cat001_02.png"},
-        {15, &Cats::playing, true, "cat001_07.png"}, {16, &Cats::playing, false, "cat001_02.png"},
-        {17, &Cats::perched, true, "cat001_01.png"}, {18, &Cats::perched, false, "cat001_02.png"},
-        {19, &Cats::playing, true, "cat001_11.png"}, {20, &Cats::playing, false, "cat001_02.png"},
-        {21, &Cats::pausing, true, "cat001_01.png"}, {22, &Cats::pausing, false, "cat001_02.png"},
-        {23, &Cats::pausing, true, "cat001_04.png"}, {24, &Cats::pausing, false, "cat001_02.png"},
+        {6, &Cat::asleep, true, "cat001_04.png"},   {1, &Cat::asleep, false, "cat001_02.png"},
+        {3, &Cat::asleep, false, "cat001_02.png"},  {2, &Cat::resting, false, "cat001_02.png"},
+        {4, &Cat::resting, false, "cat001_02.png"}, {5, &Cat::running, false, "cat001_02.png"},
+        {7, &Cat::stroked, true, "cat001_07.png"},  {8, &Cat::stroked, false, "cat001_02.png"},
+        {9, &Cat::playing, true, "cat001_09.png"},  {10, &Cat::playing, false, "cat001_02.png"},
+        {11, &Cat::eating, true, "cat001_05.png"},  {12, &Cat::eating, false, "cat001_02.png"},
+        {13, &Cat::playing, true, "cat001_09.png"}, {14, &Cat::playing, false, "cat001_02.png"},
+        {15, &Cat::playing, true, "cat001_07.png"}, {16, &Cat::playing, false, "cat001_02.png"},
+        {17, &Cat::perched, true, "cat001_01.png"}, {18, &Cat::perched, false, "cat001_02.png"},
+        {19, &Cat::playing, true, "cat001_11.png"}, {20, &Cat::playing, false, "cat001_02.png"},
+        {21, &Cat::pausing, true, "cat001_01.png"}, {22, &Cat::pausing, false, "cat001_02.png"},
+        {23, &Cat::pausing, true, "cat001_04.png"}, {24, &Cat::pausing, false, "cat001_02.png"},
         {25, nullptr, false, "cat001_13.png"},       {26, nullptr, false, "cat001_02.png"},
     };
     for (const Case& c : cases) {
-        Cats* k = cat(1);
+        Cat* k = cat(1);
         if (c.flag) k->*c.flag = !c.value;
         k->strokeTimer = 3;  // a stroke would otherwise end in the same frame
         yard_->life().statusChange(1, c.code);
@@ -77,8 +77,8 @@ TEST_F(CatsStates, StateChangeTableSetsFlagsAndAnimations) {
         EXPECT_EQ(picture(1), c.frame) << "code " << c.code;
     }
     // Unknown codes only bring the cat back to its base scale.
-    Cats* k = cat(1);
-    k->catScaleAction(30, 30);
+    Cat* k = cat(1);
+    k->startBreathing(30, 30);
     yard_->life().statusChange(1, 27);
     EXPECT_EQ(k->getActionByTag(30), nullptr);
     EXPECT_FLOAT_EQ(k->getScale(), k->baseScale);
@@ -86,7 +86,7 @@ TEST_F(CatsStates, StateChangeTableSetsFlagsAndAnimations) {
 }
 
 TEST_F(CatsStates, WakingByCodeOneRestartsBreathingCodeThreeDoesNot) {
-    Cats* k = cat(2);
+    Cat* k = cat(2);
     yard_->life().statusChange(2, 6);
     EXPECT_NE(k->getActionByTag(31), nullptr);
     EXPECT_EQ(k->getActionByTag(30), nullptr);
@@ -99,17 +99,17 @@ TEST_F(CatsStates, WakingByCodeOneRestartsBreathingCodeThreeDoesNot) {
 }
 
 TEST_F(CatsStates, ChangeImageZeroDoesNotStopTheRunningAnimationSixteenDoes) {
-    Cats* k = cat(3);
+    Cat* k = cat(3);
     k->stopAllActions();
-    k->changeCatImage(3, 3, 3);
-    k->changeCatImage(0, 3, 3);
+    k->changeAnimation(3, 3, 3);
+    k->changeAnimation(0, 3, 3);
     EXPECT_EQ(k->getNumberOfRunningActions(), 2u);
-    k->changeCatImage(16, 3, 3);
+    k->changeAnimation(16, 3, 3);
     EXPECT_EQ(k->getNumberOfRunningActions(), 2u) << "16 stopped one and started the walk";
     stepFrames(1);
     k->stopAllActions();
-    k->changeCatImage(17, 3, 3);
-    k->changeCatImage(16, 3, 3);
+    k->changeAnimation(17, 3, 3);
+    k->changeAnimation(16, 3, 3);
     EXPECT_EQ(k->getNumberOfRunningActions(), 1u);
     seconds(0.15);
     EXPECT_EQ(k->getPictureName(), "cat003_02.png") << "walking (0.5 s a frame), not running";
@@ -117,11 +117,11 @@ TEST_F(CatsStates, ChangeImageZeroDoesNotStopTheRunningAnimationSixteenDoes) {
 
 TEST_F(CatsStates, ChangeStartStopsAtTheFirstEngagedCat) {
     yard_->life().statusChange(1, 6);  // the first cat sleeps
-    for (int i = 0; i < 300; ++i) yard_->life().changeStart();
+    for (int i = 0; i < 300; ++i) yard_->life().maybeStartRest();
     for (int t = 2; t <= 3; ++t) EXPECT_FALSE(cat(t)->isEngaged()) << t;
 
     yard_->life().statusChange(1, 1);
-    for (int i = 0; i < 300 && !cat(1)->isEngaged(); ++i) yard_->life().changeStart();
+    for (int i = 0; i < 300 && !cat(1)->isEngaged(); ++i) yard_->life().maybeStartRest();
     EXPECT_TRUE(cat(1)->asleep || cat(1)->resting || cat(1)->running);
 }
 
@@ -141,14 +141,14 @@ TEST_F(CatsStates, ChangeStopWakesAndRaisesByTheFortyEightBitDraws) {
     ASSERT_GE(riseCall, 0);
     srand48(7);
     for (int call = 0; call < 200; ++call) {
-        yard_->life().changeStop();
+        yard_->life().maybeWake();
         EXPECT_EQ(cat(1)->asleep, call < wakeCall) << call;
         EXPECT_EQ(cat(2)->resting, call < riseCall) << call;
     }
 }
 
 TEST_F(CatsStates, WanderStepFollowsFourDraws) {
-    Cats* k = cat(1);
+    Cat* k = cat(1);
     k->setPosition(150, 200);
     yard_->life().scaleAdjust(1);
     for (long seed : {0L, 3L, 99L}) {
@@ -158,7 +158,7 @@ TEST_F(CatsStates, WanderStepFollowsFourDraws) {
         const float dx = static_cast<float>(c <= 4 ? -a : a), dy = static_cast<float>(d <= 4 ? -b : b);
         const engine::Vec2 before = k->getPosition();
         srand48(seed);
-        k->catMove();
+        k->wanderStep();
         EXPECT_FLOAT_EQ(k->getPositionX(), before.x + dx * k->baseScale) << seed;
         EXPECT_FLOAT_EQ(k->getPositionY(), before.y + dy * k->baseScale) << seed;
         EXPECT_EQ(k->isFlippedX(), dx > 0) << seed;
@@ -167,10 +167,10 @@ TEST_F(CatsStates, WanderStepFollowsFourDraws) {
 
 TEST_F(CatsStates, CreatingACatReseedsTheWanderSequence) {
     auto steps = [&] {
-        Cats* c = Cats::create(2);
+        Cat* c = Cat::create(2);
         c->baseScale = 1;
-        c->catMove();
-        c->catMove();
+        c->wanderStep();
+        c->wanderStep();
         return c->getPosition();
     };
     const engine::Vec2 first = steps();
@@ -197,7 +197,7 @@ TEST_F(CatsStates, PerspectiveBandsAtTheirEdges) {
 }
 
 TEST_F(CatsStates, ScaleAndDepthFollowTheFloorUnlessAPoseOwnsThem) {
-    Cats* k = cat(1);
+    Cat* k = cat(1);
     k->stopAllActions();
     k->setPosition(100, 300.5f);
     yard_->life().scaleAdjust(1);
@@ -220,7 +220,7 @@ TEST_F(CatsStates, OverlappingCatsArePushedApart) {
     freeCatAt(1, {150, 150});
     freeCatAt(2, {150, 150});
     freeCatAt(3, {300, 390});
-    yard_->life().notBump(1);
+    yard_->life().keepApart(1);
     const float bw = static_cast<float>(static_cast<int>(64 * cat(1)->getScale() * cat(1)->baseScale));
     EXPECT_FLOAT_EQ(cat(2)->getPositionX(), 150 + 0.05f * bw);
     EXPECT_FLOAT_EQ(cat(2)->getPositionY(), 150);
@@ -229,14 +229,14 @@ TEST_F(CatsStates, OverlappingCatsArePushedApart) {
     cat(1)->riddenItem = 4;
     cat(1)->setPosition(152, 150);
     cat(2)->setPosition(150, 150);
-    yard_->life().notBump(1);
+    yard_->life().keepApart(1);
     const float bw2 = static_cast<float>(static_cast<int>(64 * cat(1)->getScale() * cat(1)->baseScale));
     EXPECT_FLOAT_EQ(cat(2)->getPositionX(), 150 - 0.05f * bw2);
     EXPECT_FLOAT_EQ(cat(2)->getPositionY(), 150 + 5 * cat(2)->baseScale);
     // An eating cat is never pushed.
     cat(2)->setPosition(152, 150);
     cat(2)->eating = true;
-    yard_->life().notBump(1);
+    yard_->life().keepApart(1);
     EXPECT_EQ(cat(2)->getPosition(), engine::Vec2(152, 150));
 }
 
@@ -257,7 +257,7 @@ TEST_F(CatsStates, RandomSpotsStayOnTheGridAndUseTheExtension) {
 }
 
 TEST_F(CatsStates, RunawayEndsWalkingAfterTwoSeconds) {
-    Cats* k = cat(1);
+    Cat* k = cat(1);
     k->running = true;
     yard_->life().runaway(1);
     seconds(1.9);
@@ -326,12 +326,12 @@ TEST_F(CatsFixture, FacilitiesAppliedAgainKeepTheExtensionAndRebuildTheScenery) 
                                         "h\r1,,tv1,100,0,a\r2,,tv2,100,0,a\r3,,tv3,100,0,a\r4,,tv4,100,0,a\r"
                                         "5,,ext,100,0,a\r6,,bg1,100,0,a\r7,,bg2,100,0,a"),
               0);
-    Util::updateFacilityData(5, true, false);
+    Util::updateFacility(5, true, false);
     openYard();
     EXPECT_EQ(yard_->context().geometry().foodSlotCount, 12);
     // A new background and television bought in the facility shop.
-    Util::updateFacilityData(6, true, true);  // background set 2
-    Util::updateFacilityData(2, true, true);
+    Util::updateFacility(6, true, true);  // background set 2
+    Util::updateFacility(2, true, true);
     keys::set(keys::isFacilityUpdate, true);
     keys::flush();
     stepFrames(1);
@@ -357,15 +357,15 @@ namespace {
 TEST_F(CatsFixture, FiveCatsLeftAloneForTwoMinutesStayOnTheFloor) {
     addCatFrames({1, 2, 3, 4, 5});
     addCatRecords({1, 2, 3, 4, 5});
-    keys::set(keys::isArank, true);
-    keys::set(keys::isBrank, true);
+    keys::set(keys::isGradeA, true);
+    keys::set(keys::isGradeB, true);
     openYard();
     for (int t = 1; t <= 5; ++t) yard_->life().statusChange(t, 1);  // all awake: they wander, rest, run
     int engagedSeen = 0;
     for (int second = 0; second < 120; ++second) {
         stepFrames(60);
         for (int t = 1; t <= 5; ++t) {
-            Cats* c = cat(t);
+            Cat* c = cat(t);
             ASSERT_NE(c, nullptr);
             const engine::Vec2 p = c->getPosition();
             // A run heads for a random spot, which may lie just off the floor

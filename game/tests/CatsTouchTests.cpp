@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "CatsFixture.h"
-#include "Food.h"
-#include "Item.h"
+#include "yard/Food.h"
+#include "yard/Item.h"
 
 namespace {
 
@@ -86,7 +86,7 @@ TEST_F(CatsTouch, ASidewaysRubStartsAStrokeFacingTheRub) {
 }
 
 TEST_F(CatsTouch, ARunningOrLeavingCatIsNotStroked) {
-    for (bool Cats::*flag : {&Cats::running, &Cats::leaving}) {
+    for (bool Cat::*flag : {&Cat::running, &Cat::leaving}) {
         cat(1)->*flag = true;
         press({160, 200});
         move({175, 201});
@@ -134,7 +134,7 @@ TEST_F(CatsTouch, TheDoorFollowsTheFingerWithinItsRails) {
 
 TEST_F(CatsTouch, WithSomeoneWaitingTheDoorOpensBelowTheThresholdOnly) {
     auto* d = door();
-    keys::set(keys::lastArrival, Util::futureDateStr(-3600));  // not the first cat: no lesson page
+    keys::set(keys::lastArrival, Util::futureText(-3600));  // not the first cat: no lesson page
     ASSERT_TRUE(yard_->arrivals().call(1));
     yardNode()->removeChildByTag(GameLayer::kDoorCat);  // without a silhouette nobody actually comes in
     press({170, 470});
@@ -193,10 +193,10 @@ TEST_F(CatsFixture, TouchesGoToCatsThenBowlsThenItemsThenThePan) {
     addCatFrames({1});
     addFrames({{"itemB_01.png", {40, 30}}, {"itemC_01.png", {40, 40}}});
     addCatRecords({1});
-    Util::regFoodPosiData(1, 160, 200);  // under the cat
-    Util::regFoodPosiData(1, 60, 300);   // over an item
-    Util::regItemPosiData(1, 60, 300);
-    Util::regItemPosiData(1, 250, 160);  // alone
+    Util::addBowl(1, 160, 200);  // under the cat
+    Util::addBowl(1, 60, 300);   // over an item
+    Util::addPlacedItem(1, 60, 300);
+    Util::addPlacedItem(1, 250, 160);  // alone
     openYard();
     yard_->unschedule("catUpdate");
     yard_->unschedule("objectUpdate");

@@ -32,7 +32,7 @@
 #include "E2eGame.h"
 #include "E2eScripts.h"
 #include "ScriptHarness.h"
-#include "Util.h"
+#include "data/Util.h"
 #include "engine/FileUtils.h"
 #include "engine/UserDefault.h"
 
@@ -113,9 +113,9 @@ protected:
             Util::closeDatabase();
             engine::FileUtils::getInstance().setWritablePath(leave.templateDir.string() + "/");
             engine::UserDefault::getInstance().reload();
-            Util::regMofu2(s.visits[0].no, 30);
-            Util::regData("2027-03-10 09:05:00", 2, 0, 1, 0);
-            Util::regData("2027-03-10 09:10:00", 3, 0, 1, 45);
+            Util::recordStroke(s.visits[0].no, 30);
+            Util::insertCatRecord("2027-03-10 09:05:00", 2, 0, 1, 0);
+            Util::insertCatRecord("2027-03-10 09:10:00", 3, 0, 1, 45);
             Util::closeDatabase();
         }
         std::string script = "wait 4\n";  // the yard is up after 3.1 s
@@ -243,7 +243,7 @@ protected:
             } else {
                 int staying = 0;
                 for (const auto& v : s.visits) staying += v.isAlive != 0;
-                const int shown = countClass(*yard, "Cats");
+                const int shown = countClass(*yard, "Cat");
                 if (shown != staying)
                     out.faults.push_back("after the restart: " + std::to_string(shown) + " cats in the yard, " +
                                          std::to_string(staying) + " staying in the records");

@@ -9,83 +9,38 @@
 
 #include <cstdlib>
 
-#include "MenuFixture.h"
+#include "OwnerScriptFixture.h"
 #include "MenuLoopbackPeer.h"
-#include "Online.h"
-#include "PlayScript.h"
 #include "ScriptHarness.h"
+#include "app/PlayScript.h"
 #include "engine/FileUtils.h"
 #include "engine/GameClock.h"
 #include "engine/HttpClient.h"
 #include "engine/UserDefault.h"
+#include "online/Online.h"
 
 namespace {
 
 constexpr const char* kClock = "2027-01-04 12:00:00";
 
-class DepartureScript : public MenuFixture {
+class DepartureScript : public OwnerScriptFixture {
 protected:
-    void SetUp() override {
-        MenuFixture::SetUp();
-        if (!gameBinaryAvailable()) GTEST_SKIP() << "the game executable is not built";
-        data_ = (dir_ / "data").string();
-        const char* keep = std::getenv("QB_MENU_CAPTURES");
-        out_ = keep && *keep ? std::string(keep) : dir_.string();
-        std::filesystem::create_directories(out_);
-        start_ = static_cast<double>(*playscript::parseLocalDateTime(kClock));
-    }
-    void TearDown() override {
-        online::shutdown();
-        MenuFixture::TearDown();
-    }
-
-    // The game clock of the test at the script's start plus some seconds.
-    void at(double seconds) { engine::GameClock::instance().set(start_ + seconds); }
+    DepartureScript() : OwnerScriptFixture("QB_MENU_CAPTURES", "departure-script", kClock) {}
 
     // A returning owner's data directory with one cat of kind 1 (stays one
     // hour, target 20, pays 100 silver) that arrived hoursAgo before the
     // script's clock with satisfaction 24. ownerNo 0: register it with the
     // embedded server kept in the directory.
     void prepare(int ownerNo, double hoursAgo) {
-        std::filesystem::create_directories(data_);
-        engine::FileUtils::getInstance().setWritablePath(data_ + "/");
-        engine::UserDefault::getInstance().reload();
-        at(0);
-        if (ownerNo == 0) {
-            online::Settings settings = online::buildSettings();
-            settings.gameServer = "embedded";
-            ASSERT_TRUE(online::configure(settings));
-            bool done = false;
-            online::sendRegistration("店长", "departure-script", [&](const online::RegistrationResult& r) {
-                ownerNo = r.outcome == online::Outcome::Ok ? r.ownerNo : 0;
-                done = true;
-            });
-            // Waits for the loopback reply (a few milliseconds), not for a time rule.
-            for (int i = 0; i < 10000 && !done; ++i) {
-                engine::HttpClient::getInstance().poll();
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-            online::shutdown();
-            ASSERT_GT(ownerNo, 0);
-        }
-        Util::init_app();
-        importCatalogue();
-        at(-hoursAgo * 3600);
-        Util::regData(Util::nowDateStr(), 1, 0, 1, 24);
-        at(0);
-        keys::set(keys::isPolicyOk, true);
-        keys::set(keys::ownerNo, ownerNo);
-        keys::set(keys::version, 5);
-        keys::set(keys::silverCoin, 1000);
-        keys::set(keys::goldCoin, 50);
-        keys::set(keys::step_no, 41);
-        // Lessons already seen: no tutorial pages over the door and the card.
-        for (keys::BoolKey k : {keys::isFirstItem, keys::isFirstBye2Waiting, keys::isFirstBye2Success,
-                                keys::isFirstBye2Failed, keys::isSecondBye2Failed, keys::isCameraTutorial,
-                                keys::isFirstEat, keys::isFirstPlay, keys::isFirstMofu2, keys::isFirstRain})
-            keys::set(k, true);
-        keys::flush();
-        Util::closeDatabase();
+        OwnerScriptFixture::prepare(
+            [&] {
+                at(-hoursAgo * 3600);
+                Util::insertCatRecord(Util::nowText(), 1, 0, 1, 24);
+                at(0);
+                // Lessons already seen: no tutorial pages over the door and the card.
+                lessonsSeenKeys();
+            },
+            0, ownerNo);
     }
     // Reads back what the game stored.
     void reopen() {
@@ -98,9 +53,6 @@ protected:
         for (int i = 0; i < n; ++i) out += next ? "drag 250 150 100 150 0.2\nwait 0.1\n" : "drag 100 150 250 150 0.2\nwait 0.1\n";
         return out;
     }
-    std::string cap(const std::string& name) const { return "capture " + out_ + "/" + name + "\n"; }
-    std::string dump(const std::string& name) const { return "dump " + out_ + "/" + name + "\n"; }
-    nlohmann::json tree(const std::string& name) const { return loadDump(out_ + "/" + name); }
     static const nlohmann::json* yardCat(const nlohmann::json& t, int tag) {
         const nlohmann::json* yard = findByTag(t, 10000);
         return yard ? findByTag(*yard, tag) : nullptr;
@@ -110,9 +62,6 @@ protected:
             if (c.value("tag", -1) == tag && c.contains("text")) return c["text"];
         return "<none>";
     }
-
-    std::string data_, out_;
-    double start_ = 0;
 };
 
 TEST_F(DepartureScript, ShopsThenTheDoorThenTheCardPays) {
@@ -161,8 +110,8 @@ TEST_F(DepartureScript, ShopsThenTheDoorThenTheCardPays) {
     EXPECT_EQ(findByTag(closed, 111), nullptr) << "OK closed the card";
 
     reopen();
-    EXPECT_TRUE(Util::getAllCatData(true).empty());
-    const auto departed = Util::getAllCatData(false);
+    EXPECT_TRUE(Util::catRecords(true).empty());
+    const auto departed = Util::catRecords(false);
     ASSERT_EQ(departed.size(), 1u);
     const int p = std::atoi(departed[0][12].c_str());
     EXPECT_GE(p, 100) << "24 of 20 and more with the meal";
@@ -173,7 +122,7 @@ TEST_F(DepartureScript, ShopsThenTheDoorThenTheCardPays) {
     const nlohmann::json* hud = findByTag(closed, 150);
     ASSERT_NE(hud, nullptr);
     EXPECT_EQ((*hud)["text"], std::to_string(1000 - 10 - 100 + paid));
-    EXPECT_EQ(Util::getAllItemPosiData().size(), 1u);
+    EXPECT_EQ(Util::placedItems().size(), 1u);
     Util::closeDatabase();
 }
 
@@ -183,7 +132,7 @@ TEST_F(DepartureScript, RefusedOrLostReportRestartsWithTheCatStillWaiting) {
         // The time check of the boot is answered; the departure report is
         // refused, or the connection drops without an answer.
         at(0);
-        const std::string utc = Util::nowGmtDateStr();
+        const std::string utc = Util::nowUtcText();
         LoopbackPeer peer([&](const std::string& path) -> std::optional<std::string> {
             if (path == "ntimer_2016.php") return "1," + utc;
             if (path == "bye.php" && k.refuse) return std::string("-9999");
@@ -220,8 +169,8 @@ TEST_F(DepartureScript, RefusedOrLostReportRestartsWithTheCatStillWaiting) {
         EXPECT_EQ(peer.requests("ntimer_2016.php"), 2) << n << ": two boots";
 
         reopen();
-        EXPECT_EQ(Util::getAllCatData(true).size(), 1u) << n << ": the visit is still open";
-        EXPECT_TRUE(Util::getAllCatData(false).empty());
+        EXPECT_EQ(Util::catRecords(true).size(), 1u) << n << ": the visit is still open";
+        EXPECT_TRUE(Util::catRecords(false).empty());
         EXPECT_EQ(keys::get(keys::silverCoin), 1000) << n << ": nothing paid";
         Util::closeDatabase();
     }

@@ -3,16 +3,16 @@
 // the embedded server), failures and restarts, and the grades.
 #include <gtest/gtest.h>
 
-#include "Cats.h"
-#include "LoadingLayer.h"
 #include "MenuFixture.h"
 #include "MenuLoopbackPeer.h"
-#include "MyErrorLayer.h"
-#include "Online.h"
-#include "SceneFlow.h"
+#include "boot/ErrorLayer.h"
+#include "boot/LoadingLayer.h"
 #include "engine/GameClock.h"
 #include "engine/HttpClient.h"
+#include "online/Online.h"
 #include "rules/DepartureRules.h"
+#include "ui/SceneFlow.h"
+#include "yard/Cat.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ protected:
         keys::set(keys::ownerNo, 7);
         keys::set(keys::silverCoin, 500);
         keys::set(keys::goldCoin, 10);
-        keys::set(keys::isFirstBye2Waiting, true);  // no tutorial pages in the way
+        keys::set(keys::isFirstDepartureWaiting, true);  // no tutorial pages in the way
         keys::set(keys::isCameraTutorial, true);
         keys::flush();
         SceneFlow::setBootScene([this] {
@@ -59,25 +59,25 @@ protected:
     static int addCat(int kind, double hoursAgo, int t, const std::string& food = "") {
         auto& clock = engine::GameClock::instance();
         clock.advance(-hoursAgo * 3600);
-        Util::regData(Util::nowDateStr(), kind, 0, 1, t);
+        Util::insertCatRecord(Util::nowText(), kind, 0, 1, t);
         clock.advance(hoursAgo * 3600);
         int no = 0;
-        for (const auto& r : Util::getAllCatData(true)) no = std::max(no, std::atoi(r[0].c_str()));
-        if (!food.empty()) Util::eatFood(no, food, 0);
+        for (const auto& r : Util::catRecords(true)) no = std::max(no, std::atoi(r[0].c_str()));
+        if (!food.empty()) Util::recordMeal(no, food, 0);
         return no;
     }
     // Cats whose pictures the cat rules did not put in the yard get one here.
     void ensureCats() {
         for (int tag = 1; tag <= yard_->roster().slots(); ++tag) {
             if (yard_->catByTag(tag) || !yard_->roster().at(tag)) continue;
-            auto* c = Cats::create(yard_->roster().at(tag)->kind);
+            auto* c = Cat::create(yard_->roster().at(tag)->kind);
             ASSERT_NE(c, nullptr);
             c->setPosition(100, 150);
             yard_->yardNode()->addChild(c, 1, tag);
         }
     }
     void sendToDoor(int tag) {
-        Cats* c = yard_->catByTag(tag);
+        Cat* c = yard_->catByTag(tag);
         ASSERT_NE(c, nullptr);
         c->leaving = true;
         yard_->departures().waitAtDoor(tag);
@@ -177,7 +177,7 @@ TEST_F(Departure, LeavingCatsWalkToTheQueueInOneAndAHalfSeconds) {
     openYard();
     ensureCats();
     for (int t = 1; t <= 2; ++t) {
-        Cats* c = yard_->catByTag(t);
+        Cat* c = yard_->catByTag(t);
         c->setPosition(60.0f * t, 150);
         c->leaving = true;
         yard_->departures().goToDoor(t);
@@ -218,10 +218,10 @@ TEST_F(Departure, DoorOpenedTwiceReportsOnceAndPaysOnce) {
     EXPECT_EQ(keys::get(keys::pendingPayment), std::to_string(no) + " 42 3");
     EXPECT_EQ(keys::get(keys::silverCoin), 500);
     EXPECT_EQ(keys::get(keys::totalSatisfaction), 55);
-    const auto departed = Util::getAllCatData(false);
+    const auto departed = Util::catRecords(false);
     ASSERT_EQ(departed.size(), 1u);
     EXPECT_EQ(departed[0][12], "105");
-    EXPECT_TRUE(Util::getAllCatData(true).empty());
+    EXPECT_TRUE(Util::catRecords(true).empty());
     EXPECT_EQ(yard_->roster().slots(), 0) << "the last slot is dropped";
     EXPECT_EQ(yard_->getChildByTag(LoadingLayer::kTag), nullptr);
     EXPECT_FALSE(yard_->departures().leavingAtDoor());
@@ -266,7 +266,7 @@ TEST_F(Departure, DoorOpenedTwiceReportsOnceAndPaysOnce) {
 
     press(button(card(), engine::Node::INVALID_TAG, 1));
     EXPECT_EQ(card(), nullptr);
-    EXPECT_TRUE(keys::get(keys::isFirstBye2Success));
+    EXPECT_TRUE(keys::get(keys::isFirstDepartureSuccess));
     EXPECT_EQ(peer.requests(), 1);
     EXPECT_EQ(keys::get(keys::silverCoin), 542);
 }
@@ -327,25 +327,25 @@ TEST_F(Departure, RefusedUnreachableOrMalformedServerLeavesTheCatWaitingAfterThe
         } else {
             serverAt(LoopbackPeer::closedPort());
         }
-        if (Util::getAllCatData(true).empty()) addCat(90, 3, 120);
+        if (Util::catRecords(true).empty()) addCat(90, 3, 120);
         openYard();
         ensureCats();
         sendToDoor(1);
         restarts_ = 0;
         yard_->departures().leave();
         ASSERT_TRUE(framesUntil([&] { return replied(); })) << c.code;
-        auto* error = dynamic_cast<MyErrorLayer*>(yard_->getChildByTag(GameLayer::kError));
+        auto* error = dynamic_cast<ErrorLayer*>(yard_->getChildByTag(GameLayer::kError));
         ASSERT_NE(error, nullptr) << c.code;
         EXPECT_EQ(text(error, 750), c.title);
         EXPECT_NE(yard_->getChildByTag(LoadingLayer::kTag), nullptr) << "the loading popup stays beneath";
         EXPECT_EQ(card(), nullptr);
         EXPECT_EQ(keys::get(keys::silverCoin), 500);
-        EXPECT_EQ(Util::getAllCatData(true).size(), 1u) << "the visit is still open";
+        EXPECT_EQ(Util::catRecords(true).size(), 1u) << "the visit is still open";
 
         press(button(error, 650, 1));  // OK restarts
         stepFrames(1);
         EXPECT_EQ(restarts_, 1);
-        Cats* again = yard_->catByTag(1);
+        Cat* again = yard_->catByTag(1);
         ASSERT_NE(again, nullptr);
         EXPECT_TRUE(again->leaving) << "waiting at the door again";
         EXPECT_TRUE(yard_->departures().leavingAtDoor());
@@ -361,12 +361,12 @@ TEST_F(Departure, GradesUnlockWithTheirMaxCatsAndCardCloseRequeues) {
     for (Case c : {Case{9, 1, false, false, false, 3}, Case{10, 1, false, true, false, 4},
                    Case{10, 1, true, true, false, 5}, Case{20, 20, false, true, true, 5}}) {
         Util::createTable("DELETE FROM cat_data");
-        keys::set(keys::isBrank, false);
-        keys::set(keys::isArank, false);
-        Util::updateFacilityData(5, c.extension, false);
+        keys::set(keys::isGradeB, false);
+        keys::set(keys::isGradeA, false);
+        Util::updateFacility(5, c.extension, false);
         for (int i = 0; i < c.successes; ++i) {
             const int no = addCat(1 + i % c.kinds, 5, 0);
-            Util::catBye2(no, 100);
+            Util::closeCatRecord(no, 100);
         }
         addCat(90, 3, 0);  // due to leave: queued when the card closes
         openYard();
@@ -375,8 +375,8 @@ TEST_F(Departure, GradesUnlockWithTheirMaxCatsAndCardCloseRequeues) {
         auto* sender = engine::Node::create();
         sender->setTag(1);
         yard_->departures().closeCard(sender);
-        EXPECT_EQ(keys::get(keys::isBrank), c.b) << c.successes;
-        EXPECT_EQ(keys::get(keys::isArank), c.a) << c.successes;
+        EXPECT_EQ(keys::get(keys::isGradeB), c.b) << c.successes;
+        EXPECT_EQ(keys::get(keys::isGradeA), c.a) << c.successes;
         EXPECT_EQ(yard_->context().geometry().maxCats, c.maxCats) << c.successes << " from " << before;
         EXPECT_TRUE(yard_->catByTag(1)->leaving);
         EXPECT_TRUE(yard_->departures().leavingAtDoor());
@@ -394,7 +394,7 @@ TEST_F(Departure, GradesUnlockWithTheirMaxCatsAndCardCloseRequeues) {
 TEST_F(Departure, APaymentNotedBeforeAStopIsSettledByTheNextYardOnce) {
     const int closedNo = addCat(90, 5, 120);
     const int openNo = addCat(90, 1, 50);
-    Util::catBye2(closedNo, 105);
+    Util::closeCatRecord(closedNo, 105);
     struct Case { std::string noted; int silver, gold; };
     const Case cases[] = {
         {std::to_string(closedNo) + " 42 3", 542, 13},  // the record closed: paid

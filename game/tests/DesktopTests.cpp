@@ -3,22 +3,22 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "DesktopPlatform.h"
-#include "EditLayer.h"
 #include "MenuFixture.h"
 #include "MenuLoopbackPeer.h"
-#include "MuteKey.h"
-#include "NoticeLayer.h"
-#include "Online.h"
-#include "OptionLayer.h"
-#include "PageViewer.h"
-#include "PlatformBridge.h"
+#include "app/MuteKey.h"
+#include "app/PageViewer.h"
 #include "engine/AudioEngine.h"
 #include "engine/EditBox.h"
 #include "engine/HttpClient.h"
 #include "engine/MessageBox.h"
 #include "engine/NodeInfo.h"
 #include "engine/UserDefault.h"
+#include "online/Online.h"
+#include "platform/DesktopPlatform.h"
+#include "platform/PlatformBridge.h"
+#include "screens/NoticeLayer.h"
+#include "screens/OptionLayer.h"
+#include "screens/SettingsLayer.h"
 
 namespace {
 
@@ -127,9 +127,9 @@ TEST_F(Desktop, MSwitchesTheSoundUnlessATextBoxHasTheFocus) {
     auto* options = yard_->getChildByTag<OptionLayer>(GameLayer::kOptions);
     ASSERT_NE(options, nullptr);
     press(button(options, OptionLayer::kOptionMenu, 2063));
-    auto* settings = options->getChildByTag<EditLayer>(OptionLayer::kSubScreen);
+    auto* settings = options->getChildByTag<SettingsLayer>(OptionLayer::kSubScreen);
     ASSERT_NE(settings, nullptr);
-    auto* sw = settings->getChildByTag(EditLayer::kSoundSwitch);
+    auto* sw = settings->getChildByTag(SettingsLayer::kSoundSwitch);
     ASSERT_NE(sw, nullptr);
     pressM();
     EXPECT_FALSE(soundOnDisk());

@@ -375,7 +375,7 @@ TEST_F(Determinism, ASeededPlaythroughRepeatsItsScenesKeysAndRecords) {
         {"the wind-up mouse", std::any_of(saved.placedItems.begin(), saved.placedItems.end(),
                                           [](const e2e::Placed& p) { return p.type == 6; })},
         {"the television", has("database.txt", "'液晶电视' | '薄薄的液晶电视/让店里清爽一些' | 1500 | 0 | 1 | 1")},
-        {"the job settled", has("start3.kv.txt", "b\tisFirstByte\t1") && has("tree-job-settled.txt", "ByteLayer")},
+        {"the job settled", has("start3.kv.txt", "b\tisFirstByte\t1") && has("tree-job-settled.txt", "JobLayer")},
         {"the TV cat", has("start3.kv.txt", "s\tlastTvCatArrival\t")},
         {"the sales cat", has("start4.kv.txt", "s\tlastSalesCatArrival\t")},
         {"gold from the exchange and the sales cat", saved.gold >= 3},

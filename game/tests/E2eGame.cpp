@@ -14,8 +14,8 @@
 #include <sstream>
 #include <thread>
 
-#include "Keys.h"
-#include "Util.h"
+#include "data/Keys.h"
+#include "data/Util.h"
 #include "engine/FileUtils.h"
 #include "engine/UserDefault.h"
 
@@ -148,7 +148,7 @@ Saved readSaved(const std::string& dataDir) {
     s.isFirstEat = keys::get(keys::isFirstEat);
     s.isFirstItem = keys::get(keys::isFirstItem);
     s.isFirstPlay = keys::get(keys::isFirstPlay);
-    s.isFirstMofu2 = keys::get(keys::isFirstMofu2);
+    s.isFirstStroke = keys::get(keys::isFirstStroke);
 
     const std::string path = dataDir + "/Quillbrook.db";
     if (!fs::exists(path)) return s;

@@ -64,7 +64,7 @@ struct Saved {
     // Prices noted with purchases the balances do not hold yet (the notes
     // the next yard pays): what they still owe.
     long long owedSilver = 0, owedGold = 0;
-    bool isFirstEat = false, isFirstItem = false, isFirstPlay = false, isFirstMofu2 = false;
+    bool isFirstEat = false, isFirstItem = false, isFirstPlay = false, isFirstStroke = false;
 };
 // Reads the database with SQLite directly and the key-value file through
 // engine::UserDefault pointed at the directory.

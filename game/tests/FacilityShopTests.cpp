@@ -3,10 +3,10 @@
 // three pages, and the shop opened from the yard's shop menu.
 #include <gtest/gtest.h>
 
-#include "Database.h"
-#include "FacilityLayer.h"
 #include "MenuFixture.h"
-#include "MyErrorLayer.h"
+#include "boot/ErrorLayer.h"
+#include "data/Database.h"
+#include "screens/FacilityLayer.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ protected:
     // isBuy / isUse of every facility, in number order.
     static std::vector<std::pair<int, int>> flags() {
         std::vector<std::pair<int, int>> out;
-        for (const auto& r : Util::getAllFacilityAbout()) out.emplace_back(std::stoi(r[6]), std::stoi(r[7]));
+        for (const auto& r : Util::catalogueFacilities()) out.emplace_back(std::stoi(r[6]), std::stoi(r[7]));
         return out;
     }
     FacilityLayer* shop_ = nullptr;
@@ -79,9 +79,9 @@ TEST_F(FacilityShop, FreshGameShowsDesignOneInUseAndUnsettingItFallsBackToIt) {
 TEST_F(FacilityShop, BuyingSetsAtOnceAndReleasesOnlyItsOwnGroup) {
     keys::set(keys::silverCoin, 10000);
     keys::set(keys::goldCoin, 100);
-    Util::updateFacilityData(2, true, true);
-    Util::updateFacilityData(5, true, true);
-    Util::updateFacilityData(9, true, true);
+    Util::updateFacility(2, true, true);
+    Util::updateFacility(5, true, true);
+    Util::updateFacility(9, true, true);
 
     openShop();
     EXPECT_EQ(shop_->activeDesign(), 2);
@@ -98,11 +98,11 @@ TEST_F(FacilityShop, BuyingSetsAtOnceAndReleasesOnlyItsOwnGroup) {
     EXPECT_EQ(f[8], std::make_pair(1, 1)) << "9 untouched";
 
     // Setting an owned fitting releases the other fitting, not the extension.
-    Util::updateFacilityData(7, true, false);
+    Util::updateFacility(7, true, false);
     openShop();
     press(button(shop_, 0 + 602, 502));  // owned design 2, not in use: set question
     EXPECT_EQ(text(shop_, 1153), "要使用这个吗？");
-    shop_->closeControl(nullptr);
+    shop_->closePopup(nullptr);
     confirm(7);
     EXPECT_EQ(text(shop_->getChildByTag(1000), 750), "已开始使用。");
     f = flags();
@@ -128,7 +128,7 @@ TEST_F(FacilityShop, AMissingRowLeavesItsTileEmptyAndTheOthersSellTheirOwn) {
     EXPECT_EQ(keys::get(keys::goldCoin), 55);
     EXPECT_EQ(keys::get(keys::silverCoin), 10000);
     std::map<int, std::pair<int, int>> byNo;
-    for (const auto& r : Util::getAllFacilityAbout()) byNo[std::stoi(r[0])] = {std::stoi(r[6]), std::stoi(r[7])};
+    for (const auto& r : Util::catalogueFacilities()) byNo[std::stoi(r[0])] = {std::stoi(r[6]), std::stoi(r[7])};
     EXPECT_EQ(byNo.count(3), 0u);
     EXPECT_EQ(byNo[4], std::make_pair(1, 1)) << "facility 4 bought and in use";
     EXPECT_EQ(byNo[2], std::make_pair(0, 0));
@@ -142,7 +142,7 @@ TEST_F(FacilityShop, RefusalsChangeNothing) {
         keys::set(keys::goldCoin, c.gold);
         openShop();
         confirm(c.no);
-        auto* error = dynamic_cast<MyErrorLayer*>(shop_->getChildByTag(996));
+        auto* error = dynamic_cast<ErrorLayer*>(shop_->getChildByTag(996));
         ASSERT_NE(error, nullptr) << c.no;
         EXPECT_EQ(text(error, 750), "无法购买");
         EXPECT_EQ(shop_->getChildByTag(1000), nullptr);
@@ -161,7 +161,7 @@ TEST_F(FacilityShop, RefusalsChangeNothing) {
 
 TEST_F(FacilityShop, ExtensionInUseIsGrayAndIgnoresTaps) {
     keys::set(keys::isSound, true);
-    Util::updateFacilityData(5, true, true);
+    Util::updateFacility(5, true, true);
     openShop();
     toPage(2);
     EXPECT_TRUE(shop_->extensionLocked());
@@ -173,7 +173,7 @@ TEST_F(FacilityShop, ExtensionInUseIsGrayAndIgnoresTaps) {
     EXPECT_FALSE(shop_->popupOpen());
     // Opening and closing another popup leaves the extension disabled.
     press(button(shop_, 606, 506));
-    shop_->closeControl(nullptr);
+    shop_->closePopup(nullptr);
     EXPECT_FALSE(dynamic_cast<engine::Menu*>(shop_->getChildByTag(605))->isEnabled());
     EXPECT_TRUE(dynamic_cast<engine::Menu*>(shop_->getChildByTag(606))->isEnabled());
 }
@@ -196,11 +196,11 @@ TEST_F(FacilityShop, GoldPricesAreCappedOnceOnTheFirstOpening) {
     Util::createTable("UPDATE facility_data SET priceB=80 WHERE no=10");
     openShop();
     EXPECT_TRUE(keys::get(keys::isFacilityPriceUpdate));
-    EXPECT_EQ(Util::getAllFacilityAbout()[9][5], "50");
-    EXPECT_EQ(Util::getAllFacilityAbout()[8][5], "48") << "lower prices stay";
+    EXPECT_EQ(Util::catalogueFacilities()[9][5], "50");
+    EXPECT_EQ(Util::catalogueFacilities()[8][5], "48") << "lower prices stay";
     Util::createTable("UPDATE facility_data SET priceB=80 WHERE no=10");
     openShop();
-    EXPECT_EQ(Util::getAllFacilityAbout()[9][5], "80") << "the cap runs once";
+    EXPECT_EQ(Util::catalogueFacilities()[9][5], "80") << "the cap runs once";
     toPage(3);
     EXPECT_EQ(text(shop_, 10 + 360), "80 枚");
 }

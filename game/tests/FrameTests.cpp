@@ -1,21 +1,21 @@
 // The app shell's resume rule, the common popups and the yard frame.
 #include <gtest/gtest.h>
 
-#include "App.h"
 #include "GameFixture.h"
-#include "GameLayer.h"
-#include "Keys.h"
-#include "LoadingLayer.h"
-#include "ModalLayer.h"
-#include "MyErrorLayer.h"
-#include "SceneFlow.h"
-#include "Util.h"
+#include "app/App.h"
+#include "boot/ErrorLayer.h"
+#include "boot/LoadingLayer.h"
+#include "boot/ModalLayer.h"
+#include "data/Keys.h"
+#include "data/Util.h"
 #include "engine/Director.h"
 #include "engine/GameClock.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
 #include "engine/Sprite.h"
 #include "engine/sdl/SdlRenderer.h"
+#include "ui/SceneFlow.h"
+#include "yard/GameLayer.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ TEST_F(FrameTest, ResumeRuleRestartsFromFiveMinutesAwayEitherWay) {
     struct Case { double away; bool restart; };
     for (Case c : {Case{299, false}, Case{300, true}, Case{-299, false}, Case{-300, true}, Case{0, false}}) {
         auto& clock = engine::GameClock::instance();
-        keys::set(keys::lastLogin, Util::nowDateStr());
+        keys::set(keys::lastLogin, Util::nowText());
         clock.advance(c.away);
         bootScenes = 0;
         EXPECT_EQ(App::applyResumeRule(), c.restart) << c.away;
@@ -56,7 +56,7 @@ TEST_F(FrameTest, ResumeRuleRestartsFromFiveMinutesAwayEitherWay) {
 
 TEST_F(FrameTest, BackgroundStopsFramesAndForegroundAppliesTheRule) {
     runScene();
-    keys::set(keys::lastLogin, Util::nowDateStr());
+    keys::set(keys::lastLogin, Util::nowText());
     App::didEnterBackground();
     EXPECT_FALSE(engine::Director::getInstance()->step(1.0f / 60));
     engine::GameClock::instance().advance(301);
@@ -85,7 +85,7 @@ TEST_F(FrameTest, ErrorCodesHaveTheirTexts) {
         {42, "出错了", "如果问题没有解决，\n请联系客服。"},
     };
     for (auto [code, title, message] : cases) {
-        auto texts = MyErrorLayer::ReErrorArr(code);
+        auto texts = ErrorLayer::errorTexts(code);
         EXPECT_EQ(texts[0], title) << code;
         EXPECT_EQ(texts[1], message) << code;
     }
@@ -98,7 +98,7 @@ TEST_F(FrameTest, EveryErrorTextFitsBetweenItsTitleAndItsButton) {
     addFrames({{"popup002.png", {170, 124}}, {"buttonA_03.png", {80, 34}}});
     auto* scene = runScene();
     for (int code : {1, 2, 3, 4, 5, 6, 7, 8, 9, 80, 81, 82, 100, 101, 102, 103, 104, 105, 106, 107, 108, 42}) {
-        auto* popup = MyErrorLayer::show(scene, code, 0);
+        auto* popup = ErrorLayer::show(scene, code, 0);
         ASSERT_NE(popup, nullptr);
         std::vector<engine::Rect> texts;
         for (const auto& c : popup->getChildren())
@@ -125,7 +125,7 @@ TEST_F(FrameTest, ErrorPopupSwallowsTouchesAndRestartsOnlyWithItsFlag) {
         auto* listener = engine::EventListenerTouchOneByOne::create();
         listener->onTouchBegan = [&](engine::Touch*, engine::Event*) { ++below; return true; };
         engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, under);
-        auto* popup = MyErrorLayer::show(scene, 100, flag, 40000, 40000);
+        auto* popup = ErrorLayer::show(scene, 100, flag, 40000, 40000);
         ASSERT_NE(popup, nullptr);
         auto* title = dynamic_cast<engine::Label*>(popup->getChildByTag(750));
         ASSERT_NE(title, nullptr);
@@ -152,7 +152,7 @@ TEST_F(FrameTest, LoadingDotsCycleEverySecond) {
     auto* scene = runScene();
     auto* loading = LoadingLayer::create();
     scene->addChild(loading, 900, LoadingLayer::kTag);
-    loading->viewPopup();
+    loading->showPopup();
     auto shown = [&] {
         return std::string(loading->getChildByTag(1)->isVisible() ? "1" : "-") +
                (loading->getChildByTag(2)->isVisible() ? "2" : "-") + (loading->getChildByTag(3)->isVisible() ? "3" : "-");
@@ -170,7 +170,7 @@ TEST_F(FrameTest, LoadingDotsCycleEverySecond) {
 class YardFrameTest : public FrameTest {
 protected:
     GameLayer* makeYard() {
-        Util::init_app();
+        Util::resetKindAndItemTables();
         auto* scene = GameLayer::createScene();
         engine::Director::getInstance()->runWithScene(scene);
         stepFrames(1);
@@ -217,14 +217,14 @@ TEST_F(YardFrameTest, FlagBusHandlesEveryRaisedFlagOnceInOrder) {
 }
 
 TEST_F(YardFrameTest, ExtensionAndRankingsRaiseTheCatLimit) {
-    keys::set(keys::isBrank, true);
-    keys::set(keys::isArank, true);
-    Util::init_app();
+    keys::set(keys::isGradeB, true);
+    keys::set(keys::isGradeA, true);
+    Util::resetKindAndItemTables();
     Util::importCatalogueText(catalogue::Catalogue::Facility,
                               "h\r1,,tv1,100,0,a\r2,,tv2,100,0,a\r3,,tv3,100,0,a\r4,,tv4,100,0,a\r5,,ext,100,0,a");
-    Util::updateFacilityData(5, true, false);
-    Util::updateFacilityData(2, true, true);
-    Util::updateFacilityData(3, true, true);
+    Util::updateFacility(5, true, false);
+    Util::updateFacility(2, true, true);
+    Util::updateFacility(3, true, true);
     GameLayer* yard = makeYard();
     EXPECT_EQ(yard->context().geometry().maxCats, 6u);
     EXPECT_TRUE(yard->context().geometry().extensionOwned);

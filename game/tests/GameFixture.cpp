@@ -4,15 +4,15 @@
 
 #include <fstream>
 
-#include "App.h"
-#include "Keys.h"
-#include "NativeCallbacks.h"
+#include "app/App.h"
+#include "data/Keys.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/GameClock.h"
 #include "engine/Plist.h"
 #include "engine/Sprite.h"
 #include "engine/UserDefault.h"
+#include "platform/NativeCallbacks.h"
 
 namespace fs = std::filesystem;
 

@@ -54,7 +54,7 @@ TEST_F(LifeEating, TheMealRunsOnItsTimelineInFrames) {
     const int no = b->no;
     draws_ = {10};  // score 25 + 10 = 35: gain 15, bubble 6
     stepFrames(1);
-    Cats* c = cat(1);
+    Cat* c = cat(1);
     ASSERT_TRUE(c->eating);
     EXPECT_TRUE(c->occupied);
     EXPECT_EQ(b->eater, 1);
@@ -73,14 +73,14 @@ TEST_F(LifeEating, TheMealRunsOnItsTimelineInFrames) {
     ASSERT_NE(bowl(0), nullptr);
     stepFrames(1);  // 6 s: the meal ends
     EXPECT_EQ(bowl(0), nullptr) << "used up";
-    EXPECT_TRUE(Util::getAllFoodPosiData().empty());
+    EXPECT_TRUE(Util::placedBowls().empty());
     EXPECT_EQ(yard_->objects().bowlSlots()[0], (Util::IntRow{0, 0, 2000, 2000}));
     EXPECT_FALSE(c->eating);
     EXPECT_TRUE(c->pausing);
     const Util::Row rec = catRecord(1);
     EXPECT_EQ(rec[9], "15");
     EXPECT_EQ(rec[7], "1");
-    EXPECT_EQ(rec[4], Util::nowDateStr());
+    EXPECT_EQ(rec[4], Util::nowText());
     EXPECT_EQ(yard_->roster().at(1)->satisfaction, 15) << "the yard's copy follows the record";
     EXPECT_EQ(bubble(1), nullptr);
 
@@ -139,11 +139,11 @@ TEST_F(LifeEating, ACatThatAteRecentlyIgnoresBowls) {
     std::vector<int> kinds;
     for (const Case& c : cases) kinds.push_back(c.kind);
     addCatRecords(kinds);
-    const Util::Rows rows = Util::getAllCatData(true);
+    const Util::Rows rows = Util::catRecords(true);
     auto& clock = engine::GameClock::instance();
     for (std::size_t i = 0; i < 4; ++i) {
         clock.advance(-cases[i].ago);
-        Util::eatFood(std::atoi(rows[i][0].c_str()), "", 0);
+        Util::recordMeal(std::atoi(rows[i][0].c_str()), "", 0);
         clock.advance(cases[i].ago);
     }
     openYard();

@@ -7,8 +7,8 @@
 #include <sstream>
 
 #include "CatsFixture.h"
-#include "Food.h"
-#include "Item.h"
+#include "yard/Food.h"
+#include "yard/Item.h"
 
 class LifeFixture : public CatsFixture {
 protected:
@@ -109,7 +109,7 @@ protected:
     Item* item(int k) { return yard_->objects().itemAt(k); }
     // A bowl of the type placed at p, ready for cats (as after a touch).
     Food* placeBowl(int type, engine::Vec2 p) {
-        Util::regFoodPosiData(type, 0, 0);
+        Util::addBowl(type, 0, 0);
         keys::set(keys::isNewFood, true);
         stepFrames(1);
         Food* b = nullptr;
@@ -121,7 +121,7 @@ protected:
         return b;
     }
     Item* placeItem(int type, engine::Vec2 p) {
-        Util::regItemPosiData(type, 0, 0);
+        Util::addPlacedItem(type, 0, 0);
         keys::set(keys::isFirstItem, true);
         keys::set(keys::isNewItem, true);
         stepFrames(1);
@@ -134,7 +134,7 @@ protected:
         auto* b = dynamic_cast<engine::Sprite*>(bubble(tag));
         return b ? b->getPictureName() : "";
     }
-    Util::Row catRecord(int tag) { return Util::getAllCatData(true)[static_cast<std::size_t>(tag - 1)]; }
+    Util::Row catRecord(int tag) { return Util::catRecords(true)[static_cast<std::size_t>(tag - 1)]; }
 
     std::deque<int> draws_;
 };

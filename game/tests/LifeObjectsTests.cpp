@@ -25,20 +25,20 @@ TEST_F(LifeObjects, ADiscardedSlotIsTakenByTheNextBowl) {
     EXPECT_EQ(b0->getTag(), GameLayer::kFoodBase);
     EXPECT_EQ(bowl(1)->getPictureName(), "itemB_02_2.png") << "types 2 and 8 show their second look";
     const int no = b0->no;
-    yard_->objects().delFoodPop(no);
+    yard_->objects().closeDiscardQuestion(no);
     auto* no_ = discardButton(GameLayer::kDiscardPanel);
     ASSERT_NE(no_, nullptr);
     no_->activate();  // "no": the popup goes, the bowl stays
     EXPECT_EQ(yard_->getChildByTag(GameLayer::kModal), nullptr);
     EXPECT_NE(bowl(0), nullptr);
-    yard_->objects().delFoodPop(no);
+    yard_->objects().closeDiscardQuestion(no);
     auto* yes = discardButton(no + 460);
     ASSERT_NE(yes, nullptr);
     EXPECT_EQ(yard_->getChildByTag(GameLayer::kModal)->getLocalZOrder(), 994);
     yes->activate();
     EXPECT_EQ(bowl(0), nullptr);
     EXPECT_EQ(yard_->getChildByTag(GameLayer::kModal), nullptr);
-    EXPECT_EQ(Util::getAllFoodPosiData().size(), 2u);
+    EXPECT_EQ(Util::placedBowls().size(), 2u);
 
     Food* fresh = placeBowl(4, {0, 0});
     ASSERT_NE(fresh, nullptr);
@@ -61,7 +61,7 @@ TEST_F(LifeObjects, TheDiscardPopupOpensUnlessTheFingerMovesMoreThanFivePoints) 
         stepFrames(6);
         EXPECT_EQ(yard_->getChildByTag(GameLayer::kModal) != nullptr, c.popup);
         EXPECT_FLOAT_EQ(b->getPositionX(), 160 + c.dx) << "the bowl followed the finger";
-        EXPECT_EQ(Util::getAllFoodPosiData()[0][2], static_cast<int>(160 + c.dx)) << "stored on release";
+        EXPECT_EQ(Util::placedBowls()[0][2], static_cast<int>(160 + c.dx)) << "stored on release";
         EXPECT_FALSE(b->grabbed);
         EXPECT_TRUE(b->ready);
         yard_->removeChildByTag(GameLayer::kModal);
@@ -72,7 +72,7 @@ TEST_F(LifeObjects, TheDiscardPopupOpensUnlessTheFingerMovesMoreThanFivePoints) 
     move({200, 250});
     EXPECT_FLOAT_EQ(bowl(0)->getPositionX(), 166);
     release({200, 250});
-    yard_->objects().delFoodPop(bowl(0)->no);
+    yard_->objects().closeDiscardQuestion(bowl(0)->no);
     EXPECT_EQ(yard_->getChildByTag(GameLayer::kModal), nullptr);
 }
 
@@ -103,12 +103,12 @@ TEST_F(LifeObjects, OnlyAPressThatDidNotMoveAsksToThrowTheBowlAway) {
 TEST_F(LifeObjects, ANewBowlOrItemGoesToTheNearestFreeSpot) {
     openYard();
     auto buyBowl = [&](int type) {
-        Util::regFoodPosiData(type, 0, 0);
+        Util::addBowl(type, 0, 0);
         keys::set(keys::isNewFood, true);
         stepFrames(1);
     };
     auto buyItem = [&](int type) {
-        Util::regItemPosiData(type, 0, 0);
+        Util::addPlacedItem(type, 0, 0);
         keys::set(keys::isFirstItem, true);
         keys::set(keys::isNewItem, true);
         stepFrames(1);
@@ -126,7 +126,7 @@ TEST_F(LifeObjects, ANewBowlOrItemGoesToTheNearestFreeSpot) {
         for (std::size_t j = 0; j < i; ++j)
             EXPECT_FALSE(placed[i]->getBoundingBox().intersectsRect(placed[j]->getBoundingBox())) << i << " covers " << j;
     }
-    const auto rows = Util::getAllFoodPosiData();
+    const auto rows = Util::placedBowls();
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[1][2], static_cast<int>(bowl(1)->getPositionX())) << "the spot is stored";
     EXPECT_EQ(rows[1][3], static_cast<int>(bowl(1)->getPositionY()));
@@ -170,17 +170,17 @@ TEST_F(LifeObjects, ADroppedItemNudgesSmallItemsAside) {
     Item* big = placeItem(36, {175, 250});  // 120 × 90: small enough to be pushed
     big->busy = true;                        // a busy item is never pushed
     const float bigX = big->getPositionX();
-    yard_->objects().itemNotBump(b->getTag());
+    yard_->objects().keepItemsApart(b->getTag());
     EXPECT_LT(a->getPositionX(), 150) << "a lies left of b: pushed left";
     EXPECT_FLOAT_EQ(big->getPositionX(), bigX);
     Item* tower = placeItem(35, {150, 250});
     const float towerX = tower->getPositionX();
-    yard_->objects().itemNotBump(b->getTag());
+    yard_->objects().keepItemsApart(b->getTag());
     EXPECT_FLOAT_EQ(tower->getPositionX(), towerX) << "items higher than 100 are never pushed";
 }
 
 TEST_F(LifeObjects, ItemsBeyondEightyGetTagsThatMeetNothing) {
-    for (int i = 0; i < 85; ++i) Util::regItemPosiData(1 + i % 30, 100, 200);
+    for (int i = 0; i < 85; ++i) Util::addPlacedItem(1 + i % 30, 100, 200);
     openYard();
     ASSERT_EQ(yard_->objects().itemCount(), 85);
     EXPECT_EQ(GameLayer::itemTag(79), 10099);
@@ -206,7 +206,7 @@ TEST_F(LifeObjects, NewRowsMissingOrUnknownFoodsDoNothing) {
     EXPECT_EQ(yard_->objects().itemCount(), 0);
     Food* b = placeBowl(1, {160, 250});
     b->type = 99;  // no catalogue row
-    yard_->objects().delFoodPop(b->no);
+    yard_->objects().closeDiscardQuestion(b->no);
     EXPECT_EQ(yard_->getChildByTag(GameLayer::kModal), nullptr);
 }
 
@@ -223,7 +223,7 @@ TEST_F(LifeObjects, ItemsAreGrabbedDraggedAndStored) {
     EXPECT_EQ(it->getPosition(), engine::Vec2(200, 260));
     release({200, 260});
     EXPECT_FALSE(yard_->context().gesture().itemDragged);
-    const auto rows = Util::getAllItemPosiData();
+    const auto rows = Util::placedItems();
     EXPECT_EQ(rows[0], (Util::IntRow{it->no, 21, 200, 260, 1}));
     EXPECT_EQ(yard_->objects().items()[0], rows[0]);
 }
@@ -233,8 +233,8 @@ TEST_F(LifeObjects, ItemsAreGrabbedDraggedAndStored) {
 namespace {
 
 TEST_F(LifeObjects, ARowBoughtBeforeTheYardWasBuiltIsPlacedOnce) {
-    Util::regFoodPosiData(2, 0, 0);
-    Util::regItemPosiData(4, 0, 0);
+    Util::addBowl(2, 0, 0);
+    Util::addPlacedItem(4, 0, 0);
     keys::set(keys::isNewFood, true);
     keys::set(keys::isNewItem, true);
     keys::set(keys::isFirstItem, true);
@@ -245,7 +245,7 @@ TEST_F(LifeObjects, ARowBoughtBeforeTheYardWasBuiltIsPlacedOnce) {
     EXPECT_EQ(bowl(1), nullptr) << "no second bowl for the same row";
     EXPECT_EQ(bowl(0)->getPosition(), engine::Vec2(160, 284));
     EXPECT_FALSE(item(0)->getBoundingBox().intersectsRect(bowl(0)->getBoundingBox())) << "the item beside the bowl";
-    EXPECT_EQ(Util::getAllFoodPosiData()[0][2], 160);
+    EXPECT_EQ(Util::placedBowls()[0][2], 160);
     int bowls = 0;
     for (const auto& c : yardNode()->getChildren()) bowls += dynamic_cast<Food*>(c.get()) ? 1 : 0;
     EXPECT_EQ(bowls, 1);

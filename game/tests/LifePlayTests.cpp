@@ -166,7 +166,7 @@ TEST_F(LifePlay, ABatEndsWithABonusAndReleasesTheItem) {
     stepFrames(300);
     EXPECT_FALSE(cat(1)->playing);
     EXPECT_EQ(catRecord(1)[9], "15");
-    EXPECT_EQ(catRecord(1)[11], Util::nowDateStr());
+    EXPECT_EQ(catRecord(1)[11], Util::nowText());
     stepFrames(13);
     EXPECT_EQ(bubblePicture(1), "manzoku07.png");
     EXPECT_EQ(ball->player, 1);
@@ -224,7 +224,7 @@ TEST_F(LifePlay, TheRadioToyStopsAfterItsCurrentRunAndTheCleanerNeedsARider) {
     Item* toy = placeItem(7, {160, 250});
     toy->moving = true;
     draws_ = {0, 0};  // target (30, 180)
-    yard_->play().radiconRunaway(toy->getTag());
+    yard_->play().radioToyRunaway(toy->getTag());
     stepFrames(60);
     toy->moving = false;  // the play ended
     stepFrames(66);
@@ -256,7 +256,7 @@ TEST_F(LifePlay, ACarriedToySitsInTheMouthAndFlipsWithTheCat) {
     freeCatAt(1, {150, 240});
     const float s = cat(1)->baseScale;
     cat(1)->setFlippedX(true);
-    yard_->play().itemSyncAction();
+    yard_->play().keepCarriedToys();
     EXPECT_TRUE(toy->isFlippedX());
     EXPECT_NEAR(toy->getPositionX(), 150 + 17 * s, 1e-4);
     EXPECT_NEAR(toy->getPositionY(), 240 + 8 * s, 1e-4);
@@ -264,7 +264,7 @@ TEST_F(LifePlay, ACarriedToySitsInTheMouthAndFlipsWithTheCat) {
     stepFrames(6);
     EXPECT_NEAR(toy->getRotation(), -20, 1e-3);
     cat(1)->setFlippedX(false);
-    yard_->play().itemSyncAction();
+    yard_->play().keepCarriedToys();
     stepFrames(6);
     EXPECT_FALSE(toy->isFlippedX());
     EXPECT_NEAR(toy->getPositionX(), 150 - 17 * s, 1e-4);

@@ -16,11 +16,11 @@
 #include <thread>
 
 #include "LifeFixture.h"
-#include "Online.h"
 #include "ScriptHarness.h"
 #include "engine/FileUtils.h"
 #include "engine/HttpClient.h"
 #include "engine/UserDefault.h"
+#include "online/Online.h"
 
 namespace {
 
@@ -55,8 +55,8 @@ protected:
         online::shutdown();
         if (ownerNo <= 0) return false;
 
-        Util::init_app();
-        for (auto which : {catalogue::Catalogue::CatKinds, catalogue::Catalogue::Matatabi, catalogue::Catalogue::Food,
+        Util::resetKindAndItemTables();
+        for (auto which : {catalogue::Catalogue::CatKinds, catalogue::Catalogue::Catnip, catalogue::Catalogue::Food,
                            catalogue::Catalogue::Item, catalogue::Catalogue::Facility}) {
             std::ifstream in(sourceResources() + "/" + catalogue::info(which).fileName, std::ios::binary);
             std::stringstream text;
@@ -68,17 +68,17 @@ protected:
         keys::set(keys::version, 5);
         keys::set(keys::silverCoin, 500);
         keys::set(keys::step_no, 30);
-        for (auto k : {keys::isFirstEat, keys::isFirstPlay, keys::isFirstMofu2, keys::isFirstMofu2Success,
-                       keys::isFirstTouch, keys::isFirstItem, keys::isFirstBye2Waiting, keys::isFirstPlayHateCat})
+        for (auto k : {keys::isFirstEat, keys::isFirstPlay, keys::isFirstStroke, keys::isFirstStrokeSuccess,
+                       keys::isFirstTouch, keys::isFirstItem, keys::isFirstDepartureWaiting, keys::isFirstPlayHateCat})
             keys::set(k, true);
         auto& clock = engine::GameClock::instance();
         clock.advance(-600);
-        Util::regData(Util::nowDateStr(), 1, 0, 1, 0);
+        Util::insertCatRecord(Util::nowText(), 1, 0, 1, 0);
         clock.advance(600);
-        Util::regFoodPosiData(1, 0, 0);  // bought, not placed yet
+        Util::addBowl(1, 0, 0);  // bought, not placed yet
         keys::set(keys::isNewFood, true);
-        Util::regItemPosiData(1, 150, 350);
-        Util::regItemPosiData(1, 200, 350);
+        Util::addPlacedItem(1, 150, 350);
+        Util::addPlacedItem(1, 200, 350);
         keys::flush();
         Util::closeDatabase();
         return true;
@@ -156,7 +156,7 @@ TEST_F(LifeScript, ABowlAStrokeAndAPlay) {
     script += "quit\n";
     // The game runs on the test's clock, so the cat's stay of ten minutes holds.
     const char* seed = std::getenv("QB_LIFE_SEED");
-    const ScriptRun run = runGameScript(data, script, "--clock \"" + Util::nowDateStr() + "\" --seed " + (seed && *seed ? seed : "1"));
+    const ScriptRun run = runGameScript(data, script, "--clock \"" + Util::nowText() + "\" --seed " + (seed && *seed ? seed : "1"));
     ASSERT_EQ(run.exitCode, 0) << run.output;
 
     // The meal seen on screen: the first capture of it whose cat shows an
@@ -174,14 +174,14 @@ TEST_F(LifeScript, ABowlAStrokeAndAPlay) {
 
     engine::FileUtils::getInstance().setWritablePath(data + "/");
     engine::UserDefault::getInstance().reload();
-    const Util::Rows cats = Util::getAllCatData(true);
+    const Util::Rows cats = Util::catRecords(true);
     ASSERT_EQ(cats.size(), 1u);
     EXPECT_EQ(cats[0][7], "1") << "it ate the bowl of food 1";
     EXPECT_FALSE(cats[0][4].empty());
     EXPECT_FALSE(cats[0][10].empty()) << "a completed stroke";
     EXPECT_FALSE(cats[0][11].empty()) << "a play with a gain";
     EXPECT_GE(std::atoi(cats[0][9].c_str()), 5 + 10 + 5);
-    EXPECT_TRUE(Util::getAllFoodPosiData().empty()) << "the bowl is used up";
+    EXPECT_TRUE(Util::placedBowls().empty()) << "the bowl is used up";
     Util::closeDatabase();
 }
 

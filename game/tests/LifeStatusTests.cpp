@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "LifeFixture.h"
-#include "StatusLayer.h"
 #include "engine/Label.h"
+#include "screens/StatusLayer.h"
 
 namespace {
 
@@ -32,17 +32,17 @@ protected:
 
 TEST_F(LifeStatus, ShowsTheCatsHungerAndSatisfaction) {
     addCatRecords({4, 2});
-    const Util::Rows rows = Util::getAllCatData(true);
+    const Util::Rows rows = Util::catRecords(true);
     auto& clock = engine::GameClock::instance();
     clock.advance(-3600);  // kind 4 fed an hour ago: 0.85
-    Util::eatFood(std::atoi(rows[0][0].c_str()), "1", 100);  // target 100 reached, eats anything
+    Util::recordMeal(std::atoi(rows[0][0].c_str()), "1", 100);  // target 100 reached, eats anything
     clock.advance(3600);
     // Kind 2 (favourites 3 and 12) ate 1 and 13: neither favourite counts.
-    Util::eatFood(std::atoi(rows[1][0].c_str()), "1 13", 120);
+    Util::recordMeal(std::atoi(rows[1][0].c_str()), "1 13", 120);
     openYard();
     yard_->unschedule("catUpdate");
 
-    yard_->life().setStatusPop(catNo(1));
+    yard_->life().showStatusPopup(catNo(1));
     ASSERT_NE(popup(), nullptr);
     auto f = fills();
     ASSERT_EQ(f.size(), 2u);
@@ -58,12 +58,12 @@ TEST_F(LifeStatus, ShowsTheCatsHungerAndSatisfaction) {
     stepFrames(60);
     EXPECT_EQ(popup()->getChildByTag<engine::Label>(StatusLayer::kClockLabel)->getString(), "01:00:01");
 
-    yard_->life().setStatusPop(catNo(2));  // one popup at a time
+    yard_->life().showStatusPopup(catNo(2));  // one popup at a time
     EXPECT_EQ(popup()->catIndex, 1);
     popup()->closePopup();
     stepFrames(1);
 
-    yard_->life().setStatusPop(catNo(2));
+    yard_->life().showStatusPopup(catNo(2));
     ASSERT_NE(popup(), nullptr);
     EXPECT_EQ(popup()->catIndex, 2);
     f = fills();
@@ -80,7 +80,7 @@ TEST_F(LifeStatus, ShowsTheCatsHungerAndSatisfaction) {
 
 TEST_F(LifeStatus, TheFirstPopupClosedAdvancesTheTutorial) {
     openQuietYard({1});
-    yard_->life().setStatusPop(catNo(1));
+    yard_->life().showStatusPopup(catNo(1));
     engine::Director::getInstance()->injectTouchBegan(1, {10, 10});
     engine::Director::getInstance()->injectTouchEnded(1, {10, 10});
     stepFrames(1);
@@ -88,10 +88,10 @@ TEST_F(LifeStatus, TheFirstPopupClosedAdvancesTheTutorial) {
     EXPECT_EQ(keys::get(keys::step_no), 6);
     EXPECT_TRUE(keys::get(keys::isFirstTouch));
     keys::set(keys::step_no, 9);
-    yard_->life().setStatusPop(catNo(1));
+    yard_->life().showStatusPopup(catNo(1));
     popup()->closePopup();
     EXPECT_EQ(keys::get(keys::step_no), 9) << "later popups leave the tutorial alone";
-    yard_->life().setStatusPop(9999);  // no such cat: an empty popup that any tap closes
+    yard_->life().showStatusPopup(9999);  // no such cat: an empty popup that any tap closes
 }
 
 } // namespace

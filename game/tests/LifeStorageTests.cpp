@@ -26,15 +26,15 @@ protected:
 };
 
 TEST_F(LifeStorage, NineKindsMakeTwoPagesAndCountsFollowPuttingAwayAndTakingOut) {
-    for (int t = 1; t <= 9; ++t) Util::regItemPosiData(t, 100, 200);
-    Util::regItemPosiData(3, 100, 200);
+    for (int t = 1; t <= 9; ++t) Util::addPlacedItem(t, 100, 200);
+    Util::addPlacedItem(3, 100, 200);
     openYard();
-    for (int k = 0; k < yard_->objects().itemCount(); ++k) yard_->objects().itemMoveStorage(item(k)->no);
+    for (int k = 0; k < yard_->objects().itemCount(); ++k) yard_->objects().storeItem(item(k)->no);
     EXPECT_EQ(yard_->drawer().storedKinds().size(), 9u);
     EXPECT_EQ(drawnKinds(), 8);
     EXPECT_EQ(countOf(2), "× 2") << "two of kind 3";
     EXPECT_FALSE(item(0)->isVisible());
-    EXPECT_EQ(Util::getAllItemPosiData()[0], (Util::IntRow{item(0)->no, 1, 2000, 2000, 0}));
+    EXPECT_EQ(Util::placedItems()[0], (Util::IntRow{item(0)->no, 1, 2000, 2000, 0}));
     yard_->drawer().pageChange(true);
     EXPECT_EQ(yard_->drawer().page(), 2);
     EXPECT_EQ(drawnKinds(), 1);
@@ -42,34 +42,34 @@ TEST_F(LifeStorage, NineKindsMakeTwoPagesAndCountsFollowPuttingAwayAndTakingOut)
     yard_->drawer().pageChange(true);
     EXPECT_EQ(yard_->drawer().page(), 2) << "no page past the last";
 
-    yard_->objects().itemMoveOut(3, 160, 250);
+    yard_->objects().takeItemOut(3, 160, 250);
     EXPECT_EQ(yard_->drawer().page(), 1);
     EXPECT_EQ(countOf(2), "× 1");
-    yard_->objects().itemMoveOut(3, 170, 250);
+    yard_->objects().takeItemOut(3, 170, 250);
     EXPECT_EQ(yard_->drawer().storedKinds().size(), 8u) << "the kind is gone from the drawer";
-    EXPECT_EQ(Util::getAllItemPosiData()[9], (Util::IntRow{item(9)->no, 3, 170, 250, 1}));
-    yard_->objects().itemMoveOut(30, 170, 250);  // none stored: only redrawn
+    EXPECT_EQ(Util::placedItems()[9], (Util::IntRow{item(9)->no, 3, 170, 250, 1}));
+    yard_->objects().takeItemOut(30, 170, 250);  // none stored: only redrawn
     EXPECT_EQ(yard_->drawer().page(), 1);
 }
 
 TEST_F(LifeStorage, AnEventItemIsListedUnderIndex37AndTakenOutAsItsType) {
-    Util::regItemPosiData(501, 100, 200);
+    Util::addPlacedItem(501, 100, 200);
     openYard();
-    yard_->objects().itemMoveStorage(item(0)->no);
+    yard_->objects().storeItem(item(0)->no);
     ASSERT_EQ(yard_->drawer().storedKinds().size(), 1u);
     EXPECT_EQ(yard_->drawer().storedKinds()[0].first, 37);
     auto* picture = panel()->getChildByTag<Item>(11001);
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(picture->type, 501);
-    yard_->objects().itemMoveOut(501, 150, 250);
+    yard_->objects().takeItemOut(501, 150, 250);
     EXPECT_TRUE(item(0)->isVisible());
     EXPECT_TRUE(yard_->drawer().storedKinds().empty());
 }
 
 TEST_F(LifeStorage, TheTabSlidesTheDrawerAndAPictureDraggedOutTakesOneOut) {
-    Util::regItemPosiData(2, 100, 200);
+    Util::addPlacedItem(2, 100, 200);
     openYard();
-    yard_->objects().itemMoveStorage(item(0)->no);
+    yard_->objects().storeItem(item(0)->no);
     auto* tab = yard_->getChildByTag(GameLayer::kStorageTab);
     ASSERT_NE(tab, nullptr);
     EXPECT_FLOAT_EQ(tab->getPositionX(), -58);

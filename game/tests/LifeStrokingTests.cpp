@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "LifeFixture.h"
-#include "TutorialLayer.h"
+#include "boot/TutorialLayer.h"
 #include "engine/Menu.h"
 #include "rules/CatRules.h"
 
@@ -41,7 +41,7 @@ protected:
 };
 
 TEST_F(LifeStroking, TwentyOneCountedFramesCompleteAStroke) {
-    keys::set(keys::isFirstMofu2Success, true);
+    keys::set(keys::isFirstStrokeSuccess, true);
     openQuietYard({1});
     freeCatAt(1, {160, 220});
     draws_ = {19};  // never stroked: 30 + 19, gain 15, bubble 7
@@ -53,7 +53,7 @@ TEST_F(LifeStroking, TwentyOneCountedFramesCompleteAStroke) {
     EXPECT_EQ(cat(1)->strokeCount, 21);
     EXPECT_TRUE(cat(1)->occupied) << "the 21st counted frame completes the stroke";
     EXPECT_EQ(catRecord(1)[9], "15");
-    EXPECT_EQ(catRecord(1)[10], Util::nowDateStr());
+    EXPECT_EQ(catRecord(1)[10], Util::nowText());
     stepFrames(10);
     EXPECT_EQ(cat(1)->strokeCount, 21) << "no more counting once complete";
 
@@ -76,7 +76,7 @@ TEST_F(LifeStroking, TwentyOneCountedFramesCompleteAStroke) {
 // A mouse rubs without lifting: the moves of the press that started the
 // stroke count as rubbing, so about a second back and forth completes it.
 TEST_F(LifeStroking, AHeldRubBackAndForthCompletesAStrokeWithinOnePress) {
-    keys::set(keys::isFirstMofu2Success, true);
+    keys::set(keys::isFirstStrokeSuccess, true);
     openQuietYard({1});
     freeCatAt(1, {160, 220});
     draws_ = {19};
@@ -107,7 +107,7 @@ TEST_F(LifeStroking, AHeldRubBackAndForthCompletesAStrokeWithinOnePress) {
 }
 
 TEST_F(LifeStroking, AHeldPressThatRubsTooSlowlyEndsWithItsStroke) {
-    keys::set(keys::isFirstMofu2Success, true);
+    keys::set(keys::isFirstStrokeSuccess, true);
     openQuietYard({1});
     freeCatAt(1, {160, 220});
     press({160, 220});
@@ -158,7 +158,7 @@ TEST_P(LifeStrokingLesson, ItsPageComesWhenTheStrokeEnds) {
 INSTANTIATE_TEST_SUITE_P(CompletedOrRanOut, LifeStrokingLesson, ::testing::Bool());
 
 TEST_F(LifeStroking, AStrokeLeftTooLongEndsAfterThreeHundredFramesWithoutResult) {
-    keys::set(keys::isFirstMofu2Success, true);
+    keys::set(keys::isFirstStrokeSuccess, true);
     openQuietYard({1});
     freeCatAt(1, {160, 220});
     yard_->life().statusChange(1, 7);
@@ -180,8 +180,8 @@ TEST_F(LifeStroking, AStrokeLeftTooLongEndsAfterThreeHundredFramesWithoutResult)
 
 TEST_F(LifeStroking, ACatThatDislikesStrokesShowsBubbleTwoAndLosesThree) {
     addCatRecords({3});
-    const int no = std::atoi(Util::getAllCatData(true)[0][0].c_str());
-    Util::regMofu2(no, 10);
+    const int no = std::atoi(Util::catRecords(true)[0][0].c_str());
+    Util::recordStroke(no, 10);
     openYard();
     yard_->unschedule("catUpdate");
     freeCatAt(1, {160, 220});
@@ -194,8 +194,8 @@ TEST_F(LifeStroking, ACatThatDislikesStrokesShowsBubbleTwoAndLosesThree) {
 TEST_F(LifeStroking, ASecondBubbleStaysWhereItWasAndGoesFirst) {
     openQuietYard({1});
     freeCatAt(1, {160, 220});
-    yard_->life().setFukidashi(1, 4);
-    yard_->life().setFukidashi(1, 5);
+    yard_->life().showSpeechBubble(1, 4);
+    yard_->life().showSpeechBubble(1, 5);
     auto* second = yardNode()->getChildByTag(GameLayer::kSecondBubbleBase + 1);
     ASSERT_NE(second, nullptr);
     EXPECT_TRUE(cat(1)->secondBubble);
@@ -204,17 +204,17 @@ TEST_F(LifeStroking, ASecondBubbleStaysWhereItWasAndGoesFirst) {
     cat(1)->setPosition(200, 220);
     stepFrames(1);
     EXPECT_NE(second->getPosition(), bubble(1)->getPosition()) << "only the first follows the cat";
-    yard_->life().setFukidashi(1, 6);  // a third replaces the second
+    yard_->life().showSpeechBubble(1, 6);  // a third replaces the second
     int seconds = 0;
     for (const auto& child : yardNode()->getChildren())
         if (child->getTag() == GameLayer::kSecondBubbleBase + 1) ++seconds;
     EXPECT_EQ(seconds, 1);
-    yard_->life().delFukidashi(1);
+    yard_->life().hideSpeechBubble(1);
     EXPECT_EQ(yardNode()->getChildByTag(GameLayer::kSecondBubbleBase + 1), nullptr);
     EXPECT_NE(bubble(1), nullptr);
-    yard_->life().delFukidashi(1);
+    yard_->life().hideSpeechBubble(1);
     EXPECT_EQ(bubble(1), nullptr);
-    yard_->life().setFukidashi(9, 4);  // no such cat
+    yard_->life().showSpeechBubble(9, 4);  // no such cat
 }
 
 } // namespace

@@ -6,21 +6,21 @@
 #include <string>
 #include <vector>
 
-#include "ListLayer.h"
 #include "MenuFixture.h"
-#include "PlatformBridge.h"
 #include "QuietPlatform.h"
 #include "engine/FileUtils.h"
 #include "engine/GameClock.h"
+#include "platform/PlatformBridge.h"
+#include "screens/ListLayer.h"
 
 namespace {
 
 class Device : public QuietPlatform {
 public:
     std::vector<std::string> shared;
-    std::string getUUID() override { return "list-device"; }
-    bool saveScreenShot(const std::string&) override { return true; }
-    void callSNSApp(const std::string& t, const std::string& n, const std::string& p) override {
+    std::string deviceId() override { return "list-device"; }
+    bool saveToGallery(const std::string&) override { return true; }
+    void shareToNetwork(const std::string& t, const std::string& n, const std::string& p) override {
         shared.push_back(t + "|" + n + "|" + p);
     }
 };
@@ -48,10 +48,10 @@ protected:
 
     // A departed cat of the kind with the given result.
     static void departed(int kind, int percent) {
-        Util::regData(Util::nowDateStr(), kind, 0, 1, 0);
+        Util::insertCatRecord(Util::nowText(), kind, 0, 1, 0);
         int no = 0;
-        for (const auto& r : Util::getAllCatData(true)) no = std::max(no, std::atoi(r[0].c_str()));
-        Util::catBye2(no, percent);
+        for (const auto& r : Util::catRecords(true)) no = std::max(no, std::atoi(r[0].c_str()));
+        Util::closeCatRecord(no, percent);
     }
     static void clockAt(int year, int month, int day) {
         std::tm t{};
@@ -100,7 +100,7 @@ TEST_F(Catalogue, AFullPageOfMetCatsPaysFiveGoldOnce) {
     EXPECT_EQ(keys::get(keys::goldCoin), 15);
     EXPECT_EQ(keys::get(keys::silverCoin), 70);
     EXPECT_TRUE(keys::get(keys::page, 1));
-    list()->closeControl(nullptr);
+    list()->closePopup(nullptr);
     EXPECT_EQ(popup(), nullptr);
     EXPECT_FALSE(list()->popupOpen());
 
@@ -136,11 +136,11 @@ TEST_F(Catalogue, CatPopupShowsTheKindAndClearsItsNewMarkForGood) {
     EXPECT_EQ(text(popup(), 1161), "3小时");
     EXPECT_EQ(text(popup(), 1158), "招待成功：1次");
     EXPECT_EQ(book()->getChildByTag(5 + ListLayer::kNewMark), nullptr);
-    EXPECT_TRUE(keys::get(keys::vergin, 5));
+    EXPECT_TRUE(keys::get(keys::kindViewed, 5));
 
     press(tile(8));  // a popup is open: nothing
     EXPECT_EQ(text(popup(), 1150), "狸花");
-    EXPECT_FALSE(keys::get(keys::vergin, 8));
+    EXPECT_FALSE(keys::get(keys::kindViewed, 8));
     press(button(popup(), 1050, 1060));
     EXPECT_EQ(popup(), nullptr);
 
@@ -184,7 +184,7 @@ TEST_F(Catalogue, EventCatsAreReleasedMonthByMonth) {
     for (const auto& c : cases) {
         clockAt(c.y, c.m, c.d);
         open();
-        flipTo(&ListLayer::listChange);
+        flipTo(&ListLayer::flipToEventCats);
         std::vector<int> shown;
         for (int k = 501; k <= 504; ++k)
             if (book()->getChildByTag(k)) shown.push_back(k);
@@ -194,10 +194,10 @@ TEST_F(Catalogue, EventCatsAreReleasedMonthByMonth) {
 
 TEST_F(Catalogue, TheTabCyclesEventLimitedAndBackToTheRegularPage) {
     departed(501, 100);
-    Util::regItemPosiData(501, 0, 0);
+    Util::addPlacedItem(501, 0, 0);
     auto* l = open();
     l->pageChange(true);
-    flipTo(&ListLayer::listChange);
+    flipTo(&ListLayer::flipToEventCats);
     EXPECT_TRUE(l->offRegular());
     EXPECT_EQ(text(book(), ListLayer::kPageLabel), "1/1");
     EXPECT_EQ(book()->getChildByTag(5), nullptr) << "the regular tiles are gone";
@@ -211,9 +211,9 @@ TEST_F(Catalogue, TheTabCyclesEventLimitedAndBackToTheRegularPage) {
     EXPECT_NE(book()->getChildByTag(501), nullptr) << "swipes leave the event view alone";
     press(tile(501));
     EXPECT_EQ(text(popup(), 1150), "雪球");
-    l->closeControl(nullptr);
+    l->closePopup(nullptr);
 
-    flipTo(&ListLayer::listChange2);
+    flipTo(&ListLayer::flipToLimitedItems);
     EXPECT_EQ(text(book(), ListLayer::kPageLabel), "1/1");
     EXPECT_EQ(text(book(), 501 + ListLayer::kItemName), "舞狮玩偶");
     EXPECT_EQ(text(book(), 502 + ListLayer::kItemName), " ？？？？？？");
@@ -221,12 +221,12 @@ TEST_F(Catalogue, TheTabCyclesEventLimitedAndBackToTheRegularPage) {
     ASSERT_NE(book()->getChildByTag(501 + ListLayer::kNewMark), nullptr);
     press(tile(501));
     EXPECT_EQ(book()->getChildByTag(501 + ListLayer::kNewMark), nullptr);
-    EXPECT_TRUE(keys::get(keys::vergin_item, 501));
+    EXPECT_TRUE(keys::get(keys::itemViewed, 501));
     EXPECT_EQ(text(popup(), 1152), "招待雪球3次的礼物\n嘴巴会一张一合");
     EXPECT_NE(popup()->getChildByTag(ListLayer::kShareMenu), nullptr);
-    l->closeControl(nullptr);
+    l->closePopup(nullptr);
 
-    flipTo(&ListLayer::listChange3);
+    flipTo(&ListLayer::flipToCats);
     EXPECT_FALSE(l->offRegular());
     EXPECT_EQ(text(book(), ListLayer::kPageLabel), "2/15");
     EXPECT_NE(book()->getChildByTag(5), nullptr);
@@ -237,8 +237,8 @@ TEST_F(Catalogue, TheTabCyclesEventLimitedAndBackToTheRegularPage) {
 
 TEST_F(Catalogue, ADoubleTapOnTheTabFlipsOnce) {
     auto* l = open();
-    l->listChange(nullptr);
-    l->listChange(nullptr);
+    l->flipToEventCats(nullptr);
+    l->flipToEventCats(nullptr);
     seconds(1);
     EXPECT_NE(book()->getChildByTag(501), nullptr);
     EXPECT_EQ(countTag(book(), ListLayer::kTabMenu), 1);
@@ -250,14 +250,14 @@ TEST_F(Catalogue, SharingALimitedItemHandsTheScreenshotToTheNetwork) {
     EXPECT_EQ(ListLayer::shareMessage(30022), "冬季限定道具到手啦！\n #Quillbrook\n");
     EXPECT_EQ(ListLayer::shareMessage(30024), "冬季限定道具到手啦！\n");
     const std::pair<int, int> codes[] = {{30021, 2}, {30022, 1}, {30023, 3}, {30024, 4}, {1, 1}};
-    for (const auto& [tag, code] : codes) EXPECT_EQ(ListLayer::snsCode(tag), code) << tag;
+    for (const auto& [tag, code] : codes) EXPECT_EQ(ListLayer::shareNetworkCode(tag), code) << tag;
 
     auto device = std::make_shared<Device>();
     PlatformBridge::install(device);
-    Util::regItemPosiData(501, 0, 0);
+    Util::addPlacedItem(501, 0, 0);
     auto* l = open();
-    flipTo(&ListLayer::listChange);
-    flipTo(&ListLayer::listChange2);
+    flipTo(&ListLayer::flipToEventCats);
+    flipTo(&ListLayer::flipToLimitedItems);
     press(tile(501));
     auto* share = popup()->getChildByTag(ListLayer::kShareMenu);
     ASSERT_NE(share, nullptr);
@@ -277,11 +277,11 @@ TEST(CatalogueRules, LimitedTilePicturesScaleByShape) {
                  {59, 40, 0.8f},  {40, 151, 0.3f}, {40, 150, 0.44f}, {40, 120, 0.6f}, {40, 100, 0.6f},
                  {40, 99, 0.7f},  {40, 79, 0.8f},  {40, 60, 0.9f},   {56, 56, 0.8f}};
     for (const auto& c : cases)
-        EXPECT_FLOAT_EQ(ListLayer::limitPictureScale(c.w, c.h), c.scale) << c.w << "×" << c.h;
+        EXPECT_FLOAT_EQ(ListLayer::limitedItemPictureScale(c.w, c.h), c.scale) << c.w << "×" << c.h;
     bool raised = false;
-    EXPECT_EQ(ListLayer::limitTileName("一二三四五(六七八九)", &raised), "一二三四五\n(六七八九)");
+    EXPECT_EQ(ListLayer::limitedItemTileName("一二三四五(六七八九)", &raised), "一二三四五\n(六七八九)");
     EXPECT_TRUE(raised);
-    EXPECT_EQ(ListLayer::limitTileName("舞狮玩偶", &raised), "舞狮玩偶");
+    EXPECT_EQ(ListLayer::limitedItemTileName("舞狮玩偶", &raised), "舞狮玩偶");
     EXPECT_FALSE(raised);
 }
 

@@ -7,81 +7,41 @@
 
 #include <cstdlib>
 
-#include "MenuFixture.h"
-#include "Online.h"
-#include "PlayScript.h"
+#include "OwnerScriptFixture.h"
 #include "ScriptHarness.h"
+#include "app/PlayScript.h"
 #include "engine/FileUtils.h"
 #include "engine/GameClock.h"
 #include "engine/HttpClient.h"
 #include "engine/UserDefault.h"
+#include "online/Online.h"
 
 namespace {
 
 constexpr const char* kClock = "2027-02-10 12:00:00";
 
-class ListScript : public MenuFixture {
+class ListScript : public OwnerScriptFixture {
 protected:
-    void SetUp() override {
-        MenuFixture::SetUp();
-        if (!gameBinaryAvailable()) GTEST_SKIP() << "the game executable is not built";
-        data_ = (dir_ / "data").string();
-        const char* keep = std::getenv("QB_MENU_CAPTURES");
-        out_ = keep && *keep ? std::string(keep) : dir_.string();
-        std::filesystem::create_directories(out_);
-    }
-    void TearDown() override {
-        online::shutdown();
-        MenuFixture::TearDown();
-    }
+    ListScript() : OwnerScriptFixture("QB_MENU_CAPTURES", "list-script", kClock) {}
+
+    // A returning owner two hours before the run, five kinds (one of them
+    // an event kind) departed once each and a limited item put away.
     void prepare() {
-        std::filesystem::create_directories(data_);
-        engine::FileUtils::getInstance().setWritablePath(data_ + "/");
-        engine::UserDefault::getInstance().reload();
-        engine::GameClock::instance().set(static_cast<double>(*playscript::parseLocalDateTime(kClock)) - 7200);
-        online::Settings settings = online::buildSettings();
-        settings.gameServer = "embedded";
-        ASSERT_TRUE(online::configure(settings));
-        int ownerNo = 0;
-        bool done = false;
-        online::sendRegistration("店长", "list-script", [&](const online::RegistrationResult& r) {
-            ownerNo = r.outcome == online::Outcome::Ok ? r.ownerNo : 0;
-            done = true;
-        });
-        // Waits for the loopback reply (a few milliseconds), not for a time rule.
-        for (int i = 0; i < 10000 && !done; ++i) {
-            engine::HttpClient::getInstance().poll();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        online::shutdown();
-        ASSERT_GT(ownerNo, 0);
-        Util::init_app();
-        importCatalogue();
-        for (int kind : {1, 2, 3, 4, 501}) {
-            Util::regData(Util::nowDateStr(), kind, 0, 1, 0);
-            int no = 0;
-            for (const auto& r : Util::getAllCatData(true)) no = std::max(no, std::atoi(r[0].c_str()));
-            Util::catBye2(no, 120);
-        }
-        Util::regItemPosiData(501, 0, 0);
-        Util::updateItemPosiData(Util::getNewItemPosiData()[0], 0, 0, 0);
-        keys::set(keys::isPolicyOk, true);
-        keys::set(keys::ownerNo, ownerNo);
-        keys::set(keys::version, 5);
-        keys::set(keys::silverCoin, 1000);
-        keys::set(keys::goldCoin, 50);
-        keys::set(keys::step_no, 41);
-        for (keys::BoolKey k : {keys::isFirstItem, keys::isFirstBye2Waiting, keys::isFirstBye2Success,
-                                keys::isFirstBye2Failed, keys::isSecondBye2Failed, keys::isCameraTutorial,
-                                keys::isFirstEat, keys::isFirstPlay, keys::isFirstMofu2, keys::isFirstRain,
-                                keys::isFirstList})
-            keys::set(k, true);
-        keys::flush();
-        Util::closeDatabase();
+        OwnerScriptFixture::prepare(
+            [] {
+                for (int kind : {1, 2, 3, 4, 501}) {
+                    Util::insertCatRecord(Util::nowText(), kind, 0, 1, 0);
+                    int no = 0;
+                    for (const auto& r : Util::catRecords(true)) no = std::max(no, std::atoi(r[0].c_str()));
+                    Util::closeCatRecord(no, 120);
+                }
+                Util::addPlacedItem(501, 0, 0);
+                Util::updatePlacedItem(Util::newestUnplacedItem()[0], 0, 0, 0);
+                lessonsSeenKeys();
+                keys::set(keys::isFirstList, true);
+            },
+            -7200);
     }
-    std::string cap(const std::string& name) const { return "capture " + out_ + "/" + name + "\n"; }
-    std::string dump(const std::string& name) const { return "dump " + out_ + "/" + name + "\n"; }
-    nlohmann::json tree(const std::string& name) const { return loadDump(out_ + "/" + name); }
     // Centre of the node with the tag in the dump.
     static std::string at(const nlohmann::json& t, int tag) {
         const nlohmann::json* n = findByTag(t, tag);
@@ -94,7 +54,6 @@ protected:
         return std::to_string(b[0].get<double>() + b[2].get<double>() / 2) + " " +
                std::to_string(b[1].get<double>() + b[3].get<double>() / 2);
     }
-    std::string data_, out_;
 };
 
 TEST_F(ListScript, BonusViewsAndPopups) {

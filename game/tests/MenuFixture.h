@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "GameFixture.h"
-#include "GameLayer.h"
-#include "Keys.h"
-#include "Util.h"
+#include "data/Keys.h"
+#include "data/Util.h"
 #include "engine/Director.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
 #include "engine/Sprite.h"
+#include "yard/GameLayer.h"
 
 class MenuFixture : public GameFixture {
 protected:
@@ -46,7 +46,7 @@ protected:
         for (int k = 1; k <= 8; ++k) f[name("itemB_%02d.png", k)] = {56, 38};
         for (int k = 1; k <= 36; ++k) f[name("itemC_%02d.png", k)] = {40, 36};
         addFrames(f);
-        Util::init_app();
+        Util::resetKindAndItemTables();
         importCatalogue();
         keys::set(keys::step_no, 41);  // the tutorial is over unless a test says otherwise
         keys::flush();

@@ -3,12 +3,12 @@
 // review request.
 #include <gtest/gtest.h>
 
-#include "NumberRoll.h"
-#include "Wallet.h"
 #include "MenuFixture.h"
-#include "MyErrorLayer.h"
+#include "boot/ErrorLayer.h"
+#include "data/Wallet.h"
 #include "engine/MessageBox.h"
 #include "rules/HudRules.h"
+#include "ui/NumberRoll.h"
 
 namespace {
 
@@ -95,7 +95,7 @@ TEST_F(Menu, TutorialGateOpensTheFoodShopFirstThenEverything) {
     for (const Case& c : cases) {
         keys::set(keys::step_no, c.step);
         pressMenu(c.button);
-        auto* error = dynamic_cast<MyErrorLayer*>(yard_->getChildByTag(GameLayer::kError));
+        auto* error = dynamic_cast<ErrorLayer*>(yard_->getChildByTag(GameLayer::kError));
         EXPECT_EQ(error != nullptr, c.refused) << c.step << " " << c.button;
         if (error) {
             EXPECT_EQ(text(error, 750), "现在还不能选");
@@ -184,7 +184,7 @@ TEST_F(Menu, CloseLogicGoesBySendersTag) {
     keys::set(keys::step_no, 25);
     yard_->menu().close(sender(242));
     EXPECT_TRUE(keys::get(keys::isNewTutorial));
-    EXPECT_TRUE(keys::get(keys::isFirstKakin_));
+    EXPECT_TRUE(keys::get(keys::isFirstExchange_));
     keys::set(keys::isNewTutorial, false);
     yard_->menu().close(sender(242));
     EXPECT_FALSE(keys::get(keys::isNewTutorial));
@@ -193,7 +193,7 @@ TEST_F(Menu, CloseLogicGoesBySendersTag) {
 TEST_F(Menu, CatnipButtonOpensTheCatnipShopAndItsCloseFreesTheYard) {
     openYard();
     press(button(yard_, 51, 60));
-    EXPECT_TRUE(keys::get(keys::isFirstMatatabi));
+    EXPECT_TRUE(keys::get(keys::isFirstCatnip));
     auto* shop = yard_->getChildByTag(10994);
     ASSERT_NE(shop, nullptr);
     EXPECT_TRUE(yard_->context().popupBusy());
@@ -224,7 +224,7 @@ TEST_F(Menu, BackKeyClosesTheTopmostScreenOrPopup) {
          GameLayer::kCoinExchange, true},
         {"catnip shop", [&] { press(button(yard_, GameLayer::kHudCatnipMenu, GameLayer::kHudCatnipButton)); },
          GameLayer::kCatnipShop, true},
-        {"error notice", [&] { MyErrorLayer::show(yard_, MyErrorLayer::kStorageError, 0, GameLayer::kError, GameLayer::kError); }, GameLayer::kError, true},
+        {"error notice", [&] { ErrorLayer::show(yard_, ErrorLayer::kStorageError, 0, GameLayer::kError, GameLayer::kError); }, GameLayer::kError, true},
         {"guide page (must be read)", [&] { yard_->guide().show(2); }, GameLayer::kTutorialPage, false},
     };
     auto* d = engine::Director::getInstance();
@@ -246,7 +246,7 @@ TEST_F(Menu, BackKeyClosesOnlyTheTopmostAndShutsTheDrawer) {
     auto* d = engine::Director::getInstance();
     openYard();
     press(button(yard_, GameLayer::kHudCatnipMenu, GameLayer::kHudCatnipButton));
-    MyErrorLayer::show(yard_, 4, 0, GameLayer::kError, GameLayer::kError);  // the locked-grade notice over it
+    ErrorLayer::show(yard_, 4, 0, GameLayer::kError, GameLayer::kError);  // the locked-grade notice over it
     d->injectKeyTap(engine::KeyCode::Back);
     stepFrames(1);
     EXPECT_EQ(yard_->getChildByTag(GameLayer::kError), nullptr) << "the notice on top goes first";

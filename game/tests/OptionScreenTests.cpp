@@ -3,21 +3,21 @@
 #include <algorithm>
 #include <optional>
 
-#include "EditLayer.h"
-#include "IntroLayer.h"
-#include "LoadingLayer.h"
 #include "MenuFixture.h"
 #include "MenuLoopbackPeer.h"
-#include "MyErrorLayer.h"
-#include "Online.h"
-#include "OptionLayer.h"
-#include "PlayInfoLayer.h"
+#include "boot/ErrorLayer.h"
+#include "boot/IntroLayer.h"
+#include "boot/LoadingLayer.h"
 #include "engine/AudioEngine.h"
 #include "engine/EditBox.h"
 #include "engine/HttpClient.h"
 #include "engine/MessageBox.h"
 #include "engine/NodeInfo.h"
 #include "engine/WriteFaults.h"
+#include "online/Online.h"
+#include "screens/OptionLayer.h"
+#include "screens/PlayInfoLayer.h"
+#include "screens/SettingsLayer.h"
 
 namespace {
 
@@ -27,10 +27,10 @@ std::string picture(const engine::Node* n) { return n ? engine::describeNode(n).
 int errorCode(engine::Node* parent, int* flag = nullptr) {
     if (!parent) return 0;
     for (const auto& child : parent->getChildren()) {
-        auto* popup = dynamic_cast<MyErrorLayer*>(child.get());
+        auto* popup = dynamic_cast<ErrorLayer*>(child.get());
         if (!popup) continue;
         for (int code : {80, 81, 82, 100, 101, 102, 103}) {
-            const std::string title = MyErrorLayer::ReErrorArr(code)[0];
+            const std::string title = ErrorLayer::errorTexts(code)[0];
             for (const auto& n : popup->getChildren())
                 if (auto* l = dynamic_cast<engine::Label*>(n.get()); l && l->getString() == title) {
                     if (flag)
@@ -86,10 +86,10 @@ protected:
         return yard_->getChildByTag<OptionLayer>(GameLayer::kOptions);
     }
     void pressOption(OptionLayer* options, int tag) { press(button(options, OptionLayer::kOptionMenu, tag)); }
-    EditLayer* openSettings() {
+    SettingsLayer* openSettings() {
         auto* options = openOptions();
         pressOption(options, 2063);
-        return options ? options->getChildByTag<EditLayer>(OptionLayer::kSubScreen) : nullptr;
+        return options ? options->getChildByTag<SettingsLayer>(OptionLayer::kSubScreen) : nullptr;
     }
     void tapOn(engine::Node* n) {
         ASSERT_NE(n, nullptr);
@@ -283,7 +283,7 @@ TEST_F(HelpScreen, TopicPopupStepsToNeighboursAndBlocksPagingUntilClosed) {
     EXPECT_NE(button(help, PlayInfoLayer::kPopupPrevMenu, 4), nullptr);
     EXPECT_EQ(countTag(help, PlayInfoLayer::kPopup), 1) << "each step replaces the popup";
 
-    help->pushInfoCloseBtn(nullptr);
+    help->pushTopicCloseBtn(nullptr);
     stepFrames(1);
     EXPECT_FALSE(help->topicOpen());
     for (int t : {PlayInfoLayer::kPopup, PlayInfoLayer::kPopupPrevMenu, PlayInfoLayer::kPopupNextMenu})
@@ -297,15 +297,15 @@ TEST_F(HelpScreen, TopicPopupStepsToNeighboursAndBlocksPagingUntilClosed) {
 // ---- settings
 
 TEST(EditLayerUserId, IsTheDistanceToOneHundredMillionInLowerHex) {
-    EXPECT_EQ(EditLayer::userId(1), "5f5e0ff");
-    EXPECT_EQ(EditLayer::userId(100000000), "0");
-    EXPECT_EQ(EditLayer::userId(99999990), "a");
+    EXPECT_EQ(SettingsLayer::userId(1), "5f5e0ff");
+    EXPECT_EQ(SettingsLayer::userId(100000000), "0");
+    EXPECT_EQ(SettingsLayer::userId(99999990), "a");
 }
 
 TEST_F(OptionScreen, SoundSwitchStopsAndRestartsTheMusic) {
     auto* edit = openSettings();
     ASSERT_NE(edit, nullptr);
-    auto* sw = edit->getChildByTag(EditLayer::kSoundSwitch);
+    auto* sw = edit->getChildByTag(SettingsLayer::kSoundSwitch);
     EXPECT_EQ(picture(sw), "sound01.png");
     audio().clear();
     tapOn(sw);
@@ -327,7 +327,7 @@ TEST_F(OptionScreen, SoundSwitchStopsAndRestartsTheMusic) {
 TEST_F(OptionScreen, PushSwitchSendsTheNewStateOnEveryToggle) {
     auto* edit = openSettings();
     ASSERT_NE(edit, nullptr);
-    auto* sw = edit->getChildByTag(EditLayer::kPushSwitch);
+    auto* sw = edit->getChildByTag(SettingsLayer::kPushSwitch);
     EXPECT_EQ(picture(sw), "tsuuchi01.png");
     const char* expected[][2] = {{"OFF", "tsuuchi02.png"}, {"ON", "tsuuchi01.png"}, {"OFF", "tsuuchi02.png"}};
     for (const auto& e : expected) {
@@ -344,12 +344,12 @@ TEST_F(OptionScreen, TheSettingsTellTheNameLimitTheyCheckAndTheCafesName) {
     auto* edit = openSettings();
     ASSERT_NE(edit, nullptr);
     std::vector<std::string> texts;
-    for (const auto& c : edit->getChildByTag(EditLayer::kFrame)->getChildren())
+    for (const auto& c : edit->getChildByTag(SettingsLayer::kFrame)->getChildren())
         if (auto* l = dynamic_cast<engine::Label*>(c.get())) texts.push_back(l->getString());
     auto shown = [&](const std::string& t) { return std::find(texts.begin(), texts.end(), t) != texts.end(); };
     EXPECT_TRUE(shown("20个字以内"));
     EXPECT_TRUE(shown("的Quillbrook"));
-    for (int code : {80, 81}) EXPECT_EQ(MyErrorLayer::ReErrorArr(code)[1], "主人名请在20个字以内。") << code;
+    for (int code : {80, 81}) EXPECT_EQ(ErrorLayer::errorTexts(code)[1], "主人名请在20个字以内。") << code;
     EXPECT_EQ(IntroLayer::kNameMaxChars, 20);
 }
 
@@ -367,7 +367,7 @@ TEST_F(OptionScreen, RefusedNamesShowTheirCodeAndSendNothing) {
         int flag = -1;
         EXPECT_EQ(errorCode(edit, &flag), code) << typed;
         EXPECT_EQ(flag, 0) << "no restart";
-        EXPECT_EQ(edit->getChildByTag(EditLayer::kLoading), nullptr);
+        EXPECT_EQ(edit->getChildByTag(SettingsLayer::kLoading), nullptr);
     }
     EXPECT_EQ(peer.requests(), 0);
     EXPECT_EQ(keys::get(keys::owner), "Mika");
@@ -381,19 +381,19 @@ TEST_F(OptionScreen, AcceptedNameIsSentOnceStoredAndShownAfterThreeSeconds) {
     edit->nameBox()->setText("Nora");
     edit->pushSetBtn(nullptr);
     edit->pushSetBtn(nullptr);  // a double tap
-    EXPECT_NE(edit->getChildByTag(EditLayer::kLoading), nullptr);
+    EXPECT_NE(edit->getChildByTag(SettingsLayer::kLoading), nullptr);
     ASSERT_TRUE(framesUntil([&] { return keys::get(keys::owner) == "Nora"; }));
     EXPECT_EQ(peer.requests("owner_name.php"), 1);
     EXPECT_NE(peer.lastBody().find("owner=Nora"), std::string::npos) << peer.lastBody();
     EXPECT_NE(peer.lastBody().find("ownerNo=1"), std::string::npos) << peer.lastBody();
     seconds(2.9);
-    EXPECT_NE(edit->getChildByTag(EditLayer::kLoading), nullptr);
+    EXPECT_NE(edit->getChildByTag(SettingsLayer::kLoading), nullptr);
     seconds(0.2);
-    EXPECT_EQ(edit->getChildByTag(EditLayer::kLoading), nullptr);
+    EXPECT_EQ(edit->getChildByTag(SettingsLayer::kLoading), nullptr);
     ASSERT_NE(edit->nameBox(), nullptr);
     EXPECT_EQ(edit->nameBox()->getPlaceHolder(), "Nora");
-    EXPECT_EQ(countTag(edit, EditLayer::kFrame), 1);
-    EXPECT_EQ(countTag(edit, EditLayer::kSoundSwitch), 1);
+    EXPECT_EQ(countTag(edit, SettingsLayer::kFrame), 1);
+    EXPECT_EQ(countTag(edit, SettingsLayer::kSoundSwitch), 1);
 }
 
 TEST_F(OptionScreen, ANameTheDeviceCannotStoreIsNamedAsAStorageFailure) {

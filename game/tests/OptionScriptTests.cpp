@@ -8,87 +8,52 @@
 #include <cstdlib>
 #include <thread>
 
-#include "MenuFixture.h"
-#include "Online.h"
-#include "PlayScript.h"
+#include "OwnerScriptFixture.h"
 #include "ScriptHarness.h"
+#include "app/PlayScript.h"
 #include "engine/FileUtils.h"
 #include "engine/GameClock.h"
 #include "engine/HttpClient.h"
 #include "engine/UserDefault.h"
+#include "online/Online.h"
 
 namespace {
 
 constexpr const char* kClock = "2027-01-04 12:00:00";
 
-class OptionScript : public MenuFixture {
+class OptionScript : public OwnerScriptFixture {
 protected:
+    OptionScript() : OwnerScriptFixture("QB_MENU_CAPTURES", "option-script", kClock) {}
     void SetUp() override {
-        MenuFixture::SetUp();
-        if (!gameBinaryAvailable()) GTEST_SKIP() << "the game executable is not built";
-        data_ = (dir_ / "data").string();
-        const char* keep = std::getenv("QB_MENU_CAPTURES");
-        out_ = keep && *keep ? std::string(keep) : dir_.string();
-        std::filesystem::create_directories(out_);
+        OwnerScriptFixture::SetUp();
         Util::closeDatabase();
     }
-    void TearDown() override {
-        online::shutdown();
-        MenuFixture::TearDown();
-    }
-    // A returning owner registered with the embedded server kept in the data directory.
+    // A returning owner with one visit of kind 1 that left satisfied,
+    // reported and recorded, so the rankings have a row of this owner.
     void prepare() {
-        std::filesystem::create_directories(data_);
-        engine::FileUtils::getInstance().setWritablePath(data_ + "/");
-        engine::UserDefault::getInstance().reload();
-        engine::GameClock::instance().set(static_cast<double>(*playscript::parseLocalDateTime(kClock)));
-        online::Settings settings = online::buildSettings();
-        settings.gameServer = "embedded";
-        ASSERT_TRUE(online::configure(settings));
-        int ownerNo = 0;
-        bool done = false;
-        online::sendRegistration("店长", "option-script", [&](const online::RegistrationResult& r) {
-            ownerNo = r.outcome == online::Outcome::Ok ? r.ownerNo : 0;
-            done = true;
+        OwnerScriptFixture::prepare([this] {
+            Util::insertCatRecord(Util::nowText(), 1, 0, 1, 24);
+            int no = 0;
+            for (const auto& row : Util::catRecords(true)) no = std::max(no, std::atoi(row[0].c_str()));
+            Util::closeCatRecord(no, 120);
+            online::Settings settings = online::buildSettings();
+            settings.gameServer = "embedded";
+            ASSERT_TRUE(online::configure(settings));
+            bool done = false;
+            online::sendDeparture({no, Util::nowText(), 1, 100, 0, 120}, ownerNo_,
+                                  [&](const online::DepartureResult&) { done = true; });
+            for (int i = 0; i < 10000 && !done; ++i) {
+                engine::HttpClient::getInstance().poll();
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            online::shutdown();
+            keys::set(keys::owner, "店长");
+            keys::set(keys::isSound, true);
+            keys::set(keys::isPush, true);
+            for (keys::BoolKey k : {keys::isFirstDepartureWaiting, keys::isCameraTutorial, keys::isFirstRain})
+                keys::set(k, true);
         });
-        // Waits for the loopback reply (a few milliseconds), not for a time rule.
-        for (int i = 0; i < 10000 && !done; ++i) {
-            engine::HttpClient::getInstance().poll();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        ASSERT_GT(ownerNo, 0);
-        // One visit of kind 1 that left satisfied, reported and recorded, so
-        // the rankings have a row of this owner.
-        Util::init_app();
-        importCatalogue();
-        Util::regData(Util::nowDateStr(), 1, 0, 1, 24);
-        int no = 0;
-        for (const auto& row : Util::getAllCatData(true)) no = std::max(no, std::atoi(row[0].c_str()));
-        Util::catBye2(no, 120);
-        done = false;
-        online::sendDeparture({no, Util::nowDateStr(), 1, 100, 0, 120}, ownerNo,
-                              [&](const online::DepartureResult&) { done = true; });
-        for (int i = 0; i < 10000 && !done; ++i) {
-            engine::HttpClient::getInstance().poll();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        online::shutdown();
-        keys::set(keys::isPolicyOk, true);
-        keys::set(keys::ownerNo, ownerNo);
-        keys::set(keys::owner, "店长");
-        keys::set(keys::version, 5);
-        keys::set(keys::step_no, 41);
-        keys::set(keys::isSound, true);
-        keys::set(keys::isPush, true);
-        for (keys::BoolKey k : {keys::isFirstBye2Waiting, keys::isCameraTutorial, keys::isFirstRain}) keys::set(k, true);
-        keys::flush();
-        Util::closeDatabase();
     }
-    std::string cap(const std::string& name) const { return "capture " + out_ + "/" + name + "\n"; }
-    std::string dump(const std::string& name) const { return "dump " + out_ + "/" + name + "\n"; }
-    nlohmann::json tree(const std::string& name) const { return loadDump(out_ + "/" + name); }
-
-    std::string data_, out_;
 };
 
 TEST_F(OptionScript, OptionsHelpSettingsAndRanking) {

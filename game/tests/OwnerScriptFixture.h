@@ -12,16 +12,16 @@
 #include <string>
 #include <thread>
 
-#include "Keys.h"
 #include "MenuFixture.h"
-#include "Online.h"
-#include "PlayScript.h"
 #include "ScriptHarness.h"
-#include "Util.h"
+#include "app/PlayScript.h"
+#include "data/Keys.h"
+#include "data/Util.h"
 #include "engine/FileUtils.h"
 #include "engine/GameClock.h"
 #include "engine/HttpClient.h"
 #include "engine/UserDefault.h"
+#include "online/Online.h"
 
 class OwnerScriptFixture : public MenuFixture {
 protected:
@@ -43,16 +43,40 @@ protected:
         MenuFixture::TearDown();
     }
 
-    // Registers the owner and writes the keys of a returning owner; moreKeys
-    // sets the test's own before the flush.
-    void prepare(const std::function<void()>& moreKeys = {}) {
+    // Registers the owner (unless ownerNo names one already registered) and
+    // writes the keys of a returning owner, the game clock clockOffset
+    // seconds from the run's; more writes the test's own records and keys
+    // before the flush.
+    void prepare(const std::function<void()>& more = {}, double clockOffset = 0, int ownerNo = 0) {
         std::filesystem::create_directories(data_);
         engine::FileUtils::getInstance().setWritablePath(data_ + "/");
         engine::UserDefault::getInstance().reload();
-        engine::GameClock::instance().set(static_cast<double>(*playscript::parseLocalDateTime(clock_)));
+        at(clockOffset);
+        if (ownerNo == 0) ownerNo = registerOwner();
+        ASSERT_GT(ownerNo, 0);
+        ownerNo_ = ownerNo;
+        Util::resetKindAndItemTables();
+        importCatalogue();
+        keys::set(keys::isPolicyOk, true);
+        keys::set(keys::ownerNo, ownerNo);
+        keys::set(keys::version, 5);
+        keys::set(keys::step_no, 41);
+        if (more) more();
+        keys::flush();
+        Util::closeDatabase();
+    }
+    // 1000 silver and the one-time lessons of the yard's screens behind it.
+    static void shopperKeys() {
+        keys::set(keys::silverCoin, 1000);
+        for (keys::BoolKey k : {keys::isFirstItem, keys::isFirstJob, keys::isCameraTutorial, keys::isFirstRain})
+            keys::set(k, true);
+    }
+
+    // The owner registered with the embedded server; 0 when it refused.
+    int registerOwner() {
         online::Settings settings = online::buildSettings();
         settings.gameServer = "embedded";
-        ASSERT_TRUE(online::configure(settings));
+        if (!online::configure(settings)) return 0;
         int ownerNo = 0;
         bool done = false;
         online::sendRegistration("店长", device_, [&](const online::RegistrationResult& r) {
@@ -65,21 +89,20 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         online::shutdown();
-        ASSERT_GT(ownerNo, 0);
-        Util::init_app();
-        importCatalogue();
-        keys::set(keys::isPolicyOk, true);
-        keys::set(keys::ownerNo, ownerNo);
-        keys::set(keys::version, 5);
-        keys::set(keys::step_no, 41);
-        if (moreKeys) moreKeys();
-        keys::flush();
-        Util::closeDatabase();
+        return ownerNo;
     }
-    // 1000 silver and the one-time lessons of the yard's screens behind it.
-    static void shopperKeys() {
+    // The game clock of the test at the run's start plus some seconds.
+    void at(double seconds) {
+        engine::GameClock::instance().set(static_cast<double>(*playscript::parseLocalDateTime(clock_)) + seconds);
+    }
+    // 1000 silver, 50 gold and the lessons of the yard behind it (cats eat,
+    // play, are stroked and leave with no tutorial page in the way).
+    static void lessonsSeenKeys() {
         keys::set(keys::silverCoin, 1000);
-        for (keys::BoolKey k : {keys::isFirstItem, keys::isFirstByte, keys::isCameraTutorial, keys::isFirstRain})
+        keys::set(keys::goldCoin, 50);
+        for (keys::BoolKey k : {keys::isFirstItem, keys::isFirstDepartureWaiting, keys::isFirstDepartureSuccess,
+                                keys::isFirstDepartureFailed, keys::isSecondDepartureFailed, keys::isCameraTutorial,
+                                keys::isFirstEat, keys::isFirstPlay, keys::isFirstStroke, keys::isFirstRain})
             keys::set(k, true);
     }
 
@@ -91,4 +114,5 @@ protected:
     const char* device_;
     const char* clock_;
     std::string data_, out_;
+    int ownerNo_ = 0;
 };

@@ -253,7 +253,7 @@ TEST_F(Playthrough, ANewOwnersFirstHoursAndARestart) {
         EXPECT_NE(findByTag(card, 111), nullptr) << "the result card";
         EXPECT_EQ(findByTag(yard, 111), nullptr) << "closed by its OK";
         EXPECT_EQ(labelText(yard, 150), std::to_string(s.silver));
-        EXPECT_EQ(countClass(*findByTag(yard, 10000), "Cats"), 0);
+        EXPECT_EQ(countClass(*findByTag(yard, 10000), "Cat"), 0);
         std::printf("playthrough: the first cat (kind %d) left at %d %%, paid %d silver, %d gold\n", cat.type,
                     gone.percent, silver, gold);
     }
@@ -300,7 +300,7 @@ TEST_F(Playthrough, ANewOwnersFirstHoursAndARestart) {
         ASSERT_NE(findClass(yard, "GameLayer"), nullptr);
         const json* yardNode = findByTag(yard, 10000);
         ASSERT_NE(yardNode, nullptr);
-        EXPECT_EQ(countClass(*yardNode, "Cats"), staying(s)) << "every staying cat is back in the yard";
+        EXPECT_EQ(countClass(*yardNode, "Cat"), staying(s)) << "every staying cat is back in the yard";
         EXPECT_EQ(labelText(yard, 150), std::to_string(s.silver));
         EXPECT_EQ(labelText(yard, 151), std::to_string(s.gold));
     }

@@ -18,19 +18,19 @@
 #include <fstream>
 #include <functional>
 
-#include "BonusLayer.h"
-#include "ByteLayer.h"
-#include "Cats.h"
 #include "MenuFixture.h"
 #include "MenuLoopbackPeer.h"
-#include "MyErrorLayer.h"
-#include "Online.h"
+#include "boot/ErrorLayer.h"
 #include "data/Database.h"
 #include "engine/FileUtils.h"
 #include "engine/GameClock.h"
 #include "engine/HttpClient.h"
 #include "engine/UserDefault.h"
 #include "engine/WriteFaults.h"
+#include "online/Online.h"
+#include "screens/JobLayer.h"
+#include "yard/BonusLayer.h"
+#include "yard/Cat.h"
 
 namespace {
 
@@ -45,13 +45,13 @@ struct Ledger {
         l.silver = keys::get(keys::silverCoin);
         l.gold = keys::get(keys::goldCoin);
         l.pending = keys::get(keys::pendingPayment);
-        l.bowls = Util::getAllFoodPosiData().size();
-        l.items = Util::getAllItemPosiData().size();
-        for (const auto& r : Util::getAllMatatabiData()) l.catnip += r[0] + ":" + r[7] + "/" + r[8] + " ";
-        for (const auto& r : Util::getAllFacilityAbout()) l.facilities += r[0] + ":" + r[6] + "/" + r[7] + " ";
-        for (const auto& r : Util::getAllByteAbout()) l.jobs += r[0] + ":" + r[7] + " ";
+        l.bowls = Util::placedBowls().size();
+        l.items = Util::placedItems().size();
+        for (const auto& r : Util::catalogueCatnips()) l.catnip += r[0] + ":" + r[7] + "/" + r[8] + " ";
+        for (const auto& r : Util::catalogueFacilities()) l.facilities += r[0] + ":" + r[6] + "/" + r[7] + " ";
+        for (const auto& r : Util::catalogueJobs()) l.jobs += r[0] + ":" + r[7] + " ";
         for (bool alive : {true, false})
-            for (const auto& r : Util::getAllCatData(alive))
+            for (const auto& r : Util::catRecords(alive))
                 l.visits += r[0] + ":" + r[8] + "/" + r[9] + "/" + r[12] + " ";
         return l;
     }
@@ -121,13 +121,13 @@ protected:
         keys::set(keys::step_no, 41);  // the tutorial is over
         keys::set(keys::silverCoin, 5000);
         keys::set(keys::goldCoin, 50);
-        for (auto k : {keys::isFirstByte, keys::isFirstBye2Waiting, keys::isFirstBye2Success, keys::isCameraTutorial,
-                       keys::isCameraTutorial_, keys::isFirstItem, keys::isFirstKakin, keys::isFirstKakin_,
-                       keys::isFirstMatatabi, keys::isFirstList, keys::isFacilityPriceUpdate, keys::isReview,
+        for (auto k : {keys::isFirstJob, keys::isFirstDepartureWaiting, keys::isFirstDepartureSuccess, keys::isCameraTutorial,
+                       keys::isCameraTutorial_, keys::isFirstItem, keys::isFirstExchange, keys::isFirstExchange_,
+                       keys::isFirstCatnip, keys::isFirstList, keys::isFacilityPriceUpdate, keys::isReview,
                        keys::isLoginBonus, keys::isNewYearBonus})
             keys::set(k, true);
-        keys::set(keys::loginBonusDate, Util::nowDateStr());
-        keys::set(keys::lastLogin, Util::nowDateStr());
+        keys::set(keys::loginBonusDate, Util::nowText());
+        keys::set(keys::lastLogin, Util::nowText());
         keys::flush();
     }
 
@@ -152,7 +152,7 @@ protected:
         Util::closeDatabase();
         engine::FileUtils::getInstance().setWritablePath(at + "/");
         engine::UserDefault::getInstance().reload();
-        Util::init_app();
+        Util::resetKindAndItemTables();
         importCatalogue();
         if (::testing::Test::HasFatalFailure()) return false;
         EXPECT_GT(Util::importCatalogueText(catalogue::Catalogue::CatKinds, kTestKind), 0);
@@ -174,7 +174,7 @@ protected:
     // ---- what the player saw and what a new start finds
     static bool toldCannotSave(engine::Node* n) {
         if (!n) return false;
-        if (dynamic_cast<MyErrorLayer*>(n))
+        if (dynamic_cast<ErrorLayer*>(n))
             for (const auto& c : n->getChildren())
                 if (auto* l = dynamic_cast<engine::Label*>(c.get()); l && l->getString() == "无法保存") return true;
         for (const auto& c : n->getChildren())
@@ -222,7 +222,7 @@ protected:
              },
              [=, this] { press(button(shop(GameLayer::kItemShop), 450, 462)); },
              [](Ledger l) {
-                 l.silver -= std::atoi(Util::getItemAbout(2)[5].c_str());
+                 l.silver -= std::atoi(Util::catalogueItem(2)[5].c_str());
                  ++l.items;
                  return l;
              }},
@@ -241,7 +241,7 @@ protected:
              [](Ledger l) {
                  l.silver -= 100;
                  l.catnip = "";
-                 for (const auto& r : Util::getAllMatatabiData())
+                 for (const auto& r : Util::catalogueCatnips())
                      l.catnip += r[0] + ":" + (r[0] == "3" ? r[6] : r[7]) + "/" + (r[0] == "3" ? "1" : "0") + " ";
                  return l;
              }},
@@ -252,7 +252,7 @@ protected:
              },
              [=, this] { press(button(shop(GameLayer::kFacilityShop), 450, 462)); },
              [](Ledger l) {
-                 const auto rows = Util::getAllFacilityAbout();
+                 const auto rows = Util::catalogueFacilities();
                  l.silver -= std::atoi(rows[1][4].c_str());  // facility 2 is sold for silver
                  l.facilities = "";
                  for (const auto& r : rows)
@@ -278,7 +278,7 @@ protected:
                  press(button(shop(GameLayer::kJobs), 601, 501));
              },
              [=, this] {
-                 auto* menu = shop(GameLayer::kJobs)->getChildByTag(ByteLayer::kPanel)->getChildByTag(ByteLayer::kPopupMenu);
+                 auto* menu = shop(GameLayer::kJobs)->getChildByTag(JobLayer::kPanel)->getChildByTag(JobLayer::kPopupMenu);
                  press(dynamic_cast<engine::MenuItem*>(menu->getChildByTag(461)));
              },
              [](Ledger l) {
@@ -287,18 +287,18 @@ protected:
              }},
             {"job settlement",
              [=, this] {
-                 Util::regData(Util::nowDateStr(), 90, 0, 1, 0);
-                 catNo_ = Util::getAllCatData(true).at(0)[0];
-                 Util::updateByteData(1, 3);
+                 Util::insertCatRecord(Util::nowText(), 90, 0, 1, 0);
+                 catNo_ = Util::catRecords(true).at(0)[0];
+                 Util::updateJob(1, 3);
                  engine::GameClock::instance().advance(3600);  // one hour of three: 10 satisfaction, 20 silver
                  openYard();
                  press(button(yard_->getChildByTag(990), 53, 63));
              },
              [=, this] {
-                 auto* popup = shop(GameLayer::kJobs)->getChildByTag(ByteLayer::kJobPopup);
+                 auto* popup = shop(GameLayer::kJobs)->getChildByTag(JobLayer::kJobPopup);
                  ASSERT_NE(popup, nullptr);
                  for (const auto& c : popup->getChildren())
-                     if (auto* menu = c->getChildByTag(ByteLayer::kPopupMenu)) {
+                     if (auto* menu = c->getChildByTag(JobLayer::kPopupMenu)) {
                          press(dynamic_cast<engine::MenuItem*>(menu->getChildByTag(461)));
                          return;
                      }
@@ -328,14 +328,14 @@ protected:
              [=, this] {
                  auto& clock = engine::GameClock::instance();
                  clock.advance(-3 * 3600);
-                 Util::regData(Util::nowDateStr(), 90, 0, 1, 120);
-                 catNo_ = Util::getAllCatData(true).at(0)[0];
+                 Util::insertCatRecord(Util::nowText(), 90, 0, 1, 120);
+                 catNo_ = Util::catRecords(true).at(0)[0];
                  clock.advance(3 * 3600);
-                 keys::set(keys::lastArrival, Util::nowDateStr());
+                 keys::set(keys::lastArrival, Util::nowText());
                  keys::flush();
                  openYard();
                  if (!yard_->catByTag(1)) {
-                     auto* c = Cats::create(90);
+                     auto* c = Cat::create(90);
                      c->setPosition(100, 150);
                      yard_->yardNode()->addChild(c, 1, 1);
                  }
@@ -422,7 +422,7 @@ TEST_F(SaveFaults, EachFailingWriteLeavesTheSavesBeforeOrAfterAndTellsThePlayer)
         Util::closeDatabase();
         engine::FileUtils::getInstance().setWritablePath(d);
         engine::UserDefault::getInstance().reload();
-        Util::init_app();
+        Util::resetKindAndItemTables();
         importCatalogue();
         ASSERT_GT(Util::importCatalogueText(catalogue::Catalogue::CatKinds, kTestKind), 0);
         setUpOwner();

@@ -6,21 +6,21 @@
 #include <string>
 #include <vector>
 
-#include "AlbumLayer.h"
-#include "ByteLayer.h"
-#include "CameraLayer.h"
-#include "CatalogueShopLayer.h"
-#include "KakinLayer.h"
-#include "ListLayer.h"
 #include "MenuFixture.h"
-#include "NoticeLayer.h"
-#include "OptionLayer.h"
-#include "PlayInfoLayer.h"
-#include "ShareDialogLayer.h"
-#include "TutorialLayer.h"
-#include "TypeRankingLayer.h"
-#include "VideoStandInLayer.h"
+#include "boot/TutorialLayer.h"
 #include "engine/FileUtils.h"
+#include "screens/AlbumLayer.h"
+#include "screens/CameraLayer.h"
+#include "screens/CatalogueShopLayer.h"
+#include "screens/ExchangeLayer.h"
+#include "screens/JobLayer.h"
+#include "screens/KindRankingLayer.h"
+#include "screens/ListLayer.h"
+#include "screens/NoticeLayer.h"
+#include "screens/OptionLayer.h"
+#include "screens/PlayInfoLayer.h"
+#include "screens/ShareDialogLayer.h"
+#include "screens/VideoStandInLayer.h"
 
 namespace {
 
@@ -65,7 +65,7 @@ protected:
         keys::set(keys::goldCoin, 20);
         // No first-time pages, and the new year's gift (the fixture's clock
         // stands on the first of January) given already.
-        for (auto k : {keys::isFirstByte, keys::isFirstItem, keys::isCameraTutorial, keys::isNewYearBonus})
+        for (auto k : {keys::isFirstJob, keys::isFirstItem, keys::isCameraTutorial, keys::isNewYearBonus})
             keys::set(k, true);
         keys::flush();
     }
@@ -86,10 +86,10 @@ protected:
 
     // A cat of the kind that left with the given result.
     static void departed(int kind, int percent) {
-        Util::regData(Util::nowDateStr(), kind, 0, 1, 0);
+        Util::insertCatRecord(Util::nowText(), kind, 0, 1, 0);
         int no = 0;
-        for (const auto& r : Util::getAllCatData(true)) no = std::max(no, std::atoi(r[0].c_str()));
-        Util::catBye2(no, percent);
+        for (const auto& r : Util::catRecords(true)) no = std::max(no, std::atoi(r[0].c_str()));
+        Util::closeCatRecord(no, percent);
     }
     // A screen of the shop choice (2060 items, 2061 facilities, 2062 jobs).
     void openShop(int choice) {
@@ -119,9 +119,9 @@ protected:
         seconds(1);
     }
     AlbumLayer* openAlbumWithAPicture() {
-        const std::string img = name("%d.png", Util::getNewImgNo());
+        const std::string img = name("%d.png", Util::nextPictureNo());
         writePngHeader(engine::FileUtils::getInstance().getWritablePath() + img, 300, 300);
-        Util::regImgList(img, 1);
+        Util::addPicture(img, 1);
         pressMenu(GameLayer::kMenuCamera);
         press(button(on(GameLayer::kCameraContainer), GameLayer::kCameraMenu, GameLayer::kMenuAlbum));
         auto* album = dynamic_cast<AlbumLayer*>(on(GameLayer::kCameraContainer));
@@ -170,12 +170,12 @@ TEST_F(ScreensBack, TheKeyClosesAScreensPopupAloneAndThenTheScreen) {
          catalogueCard, catalogue},
         {"catalogue: a limited item's card",
          [&] {
-             Util::regItemPosiData(501, 0, 0);
+             Util::addPlacedItem(501, 0, 0);
              pressMenu(GameLayer::kMenuCatalogue);
              auto* list = yard_->getChildByTag<ListLayer>(GameLayer::kCatalogue);
-             list->listChange(nullptr);
+             list->flipToEventCats(nullptr);
              seconds(0.5);
-             list->listChange2(nullptr);
+             list->flipToLimitedItems(nullptr);
              seconds(0.5);
              press(button(child(list, ListLayer::kBook), 501 + ListLayer::kMenu, 501 + ListLayer::kButton));
          },
@@ -233,11 +233,11 @@ TEST_F(ScreensBack, TheKeyClosesAScreensPopupAloneAndThenTheScreen) {
              departed(1, 100);
              press(button(yard_, GameLayer::kHudSatisfactionMenu, GameLayer::kHudSatisfactionButton));
              press(button(on(GameLayer::kRankingChoice), 2050, 2064));
-             auto* kinds = dynamic_cast<TypeRankingLayer*>(ranking());
-             press(button(kinds, TypeRankingLayer::kKindMenu, TypeRankingLayer::kKindButton + 1));
+             auto* kinds = dynamic_cast<KindRankingLayer*>(ranking());
+             press(button(kinds, KindRankingLayer::kKindMenu, KindRankingLayer::kKindButton + 1));
              kinds->onRanking({online::Outcome::Ok, {}});  // the reply: the loading popup goes
          },
-         [&] { return child(ranking(), TypeRankingLayer::kPopup); }, ranking},
+         [&] { return child(ranking(), KindRankingLayer::kPopup); }, ranking},
         shopQuestion("food shop: buy? (no)", [&] { pressMenu(GameLayer::kMenuFood); }, GameLayer::kFoodShop, 1),
         shopQuestion("item shop: buy? (no)", [&] { openShop(2060); }, GameLayer::kItemShop, 2),
         shopQuestion("facility shop: stop using it? (no)", [&] { openShop(2061); }, GameLayer::kFacilityShop, 1),
@@ -246,22 +246,22 @@ TEST_F(ScreensBack, TheKeyClosesAScreensPopupAloneAndThenTheScreen) {
              openShop(2062);
              askShop(GameLayer::kJobs, 1);
          },
-         [&] { return child(on(GameLayer::kJobs), ByteLayer::kPanel); }, [&] { return on(GameLayer::kJobs); }},
+         [&] { return child(on(GameLayer::kJobs), JobLayer::kPanel); }, [&] { return on(GameLayer::kJobs); }},
         {"exchange: exchange? (no)",
          [&] {
              press(button(yard_, GameLayer::kHudExchangeMenu, GameLayer::kHudExchangeButton));
-             press(button(on(GameLayer::kCoinExchange), KakinLayer::kDirectionMenu, KakinLayer::kToGold));
+             press(button(on(GameLayer::kCoinExchange), ExchangeLayer::kDirectionMenu, ExchangeLayer::kToGold));
          },
-         [&] { return child(on(GameLayer::kCoinExchange), KakinLayer::kQuestion); },
+         [&] { return child(on(GameLayer::kCoinExchange), ExchangeLayer::kQuestion); },
          [&] { return on(GameLayer::kCoinExchange); }},
         {"exchange: done (OK)",
          [&] {
              press(button(yard_, GameLayer::kHudExchangeMenu, GameLayer::kHudExchangeButton));
              auto* exchange = on(GameLayer::kCoinExchange);
-             press(button(exchange, KakinLayer::kDirectionMenu, KakinLayer::kToGold));
-             press(button(child(exchange, KakinLayer::kQuestion), KakinLayer::kAnswerMenu, KakinLayer::kYes));
+             press(button(exchange, ExchangeLayer::kDirectionMenu, ExchangeLayer::kToGold));
+             press(button(child(exchange, ExchangeLayer::kQuestion), ExchangeLayer::kAnswerMenu, ExchangeLayer::kYes));
          },
-         [&] { return child(on(GameLayer::kCoinExchange), KakinLayer::kResult); },
+         [&] { return child(on(GameLayer::kCoinExchange), ExchangeLayer::kResult); },
          [&] { return on(GameLayer::kCoinExchange); }},
         {"a page of text over the options (OK)",
          [&] {
@@ -309,11 +309,11 @@ TEST_F(ScreensBack, AButtonThatEndsTheScreenEndsItOnTheKeyToo) {
          GameLayer::kFoodShop},
         {"the running job from the absence notice (no)",
          [&] {
-             ASSERT_TRUE(Util::updateByteData(1, 4));  // booked: the yard shows the owner away
-             keys::set(keys::isByteUpdate, true);
+             ASSERT_TRUE(Util::updateJob(1, 4));  // booked: the yard shows the owner away
+             keys::set(keys::isJobUpdate, true);
              stepFrames(1);
              press(button(on(GameLayer::kAbsenceNotice), GameLayer::kJobMenu, GameLayer::kJobButton));
-             ASSERT_NE(child(on(GameLayer::kJobs), ByteLayer::kJobPopup), nullptr);
+             ASSERT_NE(child(on(GameLayer::kJobs), JobLayer::kJobPopup), nullptr);
          },
          GameLayer::kJobs},
     };
@@ -325,8 +325,8 @@ TEST_F(ScreensBack, AButtonThatEndsTheScreenEndsItOnTheKeyToo) {
         EXPECT_EQ(on(c.screen), nullptr);
         EXPECT_FALSE(quitAsked());
     }
-    EXPECT_EQ(Util::getAllFoodPosiData().size(), 1u) << "bought once";
-    EXPECT_NE(Util::getAllByteAbout()[0][7], "0") << "the job runs on";
+    EXPECT_EQ(Util::placedBowls().size(), 1u) << "bought once";
+    EXPECT_NE(Util::catalogueJobs()[0][7], "0") << "the job runs on";
 }
 
 TEST_F(ScreensBack, WhatMustBeSeenThroughKeepsTheKey) {

@@ -10,7 +10,7 @@
 
 #include "GameFixture.h"
 #include "ScriptHarness.h"
-#include "TreeDump.h"
+#include "app/TreeDump.h"
 #include "engine/Label.h"
 
 namespace {

@@ -2,10 +2,10 @@
 // its limit and price checks, and the purchase seen from the yard.
 #include <gtest/gtest.h>
 
-#include "FoodLayer.h"
 #include "MenuFixture.h"
-#include "MyErrorLayer.h"
+#include "boot/ErrorLayer.h"
 #include "engine/Event.h"
+#include "screens/FoodLayer.h"
 
 namespace {
 
@@ -35,23 +35,23 @@ protected:
 };
 
 TEST_F(ShopFood, LimitOfSixIsCheckedBeforeThePrice) {
-    for (int i = 0; i < 5; ++i) Util::regFoodPosiData(1, 0, 0);
+    for (int i = 0; i < 5; ++i) Util::addBowl(1, 0, 0);
     coins(1000, 10);
     openShop();
     EXPECT_EQ(shop_->purchase(1), 0) << "the fifth bowl leaves room for a sixth";
-    EXPECT_EQ(Util::getAllFoodPosiData().size(), 6u);
+    EXPECT_EQ(Util::placedBowls().size(), 6u);
     EXPECT_EQ(keys::get(keys::silverCoin), 990);
 
     press(tile(2));
     press(button(shop_, 450, 462));
-    auto* error = dynamic_cast<MyErrorLayer*>(shop_->getChildByTag(996));
+    auto* error = dynamic_cast<ErrorLayer*>(shop_->getChildByTag(996));
     ASSERT_NE(error, nullptr);
     std::vector<std::string> texts;
     for (const auto& c : error->getChildren())
         if (auto* l = dynamic_cast<engine::Label*>(c.get())) texts.push_back(l->getString());
     ASSERT_EQ(texts.size(), 2u);
     EXPECT_EQ(texts[1], "食物最多只能放6份，\n吃完后再来买吧。");
-    EXPECT_EQ(Util::getAllFoodPosiData().size(), 6u);
+    EXPECT_EQ(Util::placedBowls().size(), 6u);
     EXPECT_EQ(keys::get(keys::silverCoin), 990) << "a refusal takes nothing";
     EXPECT_TRUE(shop_->popupOpen()) << "the confirmation stays beneath the error";
 
@@ -70,7 +70,7 @@ TEST_F(ShopFood, PriceIsPaidInSilverOrElseGoldAndMustBeHeld) {
         EXPECT_EQ(keys::get(keys::silverCoin), c.silverAfter);
         EXPECT_EQ(keys::get(keys::goldCoin), c.goldAfter);
     }
-    const auto bowls = Util::getAllFoodPosiData();
+    const auto bowls = Util::placedBowls();
     ASSERT_EQ(bowls.size(), 2u);
     EXPECT_EQ(bowls[0], (Util::IntRow{bowls[0][0], 1, 0, 0})) << "bought, not yet placed";
     EXPECT_EQ(bowls[1][1], 8);
@@ -114,7 +114,7 @@ TEST_F(ShopFood, PopupBlocksOtherTilesUntilNoAndAPurchaseClosesTheShop) {
     EXPECT_EQ(text(bought, 750), "购买成功！");
     shop_->buyFood(button(shop_, 450, 463));  // a second tap on yes in the same moment
     EXPECT_EQ(keys::get(keys::silverCoin), 70) << "bought once";
-    EXPECT_EQ(Util::getAllFoodPosiData().size(), 1u);
+    EXPECT_EQ(Util::placedBowls().size(), 1u);
     auto* scene = shop_->getParent();
     press(button(bought, 650, 660));
     EXPECT_EQ(scene->getChildByTag(997), nullptr);

@@ -2,9 +2,9 @@
 // scales, nine pages, and the free first item the tutorial relies on.
 #include <gtest/gtest.h>
 
-#include "ItemLayer.h"
 #include "MenuFixture.h"
-#include "MyErrorLayer.h"
+#include "boot/ErrorLayer.h"
+#include "screens/ItemLayer.h"
 
 namespace {
 
@@ -37,13 +37,13 @@ TEST_F(ShopItem, ExtensionItemsAreLockedUntilFacilityFiveIsBought) {
     EXPECT_EQ(picture->getColor(), engine::Color3B::gray());
 
     press(button(shop_, 34 + 600, 34 + 500));
-    auto* error = dynamic_cast<MyErrorLayer*>(shop_->getChildByTag(996));
+    auto* error = dynamic_cast<ErrorLayer*>(shop_->getChildByTag(996));
     ASSERT_NE(error, nullptr);
     EXPECT_EQ(text(error, 750), "无法购买");
     EXPECT_FALSE(shop_->popupOpen());
     EXPECT_TRUE(dynamic_cast<engine::Menu*>(shop_->getChildByTag(33 + 600))->isEnabled());
 
-    Util::updateFacilityData(5, true, false);
+    Util::updateFacility(5, true, false);
     openShop();
     EXPECT_EQ(shop_->extensionType(), 2);
     toPage(9);
@@ -53,7 +53,7 @@ TEST_F(ShopItem, ExtensionItemsAreLockedUntilFacilityFiveIsBought) {
     EXPECT_EQ(shop_->purchase(34), 0);
     EXPECT_EQ(keys::get(keys::silverCoin), 1800);
     EXPECT_TRUE(keys::get(keys::isNewItem));
-    const auto items = Util::getAllItemPosiData();
+    const auto items = Util::placedItems();
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items[0][1], 34);
 }
@@ -72,7 +72,7 @@ TEST_F(ShopItem, PagesNineAndAnyNumberOfItems) {
     for (int i = 0; i < 4; ++i) EXPECT_EQ(shop_->purchase(36), 0);
     EXPECT_EQ(shop_->purchase(36), 3);
     EXPECT_EQ(keys::get(keys::goldCoin), 0);
-    EXPECT_EQ(Util::getAllItemPosiData().size(), 4u);
+    EXPECT_EQ(Util::placedItems().size(), 4u);
 }
 
 TEST_F(ShopItem, LongNamesBreakAtTheBracketAndPicturesScaleByShape) {
@@ -94,14 +94,14 @@ TEST_F(ShopItem, FirstOpeningGivesItemOneAfterASecondUnlessClosedSooner) {
     seconds(0.5);
     shop_->removeFromParent();  // closed within the second
     seconds(2);
-    EXPECT_TRUE(Util::getAllItemPosiData().empty());
+    EXPECT_TRUE(Util::placedItems().empty());
     EXPECT_FALSE(keys::get(keys::isNewItem));
 
     openShop();
     stepFrames(58);
-    EXPECT_TRUE(Util::getAllItemPosiData().empty());
+    EXPECT_TRUE(Util::placedItems().empty());
     stepFrames(3);
-    const auto items = Util::getAllItemPosiData();
+    const auto items = Util::placedItems();
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items[0], (Util::IntRow{items[0][0], 1, 0, 0, 1})) << "item 1, owned, not yet placed";
     EXPECT_TRUE(keys::get(keys::isNewItem));
@@ -117,12 +117,12 @@ TEST_F(ShopItem, TheYardTakesTheGiftOnceAndClosesTheShop) {
     EXPECT_TRUE(keys::get(keys::isFirstItem));
     EXPECT_FALSE(keys::get(keys::isNewItem));
     EXPECT_EQ(yard_->getChildByTag(998), nullptr) << "the tutorial takes over from the shop";
-    EXPECT_EQ(Util::getAllItemPosiData().size(), 1u);
+    EXPECT_EQ(Util::placedItems().size(), 1u);
 
     pressMenu(1061);
     press(shopChoice(2060));
     seconds(1.5);
-    EXPECT_EQ(Util::getAllItemPosiData().size(), 1u) << "given once";
+    EXPECT_EQ(Util::placedItems().size(), 1u) << "given once";
     EXPECT_NE(yard_->getChildByTag(998), nullptr);
 }
 

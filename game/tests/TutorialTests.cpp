@@ -4,17 +4,17 @@
 
 #include <fstream>
 
-#include "Cats.h"
 #include "GameFixture.h"
-#include "GameLayer.h"
-#include "Keys.h"
-#include "TutorialLayer.h"
-#include "Util.h"
+#include "boot/TutorialLayer.h"
+#include "data/Keys.h"
+#include "data/Util.h"
 #include "engine/AudioEngine.h"
 #include "engine/Director.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
 #include "engine/Sprite.h"
+#include "yard/Cat.h"
+#include "yard/GameLayer.h"
 
 namespace {
 
@@ -82,7 +82,7 @@ TEST_F(TutorialTest, StepOneShowsItsTextWithLineBreaksAndNoGuide) {
     auto* scene = runScene();
     auto* t = TutorialLayer::create();
     scene->addChild(t, 11000, 11000);
-    t->viewStep_1(1);
+    t->showStep(1);
     EXPECT_EQ(text(t), "text 1\nmore");
     EXPECT_EQ(t->getOpacity(), 150);
     auto* guide = t->getChildByTag(TutorialLayer::kGuide);
@@ -122,7 +122,7 @@ TEST_F(TutorialTest, EveryRunEndsAtItsStepAndTellsTheYardWhereItShould) {
         keys::set(keys::isNewTutorial, false);
         engine::RefPtr<TutorialLayer> t(TutorialLayer::create());
         scene->addChild(t.get(), 11000);
-        t->viewStep_1(r.first);
+        t->showStep(r.first);
         int shown = r.first;
         while (auto* next = nextButton(t.get())) {
             EXPECT_EQ(next->getTag(), 60 + shown);
@@ -142,9 +142,9 @@ TEST_F(TutorialTest, EveryRunEndsAtItsStepAndTellsTheYardWhereItShould) {
 }
 
 TEST_F(TutorialTest, TheTextComesFromTheResourceFile) {
-    EXPECT_EQ(TutorialLayer::getTutorialText(15), "text 15/more");
+    EXPECT_EQ(TutorialLayer::tutorialText(15), "text 15/more");
     std::filesystem::remove(dir_ / "res" / "tutorial.csv");
-    EXPECT_EQ(TutorialLayer::getTutorialText(15), "") << "no file, no text";
+    EXPECT_EQ(TutorialLayer::tutorialText(15), "") << "no file, no text";
 }
 
 TEST_F(TutorialTest, TheNextButtonSoundsDuringRegistrationWhateverTheSetting) {
@@ -163,7 +163,7 @@ TEST_F(TutorialTest, TheNextButtonSoundsDuringRegistrationWhateverTheSetting) {
         calls->clear();
         auto* t = TutorialLayer::create();
         scene->addChild(t);
-        t->viewStep_1(c.step);
+        t->showStep(c.step);
         nextButton(t)->activate();
         EXPECT_EQ(effects(), c.plays) << c.step;
     }
@@ -180,7 +180,7 @@ TEST_F(BareTutorialTest, WithoutItsPicturesAPageIsLeftByATapAnywhere) {
     stepFrames(1);
     engine::RefPtr<TutorialLayer> t(TutorialLayer::create());
     scene->addChild(t.get(), 11000);
-    t->viewStep_1(2);
+    t->showStep(2);
     auto* label = t->getChildByTag<engine::Label>(TutorialLayer::kText);
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->getString(), "text 2\nmore");
@@ -199,7 +199,7 @@ TEST_F(BareTutorialTest, WithoutItsPicturesAPageIsLeftByATapAnywhere) {
 class YardTutorialTest : public TutorialTest {
 protected:
     GameLayer* makeYard() {
-        Util::init_app();
+        Util::resetKindAndItemTables();
         auto* scene = GameLayer::createScene();
         engine::Director::getInstance()->runWithScene(scene);
         stepFrames(1);
@@ -261,7 +261,7 @@ TEST_F(YardTutorialTest, ARestartShowsAgainWhatTheGuideHadOnScreen) {
     for (Case c : {Case{3, false, false, true}, Case{6, false, false, true}, Case{7, false, false, true},
                    Case{24, false, false, true}, Case{8, true, true, false}, Case{8, false, false, false},
                    Case{12, false, false, false}, Case{21, false, false, false}, Case{30, false, false, false}}) {
-        Util::init_app();
+        Util::resetKindAndItemTables();
         keys::set(keys::step_no, c.step);
         keys::set(keys::isFirstEat, c.ate);
         keys::set(keys::isNewTutorial, false);
@@ -334,11 +334,11 @@ TEST_F(YardTutorialTest, StrokingArrowBlinksAtTheStrokedCatAndGoes) {
     yard->guide().arrow(13);
     EXPECT_EQ(yard->getChildByTag(GameLayer::kTutorialArrow), nullptr) << "no cat is stroked";
 
-    Cats* cat = Cats::create(1);
+    Cat* cat = Cat::create(1);
     ASSERT_NE(cat, nullptr);
     cat->setPosition(200, 180);
     yard->yardNode()->addChild(cat, 1, 1);
-    Util::regData(Util::nowDateStr(), 1, 0, 1, 0);
+    Util::insertCatRecord(Util::nowText(), 1, 0, 1, 0);
     yard->roster().load();  // the cat's slot
     cat->stroked = true;
     cat->strokeTimer = 100;

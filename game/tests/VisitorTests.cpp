@@ -16,16 +16,16 @@
 #include <thread>
 
 #include "CatsFixture.h"
-#include "Online.h"
-#include "PlatformBridge.h"
 #include "QuietPlatform.h"
 #include "ScriptHarness.h"
-#include "engine/HttpClient.h"
-#include "engine/UserDefault.h"
 #include "engine/FileUtils.h"
+#include "engine/HttpClient.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
-#include "Ui.h"
+#include "engine/UserDefault.h"
+#include "online/Online.h"
+#include "platform/PlatformBridge.h"
+#include "ui/Ui.h"
 
 namespace {
 
@@ -40,12 +40,12 @@ public:
     };
     std::vector<Share> shares;
 
-    std::string getUUID() override { return "test"; }
-    void callSNSApp(const std::string& text, const std::string& sns, const std::string& image) override {
+    std::string deviceId() override { return "test"; }
+    void shareToNetwork(const std::string& text, const std::string& sns, const std::string& image) override {
         shares.push_back({text, sns, image});
     }
-    bool isLoadVideo() override { return videoReady; }
-    bool isVideoRewardComplete() override { return videoEnded; }
+    bool isVideoReady() override { return videoReady; }
+    bool isVideoWatched() override { return videoEnded; }
     void messageBox(const std::string& title, const std::string&) override { boxes.push_back(title); }
 };
 
@@ -78,7 +78,7 @@ protected:
     static std::string ago(double s) {
         auto& clock = engine::GameClock::instance();
         clock.advance(-s);
-        const std::string at = Util::nowDateStr();
+        const std::string at = Util::nowText();
         clock.advance(s);
         return at;
     }
@@ -162,7 +162,7 @@ TEST_F(Visitor, TvCatPermission) {
         yard_->context().geometry().tvModel = c.tvModel;
         host_->videoReady = c.video;
         int yes = 0;
-        for (int i = 0; i < 200; ++i) yes += yard_->tvCat().comePermission();
+        for (int i = 0; i < 200; ++i) yes += yard_->tvCat().mayCome();
         if (c.never) EXPECT_EQ(yes, 0) << c.what;
         else if (c.always) EXPECT_EQ(yes, 200) << c.what;
         else EXPECT_TRUE(yes > 100 && yes < 170) << c.what << ": " << yes << " of 200";
@@ -170,7 +170,7 @@ TEST_F(Visitor, TvCatPermission) {
     // Never while one is in the yard.
     keys::set(keys::lastTvCatArrival, ago(5 * 3600));
     yardNode()->addChild(engine::Sprite::create(), 5, GameLayer::kTvCatNode);
-    for (int i = 0; i < 50; ++i) ASSERT_FALSE(yard_->tvCat().comePermission());
+    for (int i = 0; i < 50; ++i) ASSERT_FALSE(yard_->tvCat().mayCome());
 }
 
 TEST_F(Visitor, TvCatComesToTheWindowAndWalksInThroughTheDoor) {
@@ -187,7 +187,7 @@ TEST_F(Visitor, TvCatComesToTheWindowAndWalksInThroughTheDoor) {
     const auto* wing = yardChild(GameLayer::kDoorWing);
     EXPECT_EQ(shadow->getPosition(), wing->getPosition() + engine::Vec2(52, -27));
     EXPECT_EQ(shadow->getLocalZOrder(), 2);
-    yard_->catComeUpdate(0);
+    yard_->arrivalUpdate(0);
     int shadows = 0;
     for (const auto& child : yardNode()->getChildren()) shadows += child->getTag() == GameLayer::kTvCatWindow;
     EXPECT_EQ(shadows, 1) << "a later check adds no second silhouette";
@@ -204,7 +204,7 @@ TEST_F(Visitor, TvCatComesToTheWindowAndWalksInThroughTheDoor) {
     seconds(2.5);  // the door has closed again
     openDoor();
     ASSERT_GE(keys::get(keys::lastTvCatArrival).size(), 10u);
-    EXPECT_LT(Util::pastTimeCheck(keys::get(keys::lastTvCatArrival)), 2);
+    EXPECT_LT(Util::secondsSince(keys::get(keys::lastTvCatArrival)), 2);
     stepFrames(2);
     EXPECT_EQ(yardChild(GameLayer::kTvCatWindow), nullptr);
     auto* walker = yardSprite(GameLayer::kTvCatNode);
@@ -255,7 +255,7 @@ TEST_F(Visitor, WatchingTheVideoPaysWhenTheCatLeaves) {
     EXPECT_FALSE(yard_->tvCat().waitingForHost());
 
     openDoor();
-    yard_->tvCat().goodBye();  // the door opened again while it walks out
+    yard_->tvCat().leaveThroughDoor();  // the door opened again while it walks out
     seconds(1.0);
     EXPECT_EQ(yardChild(GameLayer::kTvCatNode), nullptr);
     EXPECT_FALSE(yard_->tvCat().leavingAtDoor());
@@ -282,7 +282,7 @@ TEST_F(Visitor, ASecondDoorOpeningStartsNoSecondWalkIn) {
     for (int v = 0; v < 2; ++v) {
         SCOPED_TRACE(v == 0 ? "the TV cat" : "the sales cat");
         yardNode()->removeChildByTag(GameLayer::kTvCatWindow);
-        visitors[v]->comeWindow();
+        visitors[v]->appearAtWindow();
         ASSERT_NE(yardChild(windows[v]), nullptr);
         visitors[v]->comeIn();
         stepFrames(2);
@@ -307,19 +307,19 @@ TEST_F(Visitor, AVisitStampLaterThanNowCountsAsNow) {
     for (const double ahead : {3600.0, 86400.0}) {
         SCOPED_TRACE(ahead);
         keys::set(keys::lastArrival, ago(7200));
-        keys::set(keys::lastTvCatArrival, Util::futureDateStr(ahead));
-        keys::set(keys::lastSalesCatArrival, Util::futureDateStr(ahead));
+        keys::set(keys::lastTvCatArrival, Util::futureText(ahead));
+        keys::set(keys::lastSalesCatArrival, Util::futureText(ahead));
         keys::flush();
         openYard();
         yard_->context().geometry().tvModel = 1;
-        EXPECT_EQ(keys::get(keys::lastTvCatArrival), Util::nowDateStr()) << "taken as now";
-        EXPECT_EQ(keys::get(keys::lastSalesCatArrival), Util::nowDateStr());
-        EXPECT_FALSE(yard_->salesCat().comePermission()) << "as if it had just come";
+        EXPECT_EQ(keys::get(keys::lastTvCatArrival), Util::nowText()) << "taken as now";
+        EXPECT_EQ(keys::get(keys::lastSalesCatArrival), Util::nowText());
+        EXPECT_FALSE(yard_->salesCat().mayCome()) << "as if it had just come";
         engine::GameClock::instance().advance(48 * 3600 + 60);
         int yes = 0;
-        for (int i = 0; i < 200; ++i) yes += yard_->tvCat().comePermission();
+        for (int i = 0; i < 200; ++i) yes += yard_->tvCat().mayCome();
         EXPECT_GT(yes, 100) << "the TV cat's wait counted from then";
-        EXPECT_TRUE(yard_->salesCat().comePermission()) << "so did the sales cat's";
+        EXPECT_TRUE(yard_->salesCat().mayCome()) << "so did the sales cat's";
     }
 }
 
@@ -372,7 +372,7 @@ TEST_F(Visitor, TvRewardByModel) {
         std::set<int> silvers, golds;
         for (int i = 0; i < 60; ++i) {
             setCoins(0, 0);
-            yard_->tvCat().endView();
+            yard_->tvCat().showReward();
             engine::Director::getInstance()->step(0.8f);
             engine::Director::getInstance()->step(0.8f);
             silvers.insert(keys::get(keys::silverCoin));
@@ -460,10 +460,10 @@ TEST_F(Visitor, SalesCatPermission) {
         keys::set(keys::lastArrival, c.ordinaryCatCame ? ago(7200) : "");
         keys::set(keys::lastTvCatArrival, c.tvCatCame ? ago(7200) : "");
         keys::set(keys::lastSalesCatArrival, c.sinceSalesCat < 0 ? "" : ago(c.sinceSalesCat));
-        EXPECT_EQ(yard_->salesCat().comePermission(), c.expected) << c.what;
+        EXPECT_EQ(yard_->salesCat().mayCome(), c.expected) << c.what;
     }
     yardNode()->addChild(engine::Sprite::create(), 4, GameLayer::kSalesCatNode);
-    EXPECT_FALSE(yard_->salesCat().comePermission()) << "one is in the yard";
+    EXPECT_FALSE(yard_->salesCat().mayCome()) << "one is in the yard";
 }
 
 class SalesVisitor : public Visitor {
@@ -484,7 +484,7 @@ protected:
         auto* shadow = yardSprite(GameLayer::kSalesCatWindow);
         ASSERT_NE(shadow, nullptr);
         EXPECT_EQ(shadow->getPictureName(), "eigyou_01_1.png");
-        yard_->catComeUpdate(0);
+        yard_->arrivalUpdate(0);
         int shadows = 0;
         for (const auto& child : yardNode()->getChildren()) shadows += child->getTag() == GameLayer::kSalesCatWindow;
         EXPECT_EQ(shadows, 1) << "a later check adds no second silhouette";
@@ -531,7 +531,7 @@ TEST_F(SalesVisitor, CompletedShareEarnsGoldWhenTheCatLeaves) {
     seconds(1.6);
     EXPECT_TRUE(yard_->salesCat().leavingAtDoor());
     openDoor();
-    yard_->salesCat().goodBye();  // the door opened again while it walks out
+    yard_->salesCat().leaveThroughDoor();  // the door opened again while it walks out
     seconds(1.0);
     EXPECT_EQ(yardChild(GameLayer::kSalesCatNode), nullptr);
     EXPECT_FALSE(yard_->salesCat().leavingAtDoor());
@@ -648,8 +648,8 @@ protected:
         }
         online::shutdown();
         if (ownerNo <= 0) return false;
-        Util::init_app();
-        for (auto which : {catalogue::Catalogue::CatKinds, catalogue::Catalogue::Matatabi, catalogue::Catalogue::Food,
+        Util::resetKindAndItemTables();
+        for (auto which : {catalogue::Catalogue::CatKinds, catalogue::Catalogue::Catnip, catalogue::Catalogue::Food,
                            catalogue::Catalogue::Item, catalogue::Catalogue::Facility}) {
             std::ifstream in(sourceResources() + "/" + catalogue::info(which).fileName, std::ios::binary);
             std::stringstream text;
@@ -669,7 +669,7 @@ protected:
     static std::string ago(double s) {
         auto& clock = engine::GameClock::instance();
         clock.advance(-s);
-        const std::string at = Util::nowDateStr();
+        const std::string at = Util::nowText();
         clock.advance(s);
         return at;
     }
@@ -685,7 +685,7 @@ TEST_F(VisitorScript, TheTvCatAtTheWindowComesInAndOffersTheVideo) {
                                "drag 169.75 472 120 472 0.5\nwait 2.5\ncapture " + out + "/tv-2-seated.png\n" +
                                "tap 84 420\nwait 2.5\ncapture " + out + "/tv-3-offer.png\ndump " + out +
                                "/offer.json\nquit\n";
-    const ScriptRun run = runGameScript(data, script, "--clock \"" + Util::nowDateStr() + "\" --seed 1");
+    const ScriptRun run = runGameScript(data, script, "--clock \"" + Util::nowText() + "\" --seed 1");
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const nlohmann::json window = loadDump(out + "/window.json");
     EXPECT_NE(findByTag(window, GameLayer::kTvCatWindow), nullptr) << "the silhouette at the window";

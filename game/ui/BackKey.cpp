@@ -1,4 +1,4 @@
-#include "BackKey.h"
+#include "ui/BackKey.h"
 
 #include <functional>
 

@@ -1,11 +1,11 @@
-#include "Capture.h"
+#include "ui/Capture.h"
 
 #include <cmath>
 
-#include "Ui.h"
 #include "engine/Director.h"
 #include "engine/Node.h"
 #include "engine/RenderTexture.h"
+#include "ui/Ui.h"
 
 namespace ui {
 

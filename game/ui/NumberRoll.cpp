@@ -1,4 +1,4 @@
-#include "NumberRoll.h"
+#include "ui/NumberRoll.h"
 
 #include <string>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "SceneFlow.h"
+#include "ui/SceneFlow.h"
 
 #include "engine/Director.h"
 #include "engine/Log.h"

@@ -1,9 +1,9 @@
-#include "Ui.h"
+#include "ui/Ui.h"
 
+#include "data/Keys.h"
 #include "engine/AudioEngine.h"
 #include "engine/Director.h"
 #include "engine/Event.h"
-#include "Keys.h"
 
 namespace ui {
 
@@ -27,6 +27,19 @@ engine::MenuItemSprite* button(const std::string& frame, engine::MenuItem::Callb
     return item;
 }
 
+engine::MenuItemSprite* textButton(const std::string& text, engine::Color4B fill, engine::MenuItem::Callback cb,
+                                   float width) {
+    auto make = [&](std::uint8_t opacity) {
+        auto* box = engine::LayerColor::create(fill, width, 34);
+        box->setOpacity(static_cast<std::uint8_t>(fill.a * opacity / 255));
+        auto* l = ui::label(text, 15, engine::Color3B(255, 255, 255));
+        l->setPosition(width / 2, 17);
+        box->addChild(l);
+        return box;
+    };
+    return engine::MenuItemSprite::create(make(255), make(150), std::move(cb));
+}
+
 engine::Menu* arrow(int tag, bool previous, engine::MenuItem::Callback callback, float scale) {
     auto* item = button("sankaku01.png", std::move(callback), tag);
     if (!item) return nullptr;
@@ -35,11 +48,11 @@ engine::Menu* arrow(int tag, bool previous, engine::MenuItem::Callback callback,
     return engine::Menu::create(item);
 }
 
-void playSe(const std::string& file) {
-    if (keys::get(keys::isSound)) playSeAlways(file);
+void playSound(const std::string& file) {
+    if (keys::get(keys::isSound)) playSoundAlways(file);
 }
 
-void playSeAlways(const std::string& file) { engine::AudioEngine::get().playEffect(file); }
+void playSoundAlways(const std::string& file) { engine::AudioEngine::get().playEffect(file); }
 
 bool toggleSound() {
     auto& audio = engine::AudioEngine::get();

@@ -19,15 +19,19 @@ engine::Sprite* sprite(const std::string& frame);
 // asked) and placed by its anchor.
 engine::Label* label(const std::string& text, float size, engine::Color3B colour = engine::Color3B::black(),
                      engine::Vec2 anchor = {0.5f, 0.5f}, engine::TextHAlignment align = engine::TextHAlignment::Center);
+// A button drawn from plain shapes (a box of colour fill, width × 34
+// points, with a white text), so it needs no picture.
+engine::MenuItemSprite* textButton(const std::string& text, engine::Color4B fill, engine::MenuItem::Callback callback,
+                                   float width = 96);
 // A page arrow "sankaku01.png" (the item scaled by scale) in a menu of its
 // own, for the caller to place; a previous arrow points left. nullptr when
 // the picture does not exist.
 engine::Menu* arrow(int tag, bool previous, engine::MenuItem::Callback callback, float scale = 1);
 
 // Plays a sound effect when the "isSound" setting is on.
-void playSe(const std::string& file);
+void playSound(const std::string& file);
 // Plays it whatever the setting (before the setting exists, at registration).
-void playSeAlways(const std::string& file);
+void playSoundAlways(const std::string& file);
 // Switches the "isSound" setting (flushed): off stops the music, on starts
 // "BGM.mp3" looping from its beginning. Returns the new setting.
 bool toggleSound();

@@ -1,25 +1,25 @@
 // Cats coming to the yard.
-#include "Arrivals.h"
+#include "yard/Arrivals.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
-#include "BackKey.h"
-#include "CatRoster.h"
-#include "Cats.h"
-#include "CatnipShop.h"
-#include "Guide.h"
-#include "Keys.h"
-#include "MyErrorLayer.h"
-#include "Ui.h"
-#include "rules/ArrivalRules.h"
-#include "rules/Perspective.h"
+#include "boot/ErrorLayer.h"
+#include "data/Keys.h"
 #include "engine/Action.h"
 #include "engine/Director.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
 #include "engine/Sprite.h"
+#include "rules/ArrivalRules.h"
+#include "rules/Perspective.h"
+#include "ui/BackKey.h"
+#include "ui/Ui.h"
+#include "yard/Cat.h"
+#include "yard/CatRoster.h"
+#include "yard/CatnipShop.h"
+#include "yard/Guide.h"
 
 namespace {
 
@@ -51,22 +51,22 @@ bool Arrivals::permission() const {
     if (catnip_.inUse() < 0) return false;
     const std::string last = keys::get(keys::lastArrival);
     if (last.size() < 10) return true;
-    if (Util::pastTimeCheck(last) >= 1800) return true;
-    return Util::retRandumNum(29) > 9;
+    if (Util::secondsSince(last) >= 1800) return true;
+    return Util::randomBelow(29) > 9;
 }
 
 int Arrivals::chooseKind() const {
     const int grade = catnip_.grade();
-    const bool experienced = Util::getCatShipmentSum(0) > 9;
-    Util::Rows candidates = Util::getAboutSelectData(grade, experienced);
+    const bool experienced = Util::successfulDepartures(0) > 9;
+    Util::Rows candidates = Util::catalogueKindsForCatnip(grade, experienced);
     // A kind without pictures cannot be shown: it is no candidate at all.
     std::erase_if(candidates, [](const Util::Row& c) { return !kindHasFrames(field(c, 0)); });
-    const int n = Util::retRandumNum(29);
+    const int n = Util::randomBelow(29);
     const int weather = yard_.geometry().weatherNo;
-    const int snowDraw = (grade == 1 || grade == 2) && weather == 4 ? Util::retRandumNum(5) : 0;
+    const int snowDraw = (grade == 1 || grade == 2) && weather == 4 ? Util::randomBelow(5) : 0;
     const std::vector<int> present = yard_.roster().kindsInSlots();
     // The month sits at offsets 5–6 of "YYYY-MM-DD hh:mm:ss".
-    const std::string now = Util::nowDateStr();
+    const std::string now = Util::nowText();
     const int month = now.size() >= 7 ? std::atoi(now.substr(5, 2).c_str()) : 0;
 
     std::vector<int> matches = rules::arrivalMatches(candidates, grade, n, snowDraw, weather, month, present);
@@ -74,7 +74,7 @@ int Arrivals::chooseKind() const {
     // The very first cat is always the same, whatever the draws found.
     if (neverArrived()) return kindHasFrames(1) ? 1 : 0;
     if (matches.empty()) return 0;  // nobody comes this time
-    return matches[static_cast<std::size_t>(Util::retRandumNum(static_cast<double>(matches.size())))];
+    return matches[static_cast<std::size_t>(Util::randomBelow(static_cast<double>(matches.size())))];
 }
 
 bool Arrivals::call(int kind) {
@@ -110,15 +110,15 @@ void Arrivals::comeIn() {
     // first arrival runs records nothing.
     if (!yard || !atDoor_ || inProgress_ || !yard->getChildByTag(kDoorCat)) return;
     const std::string last = keys::get(keys::lastArrival);
-    if (last.size() > 10 && Util::pastTimeCheck(last) < 10) return;
+    if (last.size() > 10 && Util::secondsSince(last) < 10) return;
     if (last.size() < 10 && yard_.layer().getChildByTag(kTutorialArrow)) yard_.guide().passArrow(5);
 
-    const std::string now = Util::nowDateStr();
+    const std::string now = Util::nowText();
     // Without its record the cat cannot stay: it waits at the door, and the
     // player learns why.
     catNo_ = yard_.roster().arrive(now, kind_, catnip_.nextCharge());
     if (catNo_ == 0) {
-        yard_.showError(MyErrorLayer::kStorageError);
+        yard_.showError(ErrorLayer::kStorageError);
         return;
     }
     keys::set(keys::lastArrival, now);
@@ -162,10 +162,10 @@ void Arrivals::jump(int kind, float x, float y) {
                 slot = i;
                 break;
             }
-        if (Cats* cat = Cats::create(kind)) {
+        if (Cat* cat = Cat::create(kind)) {
             cat->setPosition(x, y);
             cat->setTag(kNewCat);
-            cat->changeCatImage(0, slot + 1, kind);
+            cat->changeAnimation(0, slot + 1, kind);
             cat->setVisible(false);
             // Breathing scales around the base scale: give the newcomer its
             // own before it starts (a zero base would shrink it away).
@@ -174,7 +174,7 @@ void Arrivals::jump(int kind, float x, float y) {
             cat->depth = p.depth;
             cat->setScale(p.scale);
             yard->addChild(cat, 1, kNewCat);
-            cat->catScaleAction(30, 0);
+            cat->startBreathing(30, 0);
         }
         yard->removeChildByTag(kDoorCat);
         if (auto* seated = ui::sprite(catFrame(kind, 1))) {
@@ -186,7 +186,7 @@ void Arrivals::jump(int kind, float x, float y) {
     };
     auto card = [this, kind, x, y] {
         showCard(kind, x, y);
-        ui::playSe("toujou.mp3");
+        ui::playSound("toujou.mp3");
     };
     yard_.layer().runAction(engine::Sequence::create(engine::CallFunc::create(start), engine::DelayTime::create(0.4f),
                                        engine::CallFunc::create(turn), engine::DelayTime::create(0.4f),
@@ -198,7 +198,7 @@ void Arrivals::showCard(int kind, float x, float y) {
     yard_.layer().removeChildByTag(kCard);
     auto* panel = ui::sprite("popup005.png");
     if (!panel) return;
-    const Util::Row about = Util::getAbout(kind);
+    const Util::Row about = Util::catalogueKind(kind);
     const int rare = field(about, 1);
     const float pw = panel->getContentSize().width, ph = panel->getContentSize().height;
     auto put = [&](engine::Node* n, engine::Vec2 at, int z, int tag = -1) {
@@ -253,7 +253,7 @@ void Arrivals::closeCard() {
     if (!inProgress_) return;
 
     const std::optional<CatRecord> arrived = CatRoster::stored(catNo_);
-    Cats* cat = yard_.cat(kNewCat);
+    Cat* cat = yard_.cat(kNewCat);
     if (!arrived || !cat) {
         // The record could not be read back: the newcomer cannot take a slot.
         if (cat) cat->removeFromParent();
@@ -266,7 +266,7 @@ void Arrivals::closeCard() {
     inProgress_ = false;
 
     if (arrived->no == 1) yard_.guide().show(6);
-    const Util::Row about = Util::getAbout(arrived->kind);
+    const Util::Row about = Util::catalogueKind(arrived->kind);
     if (field(about, 11) == -1 && !keys::get(keys::isFirstPlayHateCat)) {
         yard_.layer().scheduleOnce([this](float) { yard_.guide().show(38); }, 1.0f, "playHateCatTutorial");
         keys::set(keys::isFirstPlayHateCat, true);

@@ -4,7 +4,7 @@
 // rarity draw), its silhouette at the door, coming in when the door opens
 // (the record, the catnip's charge, the jump), the arrival card and the slot
 // the newcomer takes when the card closes.
-#include "YardContext.h"
+#include "yard/YardContext.h"
 
 class CatnipShop;
 

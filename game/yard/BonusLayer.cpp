@@ -1,21 +1,21 @@
-#include "BonusLayer.h"
+#include "yard/BonusLayer.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "BackKey.h"
-#include "Keys.h"
-#include "ModalLayer.h"
-#include "MyErrorLayer.h"
-#include "Ui.h"
-#include "Util.h"
-#include "Wallet.h"
+#include "boot/ErrorLayer.h"
+#include "boot/ModalLayer.h"
+#include "data/Keys.h"
+#include "data/Util.h"
+#include "data/Wallet.h"
 #include "engine/Action.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
 #include "engine/Sprite.h"
+#include "ui/BackKey.h"
+#include "ui/Ui.h"
 
 namespace {
 
@@ -114,7 +114,7 @@ engine::Sprite* BonusLayer::addPanel() {
 
 // ---- login bonus
 
-void BonusLayer::viewBonusPop() {
+void BonusLayer::showLoginBonus() {
     silverGift_ = 150;
     goldGift_ = 0;
     int kind = 0;
@@ -122,14 +122,14 @@ void BonusLayer::viewBonusPop() {
     Util::Row about;
     // One entry per satisfied departure: kinds that left satisfied more often
     // send the gift more often.
-    const std::vector<int> shipped = Util::getCatAllShipmentType(false);
+    const std::vector<int> shipped = Util::departedKinds(false);
     if (!shipped.empty()) {
-        kind = shipped[static_cast<std::size_t>(Util::retRandumNum(static_cast<double>(shipped.size())))];
-        about = Util::getAbout(kind);
-        const int share = Util::retRandumNum(50);
+        kind = shipped[static_cast<std::size_t>(Util::randomBelow(static_cast<double>(shipped.size())))];
+        about = Util::catalogueKind(kind);
+        const int share = Util::randomBelow(50);
         silverGift_ += field(about, 4) * share / 100;
         if (field(about, 5) != 0) goldGift_ = 1;
-        if (Util::getCatShipmentSum(kind) > 9) {
+        if (Util::successfulDepartures(kind) > 9) {
             silverGift_ += 100;
             mark = true;
         }
@@ -149,29 +149,29 @@ void BonusLayer::viewBonusPop() {
     put(panel, blackLabel("收到了礼物！", 16), w / 2, h / 2 - 17, 20);
     addCoinLine(panel, "koban01.png", format("%d枚", silverGift_), 16, w / 2 - 46, h / 2 - 50, 21);
     addCoinLine(panel, "koban02.png", format("%d枚", goldGift_), 16, w / 2 + 26, h / 2 - 50, 21);
-    addButton(panel, "buttonA_03.png", [this](engine::Ref* s) { closeBonusPop(s); }, kButton, w / 2, h / 2 - 85);
+    addButton(panel, "buttonA_03.png", [this](engine::Ref* s) { closeLoginBonus(s); }, kButton, w / 2, h / 2 - 85);
 }
 
-void BonusLayer::closeBonusPop(engine::Ref*) {
-    ui::playSe("button.mp3");
+void BonusLayer::closeLoginBonus(engine::Ref*) {
+    ui::playSound("button.mp3");
     // The gift and the mark that it was given are saved together: when the
     // save fails it is offered again at the next start.
     keys::set(keys::isCoinUpdate, true);
     keys::set(keys::isLoginBonus, false);
-    keys::set(keys::loginBonusDate, Util::nowDateStr());
+    keys::set(keys::loginBonusDate, Util::nowText());
     closeGift(Wallet::instance().credit(silverGift_, goldGift_));
 }
 
 void BonusLayer::closeGift(bool stored) {
     if (!stored)
         if (engine::Node* host = getParent())
-            MyErrorLayer::show(host, MyErrorLayer::kStorageError, 0, MyErrorLayer::kReplyZ);
+            ErrorLayer::show(host, ErrorLayer::kStorageError, 0, ErrorLayer::kReplyZ);
     removeFromParent();
 }
 
 // ---- new-year gift
 
-void BonusLayer::viewNewYearBonusPop() {
+void BonusLayer::showNewYearBonus() {
     auto* panel = addPanel();
     const float w = panel->getContentSize().width, h = panel->getContentSize().height;
     put(panel, ui::sprite("osyougatsu1.png"), w / 2, h - 20, 21);
@@ -181,21 +181,21 @@ void BonusLayer::viewNewYearBonusPop() {
     put(panel, blackLabel("今年也请多多关照Quillbrook，", 11), w / 2, h / 2 - 24, 20);
     put(panel, blackLabel("拜托啦喵！", 11), w / 2, h / 2 - 38, 20);
     addCoinLine(panel, "koban02.png", format("送你%d枚金小判！", 5), 12, w / 2 - 30, h / 2 - 64, 21);
-    addButton(panel, "buttonA_05.png", [this](engine::Ref* s) { closeNewYearBonusPop(s); }, kButton, w / 2,
+    addButton(panel, "buttonA_05.png", [this](engine::Ref* s) { closeNewYearBonus(s); }, kButton, w / 2,
               h / 2 - 90);
 }
 
-void BonusLayer::closeNewYearBonusPop(engine::Ref*) {
-    ui::playSe("button.mp3");
+void BonusLayer::closeNewYearBonus(engine::Ref*) {
+    ui::playSound("button.mp3");
     keys::set(keys::isNewYearUpdate, true);
     keys::set(keys::isNewYearBonus, true);
-    keys::set(keys::newYearBonusYear, std::atoi(Util::nowDateStr().substr(0, 4).c_str()));
+    keys::set(keys::newYearBonusYear, std::atoi(Util::nowText().substr(0, 4).c_str()));
     closeGift(Wallet::instance().credit(0, 5));
 }
 
 // ---- event gifts
 
-void BonusLayer::viewEventBonusPop(int milestone) {
+void BonusLayer::showEventBonus(int milestone) {
     const int item = eventItemFor(milestone);
     auto* panel = addPanel();
     const float w = panel->getContentSize().width, h = panel->getContentSize().height;
@@ -205,27 +205,27 @@ void BonusLayer::viewEventBonusPop(int milestone) {
         put(panel, pic, w / 2, h / 2 + 55, 23);
     }
     addGlow(panel, w / 2, h / 2 + 55);
-    put(panel, blackLabel("成功招待" + text(Util::getAbout(501), 0), 12), w / 2, h / 2 + 8, 20);
+    put(panel, blackLabel("成功招待" + text(Util::catalogueKind(501), 0), 12), w / 2, h / 2 + 8, 20);
     put(panel, blackLabel(format("已经%d次啦！", milestone), 12), w / 2, h / 2 - 9, 20);
     put(panel, blackLabel("送你一件道具：", 12), w / 2, h / 2 - 26, 20);
     // Event items follow the 36 ordinary ones in the item catalogue.
-    put(panel, blackLabel(text(Util::getItemAbout(item - 464), 2), 12), w / 2, h / 2 - 50, 20);
-    addButton(panel, "buttonA_05.png", [this](engine::Ref* s) { closeEventBonusPop(s); }, milestone, w / 2,
+    put(panel, blackLabel(text(Util::catalogueItem(item - 464), 2), 12), w / 2, h / 2 - 50, 20);
+    addButton(panel, "buttonA_05.png", [this](engine::Ref* s) { closeEventBonus(s); }, milestone, w / 2,
               h / 2 - 85);
 }
 
-void BonusLayer::closeEventBonusPop(engine::Ref* sender) {
+void BonusLayer::closeEventBonus(engine::Ref* sender) {
     auto* node = dynamic_cast<engine::Node*>(sender);
     if (!node) return;
     const int milestone = node->getTag();
-    ui::playSe("button.mp3");
-    const int no = Util::regItemPosiData(eventItemFor(milestone), 0, 0);
+    ui::playSound("button.mp3");
+    const int no = Util::addPlacedItem(eventItemFor(milestone), 0, 0);
     bool stored = no != 0;
     if (stored) {
         keys::set(keys::cat_501_sum, milestone);
         keys::set(keys::isNewItem, true);
         stored = keys::flush();
-        if (!stored) Util::deleItemPosiData(no);  // offered again after the next such visit
+        if (!stored) Util::deletePlacedItem(no);  // offered again after the next such visit
     }
     closeGift(stored);
 }

@@ -24,15 +24,15 @@ public:
 
     // Login bonus: 150 silver plus a share of a satisfied kind's silver price
     // (and one gold when that kind pays gold), sent "from" that kind.
-    void viewBonusPop();
-    void viewNewYearBonusPop();
+    void showLoginBonus();
+    void showNewYearBonus();
     // milestone: 3, 5 or 10 satisfied departures of the event cat.
-    void viewEventBonusPop(int milestone);
+    void showEventBonus(int milestone);
 
-    void closeBonusPop(engine::Ref* sender);
-    void closeNewYearBonusPop(engine::Ref* sender);
+    void closeLoginBonus(engine::Ref* sender);
+    void closeNewYearBonus(engine::Ref* sender);
     // The sender's tag is the milestone.
-    void closeEventBonusPop(engine::Ref* sender);
+    void closeEventBonus(engine::Ref* sender);
 
     int silverGift() const { return silverGift_; }
     int goldGift() const { return goldGift_; }

@@ -1,21 +1,21 @@
-#include "CatLife.h"
+#include "yard/CatLife.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
-#include "CatRoster.h"
-#include "Cats.h"
-#include "Food.h"
-#include "Guide.h"
-#include "Keys.h"
-#include "MyErrorLayer.h"
-#include "StatusLayer.h"
-#include "Ui.h"
-#include "YardObjects.h"
+#include "boot/ErrorLayer.h"
+#include "data/Keys.h"
 #include "engine/Action.h"
 #include "rules/CatRules.h"
 #include "rules/Perspective.h"
+#include "screens/StatusLayer.h"
+#include "ui/Ui.h"
+#include "yard/Cat.h"
+#include "yard/CatRoster.h"
+#include "yard/Food.h"
+#include "yard/Guide.h"
+#include "yard/YardObjects.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ bool listHolds(const std::string& list, int number) {
 
 
 // Cats whose scale or depth a breathing or pose animation owns.
-bool poseOwnsScale(const Cats* c) {
+bool poseOwnsScale(const Cat* c) {
     return c->asleep || c->resting || c->stroked || c->pausing || c->playing || c->treading;
 }
 
@@ -41,24 +41,24 @@ int CatLife::kindOf(int tag) const {
 }
 
 void CatLife::statusChange(int tag, int code) {
-    Cats* cat = yard_.cat(tag);
+    Cat* cat = yard_.cat(tag);
     if (!cat) return;
     int k = kindOf(tag);
     if (k == 0) k = cat->kind();
-    auto walk = [&](int c) { cat->changeCatImage(c, tag, k); };
+    auto walk = [&](int c) { cat->changeAnimation(c, tag, k); };
     switch (code) {
     case 1:
         cat->asleep = false;
         walk(4);
-        cat->catScaleAction(30, 31);
-        delFukidashi(tag);
+        cat->startBreathing(30, 31);
+        hideSpeechBubble(tag);
         break;
     case 2: cat->resting = false; walk(2); break;
     case 3:
         cat->asleep = false;
         walk(4);
-        cat->catScaleAction(0, 31);
-        delFukidashi(tag);
+        cat->startBreathing(0, 31);
+        hideSpeechBubble(tag);
         break;
     case 4: cat->resting = false; walk(2); break;
     case 5:
@@ -68,8 +68,8 @@ void CatLife::statusChange(int tag, int code) {
     case 6:
         cat->asleep = true;
         walk(3);
-        cat->catScaleAction(31, 30);
-        setFukidashi(tag, 1);
+        cat->startBreathing(31, 30);
+        showSpeechBubble(tag, 1);
         break;
     case 7: cat->stroked = true; walk(7); break;
     case 8: cat->stroked = false; walk(8); break;
@@ -90,49 +90,49 @@ void CatLife::statusChange(int tag, int code) {
     case 23:
         cat->pausing = true;
         walk(3);
-        cat->catScaleAction(31, 30);
-        setFukidashi(tag, 1);
+        cat->startBreathing(31, 30);
+        showSpeechBubble(tag, 1);
         break;
     case 24:
         cat->pausing = false;
         walk(4);
-        cat->catScaleAction(0, 31);
-        delFukidashi(tag);
+        cat->startBreathing(0, 31);
+        hideSpeechBubble(tag);
         break;
     case 25: walk(13); break;
     case 26: walk(14); break;
-    default: cat->catScaleAction(0, 30); break;  // back to the base scale
+    default: cat->startBreathing(0, 30); break;  // back to the base scale
     }
 }
 
-void CatLife::changeStart() {
+void CatLife::maybeStartRest() {
     for (int i = 0; i < yard_.roster().slots(); ++i) {
         const int tag = i + 1;
-        Cats* cat = yard_.cat(tag);
+        Cat* cat = yard_.cat(tag);
         if (!cat) continue;
         // The pass ends at the first engaged cat: at most one cat of those
         // before it changes per tick.
         if (cat->isEngaged()) return;
-        const int n = Util::retRandumNum(50);
+        const int n = Util::randomBelow(50);
         const int k = kindOf(tag) ? kindOf(tag) : cat->kind();
         if (n >= 1 && n <= 3) {
             statusChange(tag, 6);
         } else if (n >= 4 && n <= 10) {
             cat->resting = true;
-            cat->changeCatImage(1, tag, k);
-            cat->catScaleAction(30, 30);
+            cat->changeAnimation(1, tag, k);
+            cat->startBreathing(30, 30);
         } else if (n >= 11 && n <= 20) {
             cat->running = true;
-            cat->changeCatImage(17, tag, k);
+            cat->changeAnimation(17, tag, k);
             runaway(tag);
         }
     }
 }
 
-void CatLife::changeStop() {
+void CatLife::maybeWake() {
     for (int i = 0; i < yard_.roster().slots(); ++i) {
         const int tag = i + 1;
-        Cats* cat = yard_.cat(tag);
+        Cat* cat = yard_.cat(tag);
         if (!cat) continue;
         const int m = static_cast<int>(static_cast<double>(lrand48()) / 2147483648.0 * 100);
         if (m >= 1 && m <= 4 && cat->resting) statusChange(tag, 2);
@@ -141,14 +141,14 @@ void CatLife::changeStop() {
 }
 
 engine::Vec2 CatLife::randomSpot() const {
-    const int x = 30 + 30 * Util::retRandumNum(9);
-    const int y = 120 + 30 * Util::retRandumNum(9);
-    const int extra = yard_.geometry().extensionOwned && Util::retRandumNum(2) == 1 ? 300 : 0;
+    const int x = 30 + 30 * Util::randomBelow(9);
+    const int y = 120 + 30 * Util::randomBelow(9);
+    const int extra = yard_.geometry().extensionOwned && Util::randomBelow(2) == 1 ? 300 : 0;
     return {static_cast<float>(x + extra), static_cast<float>(y)};
 }
 
 void CatLife::runaway(int tag) {
-    Cats* cat = yard_.cat(tag);
+    Cat* cat = yard_.cat(tag);
     if (!cat) return;
     const engine::Vec2 to = randomSpot();
     cat->setFlippedX(to.x > cat->getPositionX());
@@ -158,7 +158,7 @@ void CatLife::runaway(int tag) {
 }
 
 void CatLife::scaleAdjust(int tag) {
-    Cats* cat = yard_.cat(tag);
+    Cat* cat = yard_.cat(tag);
     if (!cat) return;
     const rules::Perspective p = rules::catPerspective(cat->getPositionY());
     cat->baseScale = p.scale;
@@ -167,13 +167,13 @@ void CatLife::scaleAdjust(int tag) {
 }
 
 void CatLife::zOrderAdjust(int tag) {
-    Cats* cat = yard_.cat(tag);
+    Cat* cat = yard_.cat(tag);
     if (!cat || poseOwnsScale(cat)) return;
     if (auto* yard = yard_.yardNode(); yard && cat->getLocalZOrder() != cat->depth) yard->reorderChild(cat, cat->depth);
 }
 
-void CatLife::notBump(int tag) {
-    Cats* cat = yard_.cat(tag);
+void CatLife::keepApart(int tag) {
+    Cat* cat = yard_.cat(tag);
     if (!cat) return;
     const engine::Rect bb = cat->getBoundingBox();
     const int bw = static_cast<int>(bb.size.width * cat->baseScale);
@@ -185,7 +185,7 @@ void CatLife::notBump(int tag) {
     for (int i = 0; i < yard_.roster().slots(); ++i) {
         const int other = i + 1;
         if (other == tag) continue;
-        Cats* o = yard_.cat(other);
+        Cat* o = yard_.cat(other);
         if (!o || !mine.intersectsRect(box(o->getPosition()))) continue;
         if (o->playing || o->perched || o->pausing || o->eating) continue;
         const float v = rides ? 5 * o->baseScale : 0;
@@ -197,24 +197,15 @@ void CatLife::notBump(int tag) {
     }
 }
 
-void CatLife::endActivityForEpisode(int tag, Cats* cat) {
+void CatLife::endActivityForEpisode(int tag, Cat* cat) {
     const int c = cat->asleep ? 3 : cat->resting ? 4 : cat->running ? 5 : cat->stroked ? 8 : 0;
     statusChange(tag, c);
-}
-
-// ---- hunger
-
-double CatLife::eatWantIndex(int tag) const {
-    const CatRecord* cat = yard_.roster().at(tag);
-    if (!cat) return 1.0;  // no record: treat as not hungry
-    const Util::Row about = Util::getAbout(cat->kind);
-    return rules::hungerValueOf(cat->lastEat, std::atoi(about[7].c_str()));
 }
 
 // ---- finding a bowl
 
 void CatLife::searchFoods(int tag) {
-    Cats* cat = yard_.cat(tag);
+    Cat* cat = yard_.cat(tag);
     if (!cat) return;
     if (cat->playing || cat->running || cat->stroked || cat->pausing || cat->asleep || cat->occupied ||
         cat->withFavourite)
@@ -232,7 +223,7 @@ void CatLife::searchFoods(int tag) {
         if (!hungerKnown) {  // read the records only when a bowl is in reach
             const CatRecord* record = yard_.roster().at(tag);
             if (!record) return;
-            about = Util::getAbout(record->kind);
+            about = Util::catalogueKind(record->kind);
             hunger = rules::hungerValueOf(record->lastEat, std::atoi(about[7].c_str()));
             hungerKnown = true;
         }
@@ -242,11 +233,11 @@ void CatLife::searchFoods(int tag) {
             bowl->eating = true;
             eatStart(tag);
         } else if (!cat->grumbling) {
-            setFukidashi(tag, 2);
+            showSpeechBubble(tag, 2);
             cat->grumbling = true;
-            engine::RefPtr<Cats> keep(cat);
+            engine::RefPtr<Cat> keep(cat);
             yard_.layer().runAction(engine::Sequence::create(engine::DelayTime::create(0.5f), engine::CallFunc::create([this, tag, keep] {
-                                                   delFukidashi(tag);
+                                                   hideSpeechBubble(tag);
                                                    keep->grumbling = false;
                                                })));
         }
@@ -256,7 +247,7 @@ void CatLife::searchFoods(int tag) {
 // ---- the meal
 
 void CatLife::eatStart(int tag) {
-    Cats* cat = yard_.cat(tag);
+    Cat* cat = yard_.cat(tag);
     if (!cat) {
         for (int k = 0; k < objects_.bowlSlotCount(); ++k)
             if (Food* b = objects_.bowlAt(k); b && b->eater == tag) {
@@ -284,7 +275,7 @@ void CatLife::eatStart(int tag) {
     const float s = cat->baseScale;
     const bool facingRight = bowl->getPositionX() > cat->getPositionX();
     cat->setFlippedX(facingRight);
-    cat->changeCatImage(17, tag, cat->kind());
+    cat->changeAnimation(17, tag, cat->kind());
     // The eating pose holds the head low in front of the body (13.5 points
     // ahead of and below the picture's middle): the cat stands just behind
     // the bowl with its face over the food, not with the bowl on its back.
@@ -292,7 +283,7 @@ void CatLife::eatStart(int tag) {
     const engine::Vec2 food(bowl->getPositionX(), bowl->getPositionY() + 9 * s);
     cat->runAction(engine::MoveTo::create(1.0f, yard_.geometry().onFloor(food - head)));
 
-    engine::RefPtr<Cats> keep(cat);
+    engine::RefPtr<Cat> keep(cat);
     yard_.layer().runAction(engine::Sequence::create(engine::DelayTime::create(1.0f), engine::CallFunc::create([this, tag, no, keep] {
         statusChange(tag, 5);
         statusChange(tag, 11);
@@ -302,11 +293,11 @@ void CatLife::eatStart(int tag) {
                 if (auto* yard = yard_.yardNode()) yard->reorderChild(b, keep->getLocalZOrder() + 1);
                 break;
             }
-        ui::playSe("eat.mp3");
+        ui::playSound("eat.mp3");
     })));
     yard_.layer().runAction(engine::Sequence::create(engine::DelayTime::create(6.0f), engine::CallFunc::create([this, tag, no, type, catNo, keep] {
         statusChange(tag, 12);
-        const Util::Row food = Util::getFoodAbout(type);
+        const Util::Row food = Util::catalogueFood(type);
         const int score = std::atoi(food[4].c_str()) + YardContext::draw(20);
         const rules::Outcome out = rules::mealOutcome(score);
 
@@ -314,7 +305,7 @@ void CatLife::eatStart(int tag) {
         // be stored the bowl stays and the meal does not count.
         const CatRecord* eater = yard_.roster().at(tag);
         const bool fed = eater && eater->no == catNo ? yard_.roster().meal(tag, no, type, out.gain)
-                                                     : Util::deleFoodPosiData(no);
+                                                     : Util::deleteBowl(no);
         if (fed) {
             objects_.bowlUsedUp(no);
         } else {
@@ -324,15 +315,15 @@ void CatLife::eatStart(int tag) {
                     b->eating = false;
                 }
         }
-        if (!fed) yard_.showError(MyErrorLayer::kStorageError);
+        if (!fed) yard_.showError(ErrorLayer::kStorageError);
         statusChange(tag, 21);
         const int bubble = out.bubble;
         yard_.layer().runAction(engine::Sequence::create(engine::DelayTime::create(0.2f),
-                                           engine::CallFunc::create([this, tag, bubble] { setFukidashi(tag, bubble); })));
+                                           engine::CallFunc::create([this, tag, bubble] { showSpeechBubble(tag, bubble); })));
         yard_.layer().runAction(engine::Sequence::create(
             engine::DelayTime::create(1.5f), engine::CallFunc::create([this, tag] {
                 statusChange(tag, 22);
-                delFukidashi(tag);
+                hideSpeechBubble(tag);
             }),
             engine::DelayTime::create(1.0f), engine::CallFunc::create([keep] { keep->occupied = false; })));
         if (!keys::get(keys::isFirstEat)) {
@@ -347,7 +338,7 @@ void CatLife::eatStart(int tag) {
 // ---- stroking
 
 void CatLife::stroking(int tag) {
-    Cats* cat = yard_.cat(tag);
+    Cat* cat = yard_.cat(tag);
     if (!cat || cat->occupied) return;
     cat->strokeCount += 1;
     if (cat->strokeCount > 20) {  // the 21st counted frame completes the stroke
@@ -357,35 +348,35 @@ void CatLife::stroking(int tag) {
 }
 
 void CatLife::strokingEnd(int tag) {
-    Cats* cat = yard_.cat(tag);
+    Cat* cat = yard_.cat(tag);
     const CatRecord* record = yard_.roster().at(tag);
     if (!cat || !record) return;
     const int satisfaction = record->satisfaction;
-    const Util::Row about = Util::getAbout(record->kind);
+    const Util::Row about = Util::catalogueKind(record->kind);
     const int L = std::atoi(about[9].c_str());
     const std::string& strokeDate = record->strokeDate;
-    const double e = strokeDate.size() < 10 ? 3600 : Util::pastTimeCheck(strokeDate);
+    const double e = strokeDate.size() < 10 ? 3600 : Util::secondsSince(strokeDate);
     const int roll = L == -1 ? 0 : YardContext::draw(20);
     const rules::Outcome out = rules::strokeOutcome(L, e, satisfaction, roll);
     if (out.recorded && !yard_.roster().stroke(tag, out.gain))
-        yard_.showError(MyErrorLayer::kStorageError);
+        yard_.showError(ErrorLayer::kStorageError);
     cat->touched = false;
 
-    engine::RefPtr<Cats> keep(cat);
+    engine::RefPtr<Cat> keep(cat);
     const int bubble = out.bubble;
     yard_.layer().runAction(engine::Sequence::create(engine::DelayTime::create(0.4f), engine::CallFunc::create([this, tag, bubble, keep] {
         statusChange(tag, 8);
         statusChange(tag, 21);
         yard_.layer().runAction(engine::Sequence::create(engine::DelayTime::create(0.2f),
-                                           engine::CallFunc::create([this, tag, bubble] { setFukidashi(tag, bubble); })));
+                                           engine::CallFunc::create([this, tag, bubble] { showSpeechBubble(tag, bubble); })));
         yard_.layer().runAction(engine::Sequence::create(
             engine::DelayTime::create(1.5f), engine::CallFunc::create([this, tag] {
                 statusChange(tag, 22);
-                delFukidashi(tag);
-                if (!keys::get(keys::isFirstMofu2Success)) {
-                    if (keys::get(keys::isFirstMofu2)) yard_.guide().showLessonThen(15);
+                hideSpeechBubble(tag);
+                if (!keys::get(keys::isFirstStrokeSuccess)) {
+                    if (keys::get(keys::isFirstStroke)) yard_.guide().showLessonThen(15);
                     else yard_.guide().show(15);
-                    keys::set(keys::isFirstMofu2Success, true);
+                    keys::set(keys::isFirstStrokeSuccess, true);
                     keys::flush();
                 }
             }),
@@ -398,8 +389,8 @@ void CatLife::strokingEnd(int tag) {
 
 // ---- speech bubbles
 
-void CatLife::setFukidashi(int tag, int n) {
-    Cats* cat = yard_.cat(tag);
+void CatLife::showSpeechBubble(int tag, int n) {
+    Cat* cat = yard_.cat(tag);
     auto* yard = yard_.yardNode();
     if (!cat || !yard) return;
     char name[32];
@@ -421,8 +412,8 @@ void CatLife::setFukidashi(int tag, int n) {
     yard->addChild(bubble, 300, bubbleTag);
 }
 
-void CatLife::delFukidashi(int tag) {
-    Cats* cat = yard_.cat(tag);
+void CatLife::hideSpeechBubble(int tag) {
+    Cat* cat = yard_.cat(tag);
     auto* yard = yard_.yardNode();
     if (!cat || !yard) return;
     if (cat->secondBubble) {
@@ -435,38 +426,33 @@ void CatLife::delFukidashi(int tag) {
 
 // ---- status popup
 
-void CatLife::setStatusPop(int no) {
+void CatLife::showStatusPopup(int no) {
     if (yard_.layer().getChildByTag(kStatusPopup)) return;
     auto* popup = StatusLayer::create();
     if (!popup) return;
     yard_.layer().addChild(popup, kStatusPopup, kStatusPopup);
-    popup->viewPopup(no);
+    popup->showPopup(no);
     // Any touch closes it; so does the back key.
     popup->setBackAction([popup] { popup->closePopup(); });
 }
 
-void CatLife::delStatusPop() {
-    yard_.layer().removeChildByTag(3050);
-    yard_.layer().removeChildByTag(3060);
-}
-
-void CatLife::endSleepOrRest(int tag, Cats* cat) {
+void CatLife::endSleepOrRest(int tag, Cat* cat) {
     statusChange(tag, cat->asleep ? 3 : cat->resting ? 4 : 0);
 }
 
 void CatLife::tapCheck(int tag) {
-    Cats* cat = yard_.cat(tag);
+    Cat* cat = yard_.cat(tag);
     if (!cat || !cat->selected || !yard_.gesture().released || cat->leaving || yard_.popupBusy()) return;
-    if (const CatRecord* c = yard_.roster().slot(tag)) setStatusPop(c->no);
+    if (const CatRecord* c = yard_.roster().slot(tag)) showStatusPopup(c->no);
 }
 
 
-void CatLife::strokePulse(Cats* cat) {
+void CatLife::strokePulse(Cat* cat) {
     const float base = cat->baseScale;
     cat->runAction(engine::Sequence::create(engine::ScaleTo::create(0.2f, base * 1.15f),
                                             engine::ScaleTo::create(0.2f, base)));
     cat->pulsing = true;
-    engine::RefPtr<Cats> keep(cat);
+    engine::RefPtr<Cat> keep(cat);
     yard_.later(0.4f, [keep] { keep->pulsing = false; });
 }
 
@@ -474,7 +460,7 @@ void CatLife::strokePulse(Cats* cat) {
 // ---- each frame of a stroke
 
 void CatLife::strokeFrame(int t) {
-    Cats* cat = yard_.cat(t);
+    Cat* cat = yard_.cat(t);
     if (!cat || !cat->stroked) return;
     if (cat->strokeMotion) {
         stroking(t);
@@ -485,9 +471,9 @@ void CatLife::strokeFrame(int t) {
     if (cat->strokeTimer <= 0) {
         statusChange(t, 8);
         cat->touched = false;  // the press that rubbed ends with its stroke, as after a completed one
-        if (keys::get(keys::isFirstMofu2) && !keys::get(keys::isFirstMofu2Success)) {
+        if (keys::get(keys::isFirstStroke) && !keys::get(keys::isFirstStrokeSuccess)) {
             yard_.guide().showLessonThen(14);
-            keys::set(keys::isFirstMofu2, false);
+            keys::set(keys::isFirstStroke, false);
             keys::flush();
             yard_.guide().setLessonPending(true);
         }
@@ -495,7 +481,7 @@ void CatLife::strokeFrame(int t) {
 }
 
 void CatLife::followBubble(int t) {
-    Cats* cat = yard_.cat(t);
+    Cat* cat = yard_.cat(t);
     auto* yard = yard_.yardNode();
     if (!cat || !yard) return;
     if (auto* bubble = yard->getChildByTag(kBubbleBase + t)) {
@@ -510,7 +496,7 @@ void CatLife::followBubble(int t) {
 bool CatLife::touchBegan(engine::Vec2 p) {
     YardGesture& g = yard_.gesture();
     for (int tag = 1; tag <= yard_.roster().slots(); ++tag) {
-        Cats* cat = yard_.cat(tag);
+        Cat* cat = yard_.cat(tag);
         if (!cat || !yard_.hitRect(cat).containsPoint(p)) continue;
         g.objectTouched = true;
         cat->touched = true;
@@ -531,7 +517,7 @@ bool CatLife::touchBegan(engine::Vec2 p) {
 bool CatLife::touchMoved(engine::Vec2 p, engine::Vec2 q) {
     YardGesture& g = yard_.gesture();
     for (int t = 1; t <= yard_.roster().slots(); ++t) {
-        Cats* cat = yard_.cat(t);
+        Cat* cat = yard_.cat(t);
         if (!cat) continue;
         const int k = kindOf(t) ? kindOf(t) : cat->kind();
         if (cat->touched) {
@@ -564,8 +550,8 @@ bool CatLife::touchMoved(engine::Vec2 p, engine::Vec2 q) {
                 cat->selected = false;
                 g.rubbingCat = t;
                 // The first lesson stroke: its page comes when it ends.
-                if (!keys::get(keys::isFirstMofu2) && keys::get(keys::step_no) > 11) {
-                    keys::set(keys::isFirstMofu2, true);
+                if (!keys::get(keys::isFirstStroke) && keys::get(keys::step_no) > 11) {
+                    keys::set(keys::isFirstStroke, true);
                     keys::flush();
                 }
             } else if (g.startY < p.y && g.rubbingCat != t) {
@@ -580,7 +566,7 @@ bool CatLife::touchMoved(engine::Vec2 p, engine::Vec2 q) {
             cat->selected = false;
             endSleepOrRest(t, cat);
             cat->setPosition(cat->isFlippedX() ? q.x + 25 : q.x - 25, q.y - 22);
-            cat->changeCatImage(15, t, k);
+            cat->changeAnimation(15, t, k);
         }
     }
     return true;
@@ -588,14 +574,14 @@ bool CatLife::touchMoved(engine::Vec2 p, engine::Vec2 q) {
 
 void CatLife::touchEnded() {
     for (int t = 1; t <= yard_.roster().slots(); ++t) {
-        Cats* cat = yard_.cat(t);
+        Cat* cat = yard_.cat(t);
         if (!cat) continue;
         const int k = kindOf(t) ? kindOf(t) : cat->kind();
         cat->strokeMotion = false;
         cat->strokeCount = 0;
         if (cat->lifted) {
-            cat->changeCatImage(16, t, k);
-            if (cat->running) cat->changeCatImage(17, t, k);
+            cat->changeAnimation(16, t, k);
+            if (cat->running) cat->changeAnimation(17, t, k);
             cat->lifted = false;
             cat->setScale(cat->baseScale);
         }

@@ -5,9 +5,9 @@
 // other; hungry cats finding bowls and eating; touches on cats (a tap opens
 // the status popup, a sideways rub strokes, an upward drag lifts); strokes
 // and their score; the speech bubbles.
-#include "YardContext.h"
+#include "yard/YardContext.h"
 
-class Cats;
+class Cat;
 class YardObjects;
 
 class CatLife : private YardTags {
@@ -20,12 +20,12 @@ public:
     // The kind of the cat in slot tag − 1; 0 when unknown.
     int kindOf(int tag) const;
     // Ends a rest, a sleep, a run or a stroke before an episode (a meal, a play).
-    void endActivityForEpisode(int tag, Cats* cat);
+    void endActivityForEpisode(int tag, Cat* cat);
     // Random changes of the cat tick: at most one cat of those before the
     // first engaged one starts resting, sleeping or running; resting and
     // sleeping cats may wake.
-    void changeStart();
-    void changeStop();
+    void maybeStartRest();
+    void maybeWake();
     // A random spot of the floor (the extension's half too when owned).
     engine::Vec2 randomSpot() const;
     void runaway(int tag);
@@ -34,12 +34,11 @@ public:
     void scaleAdjust(int tag);
     void zOrderAdjust(int tag);
     // Pushes overlapping cats apart.
-    void notBump(int tag);
+    void keepApart(int tag);
     // The cat's bubble follows it.
     void followBubble(int tag);
 
     // ---- eating
-    double eatWantIndex(int tag) const;
     void searchFoods(int tag);
     void eatStart(int tag);
 
@@ -51,10 +50,9 @@ public:
     void strokingEnd(int tag);
 
     // ---- bubbles and the status popup
-    void setFukidashi(int tag, int bubble);
-    void delFukidashi(int tag);
-    void setStatusPop(int catNo);
-    void delStatusPop();
+    void showSpeechBubble(int tag, int bubble);
+    void hideSpeechBubble(int tag);
+    void showStatusPopup(int catNo);
 
     // ---- touches (world points; q is the point in the yard node)
     // A touch began: the lowest tag under the finger is touched; true when a
@@ -66,9 +64,9 @@ public:
     void touchEnded();
 
 private:
-    void endSleepOrRest(int tag, Cats* cat);
+    void endSleepOrRest(int tag, Cat* cat);
     void tapCheck(int tag);
-    void strokePulse(Cats* cat);
+    void strokePulse(Cat* cat);
 
     YardContext& yard_;
     YardObjects& objects_;

@@ -1,19 +1,19 @@
 // Cats playing with items and the toys that move by themselves.
-#include "CatPlay.h"
+#include "yard/CatPlay.h"
 
 #include <cstdlib>
 
-#include "CatLife.h"
-#include "CatRoster.h"
-#include "Cats.h"
-#include "Guide.h"
-#include "Item.h"
-#include "Keys.h"
-#include "MyErrorLayer.h"
-#include "YardObjects.h"
+#include "boot/ErrorLayer.h"
+#include "data/Keys.h"
 #include "engine/Action.h"
 #include "engine/Sprite.h"
 #include "rules/CatRules.h"
+#include "yard/Cat.h"
+#include "yard/CatLife.h"
+#include "yard/CatRoster.h"
+#include "yard/Guide.h"
+#include "yard/Item.h"
+#include "yard/YardObjects.h"
 
 namespace {
 
@@ -48,7 +48,7 @@ bool bigMouthKind(int kind) {
 
 struct CatPlay::Play {
     int tag, kind;
-    engine::RefPtr<Cats> cat;
+    engine::RefPtr<Cat> cat;
     engine::RefPtr<Item> item;
     int itag, type, no;
     float s, x, y;  // the cat's scale, the item's position
@@ -57,7 +57,7 @@ struct CatPlay::Play {
 // ---- search
 
 void CatPlay::searchItems(int tag) {
-    Cats* cat = yard_.cat(tag);
+    Cat* cat = yard_.cat(tag);
     if (!cat) return;
     if (cat->playing || cat->running || cat->eating || cat->asleep || cat->stroked || cat->withFavourite) return;
     const engine::Size cs = cat->getContentSize() * (2.0f / 3.0f) * cat->baseScale;
@@ -74,11 +74,11 @@ void CatPlay::searchItems(int tag) {
         const engine::Rect target(left, p.y - is.height / 2 * s, is.width / 2 * s, is.height / 2 * s);
         if (!target.intersectsRect(reach)) continue;
 
-        const Util::Row itemAbout = objects_.itemAboutOf(item->type);
+        const Util::Row itemAbout = objects_.itemCatalogueRow(item->type);
         if (itemAbout[0].empty()) continue;  // no catalogue row: nothing to play
         const CatRecord* record = yard_.roster().at(tag);
         if (!record) return;
-        const Util::Row about = Util::getAbout(record->kind);
+        const Util::Row about = Util::catalogueKind(record->kind);
         const int a = std::atoi(itemAbout[9].c_str());
         const int playLike = std::atoi(about[11].c_str());
         const int n = draw(10);
@@ -90,7 +90,7 @@ void CatPlay::searchItems(int tag) {
             cat->withFavourite = true;
         } else if (rules::refusesPlay(playLike, a, n)) {
             cat->occupied = true;
-            engine::RefPtr<Cats> keep(cat);
+            engine::RefPtr<Cat> keep(cat);
             yard_.later(5.0f, [keep] { keep->occupied = false; });
             return;
         }
@@ -104,7 +104,7 @@ void CatPlay::searchItems(int tag) {
 }
 
 int CatPlay::choosePlayKind(int tag, Item* item, int a, int playLike) {
-    Cats* cat = yard_.cat(tag);
+    Cat* cat = yard_.cat(tag);
     const int G = playLike != -1 ? 3 : 2;
     auto eightNineOr = [&](int c) {
         const int m = draw(G);
@@ -169,7 +169,7 @@ int CatPlay::choosePlayKind(int tag, Item* item, int a, int playLike) {
 }
 
 void CatPlay::releaseItem(int tag, int itemNo) {
-    if (Cats* cat = yard_.cat(tag)) cat->occupied = false;
+    if (Cat* cat = yard_.cat(tag)) cat->occupied = false;
     Item* item = objects_.itemByNo(itemNo);
     if (!item) return;
     item->player = 0;
@@ -182,7 +182,7 @@ void CatPlay::releaseItem(int tag, int itemNo) {
 // ---- the play kinds
 
 void CatPlay::start(int tag, int kind) {
-    Cats* cat = yard_.cat(tag);
+    Cat* cat = yard_.cat(tag);
     if (!cat) return;
     life_.endActivityForEpisode(tag, cat);
     life_.scaleAdjust(tag);
@@ -271,7 +271,7 @@ void CatPlay::pounce(const Play& p) {
         p.item->stopActionByTag(kShakeAction);
         if (p.type == 6) {
             p.item->itemAnimationStart(p.no, p.type);
-            zenMouseMove(p.itag);
+            windUpMouseMove(p.itag);
         }
         if (p.type == 21 && d >= 18) {
             p.item->runAction(engine::Sequence::create(
@@ -320,16 +320,16 @@ void CatPlay::hug(const Play& p) {
 void CatPlay::chase(const Play& p) {
     p.cat->running = true;
     if (p.item->chasers > 1) {  // a further cat joins the chase already under way
-        p.cat->changeCatImage(17, p.tag, p.cat->kind());
+        p.cat->changeAnimation(17, p.tag, p.cat->kind());
         return;
     }
     life_.statusChange(p.tag, 7);
     p.cat->running = true;
     p.item->itemAnimationStart(p.no, p.type);
-    radiconRunaway(p.itag);
+    radioToyRunaway(p.itag);
     yard_.later(0.8f, [=, this] {
         life_.statusChange(p.tag, 8);
-        p.cat->changeCatImage(17, p.tag, p.cat->kind());
+        p.cat->changeAnimation(17, p.tag, p.cat->kind());
         chaseFrame();
         yard_.layer().schedule([this](float) { chaseFrame(); }, 0.1f, "catChase");
     });
@@ -339,9 +339,9 @@ void CatPlay::chase(const Play& p) {
         p.item->carrier = 0;
         for (int i = 0; i < yard_.roster().slots(); ++i) {
             const int t = i + 1;
-            Cats* rider = yard_.cat(t);
+            Cat* rider = yard_.cat(t);
             if (!rider || rider->riddenItem != p.no) continue;
-            engine::RefPtr<Cats> keepRider(rider);
+            engine::RefPtr<Cat> keepRider(rider);
             yard_.later(2.8f, [=, this] {
                 life_.statusChange(t, 5);
                 bonus(t, draw(10), p.type);
@@ -385,7 +385,7 @@ void CatPlay::ride(const Play& p) {
 void CatPlay::carried(const Play& p) {
     p.cat->setPosition(p.x, p.y);
     p.item->itemAnimationStart(p.no, p.type);
-    yard_.layer().schedule([this](float) { itemSyncAction(); }, 0.1f, "itemSyncAction");
+    yard_.layer().schedule([this](float) { keepCarriedToys(); }, 0.1f, "itemSyncAction");
     yard_.later(8.0f, [=, this] {
         yard_.layer().unschedule("itemSyncAction");
         const bool f = p.cat->isFlippedX();
@@ -545,27 +545,27 @@ void CatPlay::cuddle(const Play& p) {
 // ---- bonus
 
 void CatPlay::bonus(int tag, int roll, int itemType) {
-    Cats* cat = yard_.cat(tag);
+    Cat* cat = yard_.cat(tag);
     const CatRecord* record = yard_.roster().at(tag);
     if (!cat || !record) return;
-    const Util::Row about = Util::getAbout(record->kind);
-    const Util::Row itemAbout = objects_.itemAboutOf(itemType);
+    const Util::Row about = Util::catalogueKind(record->kind);
+    const Util::Row itemAbout = objects_.itemCatalogueRow(itemType);
     const int playLike = std::atoi(about[11].c_str());
     const int v = std::atoi(itemAbout[4].c_str()), a = std::atoi(itemAbout[9].c_str());
     const std::string& playDate = record->playDate;
-    const double e = playDate.size() < 10 ? 1800 : Util::pastTimeCheck(playDate);
+    const double e = playDate.size() < 10 ? 1800 : Util::secondsSince(playDate);
     const bool favourite = cat->withFavourite;
     const rules::Outcome out = rules::playOutcome(playLike, a, e, favourite, v, roll, [] { return draw(10); });
     if (out.recorded && out.gain > 0 && !yard_.roster().play(tag, out.gain))
-        yard_.showError(MyErrorLayer::kStorageError);
+        yard_.showError(ErrorLayer::kStorageError);
     const int bubble = out.bubble;
     yard_.later(0.2f, [this, tag, bubble, favourite] {
-        life_.setFukidashi(tag, bubble);
+        life_.showSpeechBubble(tag, bubble);
         if (favourite) life_.statusChange(tag, 25);
     });
-    engine::RefPtr<Cats> keep(cat);
+    engine::RefPtr<Cat> keep(cat);
     yard_.later(favourite ? 3.0f : 1.5f, [this, tag, favourite, keep] {
-        life_.delFukidashi(tag);
+        life_.hideSpeechBubble(tag);
         if (favourite) {
             life_.statusChange(tag, 26);
             keep->withFavourite = false;
@@ -585,12 +585,12 @@ void CatPlay::chaseFrame() {
     if (!yard) return;
     for (int i = 0; i < yard_.roster().slots(); ++i) {
         const int t = i + 1;
-        Cats* cat = yard_.cat(t);
+        Cat* cat = yard_.cat(t);
         if (!cat || cat->riddenItem == 0) continue;
         Item* item = objects_.itemByNo(cat->riddenItem);
         if (!item || !item->isVisible()) continue;
         if (item->type != 7) yard->reorderChild(item, cat->getLocalZOrder() + 3);
-        engine::RefPtr<Cats> keepCat(cat);
+        engine::RefPtr<Cat> keepCat(cat);
         engine::RefPtr<Item> keepItem(item);
         yard_.later(0.9f, [keepCat, keepItem] { keepCat->setFlippedX(keepItem->getPositionX() > keepCat->getPositionX()); });
     }
@@ -600,7 +600,7 @@ void CatPlay::rideFrame() {
     auto* yard = yard_.yardNode();
     if (!yard) return;
     for (int i = 0; i < yard_.roster().slots(); ++i) {
-        Cats* cat = yard_.cat(i + 1);
+        Cat* cat = yard_.cat(i + 1);
         if (!cat || !cat->perched || cat->riddenItem == 0) continue;
         if (Item* item = objects_.itemByNo(cat->riddenItem)) yard->reorderChild(item, cat->getLocalZOrder() - 20);
     }
@@ -608,7 +608,7 @@ void CatPlay::rideFrame() {
 
 void CatPlay::treadFrame() {
     for (int i = 0; i < yard_.roster().slots(); ++i) {
-        Cats* cat = yard_.cat(i + 1);
+        Cat* cat = yard_.cat(i + 1);
         if (!cat || cat->riddenItem == 0) continue;
         Item* item = objects_.itemByNo(cat->riddenItem);
         if (!item) continue;
@@ -627,7 +627,7 @@ engine::Vec2 CatPlay::itemPosition() const {
     return {x, y};
 }
 
-void CatPlay::radiconRunaway(int tag) {
+void CatPlay::radioToyRunaway(int tag) {
     Item* item = objects_.itemByTag(tag);
     if (!item) return;
     const engine::Vec2 target = itemPosition();
@@ -638,7 +638,7 @@ void CatPlay::radiconRunaway(int tag) {
     const float k = item->type == 7 ? 0.0f : 60.0f;
     yard_.later(0.8f, [this, keep, no, target, k] {
         for (int i = 0; i < yard_.roster().slots(); ++i) {
-            Cats* cat = yard_.cat(i + 1);
+            Cat* cat = yard_.cat(i + 1);
             if (!cat || cat->riddenItem != no) continue;
             cat->setFlippedX(keep->getPositionX() > cat->getPositionX());
             float t = static_cast<float>(draw(20)) * 0.1f;
@@ -647,16 +647,16 @@ void CatPlay::radiconRunaway(int tag) {
         }
     });
     yard_.later(2.0f, [this, keep, tag] {
-        if (keep->moving && keep->getParent()) radiconRunaway(tag);
+        if (keep->moving && keep->getParent()) radioToyRunaway(tag);
     });
 }
 
 void CatPlay::cleanerMove(int tag) {
     Item* item = objects_.itemByTag(tag);
     if (!item) return;
-    Cats* rider = nullptr;
+    Cat* rider = nullptr;
     for (int i = 0; i < yard_.roster().slots() && !rider; ++i)
-        if (Cats* cat = yard_.cat(i + 1); cat && cat->riddenItem == item->no) rider = cat;
+        if (Cat* cat = yard_.cat(i + 1); cat && cat->riddenItem == item->no) rider = cat;
     if (!rider) return;  // a cleaner with nobody on it stays put
     const engine::Vec2 target = itemPosition();
     item->runAction(engine::MoveTo::create(2.0f, target));
@@ -668,7 +668,7 @@ void CatPlay::cleanerMove(int tag) {
     });
 }
 
-void CatPlay::zenMouseMove(int tag) {
+void CatPlay::windUpMouseMove(int tag) {
     Item* item = objects_.itemByTag(tag);
     if (!item) return;
     const engine::Vec2 target = itemPosition();
@@ -681,13 +681,13 @@ void CatPlay::zenMouseMove(int tag) {
     yard_.later(3.0f, [keep, no, type] { keep->itemAnimationStop(no, type); });
 }
 
-void CatPlay::itemSyncAction() {
+void CatPlay::keepCarriedToys() {
     auto* yard = yard_.yardNode();
     if (!yard) return;
     for (int k = 0; k < objects_.itemCount(); ++k) {
         Item* item = objects_.itemAt(k);
         if (!item || !item->isVisible() || item->type != 18 || item->carrier == 0) continue;
-        Cats* cat = yard_.cat(item->carrier);
+        Cat* cat = yard_.cat(item->carrier);
         if (!cat) continue;
         const CatRecord* record = yard_.roster().at(item->carrier);
         const int kind = record ? record->kind : cat->kind();

@@ -4,9 +4,9 @@
 // placement, duration and end, the satisfaction a play earns, and the toys
 // that move by themselves (the radio toy with its chasers, the robot cleaner
 // with its rider, the wind-up mouse, the toy carried in a mouth).
-#include "YardContext.h"
+#include "yard/YardContext.h"
 
-class Cats;
+class Cat;
 class CatLife;
 class Item;
 class YardObjects;
@@ -30,11 +30,11 @@ public:
     // ---- toys that move by themselves
     // A random target on the floor (the extension's half too when owned).
     engine::Vec2 itemPosition() const;
-    void radiconRunaway(int tag);
+    void radioToyRunaway(int tag);
     void cleanerMove(int tag);
-    void zenMouseMove(int tag);
+    void windUpMouseMove(int tag);
     // Each 0.1 s while a cat carries a toy: the toy stays in its mouth.
-    void itemSyncAction();
+    void keepCarriedToys();
 
 private:
     // One play under way: the cat, its item and what the kinds read of them

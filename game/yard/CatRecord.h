@@ -3,7 +3,7 @@
 // every field named. Parsed once from the row the database gives.
 #include <string>
 
-#include "Util.h"
+#include "data/Util.h"
 
 struct CatRecord {
     int no = 0;                 // record number; 0 for a freed slot

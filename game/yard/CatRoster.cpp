@@ -1,9 +1,9 @@
-#include "CatRoster.h"
+#include "yard/CatRoster.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "Row.h"
+#include "data/Row.h"
 
 CatRecord CatRecord::fromRow(const Util::Row& r) {
     CatRecord c;
@@ -33,7 +33,7 @@ CatRecord CatRecord::freedSlot() {
 
 void CatRoster::load() {
     slots_.clear();
-    for (const auto& r : Util::getAllCatData(true)) slots_.push_back(CatRecord::fromRow(r));
+    for (const auto& r : Util::catRecords(true)) slots_.push_back(CatRecord::fromRow(r));
 }
 
 const CatRecord* CatRoster::slot(int tag) const {
@@ -66,16 +66,16 @@ std::vector<int> CatRoster::kindsInSlots() const {
     return kinds;
 }
 
-int CatRoster::arrive(const std::string& when, int kind, const std::optional<Util::MatatabiState>& catnip) {
-    if (!Util::regArrival(when, kind, catnip)) return 0;
+int CatRoster::arrive(const std::string& when, int kind, const std::optional<Util::CatnipState>& catnip) {
+    if (!Util::recordArrival(when, kind, catnip)) return 0;
     // Record numbers only grow: the newest staying record is the one just written.
     int no = 0;
-    for (const auto& r : Util::getAllCatData(true)) no = std::max(no, row::integer(r, 0));
+    for (const auto& r : Util::catRecords(true)) no = std::max(no, row::integer(r, 0));
     return no;
 }
 
 std::optional<CatRecord> CatRoster::stored(int no) {
-    for (const auto& r : Util::getAllCatData(true))
+    for (const auto& r : Util::catRecords(true))
         if (row::integer(r, 0) == no) return CatRecord::fromRow(r);
     return std::nullopt;
 }
@@ -96,8 +96,8 @@ bool CatRoster::meal(int tag, int bowlNo, int food, int gain) {
     char kind[16];
     std::snprintf(kind, sizeof kind, "%d", food);
     const std::string eaten = c->food.empty() ? std::string(kind) : c->food + " " + kind;
-    if (!Util::eatFromBowl(c->no, eaten, gain, bowlNo)) return false;
-    c->lastEat = Util::nowDateStr();
+    if (!Util::recordMealFromBowl(c->no, eaten, gain, bowlNo)) return false;
+    c->lastEat = Util::nowText();
     c->food = eaten;
     c->satisfaction += gain;
     return true;
@@ -105,22 +105,22 @@ bool CatRoster::meal(int tag, int bowlNo, int food, int gain) {
 
 bool CatRoster::stroke(int tag, int gain) {
     CatRecord* c = mutableAt(tag);
-    if (!c || !Util::regMofu2(c->no, gain)) return false;
+    if (!c || !Util::recordStroke(c->no, gain)) return false;
     c->satisfaction += gain;
-    c->strokeDate = Util::nowDateStr();
+    c->strokeDate = Util::nowText();
     return true;
 }
 
 bool CatRoster::play(int tag, int gain) {
     CatRecord* c = mutableAt(tag);
-    if (!c || !Util::regItemPlay(c->no, gain)) return false;
+    if (!c || !Util::recordPlay(c->no, gain)) return false;
     c->satisfaction += gain;
-    c->playDate = Util::nowDateStr();
+    c->playDate = Util::nowText();
     return true;
 }
 
 void CatRoster::reloadSatisfaction() {
-    const Util::Rows fresh = Util::getAllCatData(true);
+    const Util::Rows fresh = Util::catRecords(true);
     for (auto& c : slots_) {
         if (c.freed()) continue;
         for (const auto& r : fresh)
@@ -129,7 +129,7 @@ void CatRoster::reloadSatisfaction() {
 }
 
 void CatRoster::reloadStamps() {
-    const Util::Rows fresh = Util::getAllCatData(true);
+    const Util::Rows fresh = Util::catRecords(true);
     for (auto& c : slots_) {
         if (c.freed()) continue;
         for (const auto& r : fresh) {
@@ -143,7 +143,7 @@ void CatRoster::reloadStamps() {
 }
 
 bool CatRoster::depart(int no, int percent) {
-    if (!Util::catBye2(no, percent)) return false;
+    if (!Util::closeCatRecord(no, percent)) return false;
     for (std::size_t i = 0; i < slots_.size(); ++i) {
         if (slots_[i].no != no) continue;
         if (i + 1 == slots_.size()) slots_.pop_back();

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "CatRecord.h"
+#include "yard/CatRecord.h"
 
 class CatRoster {
 public:
@@ -33,7 +33,7 @@ public:
     // A new visit of the kind from `when`, with the catnip charge it takes
     // (stored together): its record number, 0 when it could not be stored.
     // It takes no slot until seat().
-    int arrive(const std::string& when, int kind, const std::optional<Util::MatatabiState>& catnip);
+    int arrive(const std::string& when, int kind, const std::optional<Util::CatnipState>& catnip);
     // The record as stored now, when the cat still stays.
     static std::optional<CatRecord> stored(int no);
     // Puts a stored record into the first freed slot (or a new last one);

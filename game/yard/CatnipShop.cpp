@@ -1,18 +1,18 @@
-#include "CatnipShop.h"
+#include "yard/CatnipShop.h"
 
 #include <cstdio>
 #include <cstdlib>
 
-#include "BackKey.h"
-#include "Keys.h"
-#include "ModalLayer.h"
-#include "Row.h"
-#include "MyErrorLayer.h"
-#include "Ui.h"
-#include "Wallet.h"
+#include "boot/ErrorLayer.h"
+#include "boot/ModalLayer.h"
+#include "data/Keys.h"
+#include "data/Row.h"
+#include "data/Wallet.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
 #include "engine/Sprite.h"
+#include "ui/BackKey.h"
+#include "ui/Ui.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ int priceOf(const Util::Row& row, bool* gold) {
 }
 
 bool locked(int index) {
-    return (index == 0 && !keys::get(keys::isArank)) || (index == 1 && !keys::get(keys::isBrank));
+    return (index == 0 && !keys::get(keys::isGradeA)) || (index == 1 && !keys::get(keys::isGradeB));
 }
 
 engine::Label* label(const std::string& s, engine::Color3B colour) {
@@ -56,19 +56,19 @@ void addTo(engine::Node* parent, engine::Node* child, engine::Vec2 at, int z, in
 
 } // namespace
 
-void CatnipShop::load() { catnips_ = Util::getAllMatatabiData(); }
+void CatnipShop::load() { catnips_ = Util::catalogueCatnips(); }
 
 int CatnipShop::grade() const {
     const int used = inUse();
     return used < 0 ? 0 : integer(catnips_[static_cast<std::size_t>(used)], 0);
 }
 
-std::optional<Util::MatatabiState> CatnipShop::nextCharge() const {
+std::optional<Util::CatnipState> CatnipShop::nextCharge() const {
     const int used = inUse();
     if (used < 0) return std::nullopt;
     const Util::Row& r = catnips_[static_cast<std::size_t>(used)];
     const int charge = integer(r, 7);
-    return Util::MatatabiState{integer(r, 0), charge - 1, charge != 1};
+    return Util::CatnipState{integer(r, 0), charge - 1, charge != 1};
 }
 
 void CatnipShop::refresh() {
@@ -174,15 +174,15 @@ void CatnipShop::open() {
 void CatnipShop::pushItem(engine::Ref* sender) {
     auto* node = dynamic_cast<engine::Node*>(sender);
     if (!node) return;
-    ui::playSe("button.mp3");
+    ui::playSound("button.mp3");
     const int j = node->getTag() - 260;
     if (j < 0 || j >= static_cast<int>(catnips_.size())) return;
-    if (j == 0 && !keys::get(keys::isArank)) {
-        MyErrorLayer::show(&yard_.layer(), 4, 0, 40000, 40000);
+    if (j == 0 && !keys::get(keys::isGradeA)) {
+        ErrorLayer::show(&yard_.layer(), 4, 0, 40000, 40000);
         return;
     }
-    if (j == 1 && !keys::get(keys::isBrank)) {
-        MyErrorLayer::show(&yard_.layer(), 5, 0, 40000, 40000);
+    if (j == 1 && !keys::get(keys::isGradeB)) {
+        ErrorLayer::show(&yard_.layer(), 5, 0, 40000, 40000);
         return;
     }
     yard_.layer().removeChildByTag(YardTags::kCatnipConfirm);
@@ -201,7 +201,7 @@ void CatnipShop::pushItem(engine::Ref* sender) {
     addTo(card, price, {w / 2 + 10, h / 2 + 15}, 41, 551);
     ui::keepRightOf(price, coin);
     std::string about = text(row, 3);
-    Util::strReplace(about, "/", "\n");
+    Util::replaceAll(about, "/", "\n");
     auto* desc = engine::Label::createWithSystemFont(about, "Helvetica", 12, engine::Size(180, 0),
                                                      engine::TextHAlignment::Left);
     desc->setColor(engine::Color3B::black());
@@ -232,22 +232,22 @@ int CatnipShop::purchase(int no) {
 
     // The chosen catnip is set out (full charge) and every other one put
     // away, all at once, and paid for (Wallet::buy).
-    std::vector<Util::MatatabiState> before, after;
+    std::vector<Util::CatnipState> before, after;
     for (const auto& row : catnips_) {
         const int n = integer(row, 0);
         before.push_back({n, integer(row, 7), integer(row, 8) != 0});
-        after.push_back(n == no ? Util::MatatabiState{n, integer(bought, 6), true}
-                                : Util::MatatabiState{n, integer(row, 7), false});
+        after.push_back(n == no ? Util::CatnipState{n, integer(bought, 6), true}
+                                : Util::CatnipState{n, integer(row, 7), false});
     }
     const auto result = wallet.buy(
-        priceA, priceB, [&] { return Util::updateMatatabiData(after); },
-        [&] { return Util::updateMatatabiData(before); });
+        priceA, priceB, [&] { return Util::updateCatnip(after); },
+        [&] { return Util::updateCatnip(before); });
     if (result != Wallet::Result::ok) return Wallet::errorCode(result);
-    catnips_ = Util::getAllMatatabiData();
+    catnips_ = Util::catalogueCatnips();
 
     removeObject();
     showObject();
-    ui::playSe("register.mp3");
+    ui::playSound("register.mp3");
     hooks_.onPurchased();
     return 0;
 }
@@ -257,7 +257,7 @@ void CatnipShop::buy(engine::Ref* sender) {
     if (!node) return;
     const int result = purchase(node->getTag() - 459);
     if (result > 0) {
-        MyErrorLayer::show(&yard_.layer(), result, 0, 40000, 40000);
+        ErrorLayer::show(&yard_.layer(), result, 0, 40000, 40000);
         return;
     }
     if (result < 0) return;

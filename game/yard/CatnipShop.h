@@ -6,8 +6,8 @@
 #include <functional>
 #include <optional>
 
-#include "Util.h"
-#include "YardContext.h"
+#include "data/Util.h"
+#include "yard/YardContext.h"
 
 class CatnipShop {
 public:
@@ -21,16 +21,15 @@ public:
     explicit CatnipShop(YardContext& yard) : yard_(yard) {}
     void setHooks(Hooks hooks) { hooks_ = std::move(hooks); }
 
-    // The catnips as the records hold them (getAllMatatabiData).
+    // The catnips as the records hold them (catalogueCatnips).
     void load();
-    const Util::Rows& catnips() const { return catnips_; }
     // Index of the catnip in use in the list (the last row with isUse 1), or −1.
     int inUse() const;
     // The number of the catnip set out; 0 when none is.
     int grade() const;
     // The catnip set out with one charge less (the last charge ends its use):
     // what an arriving cat takes; none when no catnip is set out.
-    std::optional<Util::MatatabiState> nextCharge() const;
+    std::optional<Util::CatnipState> nextCharge() const;
     // Reads the catnips again and redraws the object.
     void refresh();
 

@@ -1,29 +1,29 @@
 // Cats leaving the yard.
-#include "Departures.h"
+#include "yard/Departures.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
-#include "BackKey.h"
-#include "CatLife.h"
-#include "CatRoster.h"
-#include "Cats.h"
-#include "Gifts.h"
-#include "Guide.h"
-#include "Keys.h"
-#include "LoadingLayer.h"
-#include "MyErrorLayer.h"
-#include "NumberRoll.h"
-#include "Online.h"
-#include "Ui.h"
-#include "Wallet.h"
-#include "rules/DepartureRules.h"
+#include "boot/ErrorLayer.h"
+#include "boot/LoadingLayer.h"
+#include "data/Keys.h"
+#include "data/Wallet.h"
 #include "engine/Action.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
 #include "engine/Sprite.h"
+#include "online/Online.h"
+#include "rules/DepartureRules.h"
+#include "ui/BackKey.h"
+#include "ui/NumberRoll.h"
+#include "ui/Ui.h"
+#include "yard/Cat.h"
+#include "yard/CatLife.h"
+#include "yard/CatRoster.h"
+#include "yard/Gifts.h"
+#include "yard/Guide.h"
 
 namespace {
 
@@ -57,9 +57,9 @@ bool Departures::stayOver(int tag) const {
     const CatRecord* cat = yard_.roster().at(tag);
     if (!cat) return false;
     // A kind missing from the catalogue has no stay to measure.
-    const std::string lifeSpan = text(Util::getAbout(cat->kind), 2);
+    const std::string lifeSpan = text(Util::catalogueKind(cat->kind), 2);
     if (lifeSpan.empty()) return false;
-    return Util::pastTimeCheck(cat->arrival) > std::atof(lifeSpan.c_str()) * 3600;
+    return Util::secondsSince(cat->arrival) > std::atof(lifeSpan.c_str()) * 3600;
 }
 
 namespace {
@@ -70,45 +70,45 @@ engine::Vec2 queuePlace(int q, float dy) {
 } // namespace
 
 void Departures::goToDoor(int tag) {
-    Cats* cat = yard_.cat(tag);
+    Cat* cat = yard_.cat(tag);
     if (!cat) return;
     int q = 0;
     for (int i = 0; i < yard_.roster().slots(); ++i) {
         const int t = i + 1;
-        Cats* other = t == tag ? nullptr : yard_.cat(t);
+        Cat* other = t == tag ? nullptr : yard_.cat(t);
         if (other && other->leaving && !other->occupied) ++q;
     }
     const engine::Vec2 to = queuePlace(q, yard_.geometry().dy);
     cat->setFlippedX(to.x > cat->getPositionX());
     leavingAtDoor_ = true;
     life_.statusChange(tag, cat->asleep ? 3 : cat->resting ? 4 : cat->running ? 5 : cat->stroked ? 8 : 0);
-    cat->changeCatImage(17, tag, life_.kindOf(tag) ? life_.kindOf(tag) : cat->kind());
+    cat->changeAnimation(17, tag, life_.kindOf(tag) ? life_.kindOf(tag) : cat->kind());
     cat->runAction(engine::Spawn::create(engine::MoveTo::create(1.5f, to), engine::ScaleTo::create(1.5f, 0.64f)));
     yard_.later(1.5f, [this, tag] {
         life_.statusChange(tag, 5);
         for (int i = 0; i < yard_.roster().slots(); ++i) {
             const int t = i + 1;
-            Cats* c = yard_.cat(t);
+            Cat* c = yard_.cat(t);
             if (c && c->leaving && !c->occupied) waitAtDoor(t);
         }
     });
 }
 
 void Departures::waitAtDoor(int tag) {
-    Cats* cat = yard_.cat(tag);
+    Cat* cat = yard_.cat(tag);
     if (!cat) return;
     int q = 0;
     for (int t = 1; t < tag; ++t)
-        if (Cats* other = yard_.cat(t); other && other->leaving && !other->occupied) ++q;
+        if (Cat* other = yard_.cat(t); other && other->leaving && !other->occupied) ++q;
     cat->setPosition(queuePlace(q, yard_.geometry().dy));
     life_.scaleAdjust(tag);
     life_.zOrderAdjust(tag);
     life_.statusChange(tag, 21);
-    cat->catScaleAction(30, 30);
+    cat->startBreathing(30, 30);
     leavingAtDoor_ = true;
-    if (!keys::get(keys::isFirstBye2Waiting)) {
+    if (!keys::get(keys::isFirstDepartureWaiting)) {
         yard_.guide().show(18);
-        keys::set(keys::isFirstBye2Waiting, true);
+        keys::set(keys::isFirstDepartureWaiting, true);
         keys::flush();
     }
 }
@@ -141,29 +141,29 @@ void Departures::leave() {
     int tag = 0;
     for (int i = 0; i < yard_.roster().slots() && tag == 0; ++i) {
         const int t = i + 1;
-        Cats* c = yard_.cat(t);
+        Cat* c = yard_.cat(t);
         if (c && c->leaving && stayOver(t)) tag = t;
     }
     if (tag == 0) return;
-    Cats* cat = yard_.cat(tag);
+    Cat* cat = yard_.cat(tag);
     const int no = yard_.roster().at(tag)->no;
     // The satisfaction gathered so far is in the record (matched by number,
     // never by position: freed slots make positions differ).
     Util::Row record;
-    for (const auto& r : Util::getAllCatData(true))
+    for (const auto& r : Util::catRecords(true))
         if (field(r, 0) == no) record = r;
     if (record.empty()) return;
     inFlight_ = true;
     cat->occupied = true;  // departing: out of the door queue, which counts only free cats
-    const Departure d = departureOf(record, Util::getAbout(field(record, 5)));
+    const Departure d = departureOf(record, Util::catalogueKind(field(record, 5)));
 
     // It runs out through the door.
     engine::Vec2 out = cat->getPosition();
     if (auto* door = yard->getChildByTag(kSlidingDoor)) out = door->getPosition() + engine::Vec2(66, -27);
     cat->setFlippedX(true);
-    cat->changeCatImage(17, tag, d.kind);
+    cat->changeAnimation(17, tag, d.kind);
     cat->runAction(engine::Spawn::create(engine::MoveTo::create(0.5f, out), engine::ScaleTo::create(0.5f, 0.5f)));
-    engine::RefPtr<Cats> keep(cat);
+    engine::RefPtr<Cat> keep(cat);
     // Transparent rather than only hidden: the per-frame loop shows hidden
     // cats again.
     yard_.later(0.4f, [keep] {
@@ -173,7 +173,7 @@ void Departures::leave() {
 
     if (auto* loading = LoadingLayer::create()) {
         layer.addChild(loading, LoadingLayer::kTag, LoadingLayer::kTag);
-        loading->viewPopup();
+        loading->showPopup();
     }
     yard_.later(0.5f, [this, d] { report(d); });
 }
@@ -193,11 +193,11 @@ void Departures::report(const Departure& d) {
                 // The loading popup stays beneath; OK starts over at the boot
                 // scene, where the cat, still staying in the records, waits
                 // at the door again.
-                MyErrorLayer::show(&yard_.layer(), r.outcome == online::Outcome::Refused ? 102 : 100, 1, MyErrorLayer::kReplyZ,
+                ErrorLayer::show(&yard_.layer(), r.outcome == online::Outcome::Refused ? 102 : 100, 1, ErrorLayer::kReplyZ,
                                    kError);
                 return;
             }
-            // Saved with the departure's record (viewGoodByePop).
+            // Saved with the departure's record (the result card).
             keys::set(keys::totalSatisfaction, r.totalSatisfaction);
             LoadingLayer::closeIn(&yard_.layer());
             showResult(d);
@@ -212,7 +212,7 @@ bool Departures::settlePendingPayment() {
     const bool wellFormed = std::sscanf(noted.c_str(), "%d %d %d", &no, &silver, &gold) == 3 && no > 0;
     bool closed = false;
     if (wellFormed)
-        for (const auto& row : Util::getAllCatData(false))
+        for (const auto& row : Util::catRecords(false))
             if (field(row, 0) == no) closed = true;
     keys::set(keys::pendingPayment, "");
     // One flush writes the koban and clears the note together; when it
@@ -240,7 +240,7 @@ bool Departures::recordDeparture(const Departure& d) {
 void Departures::backToDoor(const Departure& d) {
     inFlight_ = false;
     if (const int tag = yard_.roster().tagOf(d.no)) {
-        Cats* cat = yard_.cat(tag);
+        Cat* cat = yard_.cat(tag);
         if (!cat) return;
         cat->stopAllActions();
         cat->occupied = false;
@@ -257,7 +257,7 @@ void Departures::showResult(const Departure& d) {
         // Nothing was recorded: the cat waits at the door again and leaves
         // at the next opening.
         backToDoor(d);
-        yard_.showError(MyErrorLayer::kStorageError);
+        yard_.showError(ErrorLayer::kStorageError);
         return;
     }
     leavingAtDoor_ = false;
@@ -269,18 +269,18 @@ void Departures::showResult(const Departure& d) {
         // The noted koban are paid as the card shows them.
         later(2.5f, [this] {
             if (!settlePendingPayment())
-                yard_.showError(MyErrorLayer::kPaymentDeferred);
+                yard_.showError(ErrorLayer::kPaymentDeferred);
         });
-        later(1.7f, [] { ui::playSe("result_succeed.mp3"); });
+        later(1.7f, [] { ui::playSound("result_succeed.mp3"); });
     } else {
-        later(delay + 0.2f, [] { ui::playSe("result_failure.mp3"); });
+        later(delay + 0.2f, [] { ui::playSound("result_failure.mp3"); });
     }
     later(2.5f, [this] { hooks_.satisfactionChanged(); });
     addResultCard(d, success ? 1 : 2, delay);
 
     if (d.kind == 501) {
-        if (const int n = rules::eventBonusFor(Util::getCatShipmentSum(501), keys::get(keys::cat_501_sum)))
-            later(1.8f, [this, n] { gifts_.viewEventBonus(n); });
+        if (const int n = rules::eventBonusFor(Util::successfulDepartures(501), keys::get(keys::cat_501_sum)))
+            later(1.8f, [this, n] { gifts_.showEventBonus(n); });
     }
 }
 
@@ -317,7 +317,7 @@ void Departures::addResultCard(const Departure& d, int cls, float delay) {
     }
     const auto& comments = rules::resultComments(d.percent);
     const std::string& said =
-        comments[static_cast<std::size_t>(Util::retRandumNum(static_cast<double>(comments.size()))) % comments.size()];
+        comments[static_cast<std::size_t>(Util::randomBelow(static_cast<double>(comments.size()))) % comments.size()];
     showAfter(put(label(said, 12), cw / 2, ch / 2, 20), delay + 0.2f);
     put(label("满足度", 14), cw / 2 - 26, ch / 2 - 25, 20);
     auto* percent = put(label("0", 16, {1, 0.5f}), cw / 2 + 24, ch / 2 - 25, 20);
@@ -327,7 +327,7 @@ void Departures::addResultCard(const Departure& d, int cls, float delay) {
 
     const float coinsAt = delay + 0.3f;
     if (success) {
-        const Util::Row about = Util::getAbout(d.kind);
+        const Util::Row about = Util::catalogueKind(d.kind);
         const int silverMoney = field(about, 4), goldMoney = field(about, 5);
         const float y = ch / 2 - 50;
         auto* silverIcon = ui::sprite("koban01.png");
@@ -393,23 +393,23 @@ void Departures::closeCard(engine::Ref* sender) {
         keys::flush();
         shown = true;
     };
-    if (success) once(keys::isFirstBye2Success, 19);
-    else once(keys::isFirstBye2Failed, 22);
+    if (success) once(keys::isFirstDepartureSuccess, 19);
+    else once(keys::isFirstDepartureFailed, 22);
 
-    const int s = Util::getCatShipmentSum(0);
-    const int m = static_cast<int>(Util::getCatAllShipmentType(true).size());
-    const int a = Util::getTotalSatisfaction();
-    if (s > 9 && !keys::get(keys::isBrank)) {
+    const int s = Util::successfulDepartures(0);
+    const int m = static_cast<int>(Util::departedKinds(true).size());
+    const int a = Util::averageResultPercent();
+    if (s > 9 && !keys::get(keys::isGradeB)) {
         yard_.guide().show(28);
         yard_.geometry().maxCats += 1;
-        keys::set(keys::isBrank, true);
+        keys::set(keys::isGradeB, true);
         keys::flush();
         shown = true;
     }
-    if (m >= 20 && a > 79 && !keys::get(keys::isArank)) {
+    if (m >= 20 && a > 79 && !keys::get(keys::isGradeA)) {
         yard_.guide().show(30);
         yard_.geometry().maxCats += 1;
-        keys::set(keys::isArank, true);
+        keys::set(keys::isGradeA, true);
         keys::flush();
         shown = true;
     }
@@ -418,14 +418,14 @@ void Departures::closeCard(engine::Ref* sender) {
 
     for (int i = 0; i < yard_.roster().slots(); ++i) {
         const int t = i + 1;
-        Cats* c = yard_.cat(t);
+        Cat* c = yard_.cat(t);
         if (!c || c->occupied || c->asleep || !stayOver(t)) continue;
         c->leaving = true;
         waitAtDoor(t);
     }
 
     if (s > 1 && !keys::get(keys::isReview) && !leavingAtDoor_ && a > 79 && !shown) {
-        if (Util::retRandumNum(2) == 1) yard_.layer().scheduleOnce([this](float) { hooks_.askReview(); }, 3.0f, "reviewPop");
+        if (Util::randomBelow(2) == 1) yard_.layer().scheduleOnce([this](float) { hooks_.askReview(); }, 3.0f, "reviewPop");
         shown = true;
     }
     if (!keys::get(keys::isCameraTutorial) && !keys::get(keys::isCameraTutorial_) && !shown) {
@@ -439,9 +439,9 @@ void Departures::closeCard(engine::Ref* sender) {
         keys::flush();
         shown = true;
     }
-    if (!success && !keys::get(keys::isSecondBye2Failed) && !shown) {
+    if (!success && !keys::get(keys::isSecondDepartureFailed) && !shown) {
         yard_.guide().show(40);
-        keys::set(keys::isSecondBye2Failed, true);
+        keys::set(keys::isSecondDepartureFailed, true);
         keys::flush();
     }
 }

@@ -14,8 +14,8 @@
 #include <functional>
 #include <string>
 
-#include "Util.h"
-#include "YardContext.h"
+#include "data/Util.h"
+#include "yard/YardContext.h"
 
 class CatLife;
 class Gifts;
@@ -40,7 +40,7 @@ public:
     void setHooks(Hooks hooks) { hooks_ = std::move(hooks); }
 
     // Percentage and payment of a cat record (13 fields) against its kind
-    // (getAbout, 15 fields): rules::departurePayment.
+    // (catalogueKind, 15 fields): rules::departurePayment.
     static Departure departureOf(const Util::Row& cat, const Util::Row& about);
     // Settles a payment noted by an earlier departure; false when it could
     // not be settled (it stays noted).

@@ -1,4 +1,4 @@
-#include "Food.h"
+#include "yard/Food.h"
 
 #include <cstdio>
 

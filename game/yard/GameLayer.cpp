@@ -1,11 +1,10 @@
-#include "GameLayer.h"
+#include "yard/GameLayer.h"
 
 #include <cstdlib>
 #include <ctime>
 
-#include "AppPlatform.h"
-#include "Cats.h"
-#include "Ui.h"
+#include "boot/ErrorLayer.h"
+#include "data/Keys.h"
 #include "engine/Action.h"
 #include "engine/Animation.h"
 #include "engine/AudioEngine.h"
@@ -14,8 +13,9 @@
 #include "engine/GameClock.h"
 #include "engine/Label.h"
 #include "engine/Sprite.h"
-#include "Keys.h"
-#include "MyErrorLayer.h"
+#include "platform/Analytics.h"
+#include "ui/Ui.h"
+#include "yard/Cat.h"
 
 engine::Scene* GameLayer::createScene() {
     auto* scene = engine::Scene::create();
@@ -41,7 +41,7 @@ void GameLayer::wireParts() {
             // goes. A cat already let in (its record written) keeps its
             // picture and card.
             arrivals_.turnAway();
-            scheduleOnce([this](float dt) { catComeUpdate(dt); }, 3.0f, "catComeAfterPurchase");
+            scheduleOnce([this](float dt) { arrivalUpdate(dt); }, 3.0f, "catComeAfterPurchase");
         },
     });
 }
@@ -59,7 +59,7 @@ bool GameLayer::init() {
     geometry_.dy = geometry_.tallScreen ? 0 : 44;
 
     // 3. Analytics.
-    GrowthBeatManager::sendEventId("toppage");
+    Analytics::sendEventId("toppage");
 
     // 4. Weather of the day.
     geometry_.weatherNo = keys::get(keys::weather_no);
@@ -70,7 +70,7 @@ bool GameLayer::init() {
 
     // 6. Constants and the number of cats the yard admits.
     geometry_.foodSlotCount = 6;
-    geometry_.maxCats = 3 + (keys::get(keys::isBrank) ? 1 : 0) + (keys::get(keys::isArank) ? 1 : 0);
+    geometry_.maxCats = 3 + (keys::get(keys::isGradeB) ? 1 : 0) + (keys::get(keys::isGradeA) ? 1 : 0);
 
     // 7. Cats and catnip from the records. Stamps later than now (the clock
     // went back) count from now. Koban of a departure, and prices of
@@ -103,10 +103,10 @@ bool GameLayer::init() {
     jobNotice_.show();
 
     // 11. Bonuses.
-    const bool newYear = gifts_.checkNewYearBonus();
+    const bool newYear = gifts_.newYearBonusDue();
     if (newYear) gifts_.showNewYearBonus();
-    const bool loginBonus = gifts_.checkLoginBonus();
-    if (loginBonus && !newYear) gifts_.loginBonusBody();
+    const bool loginBonus = gifts_.loginBonusDue();
+    if (loginBonus && !newYear) gifts_.showLoginBonus();
 
     // 12–13. Weather pictures (and the first rainy day's page).
     scenery_.addWeather();
@@ -127,13 +127,13 @@ bool GameLayer::init() {
     listen();
 
     // What could not be settled stays noted for the next start.
-    if (!paymentSettled) context_.showError(MyErrorLayer::kPaymentDeferred);
-    else if (!chargesSettled || !stampsStored) context_.showError(MyErrorLayer::kStorageError);
+    if (!paymentSettled) context_.showError(ErrorLayer::kPaymentDeferred);
+    else if (!chargesSettled || !stampsStored) context_.showError(ErrorLayer::kStorageError);
 
     // 16. Timers.
     schedule([this](float dt) { catUpdate(dt); }, 0.5f, "catUpdate");
-    catComeUpdate(0);
-    schedule([this](float dt) { catComeUpdate(dt); }, 35.0f, "catComeUpdate");
+    arrivalUpdate(0);
+    schedule([this](float dt) { arrivalUpdate(dt); }, 35.0f, "catComeUpdate");
     schedule([this](float dt) { objects_.update(dt); }, 0.1f, "objectUpdate");
     scheduleUpdate();
     return true;
@@ -167,11 +167,11 @@ void GameLayer::update(float) {
 
 void GameLayer::perCatLoop() {
     for (int t = 1; t <= roster_.slots(); ++t) {
-        Cats* cat = catByTag(t);
+        Cat* cat = catByTag(t);
         if (!cat) continue;
         if (!cat->isVisible()) cat->setVisible(true);
         if (!cat->lifted && !cat->leaving) {
-            life_.notBump(t);
+            life_.keepApart(t);
             play_.searchItems(t);
             life_.searchFoods(t);
             const engine::Vec2 p = geometry_.onFloor(cat->getPosition());
@@ -217,19 +217,19 @@ void GameLayer::runFlagBus() {
         hud_.refreshCoins();
         clear(keys::isCoinUpdate);
     }
-    if (raised(keys::isByteUpdate)) {
+    if (raised(keys::isJobUpdate)) {
         jobNotice_.show();
-        clear(keys::isByteUpdate);
+        clear(keys::isJobUpdate);
     }
-    if (raised(keys::isByteEnd)) {
+    if (raised(keys::isJobEnd)) {
         jobNotice_.hide();
         hud_.refreshCoins();
-        clear(keys::isByteEnd);
+        clear(keys::isJobEnd);
     }
     if (raised(keys::isCatShareUpdate)) {
         if (keys::get(keys::isShareSuccess) && salesCat_.inYard()) {
             salesCat_.markRewardDue();
-            scheduleOnce([this](float) { salesCat_.cryingBye2(); }, 0.1f, "salesCatCryingBye2");
+            scheduleOnce([this](float) { salesCat_.giveUp(); }, 0.1f, "salesCatCryingBye2");
         }
         keys::set(keys::salesCatMode, false);
         keys::set(keys::isShareSuccess, false);
@@ -238,7 +238,7 @@ void GameLayer::runFlagBus() {
     }
     if (raised(keys::isNewYearUpdate)) {
         hud_.refreshCoins();
-        if (gifts_.checkLoginBonus()) gifts_.loginBonusBody();
+        if (gifts_.loginBonusDue()) gifts_.showLoginBonus();
         clear(keys::isNewYearUpdate);
     }
     if (raised(keys::isNewTutorial)) {
@@ -254,25 +254,25 @@ void GameLayer::runFlagBus() {
 
 // ---- cat tick, arrival timer, object update
 
-void GameLayer::catComeUpdate(float) {
+void GameLayer::arrivalUpdate(float) {
     // The clock may go back while the yard is open. A failure here is tried
     // again on the next tick (the yard told the player at its creation).
     if (keys::pullBackFutureStamps() && Util::pullBackFutureRecords()) roster_.reloadStamps();
     if (arrivals_.permission() && !arrivals_.atDoor()) arrivals_.call();
-    if (tvCat_.comePermission() && !arrivals_.atDoor() && !tvCat_.atDoor()) tvCat_.comeWindow();
-    if (salesCat_.comePermission() && !arrivals_.atDoor() && !tvCat_.atDoor() && !salesCat_.atDoor() &&
+    if (tvCat_.mayCome() && !arrivals_.atDoor() && !tvCat_.atDoor()) tvCat_.appearAtWindow();
+    if (salesCat_.mayCome() && !arrivals_.atDoor() && !tvCat_.atDoor() && !salesCat_.atDoor() &&
         !salesCat_.leavingAtDoor())
-        salesCat_.comeWindow();
+        salesCat_.appearAtWindow();
     for (int i = 0; i < roster_.slots(); ++i) {
         const int tag = i + 1;
-        Cats* cat = catByTag(tag);
+        Cat* cat = catByTag(tag);
         if (!cat || cat->leaving || cat->occupied || cat->running) continue;
         if (departures_.stayOver(tag)) {
             cat->leaving = true;
             departures_.goToDoor(tag);
         }
     }
-    Util::regLastLoign();
+    Util::stampLastLogin();
 }
 
 void GameLayer::seatStayingCats() {
@@ -281,16 +281,16 @@ void GameLayer::seatStayingCats() {
     for (int i = 0; i < roster_.slots(); ++i) {
         const int tag = i + 1;
         const int kind = roster_.slot(tag)->kind;
-        Cats* cat = Cats::create(kind);
+        Cat* cat = Cat::create(kind);
         if (!cat) continue;  // no pictures for this kind: the slot stays empty on screen
         cat->setPosition(life_.randomSpot());
         cat->setTag(tag);
-        cat->changeCatImage(0, tag, kind);
+        cat->changeAnimation(0, tag, kind);
         yard->addChild(cat, 1, tag);
         cat->setVisible(false);
         life_.scaleAdjust(tag);
         life_.zOrderAdjust(tag);
-        cat->catScaleAction(30, 0);
+        cat->startBreathing(30, 0);
         if (departures_.stayOver(tag)) {
             cat->leaving = true;
             departures_.waitAtDoor(tag);
@@ -309,13 +309,13 @@ void GameLayer::catUpdate(float) {
             if (item && item->isVisible()) objects_.scaleZorderAdjust(itemTag(k));
         }
     }
-    life_.changeStart();
+    life_.maybeStartRest();
     for (int i = 0; i < roster_.slots(); ++i) {
-        Cats* cat = catByTag(i + 1);
+        Cat* cat = catByTag(i + 1);
         if (!cat) continue;
         if (!(cat->asleep || cat->resting || cat->running || cat->lifted || cat->stroked || cat->playing ||
               cat->eating || cat->perched || cat->pausing || cat->leaving || cat->withFavourite))
-            cat->catMove();
+            cat->wanderStep();
     }
-    life_.changeStop();
+    life_.maybeWake();
 }

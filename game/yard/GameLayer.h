@@ -13,34 +13,34 @@
 #include <string>
 #include <vector>
 
-#include "Arrivals.h"
-#include "CatLife.h"
-#include "CatPlay.h"
-#include "CatRoster.h"
-#include "CatnipShop.h"
-#include "Departures.h"
-#include "Gifts.h"
-#include "Guide.h"
-#include "Hud.h"
-#include "JobNotice.h"
-#include "Scenery.h"
-#include "SlidingDoor.h"
-#include "StorageDrawer.h"
-#include "Visitor.h"
-#include "VisitorDescriptions.h"
-#include "YardContext.h"
-#include "YardMenu.h"
-#include "YardObjects.h"
-#include "YardTags.h"
 #include "engine/Node.h"
 #include "engine/Ref.h"
+#include "yard/Arrivals.h"
+#include "yard/CatLife.h"
+#include "yard/CatPlay.h"
+#include "yard/CatRoster.h"
+#include "yard/CatnipShop.h"
+#include "yard/Departures.h"
+#include "yard/Gifts.h"
+#include "yard/Guide.h"
+#include "yard/Hud.h"
+#include "yard/JobNotice.h"
+#include "yard/Scenery.h"
+#include "yard/SlidingDoor.h"
+#include "yard/StorageDrawer.h"
+#include "yard/Visitor.h"
+#include "yard/VisitorDescriptions.h"
+#include "yard/YardContext.h"
+#include "yard/YardMenu.h"
+#include "yard/YardObjects.h"
+#include "yard/YardTags.h"
 
 namespace engine {
 class Sprite;
 class Touch;
 class Event;
 }
-class Cats;
+class Cat;
 
 class GameLayer : public engine::Layer, public YardTags {
 public:
@@ -49,7 +49,7 @@ public:
     const char* className() const override { return "GameLayer"; }
 
     engine::Sprite* yardNode() const { return context_.yardNode(); }
-    Cats* catByTag(int tag) const { return context_.cat(tag); }
+    Cat* catByTag(int tag) const { return context_.cat(tag); }
 
     // ---- the timers' steps
     void update(float dt) override;
@@ -57,7 +57,7 @@ public:
     void catUpdate(float dt);
     // The arrival timer: a cat or a visitor may come, cats whose stay is
     // over go to the door.
-    void catComeUpdate(float dt);
+    void arrivalUpdate(float dt);
     // Flags of the flag bus handled in the last frame, in order (for tests
     // and the play-script dump).
     const std::vector<std::string>& lastFlagsHandled() const { return lastFlags_; }
@@ -74,11 +74,9 @@ public:
     const CatRoster& roster() const { return roster_; }
     Guide& guide() { return guide_; }
     Gifts& gifts() { return gifts_; }
-    JobNotice& jobNotice() { return jobNotice_; }
     CatnipShop& catnip() { return catnip_; }
     YardObjects& objects() { return objects_; }
     StorageDrawer& drawer() { return drawer_; }
-    Scenery& scenery() { return scenery_; }
     CatLife& life() { return life_; }
     CatPlay& play() { return play_; }
     Arrivals& arrivals() { return arrivals_; }

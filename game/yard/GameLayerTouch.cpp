@@ -6,12 +6,12 @@
 #include <functional>
 #include <cstdlib>
 
-#include "Cats.h"
-#include "GameLayer.h"
-#include "Keys.h"
-#include "Ui.h"
+#include "data/Keys.h"
 #include "engine/Action.h"
 #include "engine/Event.h"
+#include "ui/Ui.h"
+#include "yard/Cat.h"
+#include "yard/GameLayer.h"
 
 namespace {
 
@@ -52,13 +52,13 @@ void GameLayer::onTouchBegan(engine::Touch* touch, engine::Event*) {
         if (!tvCat_.atDoor() && !tvCat_.leavingAtDoor()) {
             if (auto* tv = yard->getChildByTag(kTvCatNode); tv && context_.hitRect(tv).containsPoint(p)) {
                 gesture.objectTouched = true;
-                tvCat_.popView();
+                tvCat_.showOffer();
             }
         }
         if (!salesCat_.atDoor() && !salesCat_.leavingAtDoor()) {
             if (auto* sales = yard->getChildByTag(kSalesCatNode); sales && context_.hitRect(sales).containsPoint(p)) {
                 gesture.objectTouched = true;
-                salesCat_.popView();
+                salesCat_.showOffer();
             }
         }
         // 8. Bowls (only when no cat was hit).
@@ -112,8 +112,8 @@ void GameLayer::onTouchEnded(engine::Touch* touch, engine::Event*) {
         const bool busy = arrivals_.inProgress() || getChildByTag(kCard) != nullptr;
         std::function<void()> pass;
         if (!busy) {
-            if (tvCat_.leavingAtDoor()) pass = [this] { tvCat_.goodBye(); };
-            else if (salesCat_.leavingAtDoor()) pass = [this] { salesCat_.goodBye(); };
+            if (tvCat_.leavingAtDoor()) pass = [this] { tvCat_.leaveThroughDoor(); };
+            else if (salesCat_.leavingAtDoor()) pass = [this] { salesCat_.leaveThroughDoor(); };
             else if (departures_.leavingAtDoor()) pass = [this] { departures_.leave(); };
             else if (arrivals_.atDoor()) pass = [this] { arrivals_.comeIn(); };
             else if (tvCat_.atDoor()) pass = [this] { tvCat_.comeIn(); };

@@ -2,10 +2,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "BonusLayer.h"
-#include "Gifts.h"
-#include "Keys.h"
-#include "Util.h"
+#include "data/Keys.h"
+#include "data/Util.h"
+#include "yard/BonusLayer.h"
+#include "yard/Gifts.h"
 
 namespace {
 
@@ -29,10 +29,10 @@ BonusLayer* Gifts::addBonusLayer() {
     return layer;
 }
 
-bool Gifts::checkLoginBonus() {
+bool Gifts::loginBonusDue() {
     if (keys::get(keys::isLoginBonus)) return true;
     const std::string last = keys::get(keys::loginBonusDate);
-    const std::string now = Util::nowDateStr();
+    const std::string now = Util::nowText();
     if (last.empty()) {
         keys::set(keys::loginBonusDate, now);
         keys::flush();
@@ -47,20 +47,20 @@ bool Gifts::checkLoginBonus() {
     return false;
 }
 
-void Gifts::loginBonusBody() {
+void Gifts::showLoginBonus() {
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-    if (std::sscanf(Util::nowDateStr().c_str(), "%04d-%02d-%02d %02d:%02d:%02d", &year, &month, &day, &hour,
+    if (std::sscanf(Util::nowText().c_str(), "%04d-%02d-%02d %02d:%02d:%02d", &year, &month, &day, &hour,
                     &minute, &second) != 6)
         return;
     // Gifts arrive with the morning: before 05:00 the bonus stays due.
     if (hour <= 4) return;
-    if (auto* layer = addBonusLayer()) layer->viewBonusPop();
+    if (auto* layer = addBonusLayer()) layer->showLoginBonus();
 }
 
-bool Gifts::checkNewYearBonus() {
+bool Gifts::newYearBonusDue() {
     const std::string last = keys::get(keys::lastLogin);
     if (last.empty()) return false;
-    const std::string now = Util::nowDateStr();
+    const std::string now = Util::nowText();
     const std::string monthDay = now.size() >= 10 ? now.substr(5, 5) : std::string();
     if (monthDay != "01-01" && monthDay != "01-02" && monthDay != "01-03") {
         if (keys::get(keys::isNewYearBonus)) {
@@ -77,10 +77,10 @@ bool Gifts::checkNewYearBonus() {
 }
 
 void Gifts::showNewYearBonus() {
-    if (auto* layer = addBonusLayer()) layer->viewNewYearBonusPop();
+    if (auto* layer = addBonusLayer()) layer->showNewYearBonus();
 }
 
-void Gifts::viewEventBonus(int milestone) {
+void Gifts::showEventBonus(int milestone) {
     if (milestone != 3 && milestone != 5 && milestone != 10) return;
-    if (auto* layer = addBonusLayer()) layer->viewEventBonusPop(milestone);
+    if (auto* layer = addBonusLayer()) layer->showEventBonus(milestone);
 }

@@ -1,16 +1,16 @@
 // The yard's side of the tutorial: tutorial pages over the yard and the
 // blinking arrow that points at the next thing to touch.
-#include "Guide.h"
+#include "yard/Guide.h"
 
-#include "BackKey.h"
-#include "CatRoster.h"
-#include "Cats.h"
-#include "Keys.h"
-#include "TutorialLayer.h"
-#include "Ui.h"
+#include "boot/TutorialLayer.h"
+#include "data/Keys.h"
 #include "engine/Action.h"
 #include "engine/Menu.h"
 #include "engine/Sprite.h"
+#include "ui/BackKey.h"
+#include "ui/Ui.h"
+#include "yard/Cat.h"
+#include "yard/CatRoster.h"
 
 void Guide::resume() {
     const int step = keys::get(keys::step_no);
@@ -33,7 +33,7 @@ void Guide::show(int page) {
     auto* tutorial = TutorialLayer::create();
     if (!tutorial) return;
     yard_.layer().addChild(tutorial, YardTags::kTutorialPage, YardTags::kTutorialPage);
-    tutorial->viewStep_1(page);
+    tutorial->showStep(page);
     ui::backIgnored(tutorial);  // the guide must be read
 }
 
@@ -93,9 +93,9 @@ void Guide::arrow(int step) {
     yard_.layer().removeChildByTag(YardTags::kTutorialArrow);
     if (step == 13) {
         // The stroking lesson: a short-lived arrow at the cat being stroked.
-        const Cats* stroked = nullptr;
+        const Cat* stroked = nullptr;
         for (int t = 1; t <= yard_.roster().slots(); ++t)
-            if (const Cats* cat = yard_.cat(t); cat && cat->stroked) stroked = cat;
+            if (const Cat* cat = yard_.cat(t); cat && cat->stroked) stroked = cat;
         if (!stroked) return;
         auto* arrow = ui::sprite("yajirushi2.png");
         if (!arrow) return;

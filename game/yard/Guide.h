@@ -2,7 +2,7 @@
 // The yard's side of the guide (the tutorial): its pages over the yard and
 // the blinking arrow that points at the next thing to touch. Its steps are
 // the key-value integer "step_no"; its pages and arrows live only on screen.
-#include "YardContext.h"
+#include "yard/YardContext.h"
 
 class Guide {
 public:

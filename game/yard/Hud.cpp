@@ -1,17 +1,17 @@
 // The heads-up display at the top of the yard.
-#include "Hud.h"
+#include "yard/Hud.h"
 
 #include <algorithm>
 #include <string>
 
-#include "CatnipShop.h"
-#include "Guide.h"
-#include "Keys.h"
-#include "MyErrorLayer.h"
-#include "Ui.h"
+#include "boot/ErrorLayer.h"
+#include "data/Keys.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
 #include "engine/Sprite.h"
+#include "ui/Ui.h"
+#include "yard/CatnipShop.h"
+#include "yard/Guide.h"
 
 namespace {
 
@@ -91,18 +91,18 @@ void Hud::refreshSatisfaction() {
 }
 
 void Hud::pay(int silver, int gold) {
-    if (!Wallet::instance().credit(silver, gold)) yard_.showError(MyErrorLayer::kStorageError);
+    if (!Wallet::instance().credit(silver, gold)) yard_.showError(ErrorLayer::kStorageError);
 }
 
 void Hud::push(engine::Ref* sender) {
     auto* node = dynamic_cast<engine::Node*>(sender);
     if (!node) return;
-    ui::playSe("button.mp3");
+    ui::playSound("button.mp3");
     switch (node->getTag()) {
     case kHudCatnipButton:
-        if (!keys::get(keys::isFirstMatatabi)) {
+        if (!keys::get(keys::isFirstCatnip)) {
             yard_.guide().passArrow(4);
-            keys::set(keys::isFirstMatatabi, true);
+            keys::set(keys::isFirstCatnip, true);
             keys::flush();
         }
         catnip_.open();

@@ -5,8 +5,8 @@
 // of the balances while the HUD is up.
 #include <functional>
 
-#include "Wallet.h"
-#include "YardContext.h"
+#include "data/Wallet.h"
+#include "yard/YardContext.h"
 
 class CatnipShop;
 

@@ -1,4 +1,4 @@
-#include "Item.h"
+#include "yard/Item.h"
 
 #include <cstdio>
 
@@ -32,8 +32,6 @@ Anim animOf(int type) {
 }
 
 } // namespace
-
-std::string Item::stillFrame(int type) { return frame(type, ""); }
 
 Item* Item::create(int type) {
     auto* item = new Item();

@@ -17,7 +17,6 @@ public:
     void itemAnimationStart(int actionTag, int type);
     // Stops that action and shows the still picture again.
     void itemAnimationStop(int actionTag, int type);
-    static std::string stillFrame(int type);
 
     float scale = 1;      // perspective scale last applied
     int player = 0;       // tag of the cat using it; 0 = none

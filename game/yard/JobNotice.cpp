@@ -2,18 +2,18 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "ByteLayer.h"
-#include "CatRoster.h"
-#include "JobNotice.h"
-#include "ModalLayer.h"
-#include "Ui.h"
+#include "boot/ModalLayer.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
+#include "screens/JobLayer.h"
+#include "ui/Ui.h"
+#include "yard/CatRoster.h"
+#include "yard/JobNotice.h"
 
 namespace {
 
 const Util::Row* runningJob(const Util::Rows& rows) {
-    const Util::Row* r = ByteLayer::runningRow(rows);
+    const Util::Row* r = JobLayer::runningRow(rows);
     return r && r->size() > 9 ? r : nullptr;
 }
 
@@ -29,7 +29,7 @@ engine::Label* whiteLabel(const std::string& text, float size) {
 void JobNotice::show() {
     auto* coinPanel = yard_.layer().getChildByTag(YardTags::kHudCoinPanel);
     if (!coinPanel) return;
-    const Util::Rows rows = Util::getAllByteAbout();
+    const Util::Rows rows = Util::catalogueJobs();
     const Util::Row* job = runningJob(rows);
     if (!job) return;
     const int no = std::atoi((*job)[0].c_str());
@@ -76,7 +76,7 @@ void JobNotice::show() {
 void JobNotice::tick(float) {
     auto* clock = yard_.layer().getChildByTag<engine::Label>(YardTags::kJobText);
     if (!clock) return;
-    const Util::Rows rows = Util::getAllByteAbout();
+    const Util::Rows rows = Util::catalogueJobs();
     const Util::Row* job = runningJob(rows);
     if (!job) return;
     const double booked = bookedOf(*job);
@@ -93,27 +93,27 @@ void JobNotice::tick(float) {
     settle(std::atoi((*job)[0].c_str()));
 }
 
-double JobNotice::bookedOf(const Util::Row& job) { return Util::pastTimeCheck2Days(job[8], job[9]); }
+double JobNotice::bookedOf(const Util::Row& job) { return Util::secondsBetween(job[8], job[9]); }
 
 double JobNotice::workedOf(const Util::Row& job) {
     // A clock set back before the start shows no time worked.
-    return std::max(0.0, Util::pastTimeCheck2Days(job[8], Util::nowDateStr()));
+    return std::max(0.0, Util::secondsBetween(job[8], Util::nowText()));
 }
 
 void JobNotice::settle(int no) {
     if (yard_.layer().getChildByTag(YardTags::kJobs)) return;  // the job screen is settling it already
-    auto* screen = ByteLayer::create();
+    auto* screen = JobLayer::create();
     if (!screen) return;
     yard_.layer().addChild(screen, 1991, YardTags::kJobs);
-    screen->endByteView(no);
+    screen->endJob(no);
 }
 
 void JobNotice::openJob(engine::Ref*) {
     if (yard_.layer().getChildByTag(YardTags::kJobs)) return;  // opened already by a second tap
-    auto* screen = ByteLayer::create();
+    auto* screen = JobLayer::create();
     if (!screen) return;
     yard_.layer().addChild(screen, 1991, YardTags::kJobs);
-    screen->calByteView();
+    screen->showRunningJob();
 }
 
 void JobNotice::hide() {

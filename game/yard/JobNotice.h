@@ -7,8 +7,8 @@
 // while it is open.
 #include <string>
 
-#include "Util.h"
-#include "YardContext.h"
+#include "data/Util.h"
+#include "yard/YardContext.h"
 
 class JobNotice {
 public:

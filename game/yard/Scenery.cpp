@@ -1,23 +1,23 @@
 #include <cstdio>
 
-#include "Scenery.h"
+#include "yard/Scenery.h"
 
 #include <cstdlib>
 
-#include "Util.h"
-#include "Ui.h"
-#include "engine/Sprite.h"
-#include "Keys.h"
+#include "data/Keys.h"
+#include "data/Util.h"
 #include "engine/Action.h"
 #include "engine/Animation.h"
 #include "engine/Director.h"
+#include "engine/Sprite.h"
+#include "ui/Ui.h"
 
 void Scenery::setFacility() {
     YardGeometry& geometry = yard_.geometry();
     // Last matching row wins: with televisions 2 and 3 both in use, 3 shows.
     geometry.tvModel = 1;
     int set = 1;
-    for (const auto& row : Util::getAllFacilityAbout()) {
+    for (const auto& row : Util::catalogueFacilities()) {
         const int no = std::atoi(row[0].c_str());
         const bool bought = std::atoi(row[6].c_str()) != 0;
         const bool inUse = std::atoi(row[7].c_str()) != 0;

@@ -2,7 +2,7 @@
 // What the facilities make of the yard: the background set, the door, the
 // window and the television, the floor bounds they imply (the extension
 // doubles the floor and the bowls); and the weather seen through the window.
-#include "YardContext.h"
+#include "yard/YardContext.h"
 
 class Scenery : private YardTags {
 public:

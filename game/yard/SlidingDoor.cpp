@@ -1,10 +1,10 @@
-#include "SlidingDoor.h"
+#include "yard/SlidingDoor.h"
 
 #include <algorithm>
 
-#include "Ui.h"
 #include "engine/Action.h"
 #include "engine/Sprite.h"
+#include "ui/Ui.h"
 
 float SlidingDoor::closedX() { return ui::visibleSize().width / 2 - 15.25f + 25; }
 float SlidingDoor::openX() { return ui::visibleSize().width / 2 - 15.25f - 26; }
@@ -14,7 +14,7 @@ bool SlidingDoor::grab(engine::Vec2 p) {
     auto* door = yard ? yard->getChildByTag(kSlidingDoor) : nullptr;
     if (!door || !yard_.hitRect(door).containsPoint(p)) return false;
     held_ = true;
-    ui::playSe("dooropen.mp3");
+    ui::playSound("dooropen.mp3");
     return true;
 }
 
@@ -41,6 +41,6 @@ void SlidingDoor::release(std::function<void()> pass) {
     engine::RefPtr<engine::Node> keep(door);
     yard_.later(2.0f, [keep, doorY] {
         keep->runAction(engine::MoveTo::create(0.3f, {closedX(), doorY}));
-        ui::playSe("dooropen.mp3");
+        ui::playSound("dooropen.mp3");
     });
 }

@@ -4,7 +4,7 @@
 // them through and shuts again; with nobody waiting it slides shut.
 #include <functional>
 
-#include "YardContext.h"
+#include "yard/YardContext.h"
 
 class SlidingDoor : private YardTags {
 public:

@@ -1,13 +1,13 @@
 #include <cmath>
 #include <cstdio>
 
-#include "StorageDrawer.h"
+#include "yard/StorageDrawer.h"
 
-#include "YardObjects.h"
-#include "Item.h"
-#include "Ui.h"
 #include "engine/Action.h"
 #include "engine/Label.h"
+#include "ui/Ui.h"
+#include "yard/Item.h"
+#include "yard/YardObjects.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ engine::LayerColor* hitArea(float w, float h) {
 } // namespace
 
 std::vector<std::pair<int, std::size_t>> StorageDrawer::storedKinds() const {
-    const int rows = static_cast<int>(Util::getAllItemAbout().size());
+    const int rows = static_cast<int>(Util::catalogueItems().size());
     std::vector<std::size_t> counts(static_cast<std::size_t>(rows) + 1, 0);
     for (const auto& e : objects_.items()) {
         if (e.size() < 5 || e[4] != 0) continue;
@@ -108,7 +108,7 @@ void StorageDrawer::view(int page) {
 void StorageDrawer::refresh(int page) {
     auto* panel = yard_.layer().getChildByTag(kStoragePanel);
     if (!panel) return;
-    const int rows = static_cast<int>(Util::getAllItemAbout().size());
+    const int rows = static_cast<int>(Util::catalogueItems().size());
     for (int i = 0; i < rows; ++i) {
         panel->removeChildByTag(kFrameBase + i);
         panel->removeChildByTag(kPictureBase + i);
@@ -139,7 +139,7 @@ void StorageDrawer::pushTab() {
         if (open_) panel->setBackAction([this] { pushTab(); });
         else panel->setBackAction({});
     }
-    ui::playSe("button.mp3");
+    ui::playSound("button.mp3");
     for (int tag : {kStorageTab, kStoragePanel, kStorageStrip})
         if (auto* n = yard_.layer().getChildByTag(tag)) n->runAction(engine::MoveBy::create(0.5f, {shift, 0}));
     yard_.setPopupBusy(true);
@@ -186,7 +186,7 @@ void StorageDrawer::touchEnded(const engine::Vec2& world) {
     if (!panel || drop.intersectsRect(panel->getBoundingBox()) || world.x < 30) return;
     if (auto* yard = yard_.yardNode()) {
         const engine::Vec2 q = yard->convertToNodeSpace(world);
-        objects_.itemMoveOut(type, q.x, q.y);
+        objects_.takeItemOut(type, q.x, q.y);
     }
 }
 

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "YardContext.h"
+#include "yard/YardContext.h"
 
 class YardObjects;
 

@@ -1,12 +1,9 @@
-#include "Visitor.h"
+#include "yard/Visitor.h"
 
 #include <cmath>
 
-#include "BackKey.h"
-#include "AppPlatform.h"
-#include "ModalLayer.h"
-#include "Ui.h"
-#include "Util.h"
+#include "boot/ModalLayer.h"
+#include "data/Util.h"
 #include "engine/Action.h"
 #include "engine/Animation.h"
 #include "engine/AudioEngine.h"
@@ -14,6 +11,9 @@
 #include "engine/Label.h"
 #include "engine/Menu.h"
 #include "engine/Sprite.h"
+#include "platform/AppPlatform.h"
+#include "ui/BackKey.h"
+#include "ui/Ui.h"
 
 namespace {
 
@@ -113,7 +113,7 @@ bool Visitor::inYard() const {
 
 // ---- the window and the door
 
-void Visitor::comeWindow() {
+void Visitor::appearAtWindow() {
     auto* yard = yard_.yardNode();
     auto* wing = yard ? yard->getChildByTag(T::kDoorWing) : nullptr;
     auto* shadow = wing ? ui::sprite(d_.windowFrame) : nullptr;
@@ -135,9 +135,9 @@ void Visitor::comeIn() {
     if (!shadow) return;
     for (keys::StringKey key : d_.blockedBy) {
         const std::string last = keys::get(key);
-        if (last.size() >= 10 && Util::pastTimeCheck(last) < 10) return;  // another visitor has just come in
+        if (last.size() >= 10 && Util::secondsSince(last) < 10) return;  // another visitor has just come in
     }
-    keys::set(d_.arrivalKey, Util::nowDateStr());
+    keys::set(d_.arrivalKey, Util::nowText());
     keys::flush();
     const engine::Vec2 from{std::trunc(shadow->getPositionX()), std::trunc(shadow->getPositionY())};
     yard->removeChild(shadow);
@@ -163,7 +163,7 @@ void Visitor::comeIn() {
         0, d_.name + "ComeIn");
 }
 
-void Visitor::goodBye() {
+void Visitor::leaveThroughDoor() {
     if (walkingOut_) return;  // the door opened twice: one exit only
     auto* yard = yard_.yardNode();
     if (!yard) return;
@@ -171,7 +171,7 @@ void Visitor::goodBye() {
     auto finish = [this] {
         walkingOut_ = false;
         leavingAtDoor_ = false;
-        if (rewardDue_) endView();
+        if (rewardDue_) showReward();
     };
     auto* cat = yard->getChildByTag<engine::Sprite>(d_.nodeTag);
     auto* door = yard->getChildByTag(T::kSlidingDoor);
@@ -185,7 +185,7 @@ void Visitor::goodBye() {
 
 // ---- the offer
 
-void Visitor::popView() {
+void Visitor::showOffer() {
     // Only a visitor waiting in the yard offers, and only once per visit.
     if (!readyForOffer_) return;
     auto* yard = yard_.yardNode();
@@ -194,7 +194,7 @@ void Visitor::popView() {
     readyForOffer_ = false;
     const engine::Size vs = ui::visibleSize();
     const float w = vs.width, h = vs.height, dy = yard_.geometry().dy;
-    ui::playSe("tvneko.mp3");
+    ui::playSound("tvneko.mp3");
     auto* panel = popup(T::kModal, T::kVisitorPanel);
     if (d_.signTag != -1) yard->removeChildByTag(d_.signTag);
 
@@ -237,11 +237,11 @@ void Visitor::popView() {
           d_.offerQuestionTag);
     panel->runAction(engine::Sequence::create(
         engine::DelayTime::create(1.6f), engine::CallFunc::create([this, keep, o, dy] {
-            buttons(keep.get(), {o.x, o.y - 115 + dy / 2}, [this](engine::Ref* s) { pushView(s); });
+            buttons(keep.get(), {o.x, o.y - 115 + dy / 2}, [this](engine::Ref* s) { answerOffer(s); });
         })));
 }
 
-void Visitor::pushView(engine::Ref* sender) {
+void Visitor::answerOffer(engine::Ref* sender) {
     const int tag = tagOf(sender);
     if (tag == T::kVisitorYes) {
         d_.accept(*this);
@@ -250,7 +250,7 @@ void Visitor::pushView(engine::Ref* sender) {
         if (auto* panel = panelOf(yard_.layer(), T::kModal, T::kVisitorPanel))
             if (auto* picture = panel->getChildByTag(T::kVisitorPicture)) picture->setVisible(false);
         crying();
-        yard_.layer().scheduleOnce([this](float) { cryingBye2(); }, 5.0f, d_.name + "CryingBye2");
+        yard_.layer().scheduleOnce([this](float) { giveUp(); }, 5.0f, d_.name + "CryingBye2");
     }
 }
 
@@ -269,16 +269,16 @@ void Visitor::crying() {
     engine::RefPtr<engine::Node> keep(panel);
     panel->runAction(engine::Sequence::create(
         engine::DelayTime::create(1.0f), engine::CallFunc::create([this, keep, o, dy] {
-            buttons(keep.get(), {o.x, o.y - 115 + dy / 2}, [this](engine::Ref* s) { cryingStop(s); });
+            buttons(keep.get(), {o.x, o.y - 115 + dy / 2}, [this](engine::Ref* s) { closeCrying(s); });
         })));
 }
 
-void Visitor::cryingStop(engine::Ref* sender) {
+void Visitor::closeCrying(engine::Ref* sender) {
     const int tag = tagOf(sender);
-    ui::playSe("button.mp3");
+    ui::playSound("button.mp3");
     yard_.layer().unschedule(d_.name + "CryingBye2");
     if (tag == T::kVisitorYes) {
-        yard_.layer().scheduleOnce([this](float) { cryingBye2(); }, 0.1f, d_.name + "CryingBye2");
+        yard_.layer().scheduleOnce([this](float) { giveUp(); }, 0.1f, d_.name + "CryingBye2");
     } else if (tag == T::kVisitorNo) {
         yard_.layer().removeChildByTag(T::kCryingPopup);
         if (auto* panel = panelOf(yard_.layer(), T::kModal, T::kVisitorPanel))
@@ -286,7 +286,7 @@ void Visitor::cryingStop(engine::Ref* sender) {
     }
 }
 
-void Visitor::cryingBye2() {
+void Visitor::giveUp() {
     yard_.layer().removeChildByTag(T::kModal);
     yard_.layer().removeChildByTag(T::kCryingPopup);
     auto* yard = yard_.yardNode();
@@ -316,13 +316,13 @@ void Visitor::cryingBye2() {
         })));
 }
 
-void Visitor::endView() {
+void Visitor::showReward() {
     rewardDue_ = false;
     d_.reward(*this);
 }
 
 void Visitor::update() {
-    if (waitingForHost_ && AppPlatform::isMovieEnd()) stopWaitingForHost();
+    if (waitingForHost_ && AppPlatform::isVideoWatched()) stopWaitingForHost();
 }
 
 void Visitor::stopWaitingForHost() {

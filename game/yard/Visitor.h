@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "Keys.h"
-#include "YardContext.h"
+#include "data/Keys.h"
+#include "yard/YardContext.h"
 
 namespace engine {
 class Action;
@@ -83,25 +83,25 @@ public:
     void setHooks(Hooks hooks) { hooks_ = std::move(hooks); }
 
     // ---- the arrival timer and the door
-    bool comePermission() const { return d_.mayCome(*this); }
+    bool mayCome() const { return d_.mayCome(*this); }
     // Its silhouette at the window; from now on it waits outside.
-    void comeWindow();
+    void appearAtWindow();
     // The door opened while it waits outside: it walks in.
     void comeIn();
     // The door opened while it waits to leave: it walks out (and pays).
-    void goodBye();
+    void leaveThroughDoor();
     bool atDoor() const { return atDoor_; }
     bool leavingAtDoor() const { return leavingAtDoor_; }
 
     // ---- in the yard
     // A touch on it while it waits in the yard: the offer.
-    void popView();
-    void pushView(engine::Ref* sender);  // the offer's yes / no
+    void showOffer();
+    void answerOffer(engine::Ref* sender);  // the offer's yes / no
     void crying();
-    void cryingStop(engine::Ref* sender);
+    void closeCrying(engine::Ref* sender);
     // It gives up and walks back to the door.
-    void cryingBye2();
-    void endView();                       // the reward
+    void giveUp();
+    void showReward();                       // the reward
     // The offer was taken (a video watched, a share completed): it pays
     // when it leaves.
     void markRewardDue() { rewardDue_ = true; }
@@ -114,7 +114,6 @@ public:
 
     // ---- for the descriptions' own steps
     YardContext& yard() const { return yard_; }
-    const VisitorDescription& description() const { return d_; }
     engine::Sprite* node() const;
     void setReadyForOffer(bool ready) { readyForOffer_ = ready; }
     void setAtDoor(bool atDoor) { atDoor_ = atDoor; }

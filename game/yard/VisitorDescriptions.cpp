@@ -1,15 +1,10 @@
-#include "VisitorDescriptions.h"
+#include "yard/VisitorDescriptions.h"
 
 #include <cmath>
 #include <cstdio>
 
-#include "BackKey.h"
-#include "AppPlatform.h"
-#include "CatRoster.h"
-#include "ModalLayer.h"
-#include "Capture.h"
-#include "Ui.h"
-#include "Util.h"
+#include "boot/ModalLayer.h"
+#include "data/Util.h"
 #include "engine/Action.h"
 #include "engine/AudioEngine.h"
 #include "engine/Director.h"
@@ -18,6 +13,11 @@
 #include "engine/Menu.h"
 #include "engine/Sprite.h"
 #include "engine/Texture.h"
+#include "platform/AppPlatform.h"
+#include "ui/BackKey.h"
+#include "ui/Capture.h"
+#include "ui/Ui.h"
+#include "yard/CatRoster.h"
 
 namespace {
 
@@ -144,9 +144,9 @@ void shareYardPicture(Visitor& v) {
             if (!data.empty() && files.writeFileAtomically(copy, std::string(data.begin(), data.end())))
                 image = copy;
         }
-        AppPlatform::callSNSApp(salesShareText(), 1, image);
+        AppPlatform::shareToNetwork(salesShareText(), 1, image);
     };
-    auto channel = [] { return static_cast<std::uint8_t>(Util::retRandumNum(256)); };
+    auto channel = [] { return static_cast<std::uint8_t>(Util::randomBelow(256)); };
     const engine::Color4B clear{channel(), channel(), channel(), channel()};
     const bool taken = yard.geometry().extensionOwned ? ui::captureNode(node, path, clear, done)
                                                       : ui::captureScreen(&layer, path, clear, done);
@@ -155,7 +155,7 @@ void shareYardPicture(Visitor& v) {
 
 void pushSalesTwitter(Visitor& v) {
     if (v.busy()) return;  // one share at a time
-    ui::playSe("button.mp3");
+    ui::playSound("button.mp3");
     keys::set(keys::salesCatMode, true);
     keys::flush();
     shareYardPicture(v);
@@ -202,11 +202,11 @@ VisitorDescription tvCatDescription() {
         const std::string last = keys::get(keys::lastTvCatArrival);
         if (last.size() < 10) return true;
         if (v.node()) return false;
-        if (!AppPlatform::isThereMovie()) return false;
+        if (!AppPlatform::isVideoReady()) return false;
         const int tv = v.yard().geometry().tvModel;
         const double wait = (tv == 1 || tv == 2 ? 2.5 : 1.5) * 3600;
-        if (Util::pastTimeCheck(last) <= wait) return false;
-        return Util::retRandumNum(29) > 9;
+        if (Util::secondsSince(last) <= wait) return false;
+        return Util::randomBelow(29) > 9;
     };
     d.settle = [](Visitor& v, engine::Vec2) {
         const engine::Size vs = ui::visibleSize();
@@ -227,7 +227,7 @@ VisitorDescription tvCatDescription() {
         });
     };
     d.accept = [](Visitor& v) {
-        ui::playSe("button.mp3");
+        ui::playSound("button.mp3");
         engine::Layer& layer = v.yard().layer();
         layer.removeChildByTag(T::kModal);
         auto* screen = ModalLayer::create();
@@ -240,10 +240,10 @@ VisitorDescription tvCatDescription() {
         screen->addChild(notice);
         // The music pauses only for a video actually shown (the first TV cat
         // comes without one), and comes back at its end or at the timeout.
-        const bool video = AppPlatform::isThereMovie();
+        const bool video = AppPlatform::isVideoReady();
         if (video) {
             if (keys::get(keys::isSound)) engine::AudioEngine::get().pauseBackgroundMusic();
-            AppPlatform::showMovie();
+            AppPlatform::showVideo();
             // However the host reports, the yard stops waiting for the video's end.
             layer.scheduleOnce([&v](float) { v.stopWaitingForHost(); }, 60.0f, "tvMovieTimeout");
         }
@@ -263,12 +263,12 @@ VisitorDescription tvCatDescription() {
                                                 engine::RemoveSelf::create()));
     };
     d.reward = [](Visitor& v) {
-        ui::playSe("result_succeed.mp3");
+        ui::playSound("result_succeed.mp3");
         const int tv = v.yard().geometry().tvModel;
-        const int r = Util::retRandumNum(50);
+        const int r = Util::randomBelow(50);
         const int base = static_cast<int>(std::floor((r * 75) * 0.01));
         const int silver = base + (tv == 1 ? 75 : 100);
-        const int gold = tv == 4 && Util::retRandumNum(3) == 0 ? 1 : 0;
+        const int gold = tv == 4 && Util::randomBelow(3) == 0 ? 1 : 0;
         // Added to the balances as they are when stored, so a payment made in
         // the meantime is kept.
         v.yard().later(1.5f, [&v, silver, gold] { v.hooks().pay(silver, gold); });
@@ -329,7 +329,7 @@ VisitorDescription salesCatDescription() {
         if (v.node()) return false;
         const std::string last = keys::get(keys::lastSalesCatArrival);
         if (last.size() < 10) return true;
-        return Util::pastTimeCheck(last) > 172800;
+        return Util::secondsSince(last) > 172800;
     };
     d.settle = [](Visitor& v, engine::Vec2 spot) {
         v.yard().layer().runAction(engine::Sequence::create(
@@ -359,7 +359,7 @@ VisitorDescription salesCatDescription() {
     d.accept = [](Visitor& v) {
         auto* panel = panelOf(v.yard().layer(), T::kModal, T::kVisitorPanel);
         if (!panel) return;
-        ui::playSe("button.mp3");
+        ui::playSound("button.mp3");
         if (auto* l = panel->getChildByTag<engine::Label>(T::kSalesText))
             l->setString("谢谢喵♪在社交网站上帮忙宣传的话，会送你金小判当谢礼喵。");
         if (auto* l = panel->getChildByTag<engine::Label>(T::kSalesQuestion)) l->setString("要分享吗？");
@@ -368,7 +368,7 @@ VisitorDescription salesCatDescription() {
         if (auto* old = panel->getChildByTag(T::kVisitorMenu)) at = old->getPosition();
         panel->removeChildByTag(T::kVisitorMenu);
         auto* share = ui::button("buttonA_01.png", [&v](engine::Ref*) { pushSalesTwitter(v); }, T::kVisitorYes);
-        auto* no = ui::button("buttonA_02.png", [&v](engine::Ref* s) { v.pushView(s); }, T::kVisitorNo);
+        auto* no = ui::button("buttonA_02.png", [&v](engine::Ref* s) { v.answerOffer(s); }, T::kVisitorNo);
         if (!share || !no) return;
         auto* menu = engine::Menu::create(share, no);
         menu->alignItemsHorizontallyWithPadding(10);
@@ -393,8 +393,8 @@ VisitorDescription salesCatDescription() {
                                                 engine::RemoveSelf::create()));
     };
     d.reward = [](Visitor& v) {
-        ui::playSe("result_succeed.mp3");
-        const int gift = 1 + Util::retRandumNum(2);
+        ui::playSound("result_succeed.mp3");
+        const int gift = 1 + Util::randomBelow(2);
         // Added to the balance as it is when stored, so a payment made in the
         // meantime is kept.
         v.yard().later(1.5f, [&v, gift] { v.hooks().pay(0, gift); });

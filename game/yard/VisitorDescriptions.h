@@ -10,7 +10,7 @@
 // completed share earns one or two gold when it leaves.
 #include <string>
 
-#include "Visitor.h"
+#include "yard/Visitor.h"
 
 VisitorDescription tvCatDescription();
 VisitorDescription salesCatDescription();

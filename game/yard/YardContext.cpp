@@ -1,10 +1,10 @@
-#include "YardContext.h"
+#include "yard/YardContext.h"
 
-#include "Cats.h"
-#include "MyErrorLayer.h"
-#include "Util.h"
+#include "boot/ErrorLayer.h"
+#include "data/Util.h"
 #include "engine/Action.h"
 #include "engine/Sprite.h"
+#include "yard/Cat.h"
 
 engine::Vec2 YardGeometry::onFloor(engine::Vec2 p) const {
     if (p.y < lowestY) p.y = lowestY;
@@ -23,16 +23,16 @@ std::function<int(double)>& drawSource() {
 
 int YardContext::draw(double n) {
     if (drawSource()) return drawSource()(n);
-    return Util::retRandumNum(n);
+    return Util::randomBelow(n);
 }
 
 void YardContext::setDrawSource(std::function<int(double)> source) { drawSource() = std::move(source); }
 
 engine::Sprite* YardContext::yardNode() const { return layer_.getChildByTag<engine::Sprite>(YardTags::kYardNode); }
 
-Cats* YardContext::cat(int tag) const {
+Cat* YardContext::cat(int tag) const {
     auto* yard = yardNode();
-    return yard ? yard->getChildByTag<Cats>(tag) : nullptr;
+    return yard ? yard->getChildByTag<Cat>(tag) : nullptr;
 }
 
 engine::Rect YardContext::hitRect(const engine::Node* node) const {
@@ -48,5 +48,5 @@ void YardContext::later(float seconds, std::function<void()> fn) const {
 }
 
 void YardContext::showError(int code) const {
-    MyErrorLayer::show(&layer_, code, 0, MyErrorLayer::kReplyZ, YardTags::kError);
+    ErrorLayer::show(&layer_, code, 0, ErrorLayer::kReplyZ, YardTags::kError);
 }

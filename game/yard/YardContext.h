@@ -6,14 +6,14 @@
 // share.
 #include <functional>
 
-#include "YardTags.h"
 #include "engine/Node.h"
+#include "yard/YardTags.h"
 
 namespace engine {
 class Sprite;
 }
 
-class Cats;
+class Cat;
 class CatRoster;
 class Guide;
 
@@ -48,7 +48,7 @@ public:
     YardContext(engine::Layer& layer, CatRoster& roster, YardGeometry& geometry, Guide& guide)
         : layer_(layer), roster_(roster), geometry_(geometry), guide_(guide) {}
 
-    // A draw 0 … n − 1 for the yard's life rules: Util::retRandumNum, unless
+    // A draw 0 … n − 1 for the yard's life rules: Util::randomBelow, unless
     // a test sets a source (then every such draw comes from it).
     static int draw(double n);
     static void setDrawSource(std::function<int(double)> source);
@@ -56,7 +56,7 @@ public:
     engine::Layer& layer() const { return layer_; }
     engine::Sprite* yardNode() const;
     // The cat sprite with that tag in the yard node; nullptr when absent.
-    Cats* cat(int tag) const;
+    Cat* cat(int tag) const;
     CatRoster& roster() const { return roster_; }
     YardGeometry& geometry() const { return geometry_; }
     Guide& guide() const { return guide_; }

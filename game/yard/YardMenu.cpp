@@ -1,31 +1,31 @@
 // The yard's menu bar and the screens it opens.
-#include "YardMenu.h"
+#include "yard/YardMenu.h"
 
-#include "AlbumLayer.h"
-#include "BackKey.h"
-#include "ByteLayer.h"
-#include "CameraLayer.h"
-#include "CatnipShop.h"
-#include "FacilityLayer.h"
-#include "FoodLayer.h"
-#include "Guide.h"
-#include "ItemLayer.h"
-#include "KakinLayer.h"
-#include "Keys.h"
-#include "ListLayer.h"
-#include "ModalLayer.h"
-#include "MyErrorLayer.h"
-#include "Online.h"
-#include "OptionLayer.h"
-#include "RankingLayer.h"
-#include "Ui.h"
-#include "rules/HudRules.h"
+#include "boot/ErrorLayer.h"
+#include "boot/ModalLayer.h"
+#include "data/Keys.h"
 #include "engine/Action.h"
 #include "engine/Director.h"
 #include "engine/Label.h"
-#include "engine/MessageBox.h"
 #include "engine/Menu.h"
+#include "engine/MessageBox.h"
 #include "engine/Sprite.h"
+#include "online/Online.h"
+#include "rules/HudRules.h"
+#include "screens/AlbumLayer.h"
+#include "screens/CameraLayer.h"
+#include "screens/ExchangeLayer.h"
+#include "screens/FacilityLayer.h"
+#include "screens/FoodLayer.h"
+#include "screens/ItemLayer.h"
+#include "screens/JobLayer.h"
+#include "screens/ListLayer.h"
+#include "screens/OptionLayer.h"
+#include "screens/OwnerRankingLayer.h"
+#include "ui/BackKey.h"
+#include "ui/Ui.h"
+#include "yard/CatnipShop.h"
+#include "yard/Guide.h"
 
 namespace {
 
@@ -146,7 +146,7 @@ void YardMenu::push(engine::Ref* sender) {
     // 4. Open the chosen screen.
     switch (tag) {
     case kMenuFood: {
-        ui::playSe("button.mp3");
+        ui::playSound("button.mp3");
         auto* shop = FoodLayer::create();
         if (!shop) break;
         yard_.layer().addChild(shop, kFoodShop, kFoodShop);
@@ -156,7 +156,7 @@ void YardMenu::push(engine::Ref* sender) {
         break;
     }
     case kMenuShops: {
-        ui::playSe("button.mp3");
+        ui::playSound("button.mp3");
         auto* popup = ModalLayer::create();
         yard_.layer().addChild(popup, kModal, kModal);
         const float titleY = h / 2 + 140;
@@ -179,7 +179,7 @@ void YardMenu::push(engine::Ref* sender) {
     case kMenuCatalogue: {
         auto* list = ListLayer::create();
         if (!list) break;
-        ui::playSe("button.mp3");
+        ui::playSound("button.mp3");
         yard_.layer().addChild(list, kCatalogue, kCatalogue);
         if (step == 20) yard_.guide().passArrow(20);
         addMenuBar(list);
@@ -189,7 +189,7 @@ void YardMenu::push(engine::Ref* sender) {
         auto* yard = yard_.yardNode();
         auto* camera = yard ? CameraLayer::create(yard) : nullptr;
         if (!camera) break;
-        ui::playSe("button.mp3");
+        ui::playSound("button.mp3");
         for (int t : {kHudSatisfactionMenu, kHudCatnipMenu})
             if (auto* m = yard_.layer().getChildByTag<engine::Menu>(t)) m->setEnabled(false);
         yard_.setTouchLock(true);
@@ -206,7 +206,7 @@ void YardMenu::push(engine::Ref* sender) {
     case kMenuOptions: {
         auto* options = OptionLayer::create();
         if (!options) break;
-        ui::playSe("button.mp3");
+        ui::playSound("button.mp3");
         yard_.layer().addChild(options, kOptions, kOptions);
         addScreenTitle(options, "tittlebar007.png", h / 2 + 175, false, 1);
         addMenuBar(options);
@@ -223,7 +223,7 @@ void YardMenu::push(engine::Ref* sender) {
     case kMenuAlbum: {
         auto* album = AlbumLayer::create();
         if (!album) break;
-        ui::playSe("button.mp3");
+        ui::playSound("button.mp3");
         yard_.setTouchLock(false);
         yard_.layer().removeChildByTag(kCameraContainer);
         yard_.layer().addChild(album, 994, kCameraContainer);
@@ -257,7 +257,7 @@ void YardMenu::pushShop(engine::Ref* sender) {
     const int tag = tagOf(sender);
     const engine::Size vs = ui::visibleSize();
     const float h = vs.height;
-    ui::playSe("button.mp3");
+    ui::playSound("button.mp3");
     closeModal();
     switch (tag) {
     case 2060:
@@ -275,13 +275,13 @@ void YardMenu::pushShop(engine::Ref* sender) {
         }
         break;
     case 2062:
-        if (auto* jobs = ByteLayer::create()) {
-            jobs->byteView(1);
+        if (auto* jobs = JobLayer::create()) {
+            jobs->showJobs(1);
             yard_.layer().addChild(jobs, kJobs, kJobs);
             addScreenTitle(jobs, "tittlebar013.png", h / 2 + 150, false);
-            if (!keys::get(keys::isFirstByte)) {
+            if (!keys::get(keys::isFirstJob)) {
                 yard_.guide().show(26);
-                keys::set(keys::isFirstByte, true);
+                keys::set(keys::isFirstJob, true);
                 keys::flush();
             }
             addMenuBar(jobs);
@@ -290,7 +290,7 @@ void YardMenu::pushShop(engine::Ref* sender) {
     case 2063:
     case 2064:
     case 2065:
-        if (auto* ranking = RankingLayer::createFor(tag)) {
+        if (auto* ranking = OwnerRankingLayer::createFor(tag)) {
             yard_.layer().removeChildByTag(kRankingScreen);
             yard_.layer().addChild(ranking, 989, kRankingScreen);
             const char* title = tag == 2063 ? "tittlebar011.png" : tag == 2064 ? "tittlebar012.png" : "tittlebar015.png";
@@ -330,15 +330,15 @@ void YardMenu::openRankings() {
 
 void YardMenu::openExchange() {
     const float h = ui::visibleSize().height;
-    auto* screen = KakinLayer::create();
+    auto* screen = ExchangeLayer::create();
     if (!screen) return;
     yard_.layer().addChild(screen, kCoinExchange, kCoinExchange);
     const float titleY = h / 2 + 175;
     addPopupTitle(screen, "tittlebar005.png", titleY, 242, 230);
     addMenuBar(screen);
-    if (!keys::get(keys::isFirstKakin) && keys::get(keys::step_no) == 24) {
+    if (!keys::get(keys::isFirstExchange) && keys::get(keys::step_no) == 24) {
         yard_.guide().passArrow(24);
-        keys::set(keys::isFirstKakin, true);
+        keys::set(keys::isFirstExchange, true);
         keys::flush();
     }
 }
@@ -367,14 +367,13 @@ void YardMenu::closeModal() { yard_.layer().removeChildByTag(kModal); }
 
 void YardMenu::closeExchange() {
     yard_.layer().removeChildByTag(kCoinExchange);
-    if (!keys::get(keys::isFirstKakin_) && keys::get(keys::step_no) == 25) {
+    if (!keys::get(keys::isFirstExchange_) && keys::get(keys::step_no) == 25) {
         keys::set(keys::isNewTutorial, true);
-        keys::set(keys::isFirstKakin_, true);
+        keys::set(keys::isFirstExchange_, true);
         keys::flush();
     }
 }
 
-void YardMenu::closeRankingChoice() { yard_.layer().removeChildByTag(kRankingChoice); }
 void YardMenu::closeRankingScreen() { yard_.layer().removeChildByTag(kRankingScreen); }
 
 // ---- the back key

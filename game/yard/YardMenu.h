@@ -4,7 +4,7 @@
 // catalogue, camera mode and album, the options; the rankings choice and the
 // coin exchange the HUD opens; the close logic every screen and popup
 // shares; the back key's quit question; the review request.
-#include "YardContext.h"
+#include "yard/YardContext.h"
 
 class CatnipShop;
 
@@ -26,7 +26,6 @@ public:
     // The close logic of the popups (the sender's tag says which).
     void close(engine::Ref* sender);
     void closeModal();
-    void closeRankingChoice();
     void closeRankingScreen();
 
     // The back key: the topmost open screen or popup closes as its close,

@@ -3,17 +3,17 @@
 #include <utility>
 #include <cstdio>
 
-#include "Cats.h"
-#include "BackKey.h"
-#include "Food.h"
-#include "YardObjects.h"
-#include "Item.h"
-#include "Keys.h"
-#include "ModalLayer.h"
-#include "Ui.h"
+#include "boot/ModalLayer.h"
+#include "data/Keys.h"
 #include "engine/Action.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
+#include "ui/BackKey.h"
+#include "ui/Ui.h"
+#include "yard/Cat.h"
+#include "yard/Food.h"
+#include "yard/Item.h"
+#include "yard/YardObjects.h"
 
 namespace {
 
@@ -64,8 +64,8 @@ Item* YardObjects::itemByNo(int no) const {
     return nullptr;
 }
 
-Util::Row YardObjects::itemAboutOf(int type) {
-    return Util::getItemAbout(type > 499 ? type - kEventItemOffset : type);
+Util::Row YardObjects::itemCatalogueRow(int type) {
+    return Util::catalogueItem(type > 499 ? type - kEventItemOffset : type);
 }
 
 void YardObjects::bowlUsedUp(int no) {
@@ -78,7 +78,7 @@ void YardObjects::bowlUsedUp(int no) {
 // ---- loading and placing
 
 void YardObjects::loadBowls() {
-    bowls_ = Util::getAllFoodPosiData();
+    bowls_ = Util::placedBowls();
     auto* yard = yard_.yardNode();
     if (!yard) return;
     for (std::size_t k = 0; k < bowls_.size(); ++k) {
@@ -93,7 +93,7 @@ void YardObjects::loadBowls() {
 }
 
 void YardObjects::loadItems() {
-    items_ = Util::getAllItemPosiData();
+    items_ = Util::placedItems();
     auto* yard = yard_.yardNode();
     if (!yard) return;
     for (int k = 0; k < itemCount(); ++k) {
@@ -116,7 +116,7 @@ void YardObjects::placeNewBowl() {
     keys::set(keys::isNewFood, false);
     keys::flush();
     auto* yard = yard_.yardNode();
-    const Util::IntRows rows = Util::getAllFoodPosiData();
+    const Util::IntRows rows = Util::placedBowls();
     if (!yard || rows.empty() || rows.back().size() < 4) return;
     const Util::IntRow& row = rows.back();
     const engine::Size vs = ui::visibleSize();
@@ -132,7 +132,7 @@ void YardObjects::placeNewBowl() {
             bowls_[k][2] = x;
             bowls_[k][3] = y;
             if (bowl) bowl->setPosition(at);
-            Util::updateFoodPosiData(row[0], x, y);
+            Util::moveBowl(row[0], x, y);
             return;
         }
 
@@ -155,14 +155,14 @@ void YardObjects::placeNewBowl() {
     const int x = static_cast<int>(at.x), y = static_cast<int>(at.y);
     bowls_[slot][2] = x;
     bowls_[slot][3] = y;
-    Util::updateFoodPosiData(row[0], x, y);
+    Util::moveBowl(row[0], x, y);
 }
 
 void YardObjects::placeNewItem() {
     keys::set(keys::isNewItem, false);
     keys::flush();
     auto* yard = yard_.yardNode();
-    const Util::IntRow row = Util::getNewItemPosiData();
+    const Util::IntRow row = Util::newestUnplacedItem();
     if (!yard || row.size() < 5) return;
     const engine::Size vs = ui::visibleSize();
     const engine::Vec2 place = yard->convertToNodeSpace(ui::visibleOrigin() + engine::Vec2(vs.width / 2, vs.height / 2));
@@ -178,7 +178,7 @@ void YardObjects::placeNewItem() {
                 item->setVisible(true);
                 item->inStorage = false;
             }
-            Util::updateItemPosiData(row[0], x, y, 1);
+            Util::updatePlacedItem(row[0], x, y, 1);
             return;
         }
     Item* item = Item::create(row[1]);
@@ -191,7 +191,7 @@ void YardObjects::placeNewItem() {
         yard->addChild(item, kItemZ, itemTag(itemCount() - 1));
         if (animatesFromStart(row[1])) item->itemAnimationStart(item->no, row[1]);
     }
-    Util::updateItemPosiData(row[0], x, y, 1);
+    Util::updatePlacedItem(row[0], x, y, 1);
 }
 
 engine::Vec2 YardObjects::bowlOnFloor(engine::Vec2 p) const { return yard_.geometry().onFloor(p); }
@@ -290,7 +290,7 @@ void YardObjects::touchMoved(engine::Vec2 world) {
         yard_.gesture().itemDragged = true;
         const engine::Size s = item->getContentSize();
         if (panel && engine::Rect(world.x, world.y, s.width / 10, s.height / 10).intersectsRect(panel->getBoundingBox()))
-            itemMoveStorage(item->no);
+            storeItem(item->no);
     }
 }
 
@@ -301,7 +301,7 @@ void YardObjects::touchEnded() {
         bowl->ready = true;
         bowl->grabbed = false;
         const int x = static_cast<int>(bowl->getPositionX()), y = static_cast<int>(bowl->getPositionY());
-        Util::updateFoodPosiData(bowl->no, x, y);
+        Util::moveBowl(bowl->no, x, y);
         if (static_cast<std::size_t>(k) < bowls_.size() && bowls_[k].size() >= 4 &&
             bowls_[k][0] == bowl->no) {
             bowls_[k][2] = x;
@@ -313,7 +313,7 @@ void YardObjects::touchEnded() {
         if (!item || !item->isVisible()) continue;
         item->grabbed = false;
         const int x = static_cast<int>(item->getPositionX()), y = static_cast<int>(item->getPositionY());
-        Util::updateItemPosiData(item->no, x, y, 1);
+        Util::updatePlacedItem(item->no, x, y, 1);
         auto& row = items_[static_cast<std::size_t>(k)];
         if (row.size() >= 5 && row[0] == item->no) row = {item->no, item->type, x, y, 1};
     }
@@ -321,15 +321,15 @@ void YardObjects::touchEnded() {
     yard_.gesture().itemDragged = false;
     if (const int no = std::exchange(pressedBowl_, 0)) {
         // A moment after the release, as a tap's answer comes.
-        yard_.later(0.1f, [this, no] { delFoodPop(no); });
+        yard_.later(0.1f, [this, no] { closeDiscardQuestion(no); });
     }
 }
 
-void YardObjects::itemMoveStorage(int no) {
+void YardObjects::storeItem(int no) {
     for (int k = 0; k < itemCount(); ++k) {
         Item* item = itemAt(k);
         if (!item || !item->isVisible() || item->no != no) continue;
-        Util::updateItemPosiData(no, 2000, 2000, 0);
+        Util::updatePlacedItem(no, 2000, 2000, 0);
         item->setVisible(false);
         item->inStorage = true;
         item->grabbed = false;
@@ -342,14 +342,14 @@ void YardObjects::itemMoveStorage(int no) {
 
 // ---- the discard popup
 
-void YardObjects::delFoodPop(int no) {
+void YardObjects::closeDiscardQuestion(int no) {
     Food* bowl = nullptr;
     for (int k = 0; k < bowlSlotCount() && !bowl; ++k)
         if (Food* b = bowlAt(k); b && b->no == no) bowl = b;
     if (!bowl || bowl->eating) return;
-    const Util::Row about = Util::getFoodAbout(bowl->type);
+    const Util::Row about = Util::catalogueFood(bowl->type);
     if (about.size() < 3 || about[0].empty()) return;  // no catalogue row: nothing to ask about
-    ui::playSe("button.mp3");
+    ui::playSound("button.mp3");
 
     const engine::Size vs = ui::visibleSize();
     const float cx = vs.width / 2, cy = vs.height / 2 + 56;
@@ -375,7 +375,7 @@ void YardObjects::delFoodPop(int no) {
     modal->addChild(question, 51, 1153);
 
     auto* menu = engine::Menu::create();
-    if (auto* yes = ui::button("buttonA_01.png", [this](engine::Ref* s) { pushDelFood(s); }, no + 460))
+    if (auto* yes = ui::button("buttonA_01.png", [this](engine::Ref* s) { pushDiscardBowl(s); }, no + 460))
         menu->addChild(yes);
     if (auto* cancel = ui::button("buttonA_02.png", [this](engine::Ref* s) { hooks_.close(s); }, kDiscardPanel)) {
         menu->addChild(cancel);
@@ -386,7 +386,7 @@ void YardObjects::delFoodPop(int no) {
     modal->addChild(menu, 51, 480);
 }
 
-void YardObjects::pushDelFood(engine::Ref* sender) {
+void YardObjects::pushDiscardBowl(engine::Ref* sender) {
     auto* node = dynamic_cast<engine::Node*>(sender);
     if (!node) return;
     const int no = node->getTag() - 460;
@@ -394,8 +394,8 @@ void YardObjects::pushDelFood(engine::Ref* sender) {
         Food* bowl = bowlAt(k);
         if (!bowl || bowl->no != no) continue;
         if (bowl->eating) return;  // the popup stays until "no"
-        ui::playSe("button.mp3");
-        Util::deleFoodPosiData(no);
+        ui::playSound("button.mp3");
+        Util::deleteBowl(no);
         bowl->removeFromParent();
         if (static_cast<std::size_t>(k) < bowls_.size()) bowls_[k] = {0, 0, 2000, 2000};
         yard_.layer().removeChildByTag(kModal);
@@ -437,14 +437,14 @@ void YardObjects::update(float) {
         if (!item || !item->isVisible()) continue;
         const int tag = itemTag(k);
         if (!item->inStorage || item->moving) lifePerspective(tag, false);
-        itemNotBump(tag);
+        keepItemsApart(tag);
         if (item->grabbed || item->inStorage || item->moving) continue;
         const engine::Vec2 p = itemOnFloor(item->getPosition(), item->getContentSize());
         if (p != item->getPosition()) item->setPosition(p);
     }
 }
 
-void YardObjects::itemNotBump(int tag) {
+void YardObjects::keepItemsApart(int tag) {
     Item* given = itemByTag(tag);
     if (!given || !given->isVisible()) return;
     auto footprint = [](const Item* it) {
@@ -526,12 +526,12 @@ void YardObjects::scaleZorderAdjust(int tag) {
     if (item->getLocalZOrder() != p.depth) yard->reorderChild(item, p.depth);
 }
 
-void YardObjects::itemMoveOut(int type, float x, float y) {
+void YardObjects::takeItemOut(int type, float x, float y) {
     for (int k = 0; k < itemCount(); ++k) {
         Item* item = itemAt(k);
         if (!item || item->type != type || item->isVisible()) continue;
         const int ix = static_cast<int>(x), iy = static_cast<int>(y);
-        Util::updateItemPosiData(item->no, ix, iy, 1);
+        Util::updatePlacedItem(item->no, ix, iy, 1);
         item->setVisible(true);
         item->inStorage = false;
         item->setPosition(x, y);

@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "Util.h"
-#include "YardContext.h"
+#include "data/Util.h"
 #include "rules/Perspective.h"
+#include "yard/YardContext.h"
 
 class Food;
 class Item;
@@ -46,16 +46,16 @@ public:
     bool isBowlEatenFrom(int tag) const;
     bool isItemStored(int tag) const;
     // The catalogue row of an item type (event types mapped by the offset).
-    static Util::Row itemAboutOf(int type);
+    static Util::Row itemCatalogueRow(int type);
 
     // ---- changes from other parts
     // A bowl used up by a meal: its node and slot go.
     void bowlUsedUp(int no);
     // The visible item with that no goes into the drawer (its row updated,
     // its node hidden).
-    void itemMoveStorage(int no);
+    void storeItem(int no);
     // One stored item of the type comes out to (x, y) in the yard node.
-    void itemMoveOut(int type, float x, float y);
+    void takeItemOut(int type, float x, float y);
 
     // ---- touches
     bool touchBeganOnBowl(engine::Vec2 world);
@@ -64,12 +64,12 @@ public:
     void touchEnded();
 
     // ---- the discard question of a bowl
-    void delFoodPop(int no);
-    void pushDelFood(engine::Ref* sender);
+    void closeDiscardQuestion(int no);
+    void pushDiscardBowl(engine::Ref* sender);
 
     // ---- the object tick (every 0.1 s) and depth
     void update(float dt);
-    void itemNotBump(int tag);
+    void keepItemsApart(int tag);
     // The perspective step of a bowl or item from its height; the bowl's
     // depth is kept while a cat eats from it.
     void foodScaleAdjust(int tag);

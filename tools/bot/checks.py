@@ -194,7 +194,7 @@ class Checker:
         stored = sorted(b["type"] for b in saved.bowls.values() if (b["pos_x"], b["pos_y"]) != (0, 0))
         if shown != stored and not saved.kv.get("isNewFood"):
             faults.append(("bowls", "the yard shows bowls of foods %s, the records hold %s" % (shown, stored)))
-        cats = [n for n in node.get("children", []) if n.get("class") == "Cats"]
+        cats = [n for n in node.get("children", []) if n.get("class") == "Cat"]
         kinds = sorted(int(m.group(1)) for n in cats for m in [CAT_PICTURE.search(n.get("picture", ""))] if m)
         staying = sorted(v["type"] for v in saved.staying().values())
         tags = [n["tag"] for n in cats]

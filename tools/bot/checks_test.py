@@ -44,7 +44,7 @@ def scene(silver, gold, bowls=(), cats=()):
     """The yard as the dump shows it: the HUD's balances, bowls and cats on the floor."""
     floor = [{"class": "Food", "tag": 10300 + i, "picture": "itemB_%02d.png" % t, "children": []}
              for i, t in enumerate(bowls)]
-    floor += [{"class": "Cats", "tag": i + 1, "picture": "cat%03d_02.png" % k, "children": []} for i, k in enumerate(cats)]
+    floor += [{"class": "Cat", "tag": i + 1, "picture": "cat%03d_02.png" % k, "children": []} for i, k in enumerate(cats)]
     return {"class": "Scene", "children": [{"class": "GameLayer", "children": [
         {"tag": 10000, "class": "Sprite", "children": floor},
         {"tag": 150, "class": "Label", "text": str(silver), "children": []},

@@ -217,7 +217,7 @@ class Player(Shopping):
         by_kind = {v["type"]: v for v in self.saved.staying().values()}
         out = []
         for n in node.get("children", []):
-            if n.get("class") != "Cats" or not n.get("visible", True):
+            if n.get("class") != "Cat" or not n.get("visible", True):
                 continue
             m = checks.CAT_PICTURE.search(n.get("picture", ""))
             v = by_kind.get(int(m.group(1))) if m else None
@@ -268,7 +268,7 @@ class Player(Shopping):
             arrow = buttons(page)
             self.act("guide page", self.tap_node(arrow[-1], 0.5) if arrow else ["wait 0.5"])
             return True
-        error = by_class(t, "MyErrorLayer")
+        error = by_class(t, "ErrorLayer")
         if error is not None:
             ok = buttons(error)
             self.act("error popup %s" % "/".join(texts(error))[:40], self.tap_node(ok[0], 0.5) if ok else ["wait 1"])

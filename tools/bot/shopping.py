@@ -63,7 +63,7 @@ class Shopping:
     def close_catnip_views(self):
         for _ in range(4):
             notice = child_tag(self.yard(), 30994) or child_tag(self.yard(), 20994)
-            if by_class(self.tree, "MyErrorLayer") is not None:
+            if by_class(self.tree, "ErrorLayer") is not None:
                 self.popups()
                 continue
             if notice is not None:
@@ -92,7 +92,7 @@ class Shopping:
             screen = child_tag(self.yard(), tag)
             if screen is None:
                 return True
-            error = by_class(screen, "MyErrorLayer")
+            error = by_class(screen, "ErrorLayer")
             message = child_tag(screen, 1000)
             if error is not None:
                 self.act("refusal closed: %s" % "/".join(texts(error))[:30], self.tap_node(buttons(error)[0], 0.4))

@@ -701,9 +701,9 @@ class Playtest:
         self.open_screen((288, 96), 993, "options")
         tree = g.dump()
         g.tap_node(by_tag(tree, 2063, by_tag(tree, 993)), wait=0.8)  # the settings screen
-        tree = g.wait_for("the settings", lambda t: by_class(t, "EditLayer") is not None, 3)
+        tree = g.wait_for("the settings", lambda t: by_class(t, "SettingsLayer") is not None, 3)
         g.key("m")
-        settings = by_class(g.dump(), "EditLayer")
+        settings = by_class(g.dump(), "SettingsLayer")
         switch = next((n for n in settings.get("children", []) if n.get("tag") == 200), None) if settings else None
         self.expect(switch is not None and switch.get("picture") == "sound02.png", "the sound switch did not follow M")
         self.shot("settings-muted")

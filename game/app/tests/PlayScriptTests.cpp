@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "PlayScript.h"
+#include "app/PlayScript.h"
 
 using playscript::Op;
 

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "WindowMemory.h"
+#include "app/WindowMemory.h"
 #include "engine/FileUtils.h"
 
 namespace fs = std::filesystem;

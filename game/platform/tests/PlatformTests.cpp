@@ -6,16 +6,17 @@
 #include <set>
 #include <thread>
 
-#include "AppPlatform.h"
-#include "DesktopPlatform.h"
-#include "NativeCallbacks.h"
-#include "PlatformBridge.h"
 #include "QuietPlatform.h"
 #include "engine/FileUtils.h"
 #include "engine/GameClock.h"
 #include "engine/MessageBox.h"
 #include "engine/Plist.h"
 #include "engine/UserDefault.h"
+#include "platform/Analytics.h"
+#include "platform/AppPlatform.h"
+#include "platform/DesktopPlatform.h"
+#include "platform/NativeCallbacks.h"
+#include "platform/PlatformBridge.h"
 
 namespace fs = std::filesystem;
 
@@ -46,28 +47,28 @@ struct RecordingBridge : QuietPlatform {
     bool videoReady = false;
     std::vector<std::string> boxes;
     std::string lastSns;
-    std::string getUUID() override { return "uuid"; }
-    bool saveScreenShot(const std::string&) override { return true; }
-    void callSNSApp(const std::string&, const std::string& sns, const std::string&) override { lastSns = sns; }
-    bool isLoadVideo() override { return videoReady; }
+    std::string deviceId() override { return "uuid"; }
+    bool saveToGallery(const std::string&) override { return true; }
+    void shareToNetwork(const std::string&, const std::string& sns, const std::string&) override { lastSns = sns; }
+    bool isVideoReady() override { return videoReady; }
     void messageBox(const std::string& title, const std::string&) override { boxes.push_back(title); }
 };
 
 TEST_F(PlatformTest, WithoutBridgeEveryCallIsEmpty) {
-    EXPECT_EQ(AppPlatform::getUUID(), "");
-    EXPECT_FALSE(AppPlatform::saveScreenShot("/nope.png"));
-    EXPECT_FALSE(AppPlatform::isThereMovie());
-    EXPECT_FALSE(AppPlatform::isMovieEnd());
-    EXPECT_FALSE(GrowthBeatManager::checkApplist("a.b"));
+    EXPECT_EQ(AppPlatform::deviceId(), "");
+    EXPECT_FALSE(AppPlatform::saveToGallery("/nope.png"));
+    EXPECT_FALSE(AppPlatform::isVideoReady());
+    EXPECT_FALSE(AppPlatform::isVideoWatched());
+    EXPECT_FALSE(Analytics::isAppInstalled("a.b"));
 }
 
-TEST_F(PlatformTest, SnsTypesMapToNetworkNames) {
+TEST_F(PlatformTest, ShareTypesMapToNetworkNames) {
     auto bridge = std::make_shared<RecordingBridge>();
     PlatformBridge::install(bridge);
     const std::pair<int, const char*> cases[] = {{1, "twitter"}, {2, "facebook"}, {3, "line"},
                                                  {4, "Instagram"}, {0, "twitter"}, {9, "twitter"}};
     for (auto [type, name] : cases) {
-        AppPlatform::callSNSApp("t", type, "");
+        AppPlatform::shareToNetwork("t", type, "");
         EXPECT_EQ(bridge->lastSns, name) << type;
     }
 }
@@ -75,10 +76,10 @@ TEST_F(PlatformTest, SnsTypesMapToNetworkNames) {
 TEST_F(PlatformTest, ShowMovieSendsTheCommandOnlyWhenAVideoIsReady) {
     auto bridge = std::make_shared<RecordingBridge>();
     PlatformBridge::install(bridge);
-    AppPlatform::showMovie();
+    AppPlatform::showVideo();
     EXPECT_TRUE(bridge->boxes.empty());
     bridge->videoReady = true;
-    AppPlatform::showMovie();
+    AppPlatform::showVideo();
     ASSERT_EQ(bridge->boxes.size(), 1u);
     EXPECT_EQ(bridge->boxes[0], "show_ad_movie");
 }
@@ -94,7 +95,7 @@ TEST_F(PlatformTest, SetPointAddsOnlyForValidKindAndNumber) {
         ud().setIntegerForKey("silverCoin", 250);
         ud().setIntegerForKey("goldCoin", 5);
         ud().setBoolForKey("isCoinUpdate", false);
-        NativeCallbacks::setPoint(c.kind, c.points);
+        NativeCallbacks::grantPoints(c.kind, c.points);
         EXPECT_EQ(ud().getIntegerForKey("silverCoin"), 250) << "queued, not yet applied";
         NativeCallbacks::drain();
         EXPECT_EQ(ud().getIntegerForKey("silverCoin"), c.silver) << c.kind << c.points;
@@ -106,7 +107,7 @@ TEST_F(PlatformTest, SetPointAddsOnlyForValidKindAndNumber) {
 TEST_F(PlatformTest, CallbacksFromAnotherThreadRunOnlyWhenDrained) {
     ud().setIntegerForKey("silverCoin", 0);
     std::thread t([] {
-        for (int i = 0; i < 100; ++i) NativeCallbacks::setPoint("s", "1");
+        for (int i = 0; i < 100; ++i) NativeCallbacks::grantPoints("s", "1");
     });
     t.join();
     EXPECT_EQ(ud().getIntegerForKey("silverCoin"), 0);
@@ -115,20 +116,20 @@ TEST_F(PlatformTest, CallbacksFromAnotherThreadRunOnlyWhenDrained) {
 }
 
 TEST_F(PlatformTest, ShareResultsDependOnSalesCatMode) {
-    NativeCallbacks::moveSNS();
+    NativeCallbacks::shareCompleted();
     NativeCallbacks::drain();
     EXPECT_TRUE(ud().getBoolForKey("isSnsSuccess"));
     EXPECT_FALSE(ud().getBoolForKey("isCatShareUpdate"));
     EXPECT_FALSE(ud().getBoolForKey("isShareSuccess"));
 
     ud().setBoolForKey("salesCatMode", true);
-    NativeCallbacks::moveSNS();
+    NativeCallbacks::shareCompleted();
     NativeCallbacks::drain();
     EXPECT_TRUE(ud().getBoolForKey("isCatShareUpdate"));
     EXPECT_TRUE(ud().getBoolForKey("isShareSuccess"));
 
     ud().setBoolForKey("isCatShareUpdate", false);
-    NativeCallbacks::outSNS();
+    NativeCallbacks::shareCancelled();
     NativeCallbacks::drain();
     EXPECT_TRUE(ud().getBoolForKey("isCatShareUpdate"));
     EXPECT_FALSE(ud().getBoolForKey("isShareSuccess"));
@@ -137,7 +138,7 @@ TEST_F(PlatformTest, ShareResultsDependOnSalesCatMode) {
 TEST_F(PlatformTest, RewardInfoFileIsReplacedWhole) {
     const std::string path = dir_.string() + "/rewardInfo.svd";
     std::ofstream(path) << "old junk";
-    NativeCallbacks::makeRewardInfoFile("app1", "r", "10", "2027-01-01 00:00:00");
+    NativeCallbacks::storeRewardInfo("app1", "r", "10", "2027-01-01 00:00:00");
     NativeCallbacks::drain();
     auto result = engine::readPlistFile(path);
     ASSERT_TRUE(result.ok) << result.error;
@@ -149,9 +150,9 @@ TEST_F(PlatformTest, RewardInfoFileIsReplacedWhole) {
 
 TEST_F(PlatformTest, DesktopIdentifierIsCreatedOnceAndKept) {
     DesktopPlatform p;
-    std::string id = p.getUUID();
+    std::string id = p.deviceId();
     EXPECT_EQ(id.size(), 36u);
-    EXPECT_EQ(DesktopPlatform().getUUID(), id);
+    EXPECT_EQ(DesktopPlatform().deviceId(), id);
 }
 
 TEST_F(PlatformTest, DesktopSaveToGalleryCopiesAndReportsFailure) {
@@ -160,7 +161,7 @@ TEST_F(PlatformTest, DesktopSaveToGalleryCopiesAndReportsFailure) {
     const std::string src = dir_.string() + "/shot.png";
     std::ofstream(src, std::ios::binary) << "PNGDATA";
     DesktopPlatform p;
-    EXPECT_TRUE(p.saveScreenShot(src));
+    EXPECT_TRUE(p.saveToGallery(src));
     int copies = 0;
     for (auto& e : fs::directory_iterator(pics)) {
         ++copies;
@@ -169,14 +170,14 @@ TEST_F(PlatformTest, DesktopSaveToGalleryCopiesAndReportsFailure) {
         EXPECT_EQ(body, "PNGDATA");
     }
     EXPECT_EQ(copies, 1);
-    EXPECT_FALSE(p.saveScreenShot(dir_.string() + "/missing.png"));
+    EXPECT_FALSE(p.saveToGallery(dir_.string() + "/missing.png"));
 
     // A second picture of the same name within the same second keeps the first.
     engine::GameClock::instance().set(1800000000);
     std::ofstream(src, std::ios::binary | std::ios::trunc) << "FIRST";
-    EXPECT_TRUE(p.saveScreenShot(src));
+    EXPECT_TRUE(p.saveToGallery(src));
     std::ofstream(src, std::ios::binary | std::ios::trunc) << "SECOND";
-    EXPECT_TRUE(p.saveScreenShot(src));
+    EXPECT_TRUE(p.saveToGallery(src));
     std::multiset<std::string> bodies;
     for (auto& e : fs::directory_iterator(pics)) {
         std::ifstream in(e.path(), std::ios::binary);
@@ -187,14 +188,14 @@ TEST_F(PlatformTest, DesktopSaveToGalleryCopiesAndReportsFailure) {
 
     // A gallery folder that cannot be made (a file holds its parent's name).
     ::setenv("QUILLBROOK_PICTURES_DIR", (src + "/pictures").c_str(), 1);
-    EXPECT_FALSE(p.saveScreenShot(src));
+    EXPECT_FALSE(p.saveToGallery(src));
     ::unsetenv("QUILLBROOK_PICTURES_DIR");
 }
 
 TEST_F(PlatformTest, DesktopShareWithoutDialogIsACancel) {
     ud().setBoolForKey("salesCatMode", true);
     DesktopPlatform p;
-    p.callSNSApp("hello", "twitter", "");
+    p.shareToNetwork("hello", "twitter", "");
     NativeCallbacks::drain();
     EXPECT_TRUE(ud().getBoolForKey("isCatShareUpdate"));
     EXPECT_FALSE(ud().getBoolForKey("isShareSuccess"));
@@ -210,9 +211,9 @@ TEST_F(PlatformTest, DesktopCommandsAndAnalytics) {
     EXPECT_EQ(opened, std::vector<std::string>{"http://127.0.0.1/rule.php"});
     engine::messageBox("PushNotification", "OFF");
     EXPECT_FALSE(p->pushEnabled());
-    AppPlatform::showMovie();  // no stand-in UI: completes at once
-    EXPECT_TRUE(AppPlatform::isMovieEnd());
-    GrowthBeatManager::sendEventId("toppage");
+    AppPlatform::showVideo();  // no stand-in UI: completes at once
+    EXPECT_TRUE(AppPlatform::isVideoWatched());
+    Analytics::sendEventId("toppage");
     std::ifstream log(dir_.string() + "/analytics.log");
     std::string all((std::istreambuf_iterator<char>(log)), {});
     EXPECT_NE(all.find("event\ttoppage"), std::string::npos);
