@@ -87,10 +87,10 @@ TEST_F(FacilityShop, BuyingSetsAtOnceAndReleasesOnlyItsOwnGroup) {
     EXPECT_EQ(shop_->activeDesign(), 2);
     press(button(shop_, 603, 503));
     EXPECT_EQ(text(shop_, 1153), "要购买吗？");
-    EXPECT_EQ(text(shop_, 1151), "4000 枚");
+    EXPECT_EQ(text(shop_, 1151), "5000 枚");
     press(button(shop_, 450, 463));
     EXPECT_EQ(text(shop_->getChildByTag(1000), 750), "购买成功！");
-    EXPECT_EQ(keys::get(keys::silverCoin), 6000);
+    EXPECT_EQ(keys::get(keys::silverCoin), 5000);
     auto f = flags();
     EXPECT_EQ(f[2], std::make_pair(1, 1)) << "3 bought and in use";
     EXPECT_EQ(f[1], std::make_pair(1, 0)) << "2 released, still owned";
@@ -110,7 +110,7 @@ TEST_F(FacilityShop, BuyingSetsAtOnceAndReleasesOnlyItsOwnGroup) {
     EXPECT_EQ(f[8], std::make_pair(1, 0));
     EXPECT_EQ(f[4], std::make_pair(1, 1));
     EXPECT_EQ(f[2], std::make_pair(1, 1));
-    EXPECT_EQ(keys::get(keys::silverCoin), 6000) << "setting is free";
+    EXPECT_EQ(keys::get(keys::silverCoin), 5000) << "setting is free";
 }
 
 // Tiles are found by the facility's number, not by its place in the list: a
@@ -123,9 +123,9 @@ TEST_F(FacilityShop, AMissingRowLeavesItsTileEmptyAndTheOthersSellTheirOwn) {
     EXPECT_EQ(button(shop_, 603, 503), nullptr) << "facility 3 has no row: no tile";
     press(button(shop_, 604, 504));
     ASSERT_TRUE(shop_->popupOpen());
-    EXPECT_EQ(text(shop_, 1151), "30 枚") << "tile 4 asks facility 4's price";
+    EXPECT_EQ(text(shop_, 1151), "45 枚") << "tile 4 asks facility 4's price";
     press(button(shop_, 450, 464));
-    EXPECT_EQ(keys::get(keys::goldCoin), 70);
+    EXPECT_EQ(keys::get(keys::goldCoin), 55);
     EXPECT_EQ(keys::get(keys::silverCoin), 10000);
     std::map<int, std::pair<int, int>> byNo;
     for (const auto& r : Util::catalogueFacilities()) byNo[std::stoi(r[0])] = {std::stoi(r[6]), std::stoi(r[7])};
@@ -136,7 +136,7 @@ TEST_F(FacilityShop, AMissingRowLeavesItsTileEmptyAndTheOthersSellTheirOwn) {
 
 TEST_F(FacilityShop, RefusalsChangeNothing) {
     struct Case { int no, silver, gold, code; };
-    const Case cases[] = {{2, 1499, 100, 2}, {4, 10000, 29, 3}};
+    const Case cases[] = {{2, 1499, 100, 2}, {4, 10000, 44, 3}};
     for (const Case& c : cases) {
         keys::set(keys::silverCoin, c.silver);
         keys::set(keys::goldCoin, c.gold);
@@ -152,7 +152,7 @@ TEST_F(FacilityShop, RefusalsChangeNothing) {
         EXPECT_FALSE(keys::get(keys::isFacilityUpdate));
     }
     // Exactly enough gold: bought, the balance is 0.
-    keys::set(keys::goldCoin, 30);
+    keys::set(keys::goldCoin, 45);
     openShop();
     confirm(4);
     EXPECT_EQ(keys::get(keys::goldCoin), 0);
@@ -197,7 +197,7 @@ TEST_F(FacilityShop, GoldPricesAreCappedOnceOnTheFirstOpening) {
     openShop();
     EXPECT_TRUE(keys::get(keys::isFacilityPriceUpdate));
     EXPECT_EQ(Util::catalogueFacilities()[9][5], "50");
-    EXPECT_EQ(Util::catalogueFacilities()[8][5], "20") << "lower prices stay";
+    EXPECT_EQ(Util::catalogueFacilities()[8][5], "48") << "lower prices stay";
     Util::createTable("UPDATE facility_data SET priceB=80 WHERE no=10");
     openShop();
     EXPECT_EQ(Util::catalogueFacilities()[9][5], "80") << "the cap runs once";
@@ -213,7 +213,7 @@ TEST_F(FacilityShop, ThreePagesTheLastWithTwoTiles) {
     EXPECT_FLOAT_EQ(shop_->getChildByTag(5)->getScale(), 0.4f);
     EXPECT_FLOAT_EQ(shop_->getChildByTag(6)->getScale(), 0.5f);
     EXPECT_FLOAT_EQ(shop_->getChildByTag(7)->getScale(), 1.0f);
-    EXPECT_EQ(text(shop_, 5 + 360), "50 枚");
+    EXPECT_EQ(text(shop_, 5 + 360), "40 枚");
     toPage(3);
     EXPECT_EQ(shop_->getChildByTag(4011), nullptr) << "no right arrow on page 3";
     EXPECT_NE(shop_->getChildByTag(4010), nullptr);

@@ -26,7 +26,7 @@ protected:
 
 TEST_F(ShopItem, ExtensionItemsAreLockedUntilFacilityFiveIsBought) {
     keys::set(keys::isFirstItem, true);
-    keys::set(keys::silverCoin, 5000);
+    keys::set(keys::silverCoin, 7200);
     openShop();
     toPage(9);  // items 33 … 36; 34 and 35 need the extension
     EXPECT_NE(shop_->getChildByTag(34 + 410), nullptr);
@@ -51,7 +51,7 @@ TEST_F(ShopItem, ExtensionItemsAreLockedUntilFacilityFiveIsBought) {
     press(button(shop_, 34 + 600, 34 + 500));
     EXPECT_TRUE(shop_->popupOpen());
     EXPECT_EQ(shop_->purchase(34), 0);
-    EXPECT_EQ(keys::get(keys::silverCoin), 2000);
+    EXPECT_EQ(keys::get(keys::silverCoin), 1800);
     EXPECT_TRUE(keys::get(keys::isNewItem));
     const auto items = Util::placedItems();
     ASSERT_EQ(items.size(), 1u);
@@ -60,7 +60,7 @@ TEST_F(ShopItem, ExtensionItemsAreLockedUntilFacilityFiveIsBought) {
 
 TEST_F(ShopItem, PagesNineAndAnyNumberOfItems) {
     keys::set(keys::isFirstItem, true);
-    keys::set(keys::goldCoin, 100);
+    keys::set(keys::goldCoin, 88);
     openShop();
     toPage(9);
     EXPECT_NE(shop_->getChildByTag(4010), nullptr);
@@ -68,7 +68,7 @@ TEST_F(ShopItem, PagesNineAndAnyNumberOfItems) {
     shop_->pageChange(true);
     EXPECT_EQ(shop_->currentPage(), 9);
     EXPECT_NE(shop_->getChildByTag(36), nullptr);
-    // Item 36 costs 25 gold: four of them.
+    // Item 36 costs 22 gold: four of them.
     for (int i = 0; i < 4; ++i) EXPECT_EQ(shop_->purchase(36), 0);
     EXPECT_EQ(shop_->purchase(36), 3);
     EXPECT_EQ(keys::get(keys::goldCoin), 0);

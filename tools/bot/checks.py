@@ -78,6 +78,9 @@ class Checker:
             if was and f["isBuy"] and not was["isBuy"] and no != 1:
                 s, g = rules.price(f)
                 flows.add(-s, -g, "facility %d" % no)
+        for key, collected in after.kv.items():  # a full catalogue page gives 5 gold once
+            if key.startswith("page_") and collected and not before.kv.get(key):
+                flows.add(0, 5, "catalogue %s" % key)
         for no, j in after.jobs.items():
             was = before.jobs.get(no)
             if was and was["isUse"] and not j["isUse"]:

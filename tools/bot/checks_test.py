@@ -108,8 +108,9 @@ class Checks(unittest.TestCase):
         after.bowls = {7: {"no": 7, "type": 3, "pos_x": 160, "pos_y": 284}}
         after.placed = {1: {"no": 1, "type": 1}}  # the item shop's gift
         after.catnip[3].update(charge=5, isUse=1)
+        after.kv["page_1"] = True  # a full catalogue page: 5 gold
         flows, faults = c.record_flows(before, after, {("food", 3)}, 0)
-        self.assertEqual((flows.total(), faults), ((-130, 0), []))  # the can and the catnip; the ball is a gift
+        self.assertEqual((flows.total(), faults), ((-130, 5), []))  # the can and the catnip; the ball is a gift
         _, faults = c.record_flows(before, after, set(), 0)
         self.assertEqual([k for k, _ in faults], ["ledger"])  # a bowl nobody bought
 
