@@ -19,7 +19,7 @@ inline constexpr std::int64_t kMaxResultPercent = 150000;
 // The dearest kind's prices in the catalogue, silver and gold koban (the
 // content tests hold the catalogue to them).
 inline constexpr std::int64_t kMaxKindSilver = 1500;
-inline constexpr std::int64_t kMaxKindGold = 8;
+inline constexpr std::int64_t kMaxKindGold = 10;
 
 // The most a departure with this result percentage can report of a price
 // that is at most kindMax: the price itself below 100 %, raised by the
