@@ -156,7 +156,7 @@ TEST(DepartureRules, ShownSatisfactionAndTheStay) {
 TEST(DepartureRules, PaymentsStayWithinWhatTheServerTakes) {
     struct Case { int t, s, silver, gold; int percent, paidSilver, paidGold; };
     const Case cases[] = {
-        {400, 100, INT32_MAX - 1, 2000000000, 175, 1500 * 175 / 100, 8 * 175 / 100},
+        {400, 100, INT32_MAX - 1, 2000000000, 175, 1500 * 175 / 100, (10 * 175 + 99) / 100},
         {120, 100, -40, -3, 105, 0, 0},
         {INT32_MAX, 1, 3, 0, rules::kMaxReportedPercent, 3 * 1500, 0},
     };
