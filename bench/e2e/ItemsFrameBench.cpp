@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "E2eOwner.h"
 #include "app/App.h"
 #include "data/Keys.h"
 #include "data/Util.h"
@@ -157,29 +158,7 @@ struct ItemsYard {
     GameLayer* layer = nullptr;
 
     explicit ItemsYard(int items) {
-        dir = fs::temp_directory_path() / ("qb-bench-items-" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        engine::FileUtils::getInstance().setWritablePath(dir.string() + "/");
-        engine::UserDefault::getInstance().reload();
-        App::configureView();
-        App::loadAtlases();
-        engine::GameClock::instance().set(1767225600.0 + 12 * 3600);
-
-        Util::resetKindAndItemTables();
-        for (auto which : {catalogue::Catalogue::CatKinds, catalogue::Catalogue::Catnip, catalogue::Catalogue::Food,
-                           catalogue::Catalogue::Item, catalogue::Catalogue::Facility, catalogue::Catalogue::Job})
-            Util::importCatalogueFile(which);
-        Util::updateFacility(5, true, false);  // the extension: one more cat, twelve bowls
-        keys::set(keys::ownerNo, 1);
-        keys::set(keys::isGradeB, true);
-        keys::set(keys::isGradeA, true);
-        keys::set(keys::step_no, 40);
-        for (auto k : {keys::isFirstEat, keys::isFirstPlay, keys::isFirstStroke, keys::isFirstStrokeSuccess,
-                       keys::isFirstTouch, keys::isFirstItem, keys::isFirstDepartureWaiting, keys::isFirstPlayHateCat,
-                       keys::isFirstRain, keys::isCameraTutorial, keys::isCameraTutorial_})
-            keys::set(k, true);
-        keys::flush();
+        dir = e2ebench::prepareOwner("qb-bench-items");
         auto& clock = engine::GameClock::instance();
         clock.advance(-600);
         const std::string arrival = Util::nowText();
